@@ -49,8 +49,9 @@ Response BarResponse(int mode, double u, double b) {
     const double b2 = b * b, u2 = u * u, q = b2 + u2;
     if (q == 0.0)
         return {};
-    const double b11 = std::pow(b, 11), b12 = b11 * b;
-    const double q6 = std::pow(q, 6), q7 = q6 * q, q8 = q7 * q;
+    // Integer powers by products: this runs for every sample, bar and iteration.
+    const double b4 = b2 * b2, b11 = b4 * b4 * b2 * b, b12 = b11 * b;
+    const double q2 = q * q, q6 = q2 * q2 * q2, q7 = q6 * q, q8 = q7 * q;
     if (mode == 0)
         return {u * b12 / q6, 12.0 * u * u2 * b11 / q7, -b12 * (b2 - 11.0 * u2) / q7};
     return {b12 * (b2 - 11.0 * u2) / q7, 12.0 * u2 * b11 * (3.0 * b2 - 11.0 * u2) / q8,

@@ -8,6 +8,7 @@ Usage: check_analysis.py DUMP_TOOL savgol|bspline|solve|lm|recovery [KBASE_DUMP_
 """
 import glob
 import math
+import os
 import subprocess
 import sys
 import tempfile
@@ -32,7 +33,7 @@ def check_savgol(tmp):
     files = sorted(glob.glob(f"{tmp}/savgol_*.csv"))
     assert len(files) == 8, files
     for path in files:
-        frame = int(path.split("_")[1])
+        frame = int(os.path.basename(path).split("_")[1])
         x, smooth, d1, d2 = columns(path)
         for got, deriv in ((smooth, 0), (d1, 1), (d2, 2)):
             want = savgol_filter(x, frame, 4, deriv=deriv, mode="interp")
