@@ -3,6 +3,7 @@
 #include "rebar/analysis/RZAnaVector.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace MIREL {

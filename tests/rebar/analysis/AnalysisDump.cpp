@@ -114,9 +114,10 @@ int Solve(const std::string& dir) {
     return 0;
 }
 
-// One fit: mode-1 data from true bars plus noise, fitted from start values.
+// One fit: data of the mode from true bars plus noise, fitted from start values.
 struct FitCase {
     std::string name;
+    int mode;
     std::vector<std::uint8_t> codes;
     std::vector<double> amplitudes, widths, positions; // true values per bar
     std::vector<double> start;                         // p0, laid out by the codes
@@ -142,6 +143,7 @@ int Lm(const std::string& dir) {
 
     const std::vector<FitCase> cases = {
         {"own",
+         1,
          {254, 254},
          {300, 150},
          {60, 75},
@@ -149,6 +151,7 @@ int Lm(const std::string& dir) {
          {250, 55, 280, 50, 105, 150, 180, 195, 0, 0},
          {100, 1, 100, 1, 1, 100, 1, 1, 1, 1}},
         {"known",
+         1,
          {known, 254},
          {knownAmplitude, 200},
          {60, 70},
@@ -156,12 +159,14 @@ int Lm(const std::string& dir) {
          {250, 55, 56, 96, 180, 65, 205, 0, 0},
          {100, 1, 1, 1, 100, 1, 1, 1, 1}},
         {"shared",
+         1,
          {252, 252},
          {220, 220},
          {64, 64},
          {90, 210},
          {200, 60, 95, 206, 0, 0},
          {100, 1, 1, 1, 1, 1}},
+        {"signal", 0, {254}, {250}, {70}, {150}, {0, 0, 230, 60, 140, 3, 0, 0}, {100, 1, 100, 1, 1, 1, 1, 1}},
     };
     std::mt19937 random(11);
     std::normal_distribution<double> noise(0.0, 0.2);
@@ -173,14 +178,16 @@ int Lm(const std::string& dir) {
             double y = 3.0;
             for (std::size_t b = 0; b < c.codes.size(); ++b) {
                 const double u = i - c.positions[b], w = c.widths[b], q = w * w + u * u;
-                y += c.amplitudes[b] * std::pow(w, 12) * (w * w - 11 * u * u) / std::pow(q, 7);
+                y += c.mode == 0 ? c.amplitudes[b] * u * std::pow(w, 12) / std::pow(q, 6)
+                                 : c.amplitudes[b] * std::pow(w, 12) * (w * w - 11 * u * u) / std::pow(q, 7);
             }
-            derivative[i] = y + noise(random);
+            (c.mode == 0 ? signal : derivative)[i] = y + noise(random);
         }
         const RZAnaVector<std::uint8_t> codes(c.codes.data(), static_cast<std::uint32_t>(c.codes.size()));
         const RZAnaVector<double> p0(c.start.data(), static_cast<std::uint32_t>(c.start.size()));
         const RZAnaVector<double> s(c.scales.data(), static_cast<std::uint32_t>(c.scales.size()));
-        RZAnaAnsatz model(1, x, signal, derivative, p0, s, codes, 1, scan.matrixA, scan.matrixB, nullptr);
+        RZAnaAnsatz model(1, x, signal, derivative, p0, s, codes, c.mode, scan.matrixA, scan.matrixB,
+                          nullptr);
         RZAnaLevenbergMarquardt solver(model, 1e-4, 1e-4, 2.2204e-16, 0.001, 100, nullptr);
         const RZAnaVector<double> q = solver.Solve();
         RZAnaVector<double> p(q.size());
@@ -188,8 +195,9 @@ int Lm(const std::string& dir) {
             p[i] = p0[i] + q[i] * s[i];
         std::ofstream out(dir + "/lm_" + c.name + ".csv");
         out.precision(17);
-        RZAnaVector<double> codesRow, frame{double(model.getFirst()), double(model.getLast()),
-                                            double(model.getStride()), double(solver.getStatus())};
+        RZAnaVector<double> codesRow,
+            frame{double(model.getFirst()), double(model.getLast()), double(model.getStride()),
+                  double(solver.getStatus()), double(c.mode)};
         for (const std::uint8_t code : c.codes)
             codesRow.append(code);
         WriteRow(out, codesRow);
@@ -197,7 +205,7 @@ int Lm(const std::string& dir) {
         WriteRow(out, p0);
         WriteRow(out, s);
         WriteRow(out, p);
-        WriteRow(out, derivative);
+        WriteRow(out, model.data());
         WriteRow(out, columnA);
         WriteRow(out, columnB);
     }

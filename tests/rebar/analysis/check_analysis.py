@@ -87,8 +87,12 @@ def amplitude_from_width(col_a, col_b, width):
     return math.exp(r0 * lw + r1)
 
 
-def derivative_model(p, codes, xs, stride, col_a, col_b):
-    """Mode 1: sum of |a| b^12 (b^2 - 11 u^2) / (b^2 + u^2)^7 plus c0 - c1 * stride."""
+def bar_model(p, codes, mode, xs, stride, col_a, col_b):
+    """Mode 1: |a| b^12 (b^2 - 11 u^2) / (b^2 + u^2)^7 per bar plus c0 - c1 * stride.
+    Mode 0: |a| u b^12 / (b^2 + u^2)^6 per bar, then sample by sample the level
+    c0 + c1 (x + 1) and the drift c2 * stride * D with D_0 = y_0 - c0 and
+    D_k = D_(k-1) + y_0 - c0, y_0 the first sample as finished.
+    Returns the model and the index of the first background entry."""
     y = np.zeros_like(xs)
     i = 2
     for code in codes:
@@ -103,32 +107,49 @@ def derivative_model(p, codes, xs, stride, col_a, col_b):
             a, b, x0 = p[i], p[i + 1], p[i + 2]
             i += 3
         u = xs - x0
-        y += abs(a) * b**12 * (b * b - 11 * u * u) / (b * b + u * u) ** 7
-    return y + p[i] - p[i + 1] * stride, i
+        if mode == 0:
+            y += abs(a) * u * b**12 / (b * b + u * u) ** 6
+        else:
+            y += abs(a) * b**12 * (b * b - 11 * u * u) / (b * b + u * u) ** 7
+    if mode == 1:
+        return y + p[i] - p[i + 1] * stride, i
+    c0, c1, c2 = p[i], p[i + 1], p[i + 2]
+    out = np.empty_like(y)
+    d = 0.0
+    first = 0.0
+    for k in range(len(y)):
+        v = y[k] + c0 + c1 * (xs[k] + 1)
+        d = v - c0 if k == 0 else d + first - c0
+        v -= c2 * stride * d
+        if k == 0:
+            first = v
+        out[k] = v
+    return out, i
 
 
 def check_lm(tmp):
     files = sorted(glob.glob(f"{tmp}/lm_*.csv"))
-    assert len(files) == 3, files
+    assert len(files) == 4, files
     for path in files:
         rows = [np.array([float(v) for v in line.split(",")]) for line in open(path).read().split()]
         codes = [int(c) for c in rows[0]]
-        first, last, stride, status = rows[1]
+        first, last, stride, status, mode = rows[1]
         p0, scales, ours, data, col_a, col_b = rows[2:8]
         assert status in (1, 2), f"{path}: status {status}"
         samples = np.arange(int(first), int(last) + 1, int(stride))
         xs = samples.astype(float)
 
         def residual(p):
-            return derivative_model(p, codes, xs, stride, col_a, col_b)[0] - data[samples]
+            return bar_model(p, codes, mode, xs, stride, col_a, col_b)[0] - data[samples]
 
         reference = least_squares(residual, p0, method="lm", xtol=1e-15, ftol=1e-15, gtol=1e-15).x
-        background = derivative_model(reference, codes, xs, stride, col_a, col_b)[1]
+        background = bar_model(reference, codes, mode, xs, stride, col_a, col_b)[1]
         bars = slice(0 if 252 in codes else 2, background)
         close(ours[bars] / reference[bars], np.ones(background - bars.start), 1e-4, f"{path} bar parameters")
-        ours_level = ours[background] - ours[background + 1] * stride
-        reference_level = reference[background] - reference[background + 1] * stride
-        assert abs(ours_level - reference_level) <= 1e-4 * max(1.0, abs(reference_level)), path
+        # The background entries trade against each other; the curves they give must agree.
+        ours_curve = bar_model(ours, codes, mode, xs, stride, col_a, col_b)[0]
+        close(ours_curve, bar_model(reference, codes, mode, xs, stride, col_a, col_b)[0], 1e-6, f"{path} model")
+        assert np.sum(residual(ours) ** 2) <= np.sum(residual(reference) ** 2) * (1 + 1e-6), path
 
 
 # Channel 0 of the synthetic default base, read from its 13720-byte layout.
