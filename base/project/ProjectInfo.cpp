@@ -11,11 +11,14 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace {
@@ -132,7 +135,8 @@ bool ProjectInfo::Read(const wxString& path) {
     in.read(text.data(), static_cast<std::streamsize>(size));
     if (static_cast<std::uintmax_t>(in.gcount()) != size)
         return false;
-    text.resize(text.find('\0') == std::string::npos ? size : text.find('\0'));
+    // The document ends at the first NUL byte, as a C string would.
+    text.resize(std::min(text.find('\0'), text.size()));
 
     bool legacyForm = false;
     if (!Parse(text, legacyForm))

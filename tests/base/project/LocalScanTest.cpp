@@ -53,6 +53,7 @@ TEST(LocalScan, ReadsWhatTheFileHolds) {
          48},
         {"RQ_123456789_000014.zscan", "RQ_123456789_000014", "", "", "123456789", 14, 1, 32},
         {"MyScan.zscan", "Mine", "", "", "123456789", 15, 2, 0},
+        {"RS_123456789_000017.zscan", "RS_123456789_000017", "", "", "", 0, 2, 48}, // members of wrong types
     };
     for (const auto& c : cases) {
         ScanFolder folder;

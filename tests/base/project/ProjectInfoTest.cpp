@@ -194,6 +194,15 @@ TEST(ProjectInfo, LegacyAndInfoLessFilesAreRewrittenInObjectForm) {
     }
 }
 
+TEST(ProjectInfo, DocumentEndsAtTheFirstNulByte) {
+    const ProjectFolder folder;
+    WriteFileBytes(folder.Path() / "ProjectInfo.jpr",
+                   Document(R"({"Projectname": "P"})") + std::string("\0{not json", 11));
+    ProjectInfo info;
+    EXPECT_TRUE(info.Read(W(folder.Path())));
+    EXPECT_EQ(info.GetProjectname(), "P");
+}
+
 TEST(ProjectInfo, BadFilesFailAndStayAsTheyWere) {
     const struct {
         const char* behaviour;

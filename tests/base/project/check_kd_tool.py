@@ -45,12 +45,17 @@ def check_scans(kd_tool, fixtures, work, environment):
             meta = read_json_dataset(f, "Measuring/MetaData")
             information = read_json_dataset(f, "UserSettings/Information")
             audio = len(f["UserSettings/AudioComment"][()]) if "UserSettings/AudioComment" in f else 0
+        # Members of another type than the listing expects read as empty.
+        comment = information.get("Comment", "")
+        serial = meta["MeasurementSource"]["Attributes"]["SerialNum"]
+        number = meta["RawData"]["Properties"]["ScanNumber"]
+        measurement = meta["MeasurementType"]["Value"]
         expected = {
             "kind": 1,
-            "comment": information.get("Comment", ""),
-            "serialNumber": meta["MeasurementSource"]["Attributes"]["SerialNum"],
-            "scanNumber": meta["RawData"]["Properties"]["ScanNumber"],
-            "type": 1 if meta["MeasurementType"]["Value"].startswith("QuickScanRecording") else 2,
+            "comment": comment if isinstance(comment, str) else "",
+            "serialNumber": serial if isinstance(serial, str) else "",
+            "scanNumber": number if isinstance(number, int) else 0,
+            "type": 1 if isinstance(measurement, str) and measurement.startswith("Quick") else 2,
             "audioCommentBytes": audio,
         }
         for key, value in expected.items():

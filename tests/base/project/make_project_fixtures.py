@@ -75,6 +75,18 @@ def main():
     for name, measurement, serial, number, date, edges, information in table:
         ProjectScan(name, measurement, serial, number, date, edges, information).write(
             os.path.join(scans, name + ".zscan"))
+    # Members of the wrong JSON type where the listing looks.
+    odd = ProjectScan("RS_123456789_000017", "ImageScan4x4", "", None, None, [48], {"ScanName": 7, "Comment": ["x"]})
+    odd_metadata = odd.metadata
+
+    def wrong_types():
+        meta = odd_metadata()
+        meta["RawData"]["Properties"].update(DateTime=20210304, ScanNumber="17")
+        meta["MeasurementSource"] = {"Attributes": {"SerialNum": 5}}
+        meta["MeasurementType"] = {"Value": 5}
+        return meta
+    odd.metadata = wrong_types
+    odd.write(os.path.join(scans, "RS_123456789_000017.zscan"))
     spoken = ProjectScan("RS_123456789_000016", "ImageScan4x4", "123456789", 16, "2021-03-04 05:09:00", [96], {})
     spoken.audio = wav()
     spoken.write(os.path.join(scans, "RS_123456789_000016.zscan"))
