@@ -101,12 +101,12 @@ Scan::Scan() {
 
 Scan::~Scan() { Registry().erase(this); }
 
-std::set<const Scan*>& Scan::Registry() {
-    static std::set<const Scan*> scans;
+std::set<Scan*>& Scan::Registry() {
+    static std::set<Scan*> scans;
     return scans;
 }
 
-const std::set<const Scan*>& Scan::OpenScans() { return Registry(); }
+const std::set<Scan*>& Scan::Instances() { return Registry(); }
 
 void Scan::Open(const std::string& path, bool limitAScans, bool headerOnly) {
     RegisterEnums();

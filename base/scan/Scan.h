@@ -27,7 +27,7 @@ class EMScan7Trk;
 namespace HDF {
 
 // The in-memory document of one radar scan, filled from one .zscan or .zm
-// file. Held by shared pointer; every live document is listed in OpenScans so
+// file. Held by shared pointer; every live document is listed in Instances so
 // that a caller can find the document that already has a file open.
 class Scan {
 public:
@@ -36,7 +36,7 @@ public:
     Scan(const Scan&) = delete;
     Scan& operator=(const Scan&) = delete;
 
-    static const std::set<const Scan*>& OpenScans();
+    static const std::set<Scan*>& Instances();
 
     // Fills the document from the file at the UTF-8 path; the file's leading
     // text picks the reader. limitAScans caps the A-scans read per B-scan;
@@ -151,7 +151,7 @@ public:
     void MigrateUserSettings();
 
 private:
-    static std::set<const Scan*>& Registry();
+    static std::set<Scan*>& Registry();
 
     void ReadEMViewSettings(const H5::Group& group);
     void ReadSnapshotSettings(const H5::Group& group, ScanUserSettings& settings);

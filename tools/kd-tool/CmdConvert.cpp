@@ -1,26 +1,30 @@
 #include "tools/kd-tool/Command.h"
 
-#include "base/scan/Scan.h"
-#include "common/Version.h"
+#include "base/project/RawScanConversion.h"
+
+#include <wx/app.h>
 
 #include <stdexcept>
 
-// Converts a raw scanner file into a new scan file, as saving a raw scan under
-// a new name does: every A-scan is read, and the new file carries the note of
-// the program that made it. The output appears only when the whole conversion
-// succeeded.
+// Converts a raw scanner file into a new scan file, as the project manager
+// does: every A-scan is read, and the new file carries the note of the program
+// that made it. The output appears only when the whole conversion succeeded.
 namespace {
-const std::string ProgramName = "kd-tool";
-
 int Run(const KdTool::Arguments& arguments) {
-    if (arguments.size() != 2)
-        throw std::invalid_argument("usage: convert IN.zm OUT.zscan");
-    HDF::Scan scan;
-    scan.Open(arguments[0], false, false);
-    scan.SaveAs(arguments[1], "Converted by " + ProgramName + " V" + GetFullVersionString());
+    const bool embed = arguments.size() == 3 && arguments[2] == "--embed-raw";
+    if (arguments.size() != 2 && !embed)
+        throw std::invalid_argument("usage: convert IN.zm OUT.zscan [--embed-raw]");
+    // The note names the application object's program.
+    wxAppConsole application;
+    application.SetAppName("kd-tool");
+    EmbedRawScanFile = embed;
+    if (!ConvertRawScanFileTo(wxString::FromUTF8(arguments[0]), wxString::FromUTF8(arguments[1]), true))
+        throw std::runtime_error("cannot convert \"" + arguments[0] + "\"");
     return 0;
 }
 
 const KdTool::Command::Registration registration{
-    "convert", {"IN.zm OUT.zscan", "converts a raw scanner file into a scan file", Run}};
+    "convert",
+    {"IN.zm OUT.zscan [--embed-raw]",
+     "converts a raw scanner file into a scan file; --embed-raw keeps the raw file's bytes inside it", Run}};
 } // namespace

@@ -80,14 +80,14 @@ TEST(Scan, DefaultsOfANewDocument) {
 }
 
 TEST(Scan, EveryLiveDocumentIsInTheRegistry) {
-    const auto before = HDF::Scan::OpenScans().size();
+    const auto before = HDF::Scan::Instances().size();
     {
         const auto first = std::make_shared<HDF::Scan>();
         const auto second = std::make_shared<HDF::Scan>();
-        EXPECT_EQ(HDF::Scan::OpenScans().size(), before + 2);
-        EXPECT_TRUE(HDF::Scan::OpenScans().contains(first.get()));
+        EXPECT_EQ(HDF::Scan::Instances().size(), before + 2);
+        EXPECT_TRUE(HDF::Scan::Instances().contains(first.get()));
     }
-    EXPECT_EQ(HDF::Scan::OpenScans().size(), before);
+    EXPECT_EQ(HDF::Scan::Instances().size(), before);
 }
 
 TEST(Scan, SweepAccessRefusesBadAxesAndIndices) {

@@ -1,0 +1,91 @@
+#include "base/project/RawScanConversion.h"
+
+#include "base/project/PathText.h"
+#include "base/project/ScanNames.h"
+#include "base/scan/Scan.h"
+#include "base/zscan/ByteData.h"
+#include "base/zscan/TempFile.h"
+#include "common/Exception.h"
+#include "common/Log.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+bool EmbedRawScanFile = false;
+
+namespace {
+namespace fs = std::filesystem;
+
+const std::string ScannerFileDataset = "/Measuring/RawData/ScannerFile";
+
+bool IsFolderWritable(const fs::path& file) {
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    return ::access(folder.c_str(), W_OK) == 0;
+}
+
+// Writes the converted scan into a temporary file beside the target, reopens
+// it as the check that it is readable, and only then renames it over the
+// target. Throws Exception; the target is untouched on every failure.
+void ConvertInto(const fs::path& raw, const fs::path& target) {
+    HDF::TempFile temp(target.string());
+    {
+        HDF::Scan scan;
+        scan.Open(raw.string(), false, false);
+        scan.SaveAs(temp.Path(), MakeConvertedByText());
+    }
+    if (EmbedRawScanFile && !HDF::WriteBlobFromFile(temp.Path(), ScannerFileDataset, raw.string()))
+        throw Exception("Cannot embed \"" + raw.string() + "\" in the converted scan file");
+    HDF::Scan check;
+    check.Open(temp.Path(), true, true);
+    temp.Commit();
+}
+
+// The conversion's failures: the scan-file library's exceptions, and any other
+// standard exception (memory, file system) on the way.
+bool TryConvertInto(const fs::path& raw, const fs::path& target) {
+    try {
+        ConvertInto(raw, target);
+        return true;
+    } catch (const std::exception& error) {
+        Log::LogException(error);
+        return false;
+    }
+}
+
+bool TryCopy(const fs::path& source, const fs::path& target) {
+    try {
+        HDF::TempFile temp(target.string());
+        fs::copy_file(source, temp.Path(), fs::copy_options::overwrite_existing);
+        temp.Commit();
+        return true;
+    } catch (const std::exception& error) {
+        Log::LogException(error);
+        return false;
+    }
+}
+} // namespace
+
+wxString ConvertRawScanFile(const wxString& fileName) {
+    const fs::path raw = ToPath(fileName);
+    if (!IsRawScanFile(fileName) || !IsFolderWritable(raw))
+        return fileName;
+    const fs::path target = fs::path(raw).replace_extension("zscan");
+    if (!TryConvertInto(raw, target))
+        return fileName;
+    std::error_code error;
+    if (!fs::remove(raw, error))
+        Log::Stream(Log::error, "Project") << "cannot delete \"" << raw.string() << "\": " << error.message();
+    return FromPath(target);
+}
+
+bool ConvertRawScanFileTo(const wxString& rawFile, const wxString& targetFile, bool overwrite) {
+    const fs::path raw = ToPath(rawFile);
+    const fs::path target = ToPath(targetFile);
+    if (!IsFolderWritable(target))
+        return false;
+    std::error_code error;
+    if (!overwrite && fs::exists(fs::symlink_status(target, error)))
+        return false;
+    return IsRawScanFile(rawFile) ? TryConvertInto(raw, target) : TryCopy(raw, target);
+}
