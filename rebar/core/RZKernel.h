@@ -93,7 +93,7 @@ public:
     void ClearDocumentSavable() { documentSavable_ = false; }
 
     RZCommandHandler* GetCommandHandler() const { return commandHandler_.get(); }
-    RZVKFDataHolder* GetDataHolder() const { return dataHolder_.get(); }
+    RZVKFDataHolder* GetDataHolder() const override { return dataHolder_.get(); }
     ARZModel* GetModelModule() const { return model_.get(); }
     ARZTypeBuilder* GetTypeBuilder() const { return typeBuilder_.get(); }
     ARZVKFAdapter* GetAdapter() const { return adapter_.get(); }
@@ -101,7 +101,7 @@ public:
     ARZDocumentAnalyse* GetAnalysisModule() const { return analysis_.get(); }
     ARZDocumentCalibration* GetCalibrationModule() const { return calibration_.get(); }
     ARZDocumentDisplay* GetDisplayModule() const { return display_.get(); }
-    VKF::VKF_Library* GetLibrary() const { return library_.get(); }
+    VKF::VKF_Library* GetLibrary() const override { return library_.get(); }
     RZVKFReaderWriter* GetReaderWriter() const { return readerWriter_.get(); }
     IDocumentCalibration* GetCalibrationDocument() const;
     IKernelStateMachineHandler* GetStateListener() const { return stateListener_; }
