@@ -36,34 +36,6 @@ class Mismatch(Exception):
     pass
 
 
-def parse_directory(lines, at):
-    """The first directory of the stream whose 'dir 0' line is lines[at]:
-    {tag: value text}, {slot: nested lines}, [record lines] and where it ends."""
-    depth = len(lines[at]) - len(lines[at].lstrip())
-    tags, slots, records = {}, {}, []
-    i = at + 1
-    while i < len(lines):
-        line = lines[i]
-        indent = len(line) - len(line.lstrip())
-        words = line.split()
-        if indent <= depth:
-            break
-        if indent == depth + 1 and words[0] == "tag":
-            tags[int(words[1])] = line.split(" = ", 1)[1] if " = " in line else ""
-        elif words[0] == "subfile":
-            slot = int(words[2])
-            nested_start = i + 1
-            i += 1
-            while i < len(lines) and len(lines[i]) - len(lines[i].lstrip()) > indent:
-                i += 1
-            slots[slot] = lines[nested_start:i]
-            continue
-        elif words[0] == "record":
-            records.append(words)
-        i += 1
-    return tags, slots, records
-
-
 def expect_directory(tags, expected, where):
     names, values = expected
     if set(tags) != names:
@@ -77,12 +49,12 @@ def check(path, kind):
     with open(path, "rb") as f:
         data = f.read()
     lines = vkf_dump.Stream(data, 0, len(data), 0).dump()
-    tags, slots, records = parse_directory(lines, 1)
+    tags, slots, records = vkf_dump.parse_directory(lines, 1)
     expect_directory(tags, SKELETONS[kind], "root")
     if sorted(slots) != [0]:
         raise Mismatch("root: slots %s, expected only 0" % sorted(slots))
     header = slots[0]
-    header_tags, _, _ = parse_directory(header, 1)
+    header_tags, _, _ = vkf_dump.parse_directory(header, 1)
     expect_directory(header_tags, HEADER, "slot 0")
     if 287 in SKELETONS[kind][0]:
         if len(records) != 1 or records[0][3] != str(kind):
