@@ -4,6 +4,8 @@
 #include "rebar/builders/RZDirBuilders.h"
 #include "rebar/kernel/NOTIFIER_Message.h"
 #include "rebar/kernel/TRZGenObserver.h"
+#include "rebar/records/ERDRecording_Area.h"
+#include "rebar/records/ERDResult_Line.h"
 #include "rebar/records/KnowledgeBase.h"
 #include "rebar/records/KnowledgeRecords.h"
 #include "rebar/records/RDQuickScan.h"
@@ -15,6 +17,7 @@
 #include "rebar/tags/XT_Flag.h"
 #include "rebar/tags/XT_NumberTags.h"
 #include "rebar/tags/XT_QS_TRIGGER.h"
+#include "rebar/tags/XT_TextTags.h"
 #include "rebar/vkf/XT_RAWDATA.h"
 #include "tests/rebar/adapters/AdapterFixture.h"
 #include "tests/rebar/vkf/VkfTestFiles.h"
@@ -166,6 +169,47 @@ TEST(RZXAKinds, TriggerAndCutoff) {
     EXPECT_FALSE(adapter.IsCutoffEnabled());
 }
 
+// Results of either family: created on first use, marked complete only with
+// entries, and cleared together with their mark.
+TEST(RZXAKinds, ResultsOfBothFamilies) {
+    DocumentKernel kernel;
+    MIREL::RZXAQuickScanGeneric quick(&kernel);
+    VKF::ERDResult_Line* line = quick.GetLineResultRecord();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->GetSubIndex(), 2);
+    quick.SetResultsComplete(true);
+    EXPECT_FALSE(quick.AreResultsComplete());
+    line->AddResult(VKF::LineResultEntry{});
+    quick.SetResultsComplete(true);
+    EXPECT_TRUE(quick.AreResultsComplete());
+    quick.ClearResults();
+    EXPECT_FALSE(quick.HasResultEntries());
+    EXPECT_FALSE(quick.AreResultsComplete());
+
+    DocumentKernel imageKernel;
+    MIREL::RZXAImageScanGeneric image(&imageKernel);
+    EXPECT_FALSE(image.HasResults());
+    VKF::ERDResult_Area* area = image.GetAreaResultRecord();
+    ASSERT_NE(area, nullptr);
+    VKF::ResultEntry entry{};
+    entry.x = 100;
+    entry.y = 100;
+    area->AddResult(entry);
+    image.SetResultsComplete(true);
+    EXPECT_TRUE(image.AreResultsComplete());
+    image.ClearResults();
+    EXPECT_TRUE(image.HasResults());
+    EXPECT_FALSE(image.HasResultEntries());
+    EXPECT_FALSE(image.AreResultsComplete());
+
+    // Recorded areas go into slot 10, made on the first one.
+    EXPECT_FALSE(image.HasRecording());
+    image.AddRecording(VKF::AreaEntry{10.0f, 20.0f, 5.0f, {}});
+    EXPECT_TRUE(image.HasRecordingEntries());
+    image.ClearRecording();
+    EXPECT_FALSE(image.HasRecordingEntries());
+}
+
 TEST(RZXAKinds, PreviewAdaptersHoldTheThumbnailWhileConnected) {
     DocumentKernel kernel;
     MIREL::RZXAImageScanPreview image(&kernel);
@@ -294,6 +338,24 @@ TEST(RZXABlockScan, SubScanSelectionAndConnection) {
     block.adapter.Disconnect();
     EXPECT_FALSE(block.adapter.IsSubScanMode());
     EXPECT_EQ(block.adapter.GetRawData(), nullptr);
+}
+
+TEST(RZXABlockScan, TheMR50BlockTakesItsVersionFromTheRoot) {
+    Block block({3});
+    dynamic_cast<VKF::XT_VERSION*>(block.SubScan(3)->FindNode(276))->SetText("sub-scan");
+    MIREL::RZXABlockScanTest test(&block.kernel);
+    for (MIREL::RZXAImageScanKind* adapter : {static_cast<MIREL::RZXAImageScanKind*>(&block.adapter),
+                                              static_cast<MIREL::RZXAImageScanKind*>(&test)}) {
+        adapter->AttachToKernel();
+        EXPECT_EQ(adapter->GetVersion(), "5.6.1.2");
+    }
+    block.adapter.SetSubScanMode(true);
+    block.adapter.SelectSubScan(3);
+    test.SetSubScanMode(true);
+    test.SelectSubScan(3);
+    EXPECT_EQ(block.adapter.GetVersion(), "5.6.1.2");
+    EXPECT_EQ(test.GetVersion(), "sub-scan");
+    EXPECT_STREQ(test.GetName(), "VKFAdapter.BlockScan.Test");
 }
 
 TEST(RZXABlockScan, DiameterSettingsReachEverySubScanOnceEach) {
