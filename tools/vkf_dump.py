@@ -204,6 +204,35 @@ class Stream:
         return NO_SCAN_TYPE
 
 
+def parse_directory(lines, at):
+    """One directory of dumped lines, lines[at] being its 'dir' line: its tags
+    as {tag: value as printed}, its sub-files as {slot: the nested stream's
+    lines} and the words of each of its record lines."""
+    depth = len(lines[at]) - len(lines[at].lstrip())
+    tags, slots, records = {}, {}, []
+    i = at + 1
+    while i < len(lines):
+        line = lines[i]
+        indent = len(line) - len(line.lstrip())
+        words = line.split()
+        if indent <= depth:
+            break
+        if indent == depth + 1 and words[0] == "tag":
+            tags[int(words[1])] = line.split(" = ", 1)[1] if " = " in line else ""
+        elif words[0] == "subfile":
+            slot = int(words[2])
+            nested_start = i + 1
+            i += 1
+            while i < len(lines) and len(lines[i]) - len(lines[i].lstrip()) > indent:
+                i += 1
+            slots[slot] = lines[nested_start:i]
+            continue
+        elif words[0] == "record":
+            records.append(words)
+        i += 1
+    return tags, slots, records
+
+
 def main(argv):
     if len(argv) != 2:
         print(__doc__.strip(), file=sys.stderr)

@@ -1,6 +1,9 @@
 #include "rebar/core/RZKernel.h"
 
+#include "rebar/adapters/RZXAImageScanGeneric.h"
+#include "rebar/adapters/RZXAQuickScanGeneric.h"
 #include "rebar/commands/RZCommandHandler.h"
+#include "rebar/core/IRZInfoSink.h"
 #include "rebar/core/RZVKFReaderWriter.h"
 #include "rebar/kernel/DocumentModules.h"
 #include "rebar/kernel/IKernelUserInterface.h"
@@ -287,6 +290,76 @@ void RZKernel::LoadFileDirectW(const char16_t* path) {
     LoadFileDirect(path ? narrow.c_str() : nullptr);
 }
 
+bool RZKernel::LoadInfo(const char* path, IRZInfoSink& sink) {
+    startActivities_ = true;
+    OpenDocument(path, true);
+    if (!readerWriter_) {
+        sink.Clear();
+        PostEvent(EV_Failed);
+        return false;
+    }
+    ResetDocument();
+    loadFailed_ = false;
+    documentSavable_ = false;
+    if (!readerWriter_->Load(pendingPath_ ? pendingPath_->c_str() : nullptr, false)) {
+        return false;
+    }
+    ReadInfo(sink);
+    Close();
+    documentSavable_ = false;
+    return true;
+}
+
+namespace {
+bool IsQuickKind(std::uint32_t scanType) { return scanType == 2 || scanType == 5; }
+bool IsImageKind(std::uint32_t scanType) {
+    return scanType == 1 || scanType == 4 || scanType == 6 || scanType == 7;
+}
+
+// The adapter an information read needs for a scan kind.
+std::unique_ptr<ARZVKFAdapter> CreateInfoAdapter(RZKernel* kernel, std::uint32_t scanType) {
+    if (IsQuickKind(scanType)) {
+        return std::make_unique<RZXAQuickScanGeneric>(kernel);
+    }
+    if (IsImageKind(scanType)) {
+        return std::make_unique<RZXAImageScanGeneric>(kernel);
+    }
+    return std::make_unique<RZXAGeneric>(kernel);
+}
+} // namespace
+
+void RZKernel::ReadInfo(IRZInfoSink& sink) {
+    const std::uint32_t scanType = GetScanType();
+    if (!adapter_) {
+        bool ok = true;
+        try {
+            SetAdapter(CreateInfoAdapter(this, scanType), false);
+        } catch (const std::bad_alloc&) {
+            ok = false;
+        }
+        if (!ok) {
+            return;
+        }
+    }
+    const auto* adapter = dynamic_cast<const RZXAGeneric*>(adapter_.get());
+    if (!adapter) {
+        return;
+    }
+    sink.SetScanType(static_cast<std::uint16_t>(scanType));
+    sink.SetLocation(adapter->GetLocation());
+    sink.SetOperator(adapter->GetOperator());
+    sink.SetCustomer(adapter->GetCustomer());
+    sink.SetSerialNumber(adapter->GetDeviceSerialNumber());
+    sink.SetDateTime(adapter->GetDateTimeString());
+    if (IsImageKind(scanType)) {
+        const auto* image = dynamic_cast<const RZXAImageScanGeneric*>(adapter);
+        sink.SetImageScanThumbnail(image ? image->GetThumbnailData() : nullptr);
+    } else if (IsQuickKind(scanType)) {
+        const auto* quick = dynamic_cast<const RZXAQuickScanGeneric*>(adapter);
+        sink.SetQuickScanThumbnail(quick ? quick->GetThumbnailData() : nullptr);
+    }
+}
+
 void RZKernel::OpenDocument(const char* path, bool infoOnly) {
     pendingPath_ = path ? std::optional<std::string>(path) : std::nullopt;
     infoOnly_ = infoOnly;
@@ -385,6 +458,9 @@ void RZKernel::PostEvent(std::int32_t event) {
 // The work the state machine starts.
 
 void RZKernel::ResetDocument() {
+    if (adapter_) {
+        adapter_->Reset();
+    }
     if (dataHolder_) {
         dataHolder_->ResetDirectory();
     }

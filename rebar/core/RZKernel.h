@@ -22,6 +22,7 @@ class ARZModel;
 class ARZTypeBuilder;
 class ARZVKFAdapter;
 class IDocumentCalibration;
+class IRZInfoSink;
 class RZCommandHandler;
 class RZStatusHolder;
 class RZVKFDataHolder;
@@ -88,12 +89,17 @@ public:
     virtual bool SaveWithVKFExtension(const std::string& path);
     virtual void OpenDocument(const char* path, bool infoOnly);
     virtual void LoadFileDirect(const char* path);
+    // Reads a file's kind, header texts and thumbnail into the sink at once,
+    // outside the state machine, and closes the document again. Installs a
+    // bare adapter for the kind when there is none. False when the file
+    // could not be read.
+    virtual bool LoadInfo(const char* path, IRZInfoSink& sink);
     virtual void LoadFileDirectW(const char16_t* path);
     void ClearThreadMode() { threadMode_ = false; }
     void ClearDocumentSavable() { documentSavable_ = false; }
 
     RZCommandHandler* GetCommandHandler() const { return commandHandler_.get(); }
-    RZVKFDataHolder* GetDataHolder() const { return dataHolder_.get(); }
+    RZVKFDataHolder* GetDataHolder() const override { return dataHolder_.get(); }
     ARZModel* GetModelModule() const { return model_.get(); }
     ARZTypeBuilder* GetTypeBuilder() const { return typeBuilder_.get(); }
     ARZVKFAdapter* GetAdapter() const { return adapter_.get(); }
@@ -101,7 +107,7 @@ public:
     ARZDocumentAnalyse* GetAnalysisModule() const { return analysis_.get(); }
     ARZDocumentCalibration* GetCalibrationModule() const { return calibration_.get(); }
     ARZDocumentDisplay* GetDisplayModule() const { return display_.get(); }
-    VKF::VKF_Library* GetLibrary() const { return library_.get(); }
+    VKF::VKF_Library* GetLibrary() const override { return library_.get(); }
     RZVKFReaderWriter* GetReaderWriter() const { return readerWriter_.get(); }
     IDocumentCalibration* GetCalibrationDocument() const;
     IKernelStateMachineHandler* GetStateListener() const { return stateListener_; }
@@ -157,7 +163,9 @@ private:
     void AutoSave();
     void CopyModelValuesToStatus();
     void SetStatusChanged(bool changed);
+    // Disconnects the adapter before the records it may point into go.
     void ResetDocument();
+    void ReadInfo(IRZInfoSink& sink);
     void StartLoad();
     void CompleteLoad();
     void StartProcessing();

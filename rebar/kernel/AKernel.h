@@ -4,6 +4,10 @@
 #include <memory>
 #include <string>
 
+namespace VKF {
+class VKF_Library;
+}
+
 namespace MIREL {
 
 class ACommand;
@@ -14,6 +18,7 @@ class IDocumentProcessing;
 class IKernelStateMachineHandler;
 class IKernelUserInterface;
 class IStatusHolder;
+class RZVKFDataHolder;
 
 // Events of the kernel's state machine; values of 10 and above are no events.
 enum KernelEvent : std::int32_t {
@@ -76,6 +81,10 @@ public:
     virtual void PostEvent(std::int32_t event) = 0;
     virtual void CancelRunningActivity() = 0;
     virtual bool IsStateActive(std::int32_t state) const = 0;
+    // The open document and the factory of its tags and records, through
+    // which the VKF adapters reach them; none in a kernel without them.
+    virtual RZVKFDataHolder* GetDataHolder() const { return nullptr; }
+    virtual VKF::VKF_Library* GetLibrary() const { return nullptr; }
 };
 
 } // namespace MIREL

@@ -31,6 +31,8 @@ public:
     virtual SoundClip GetSound() const;
     // A null path clears the sound and succeeds; on failure the sound is empty.
     virtual bool LoadFromFile(const char* path);
+    // Exchanges the clips of two records.
+    void Swap(ERDSoundHolder& other) { bytes_.swap(other.bytes_); }
     // False without a path or without a sound; the file is replaced only when
     // every byte was written.
     virtual bool SaveToFile(const char* path) const;

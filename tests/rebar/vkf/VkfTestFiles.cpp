@@ -4,10 +4,15 @@
 #include "rebar/vkf/RZReaderVKF.h"
 #include "rebar/vkf/RZWriterVKF.h"
 
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <spawn.h>
 #include <stdexcept>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace VkfTest {
 
@@ -99,6 +104,30 @@ void ByteBuilder::PatchU32(std::size_t at, std::uint32_t value) {
         const int shift = bigEndian_ ? 24 - 8 * i : 8 * i;
         bytes_.at(at + i) = static_cast<std::uint8_t>(value >> shift);
     }
+}
+
+int RunProgram(const std::vector<std::string>& arguments, const std::string& stdoutPath) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!stdoutPath.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    std::vector<char*> argv;
+    for (const auto& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        return -1;
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
 }
 
 } // namespace VkfTest

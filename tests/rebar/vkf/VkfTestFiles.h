@@ -30,6 +30,10 @@ bool WriteDocument(MIREL::RZVKFDataHolder& holder, const std::string& path);
 // Reads a file with the VKF reader and the test library.
 bool ReadDocument(const std::string& path, MIREL::RZVKFDataHolder& holder, bool infoOnly = false);
 
+// Runs a program with an argument vector (no shell); stdout optionally goes
+// to a file. Returns the exit status, -1 when it could not run.
+int RunProgram(const std::vector<std::string>& arguments, const std::string& stdoutPath = "");
+
 // Builds stream bytes by hand in either byte order, for fixtures that our
 // writer would never produce.
 class ByteBuilder {

@@ -10,12 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fcntl.h>
 #include <functional>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 // Documents of every scan kind, written with our VKF writer, dumped by
 // kd-tool vkf2xml, checked by xmllint and against the file by
@@ -25,33 +20,8 @@ extern char** environ;
 // kilobytes of hexadecimal pairs). KD_UPDATE_GOLDEN=1 rewrites them.
 namespace {
 
+using VkfTest::RunProgram;
 using VkfTest::TempFolder;
-
-// Runs a program with an argument vector (no shell); stdout optionally goes
-// to a file. Returns the exit status, -1 when it could not run.
-int RunProgram(const std::vector<std::string>& arguments, const std::string& stdoutPath = "") {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!stdoutPath.empty()) {
-        posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    }
-    std::vector<char*> argv;
-    for (const auto& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        return -1;
-    }
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
-}
 
 // A recognisable block: the first bytes count up in steps of 37, the rest
 // stay zero as in a fresh record.
