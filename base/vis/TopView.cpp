@@ -118,10 +118,12 @@ TopView* TopView::New(int depthIndex) {
 }
 
 TopView::TopView(int depthIndex)
-    : overlay_(vtkSmartPointer<vtkImageData>::New()),
+    : overlay_(vtkSmartPointer<vtkImageData>::New()), blend_(vtkSmartPointer<vtkImageBlend>::New()),
       overlayProducer_(vtkSmartPointer<vtkTrivialProducer>::New()),
-      actor_(vtkSmartPointer<vtkImageActor>::New()), depthIndex_(depthIndex),
-      blend_(vtkSmartPointer<vtkImageBlend>::New()) {
+      actor_(vtkSmartPointer<vtkImageActor>::New()), depthIndex_(depthIndex) {
+    // An empty picture of the overlay's type until the first one arrives.
+    overlay_->SetExtent(0, -1, 0, -1, 0, -1);
+    overlay_->AllocateScalars(VTK_UNSIGNED_CHAR, 4);
     overlayProducer_->SetOutput(overlay_);
     blend_->SetOpacity(0, 1.0);
     blend_->SetOpacity(1, 0.0);
@@ -214,6 +216,8 @@ void TopView::SetVisibility(vtkTypeBool visible) { actor_->SetVisibility(visible
 
 vtkTypeBool TopView::GetVisibility() { return actor_->GetVisibility(); }
 
+vtkImageActor* TopView::GetImageActor() const { return actor_; }
+
 vtkAlgorithmOutput* TopView::GetOutputPort() { return blend_->GetOutputPort(0); }
 
 vtkImageData* TopView::GetOutput() { return blend_->GetOutput(); }
@@ -231,6 +235,13 @@ void TopView::SetEMOverlay(const std::shared_ptr<Sensing::EMScan7Trk>& scan, con
     Sensing::EMOverlayPlacement placement;
     if (scan)
         Sensing::RenderEMOverlay(scan, settings, picture, placement);
+    const auto& visu = settings.em.visu;
+    ShowOverlay(picture, placement, scan.get(), visu.visible ? visu.opacity : 0.0);
+}
+
+void TopView::ShowOverlay(const Sensing::EMOverlayImage& picture,
+                          const Sensing::EMOverlayPlacement& placement, const Sensing::EMScan7Trk* scan,
+                          double opacity) {
     const std::size_t expected = static_cast<std::size_t>(std::max(picture.width, 0)) *
                                  static_cast<std::size_t>(std::max(picture.height, 0));
     const bool valid = !picture.pixels.empty() && picture.pixels.size() == expected;
@@ -238,22 +249,21 @@ void TopView::SetEMOverlay(const std::shared_ptr<Sensing::EMScan7Trk>& scan, con
         overlay_->SetExtent(0, picture.width - 1, 0, picture.height - 1, 0, 0);
         overlay_->AllocateScalars(VTK_UNSIGNED_CHAR, 4);
         if (void* storage = overlay_->GetScalarPointer())
-            std::memcpy(storage, picture.pixels.data(), expected * 4);
+            std::memcpy(storage, picture.pixels.data(), expected * sizeof(Sensing::EMOverlayImage::Pixel));
         overlay_->Modified();
 
         int e[6];
         overlay_->GetExtent(e);
-        if (scan->GetKind() == Sensing::EMScan7Trk::KindQuick) {
+        if (scan && scan->GetKind() == Sensing::EMScan7Trk::KindQuick) {
             const int shift = placement.origin[0] - QuickScanLead(scan->GetStartPosition());
             e[0] -= shift;
             e[1] -= shift;
         }
         // Columns along the traces, rows along the B-scans, one depth sample;
         // the pixel memory stays as it is.
-        const int rotated[6] = {e[4], e[5], e[0], e[1], e[2], e[3]};
-        overlay_->SetExtent(const_cast<int*>(rotated));
+        int rotated[6] = {e[4], e[5], e[0], e[1], e[2], e[3]};
+        overlay_->SetExtent(rotated);
     }
-    const auto& visu = settings.em.visu;
-    blend_->SetOpacity(1, valid && visu.visible ? visu.opacity : 0.0);
+    blend_->SetOpacity(1, valid ? opacity : 0.0);
     Refresh();
 }

@@ -16,7 +16,9 @@ class vtkTrivialProducer;
 
 namespace Sensing {
 class EMScan7Trk;
-}
+struct EMOverlayImage;
+struct EMOverlayPlacement;
+} // namespace Sensing
 namespace User {
 struct Settings;
 }
@@ -61,16 +63,25 @@ public:
     // its last pixels.
     void SetEMOverlay(const std::shared_ptr<Sensing::EMScan7Trk>& scan, const User::Settings& settings);
 
-    vtkImageActor* GetImageActor() const { return actor_; }
+    vtkImageActor* GetImageActor() const;
 
 protected:
     explicit TopView(int depthIndex);
     ~TopView() override;
 
+    // Writes a picture of exactly width x height pixels into the overlay,
+    // shifting a quick-scan strip of the scan by its lead, and shows it at
+    // the opacity; any other picture leaves the overlay's pixels and hides
+    // it.
+    void ShowOverlay(const Sensing::EMOverlayImage& picture, const Sensing::EMOverlayPlacement& placement,
+                     const Sensing::EMScan7Trk* scan, double opacity);
+
+    vtkSmartPointer<vtkImageData> overlay_;
+    vtkSmartPointer<vtkImageBlend> blend_;
+
 private:
     void Refresh();
 
-    vtkSmartPointer<vtkImageData> overlay_;
     vtkSmartPointer<vtkTrivialProducer> overlayProducer_;
     vtkSmartPointer<vtkImageActor> actor_;
     int depthIndex_;
@@ -80,7 +91,6 @@ private:
     SingleScan yScan_;
     // The combining filters, first to last.
     std::vector<vtkSmartPointer<vtkAlgorithm>> chain_;
-    vtkSmartPointer<vtkImageBlend> blend_;
 };
 
 // Zeros of unsigned 16-bit with one component; an extent ending before its
