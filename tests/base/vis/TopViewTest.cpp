@@ -312,4 +312,45 @@ TEST_F(TopViewOverlayTest, NoPictureHidesTheOverlayAndKeepsItsPixels) {
     EXPECT_EQ(view->overlay_->GetScalarComponentAsDouble(Depth, 1, 2, 1), 160.0);
 }
 
+// An image scan whose passes cross a bar every 30 records.
+std::shared_ptr<Sensing::EMScan7Trk> BarScan() {
+    auto scan = std::make_shared<Sensing::EMScan7Trk>();
+    scan->SetKind(Sensing::EMScan7Trk::KindImage4x4);
+    Sensing::EMPassMap passes;
+    for (int orientation = 1; orientation <= 2; ++orientation)
+        for (int index = 0; index < 2; ++index) {
+            Sensing::EMPass& pass = passes[{orientation, index}];
+            pass.orientation = orientation;
+            pass.sweepIndex = index;
+            pass.offset = 32;
+            for (int i = 0; i < 200; ++i) {
+                Sensing::EMSample sample;
+                sample.values.fill(300.0f + 3000.0f * std::exp(-0.1f * float((i % 30 - 15) * (i % 30 - 15))));
+                pass.samples.push_back(sample);
+            }
+        }
+    scan->SetPasses(passes);
+    return scan;
+}
+
+TEST_F(TopViewOverlayTest, OverlaySwitchDecidesTheOpacityOfARenderedScan) {
+    User::Settings settings;
+    settings.em.visu.opacity = 1.0f;
+    const struct {
+        const char* behaviour;
+        bool visible;
+        bool shown;
+    } cases[] = {{"switched off", false, false}, {"switched on", true, true}};
+    for (const auto& c : cases) {
+        settings.em.visu.visible = c.visible;
+        view->SetEMOverlay(BarScan(), settings);
+        EXPECT_GT(view->overlay_->GetNumberOfPoints(), 0) << c.behaviour;
+        int changed = 0;
+        for (int b = 0; b < Bscans; ++b)
+            for (int t = 0; t < Traces; ++t)
+                changed += Pixel(view->GetOutput(), Depth, t, b) != under;
+        EXPECT_EQ(changed > 0, c.shown) << c.behaviour << ": " << changed;
+    }
+}
+
 } // namespace
