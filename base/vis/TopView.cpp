@@ -11,9 +11,9 @@
 #include <vtkImageChangeInformation.h>
 #include <vtkImageData.h>
 #include <vtkImageMapToColors.h>
+#include <vtkImageMapper3D.h>
 #include <vtkImageMathematics.h>
 #include <vtkImageResample.h>
-#include <vtkImageSliceMapper.h>
 #include <vtkLookupTable.h>
 #include <vtkTrivialProducer.h>
 
