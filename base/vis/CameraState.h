@@ -1,0 +1,55 @@
+#pragma once
+
+#include <json/value.h>
+
+#include <vector>
+
+class vtkCamera;
+class vtkRenderer;
+
+// What restores a camera: kept in a scan's settings as JSON.
+struct CameraState {
+    CameraState() = default;
+
+    void ReadFrom(vtkCamera* camera);
+    void ApplyTo(vtkCamera* camera) const;
+    // Looks at the origin along +x with view up -z.
+    static CameraState Default();
+
+    // {"Position", "ViewUp", "FocalPoint": three numbers each, "ViewAngle"}.
+    Json::Value ToJson() const;
+    // All or nothing: false, and the state unchanged, unless every array has
+    // three numeric elements (booleans count) and the angle is a number.
+    bool FromJson(const Json::Value& value);
+
+    double viewUp[3] = {0.0, 0.0, 0.0};
+    double focalPoint[3] = {0.0, 0.0, 0.0};
+    double position[3] = {0.0, 0.0, 0.0};
+    double viewAngle = 0.0; // degrees
+};
+
+// The default camera, moved to frame the visible props; nothing for null.
+void ResetCameraToDefault(vtkRenderer* renderer);
+
+// A named 3D view: rotations of the default camera, some continuing from the
+// camera the previous step left.
+class ViewPreset {
+public:
+    struct Step {
+        double azimuth;   // degrees
+        double elevation; // degrees
+        bool fromCurrent;
+    };
+
+    // 0 top, 1 front, 2 left, 3 right, 4 back, 5 frontleft, 6 frontright,
+    // 7 backleft, 8 backright; a larger number has no steps.
+    explicit ViewPreset(unsigned view);
+    void Apply(vtkRenderer* renderer) const;
+    const std::vector<Step>& GetSteps() const { return steps_; }
+
+private:
+    std::vector<Step> steps_;
+};
+
+// A deep copy; the caller owns its one reference.
+vtkCamera* CloneCamera(vtkCamera* source);

@@ -1,0 +1,261 @@
+#include "base/vis/SceneObjects.h"
+#include "ReferenceScript.h"
+#include "base/vis/LookupTable.h"
+#include "base/vis/VtiFile.h"
+
+#include <vtkActor.h>
+#include <vtkCellArray.h>
+#include <vtkContourFilter.h>
+#include <vtkIdList.h>
+#include <vtkImageActor.h>
+#include <vtkImageData.h>
+#include <vtkImageMapToColors.h>
+#include <vtkMapper.h>
+#include <vtkOutlineFilter.h>
+#include <vtkPolyData.h>
+#include <vtkProperty.h>
+#include <vtkSmartPointer.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using Extent = std::array<int, 6>;
+
+// Unsigned 16-bit display values over the extent, filled by f(x, y, z).
+template <typename F> vtkSmartPointer<vtkImageData> MakeImage(const Extent& extent, F f) {
+    auto image = vtkSmartPointer<vtkImageData>::New();
+    image->SetExtent(const_cast<int*>(extent.data()));
+    image->AllocateScalars(VTK_UNSIGNED_SHORT, 1);
+    for (int z = extent[4]; z <= extent[5]; ++z)
+        for (int y = extent[2]; y <= extent[3]; ++y)
+            for (int x = extent[0]; x <= extent[1]; ++x)
+                *static_cast<unsigned short*>(image->GetScalarPointer(x, y, z)) = f(x, y, z);
+    return image;
+}
+
+// A ball of radius r around (cx, cy, cz): 65535 at the centre falling to 0.
+vtkSmartPointer<vtkImageData> Ball(int size, double r) {
+    const double c = (size - 1) / 2.0;
+    return MakeImage({0, size - 1, 0, size - 1, 0, size - 1}, [&](int x, int y, int z) {
+        const double d = std::sqrt((x - c) * (x - c) + (y - 0.8 * c) * (y - 0.8 * c) + (z - c) * (z - c));
+        return static_cast<unsigned short>(65535.0 * std::max(0.0, 1.0 - d / r));
+    });
+}
+
+Extent DisplayExtent(vtkImageActor* actor) {
+    Extent e;
+    actor->GetDisplayExtent(e.data());
+    return e;
+}
+
+class InspectedIsoSurface : public IsoSurface {
+public:
+    using IsoSurface::FirstStage;
+};
+
+TEST(IsoSurface, ThresholdGivesOneContourOnTheDisplayScale) {
+    const struct {
+        const char* behaviour;
+        std::int8_t percent;
+        double value;
+    } cases[] = {{"new surface", 55, 36044.25}, {"lowest", 0, 0.0}, {"highest", 100, 65535.0}};
+    for (const auto& c : cases) {
+        InspectedIsoSurface surface;
+        if (c.percent != 55)
+            surface.SetThreshold(c.percent);
+        EXPECT_EQ(surface.GetThreshold(), c.percent) << c.behaviour;
+        auto* contour = vtkContourFilter::SafeDownCast(surface.FirstStage());
+        ASSERT_NE(contour, nullptr);
+        ASSERT_EQ(contour->GetNumberOfContours(), 1) << c.behaviour;
+        EXPECT_DOUBLE_EQ(contour->GetValue(0), c.value) << c.behaviour;
+    }
+}
+
+TEST(IsoSurface, PropSettingsOfTheConstructor) {
+    IsoSurface surface;
+    double rgb[3];
+    surface.GetColor(rgb);
+    EXPECT_EQ(rgb[0], 0.6);
+    EXPECT_EQ(rgb[1], 0.0);
+    EXPECT_EQ(surface.GetActor()->GetProperty()->GetAmbient(), 0.5);
+    EXPECT_EQ(surface.GetActor()->GetProperty()->GetDiffuse(), 0.5);
+    EXPECT_EQ(surface.GetActor()->GetMapper(), nullptr); // until an input is connected
+}
+
+// The same volume through VTK's Python filters gives the same surface.
+TEST(IsoSurface, MatchesVtkPythonFilters) {
+    const ScratchFolder scratch;
+    const std::string path = (scratch.Path() / "ball.vti").string();
+    vtkSmartPointer<vtkImageData> image = Ball(24, 10);
+    WriteVtiFile(image, path);
+    const std::string command = std::string(KD_PYTHON) + " '" + KD_SOURCE_DIR +
+                                "/tests/base/vis/isosurface_reference.py' '" + path + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    long points = -1, triangles = -1;
+    const int read = std::fscanf(pipe, "%ld %ld", &points, &triangles);
+    ASSERT_EQ(pclose(pipe), 0);
+    ASSERT_EQ(read, 2);
+
+    IsoSurface surface;
+    surface.SetInputData(image);
+    vtkPolyData* strips = surface.GetPolyOutput();
+    ASSERT_NE(strips, nullptr);
+    EXPECT_GT(points, 100);
+    EXPECT_EQ(strips->GetNumberOfPoints(), points);
+    long stripTriangles = strips->GetNumberOfPolys();
+    auto ids = vtkSmartPointer<vtkIdList>::New();
+    for (strips->GetStrips()->InitTraversal(); strips->GetStrips()->GetNextCell(ids);)
+        stripTriangles += ids->GetNumberOfIds() - 2;
+    EXPECT_EQ(stripTriangles, triangles);
+}
+
+TEST(ActorOfVtkActor, BytesBecomeFractions) {
+    GenericPolyData object;
+    const struct {
+        const char* behaviour;
+        std::uint8_t alpha;
+        double opacity;
+    } opacities[] = {{"opaque", 255, 1.0}, {"clear", 0, 0.0}};
+    for (const auto& c : opacities) {
+        object.SetOpacity(c.alpha);
+        EXPECT_EQ(object.GetActor()->GetProperty()->GetOpacity(), c.opacity) << c.behaviour;
+    }
+    object.SetColor(255, 255, 0);
+    double rgb[3];
+    object.GetColor(rgb);
+    EXPECT_EQ(rgb[0], 1.0);
+    EXPECT_EQ(rgb[1], 1.0);
+    EXPECT_EQ(rgb[2], 0.0);
+    object.SetLineWidth(3);
+    EXPECT_EQ(object.GetActor()->GetProperty()->GetLineWidth(), 3.0f);
+}
+
+// An object whose last stage makes poly data but draws nothing.
+class OutlineOnly : public Actor<vtkActor> {
+public:
+    OutlineOnly() { AppendStage(vtkSmartPointer<vtkOutlineFilter>::New()); }
+};
+
+TEST(ActorOfVtkActor, ConnectWithoutMapperLeavesTheActorWithout) {
+    OutlineOnly object;
+    object.SetInputData(Ball(4, 2));
+    EXPECT_EQ(object.GetActor()->GetMapper(), nullptr);
+
+    Outline outline;
+    outline.SetInputData(Ball(4, 2));
+    ASSERT_NE(outline.GetActor()->GetMapper(), nullptr);
+    EXPECT_EQ(outline.GetPolyOutput(), nullptr); // the mapper is last
+    double rgb[3];
+    outline.GetColor(rgb);
+    EXPECT_EQ(rgb[0] + rgb[1] + rgb[2], 0.0);
+}
+
+TEST(ConeAndLine, ConnectedByTheirConstructors) {
+    const double radius = 2.0, height = 5.0;
+    Cone cone(radius, height);
+    ASSERT_NE(cone.GetActor()->GetMapper(), nullptr);
+    cone.GetActor()->GetMapper()->Update();
+    const double* bounds = cone.GetActor()->GetMapper()->GetBounds();
+    EXPECT_NEAR(bounds[1] - bounds[0], 5.0, 1e-6);
+    EXPECT_EQ(cone.GetActor()->GetProperty()->GetInterpolation(), VTK_GOURAUD);
+
+    Line3D line;
+    ASSERT_NE(line.GetActor()->GetMapper(), nullptr);
+    EXPECT_EQ(line.GetLength(), 1.0);
+    line.SetPoint1(3, 0, 7);
+    line.SetPoint2(3, 1, 9);
+    line.SetY(5);
+    auto* data = vtkPolyData::SafeDownCast(line.GetActor()->GetMapper()->GetInputDataObject(0, 0));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->GetNumberOfLines(), 1);
+    const double expected[2][3] = {{3, 5, 7}, {3, 5, 9}};
+    for (int i = 0; i < 2; ++i)
+        for (int a = 0; a < 3; ++a)
+            EXPECT_EQ(data->GetPoint(i)[a], expected[i][a]) << i << "," << a;
+    EXPECT_EQ(line.GetLength(), 2.0);
+    line.SetZ(1);
+    EXPECT_EQ(line.GetLength(), 0.0);
+}
+
+TEST(CutPlane, SliceIsClampedAlongTheDirectionsAxis) {
+    JetLUT table;
+    const Extent volume = {0, 9, 2, 6, 1, 4};
+    const struct {
+        const char* behaviour;
+        bool yDirection;
+        int index;
+        Extent expected;
+    } cases[] = {
+        {"X below the first B-scan", false, -3, {0, 9, 2, 6, 1, 1}},
+        {"X beyond the last B-scan", false, 99, {0, 9, 2, 6, 4, 4}},
+        {"X inside", false, 2, {0, 9, 2, 6, 2, 2}},
+        {"Y below the first trace", true, 0, {0, 9, 2, 2, 1, 4}},
+        {"Y beyond the last trace", true, 7, {0, 9, 6, 6, 1, 4}},
+    };
+    for (const auto& c : cases) {
+        CutPlane plane(c.yDirection, &table);
+        plane.SetInputData(MakeImage(volume, [](int x, int, int) { return static_cast<unsigned short>(x); }));
+        plane.SetSliceIndex(c.index);
+        EXPECT_EQ(DisplayExtent(plane.GetActor()), c.expected) << c.behaviour;
+        EXPECT_TRUE(plane.GetActor()->GetInterpolate()) << c.behaviour;
+    }
+}
+
+TEST(CutPlane, ColoursWithTheGivenTable) {
+    JetLUT jet;
+    GreyLUT grey;
+    CutPlane plane(false, &jet);
+    plane.SetLookupTable(grey);
+    plane.SetInputData(MakeImage({0, 1, 0, 0, 0, 0}, [](int x, int, int) { return x ? 65535 : 0; }));
+    vtkImageData* colours = plane.GetImageOutput();
+    ASSERT_EQ(colours->GetNumberOfScalarComponents(), 4);
+    EXPECT_EQ(colours->GetScalarComponentAsDouble(1, 0, 0, 0), 255.0);
+    EXPECT_EQ(colours->GetScalarComponentAsDouble(1, 0, 0, 2), 255.0);
+    EXPECT_EQ(colours->GetScalarComponentAsDouble(0, 0, 0, 1), 0.0);
+}
+
+TEST(CutPlane2D, SliceIsClampedInThePermutedAxes) {
+    const Extent volume = {0, 9, 2, 6, 1, 4};
+    const struct {
+        const char* behaviour;
+        char axis;
+        int index;
+        Extent expected;
+    } cases[] = {
+        {"x below the first B-scan", 'x', -1, {1, 1, 2, 6, 0, 9}},
+        {"x beyond the last B-scan", 'x', 50, {4, 4, 2, 6, 0, 9}},
+        {"y below the first trace", 'y', 0, {2, 2, 0, 9, 1, 4}},
+        {"y inside", 'y', 5, {5, 5, 0, 9, 1, 4}},
+        {"z beyond the last sample", 'z', 10, {9, 9, 2, 6, 1, 4}},
+        {"z below the first sample", 'z', -5, {0, 0, 2, 6, 1, 4}},
+    };
+    for (const auto& c : cases) {
+        CutPlane2D plane(c.axis);
+        plane.SetInputData(MakeImage(volume, [](int x, int y, int z) { return x + 10 * y + 100 * z; }));
+        plane.SetSliceIndex(c.index);
+        EXPECT_EQ(DisplayExtent(plane.GetActor()), c.expected) << c.behaviour;
+        EXPECT_EQ(plane.GetActor()->GetOpacity(), 1.0) << c.behaviour;
+    }
+}
+
+TEST(CutPlane2D, ZKeepsTheAxesAndNoInputDoesNothing) {
+    CutPlane2D plane('z');
+    const Extent before = DisplayExtent(plane.GetActor());
+    plane.SetSliceIndex(3);
+    EXPECT_EQ(DisplayExtent(plane.GetActor()), before);
+
+    plane.SetInputData(
+        MakeImage({0, 2, 0, 1, 0, 1}, [](int x, int y, int z) { return x + 10 * y + 100 * z; }));
+    vtkImageData* out = plane.GetImageOutput();
+    EXPECT_EQ(out->GetScalarComponentAsDouble(2, 1, 0, 0), 12.0);
+    EXPECT_EQ(out->GetScalarComponentAsDouble(1, 0, 1, 0), 101.0);
+}
+
+} // namespace
