@@ -10,6 +10,9 @@
 #include <vtkOpenGLFramebufferObject.h>
 #include <vtkOpenGLState.h>
 #include <vtkPointData.h>
+#include <vtkRenderer.h>
+#include <vtkRendererCollection.h>
+#include <vtkXOpenGLRenderWindow.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -27,6 +30,37 @@ void DiscardPendingErrors() {
     }
 }
 
+// VTK's off-screen X window, with the frame cleared to opaque red once VTK
+// has bound its framebuffer.
+class RedStartWindow : public vtkXOpenGLRenderWindow {
+public:
+    static RedStartWindow* New();
+    vtkTypeMacro(RedStartWindow, vtkXOpenGLRenderWindow);
+
+    void Start() override {
+        Superclass::Start();
+        vtkOpenGLState* state = GetState();
+        state->vtkglViewport(0, 0, Size[0], Size[1]);
+        state->vtkglDisable(GL_SCISSOR_TEST);
+        state->vtkglColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        state->vtkglDepthMask(GL_TRUE);
+        state->vtkglClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+        state->vtkglClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    vtkOpenGLFramebufferObject* GetPictureFramebuffer() const { return DisplayFramebuffer; }
+
+protected:
+    RedStartWindow() {
+        SetWindowName(tag);
+        SetOffScreenRendering(1);
+        // One sample per pixel: the picture is read back as drawn.
+        SetMultiSamples(0);
+    }
+    ~RedStartWindow() override = default;
+};
+vtkStandardNewMacro(RedStartWindow);
+
 } // namespace
 
 bool IsFramebufferObjectSupported(vtkOpenGLRenderWindow* window) {
@@ -39,13 +73,13 @@ bool IsFramebufferObjectSupported(vtkOpenGLRenderWindow* window) {
 
 vtkStandardNewMacro(VtkOpenGLOffscreenRenderWindow);
 
-VtkOpenGLOffscreenRenderWindow::VtkOpenGLOffscreenRenderWindow() : colorFormat_(GL_RGB8) {
-    SetWindowName(tag);
-    SetOffScreenRendering(1);
-    // One sample per pixel: the picture is read back as drawn.
-    SetMultiSamples(0);
-    Size[0] = 0;
-    Size[1] = 0;
+VtkOpenGLOffscreenRenderWindow::VtkOpenGLOffscreenRenderWindow()
+    : drawing_(vtkSmartPointer<RedStartWindow>::New()), colorFormat_(GL_RGB8) {}
+
+VtkOpenGLOffscreenRenderWindow::~VtkOpenGLOffscreenRenderWindow() {
+    vtkRendererCollection* renderers = drawing_->GetRenderers();
+    while (vtkRenderer* renderer = renderers->GetFirstRenderer())
+        drawing_->RemoveRenderer(renderer);
 }
 
 vtkSmartPointer<VtkOpenGLOffscreenRenderWindow>
@@ -54,14 +88,14 @@ VtkOpenGLOffscreenRenderWindow::New(vtkOpenGLRenderWindow* host, int width, int 
     window->host_ = host;
     // The context made at the first render shares the host's buffers,
     // textures and shaders, so that the live scene's props draw here too.
-    window->SetSharedRenderWindow(host);
+    window->drawing_->SetSharedRenderWindow(host);
     window->SetSize(width, height);
     return window;
 }
 
 void VtkOpenGLOffscreenRenderWindow::SetSize(int width, int height) {
-    Size[0] = 0;
-    Size[1] = 0;
+    size_[0] = 0;
+    size_[1] = 0;
     Modified();
     if (!host_) {
         Log::Stream(Log::error, tag) << "Invalid frame buffer size requested: " << width << " x " << height;
@@ -83,7 +117,9 @@ void VtkOpenGLOffscreenRenderWindow::SetSize(int width, int height) {
         Log::Stream(Log::error, tag) << "Invalid frame buffer size requested: " << width << " x " << height;
         return;
     }
-    Superclass::SetSize(width, height);
+    drawing_->SetSize(width, height);
+    size_[0] = width;
+    size_[1] = height;
 }
 
 bool VtkOpenGLOffscreenRenderWindow::ProbeFramebuffer(int width, int height) {
@@ -115,26 +151,23 @@ bool VtkOpenGLOffscreenRenderWindow::ProbeFramebuffer(int width, int height) {
     return status == GL_FRAMEBUFFER_COMPLETE;
 }
 
-void VtkOpenGLOffscreenRenderWindow::Start() {
-    Superclass::Start();
-    vtkOpenGLState* state = GetState();
-    state->vtkglViewport(0, 0, Size[0], Size[1]);
-    state->vtkglDisable(GL_SCISSOR_TEST);
-    state->vtkglColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    state->vtkglDepthMask(GL_TRUE);
-    state->vtkglClearColor(1.0f, 0.0f, 0.0f, 1.0f);
-    state->vtkglClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+void VtkOpenGLOffscreenRenderWindow::AddRenderer(vtkRenderer* renderer) { drawing_->AddRenderer(renderer); }
+
+void VtkOpenGLOffscreenRenderWindow::RemoveRenderer(vtkRenderer* renderer) {
+    drawing_->RemoveRenderer(renderer);
 }
 
 void VtkOpenGLOffscreenRenderWindow::Render() {
     if (IsValid())
-        Superclass::Render();
+        drawing_->Render();
 }
 
 vtkSmartPointer<vtkImageData> VtkOpenGLOffscreenRenderWindow::GetImage() {
-    const int width = Size[0];
-    const int height = Size[1];
-    if (!IsValid() || !DisplayFramebuffer)
+    const int width = size_[0];
+    const int height = size_[1];
+    vtkOpenGLFramebufferObject* picture =
+        static_cast<RedStartWindow*>(drawing_.Get())->GetPictureFramebuffer();
+    if (!IsValid() || !picture)
         return vtkSmartPointer<vtkImageData>::New();
     auto image = vtkSmartPointer<vtkImageData>::New();
     image->SetExtent(0, width - 1, 0, height - 1, 0, 0);
@@ -146,9 +179,9 @@ vtkSmartPointer<vtkImageData> VtkOpenGLOffscreenRenderWindow::GetImage() {
                                      << " image";
         return vtkSmartPointer<vtkImageData>::New();
     }
-    MakeCurrent();
-    if (!glpp::GLFrameBufferObject::ReadPixels(DisplayFramebuffer->GetFBOIndex(), GL_COLOR_ATTACHMENT0, 0, 0,
-                                               width, height, GL_RGB, GL_UNSIGNED_BYTE, 1, bytes,
+    drawing_->MakeCurrent();
+    if (!glpp::GLFrameBufferObject::ReadPixels(picture->GetFBOIndex(), GL_COLOR_ATTACHMENT0, 0, 0, width,
+                                               height, GL_RGB, GL_UNSIGNED_BYTE, 1, bytes,
                                                scalars->GetVoidPointer(0)))
         return vtkSmartPointer<vtkImageData>::New();
     return image;

@@ -1,10 +1,11 @@
 #pragma once
 
+#include <vtkObject.h>
 #include <vtkSmartPointer.h>
-#include <vtkXOpenGLRenderWindow.h>
 
 class vtkImageData;
 class vtkOpenGLRenderWindow;
+class vtkRenderer;
 
 // Process-wide permission to size off-screen windows by the driver's
 // render-buffer limit. Start-up may withdraw it before any window exists;
@@ -15,42 +16,46 @@ extern bool AllowFramebufferObjects;
 // through core entry points and they are allowed.
 bool IsFramebufferObjectSupported(vtkOpenGLRenderWindow* window);
 
-// A render window without a window of its own on screen: it draws a view at
-// any size up to the driver's limit into framebuffers that share objects with
-// a live window's context (the host), so that props of the live scene can be
-// drawn again without touching what the user sees, and hands the picture back.
-class VtkOpenGLOffscreenRenderWindow : public vtkXOpenGLRenderWindow {
+// Draws a view at any size up to the driver's limit without a window on
+// screen, in a context that shares buffers, textures and shaders with a live
+// window's (the host), so that props of the live scene draw here too without
+// touching what the user sees; hands the picture back. The drawing window is
+// VTK's own off-screen X window, kept inside so that no X header reaches the
+// users of this one.
+class VtkOpenGLOffscreenRenderWindow : public vtkObject {
 public:
-    vtkTypeMacro(VtkOpenGLOffscreenRenderWindow, vtkXOpenGLRenderWindow);
+    vtkTypeMacro(VtkOpenGLOffscreenRenderWindow, vtkObject);
 
     // A window for the host, sized by SetSize; test IsValid.
     static vtkSmartPointer<VtkOpenGLOffscreenRenderWindow> New(vtkOpenGLRenderWindow* host, int width,
                                                                int height);
 
+    // The set-up: a request outside 1 .. maximum in either dimension is
+    // replaced by the maximum, GL_MAX_RENDERBUFFER_SIZE in both dimensions
+    // with framebuffer objects, the host's size without.
+    void SetSize(int width, int height);
+    // (0, 0) after a failed set-up.
+    const int* GetSize() const { return size_; }
     // True when the last set-up succeeded.
-    bool IsValid() const { return Size[0] != 0 && Size[1] != 0; }
+    bool IsValid() const { return size_[0] != 0 && size_[1] != 0; }
+
+    void AddRenderer(vtkRenderer* renderer);
+    void RemoveRenderer(vtkRenderer* renderer);
+    // The frame starts cleared to opaque red, which the renderers' own
+    // backgrounds cover; a window whose set-up failed draws nothing.
+    void Render();
     // The last render as bottom-up RGB bytes; a new image without pixels when
     // it cannot be read.
     vtkSmartPointer<vtkImageData> GetImage();
 
-    // The set-up: a request outside 1 .. maximum in either dimension is
-    // replaced by the maximum, GL_MAX_RENDERBUFFER_SIZE in both dimensions
-    // with framebuffer objects, the host's size without.
-    void SetSize(int width, int height) override;
-    void SetSize(int size[2]) override { SetSize(size[0], size[1]); }
-
-    // Clears to opaque red first: the renderers' own background covers it, so
-    // red shows only where nothing was drawn.
-    void Start() override;
-    // A window whose set-up failed draws nothing.
-    void Render() override;
-
     // The colour format asked of the driver; a fallback that worked replaces it.
     unsigned int GetColorFormat() const { return colorFormat_; }
+    // The VTK window that draws.
+    vtkOpenGLRenderWindow* GetRenderWindow() const { return drawing_; }
 
 protected:
     VtkOpenGLOffscreenRenderWindow();
-    ~VtkOpenGLOffscreenRenderWindow() override = default;
+    ~VtkOpenGLOffscreenRenderWindow() override;
 
 private:
     // For VTK's NewInstance only: a window without a host is never valid.
@@ -62,5 +67,7 @@ private:
     bool ProbeFramebuffer(int width, int height);
 
     vtkSmartPointer<vtkOpenGLRenderWindow> host_;
+    vtkSmartPointer<vtkOpenGLRenderWindow> drawing_;
+    int size_[2] = {0, 0};
     unsigned int colorFormat_;
 };
