@@ -82,6 +82,8 @@ void OffscreenRenderer::CopyImageActor(vtkImageActor* live) {
     renderer_->AddViewProp(copy);
 }
 
+vtkOpenGLRenderer* OffscreenRenderer::GetRenderer() const { return renderer_; }
+
 bool OffscreenRenderer::Render(vtkCamera* camera) {
     if (camera && renderer_)
         renderer_->SetActiveCamera(camera);

@@ -32,7 +32,7 @@ public:
     // camera, when given, becomes the copy's active camera (only after CopyScene).
     bool Render(vtkCamera* camera = nullptr);
     // The copy, for callers that place its camera or convert coordinates.
-    vtkOpenGLRenderer* GetRenderer() const { return renderer_; }
+    vtkOpenGLRenderer* GetRenderer() const;
     // The last render as bottom-up RGB bytes; an image without pixels when
     // the read-back failed.
     vtkSmartPointer<vtkImageData> GetImage() const;
