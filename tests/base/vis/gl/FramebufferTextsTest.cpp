@@ -50,4 +50,11 @@ TEST(FramebufferStatus, ColourFormatsFallBackToFewerBits) {
         EXPECT_EQ(glpp::ColorFormatFallbacks(c.format), c.fallbacks) << std::hex << c.format;
 }
 
+// Refused before any OpenGL call, so no context is needed: in 32 bits the
+// 4 GiB of 16384 x 16384 RGBA floats would wrap to 0 and pass.
+TEST(ReadPixelsRefusal, CapacityIsComparedIn64Bits) {
+    EXPECT_FALSE(glpp::GLFrameBufferObject::ReadPixels(0, GL_BACK, 0, 0, 16384, 16384, GL_RGBA, GL_FLOAT, 8,
+                                                       std::size_t{16384} * 16384 * 16 - 1, nullptr));
+}
+
 } // namespace

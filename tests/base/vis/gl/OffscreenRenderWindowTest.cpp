@@ -84,7 +84,7 @@ TEST_F(OffscreenWindow, WithoutFramebufferObjectsTheHostSizeIsTheLimit) {
         int height;
         int expectedWidth;
         int expectedHeight;
-    } cases[] = {{4000, 3000, 800, 600}, {640, 480, 640, 480}};
+    } cases[] = {{4000, 3000, 800, 600}, {640, 480, 640, 480}, {801, 10, 800, 600}, {0, 100, 800, 600}};
     for (const auto& c : cases) {
         auto offscreen = VtkOpenGLOffscreenRenderWindow::New(window, c.width, c.height);
         ASSERT_TRUE(offscreen->IsValid()) << c.width;
