@@ -4,7 +4,6 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
-#include <cstring>
 #include <memory>
 #include <sstream>
 

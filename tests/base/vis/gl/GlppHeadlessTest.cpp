@@ -1,4 +1,5 @@
-// Headless: the completeness texts and the colour-format ladder need no context.
+// Headless: the completeness texts, the colour-format ladder and the read-back
+// refusals that come before any OpenGL call need no context.
 
 #include "base/vis/gl/glpp.h"
 
