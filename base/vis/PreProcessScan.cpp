@@ -9,7 +9,11 @@
 #include <vtkImageContinuousDilate3D.h>
 #include <vtkImageContinuousErode3D.h>
 #include <vtkImageData.h>
+#include <vtkInformation.h>
+#include <vtkInformationVector.h>
 #include <vtkIntArray.h>
+#include <vtkObjectFactory.h>
+#include <vtkPointData.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +22,27 @@ namespace {
 constexpr float defaultAntennaOffset = 0.046f; // metres
 constexpr std::uint8_t defaultTimeZero = 1;
 constexpr float defaultPermittivity = 6.3f;
+
+// The chain's erode and dilate: with the one-voxel kernel of smoothing off
+// each leaves the volume as it is, so the output then passes the input's
+// voxels on instead of running the kernel over the whole volume.
+template <typename Morphology> class SkippedWhenSingleVoxel : public Morphology {
+public:
+    static SkippedWhenSingleVoxel* New() { VTK_STANDARD_NEW_BODY(SkippedWhenSingleVoxel); }
+
+protected:
+    int RequestData(vtkInformation* request, vtkInformationVector** inputVector,
+                    vtkInformationVector* outputVector) override {
+        const int* kernel = this->GetKernelSize();
+        if (kernel[0] != 1 || kernel[1] != 1 || kernel[2] != 1)
+            return Morphology::RequestData(request, inputVector, outputVector);
+        vtkImageData* input = vtkImageData::GetData(inputVector[0]);
+        vtkImageData* output = vtkImageData::GetData(outputVector);
+        output->SetExtent(input->GetExtent());
+        output->GetPointData()->PassData(input->GetPointData());
+        return 1;
+    }
+};
 
 template <typename Filter> Filter* As(vtkAlgorithm* stage) { return Filter::SafeDownCast(stage); }
 
@@ -48,8 +73,10 @@ PreProcessScan::PreProcessScan(bool yDirection) : yDirection_(yDirection) {
     bistatic_ = vtkSmartPointer<BistaticCorrectionFilter>::New();
     bgRemoval_ = vtkSmartPointer<BgRemovalFilter>::New();
     autoGain_ = vtkSmartPointer<AutoGainFilter>::New();
-    auto erode = vtkSmartPointer<vtkImageContinuousErode3D>::New();
-    auto dilate = vtkSmartPointer<vtkImageContinuousDilate3D>::New();
+    vtkSmartPointer<vtkImageContinuousErode3D> erode =
+        vtkSmartPointer<SkippedWhenSingleVoxel<vtkImageContinuousErode3D>>::New();
+    vtkSmartPointer<vtkImageContinuousDilate3D> dilate =
+        vtkSmartPointer<SkippedWhenSingleVoxel<vtkImageContinuousDilate3D>>::New();
     fkMigration_ = vtkSmartPointer<FkMigrationFilter>::New();
     gazdagMigration_ = vtkSmartPointer<GazdagMigrationFilter>::New();
     kirchhoffMigration_ = vtkSmartPointer<KirchhoffMigrationFilter>::New();

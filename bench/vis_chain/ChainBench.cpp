@@ -3,8 +3,12 @@
 // settings and F-K migration, set against what its stages cannot beat, measured
 // in the same run: one memory copy of the volume per stage pass, plus the
 // forward and inverse 2-D FFT of every B-scan that the F-K migration needs.
+// After the runs it prints each stage's time (chain stages, then each output's
+// own stages) as a ratio to one memory copy of the volume, on all cores and
+// on one.
 
 #include "base/vis/PreProcessScan.h"
+#include "base/vis/PreProcessScanOut.h"
 #include "bench/BenchSupport.h"
 #include "bench/FftwPlan.h"
 #include "src/Imaging/vtkTPXSimpleImageToImageFilter.h"
@@ -12,11 +16,17 @@
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 #include <omp.h>
+#include <vtkAlgorithmOutput.h>
 #include <vtkImageData.h>
+#include <vtkMultiThreader.h>
 #include <vtkOutputWindow.h>
+#include <vtkTrivialProducer.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +40,20 @@ constexpr int bscans = 40;
 // and cast of the three outputs plus the sum-up; the Y outputs reslice too.
 constexpr int passesX = 12 + 3 * 3 + 1;
 constexpr int passesY = passesX + 3;
+
+// Every thread pool the stages use held to threads.
+void UseThreads(int threads) {
+    omp_set_num_threads(threads);
+    vtkMultiThreader::SetGlobalMaximumNumberOfThreads(threads);
+}
+
+const int allThreads = omp_get_max_threads();
+
+// The benchmark's argument: 1 for one thread, 0 for all.
+struct ThreadsOf {
+    explicit ThreadsOf(const benchmark::State& state) { UseThreads(state.range(0) == 1 ? 1 : allThreads); }
+    ~ThreadsOf() { UseThreads(allThreads); }
+};
 
 constexpr std::size_t Voxels() { return static_cast<std::size_t>(samples) * traces * bscans; }
 
@@ -63,11 +87,33 @@ struct Chains {
 };
 
 void BothDirections(benchmark::State& state) {
+    const ThreadsOf threads(state);
     vtkTPXSimpleImageToImageFilter::globalOptions.SetEnableLogging(false);
     Chains chains;
+    // Transform plans are made once per shape and process; the first run
+    // also finds the stages' buffers unallocated.
+    chains.x.Update();
+    chains.y.Update();
     for (auto _ : state) {
         for (PreProcessScan* chain : {&chains.x, &chains.y}) {
             chain->Modified();
+            chain->Update();
+        }
+    }
+}
+
+// A setting of the summed output's sum-up, the last stage before the top
+// view's slices, changed between runs: only that output runs again.
+void RerunAfterSumUpChange(benchmark::State& state) {
+    vtkTPXSimpleImageToImageFilter::globalOptions.SetEnableLogging(false);
+    Chains chains;
+    chains.x.Update();
+    chains.y.Update();
+    bool thick = false;
+    for (auto _ : state) {
+        thick = !thick;
+        for (PreProcessScan* chain : {&chains.x, &chains.y}) {
+            chain->SetSumUpThickness(thick ? 5 : 1);
             chain->Update();
         }
     }
@@ -80,6 +126,7 @@ using Plan = Bench::FftwPlan;
 // Forward and inverse complex 2-D FFT of every B-scan, B-scans spread over
 // the threads as the migration does.
 void BscanFfts(benchmark::State& state) {
+    const ThreadsOf threads(state);
     const int n[2] = {traces, samples};
     const std::size_t size = static_cast<std::size_t>(samples) * traces;
     std::vector<fftwf_complex> data(size * static_cast<std::size_t>(bscans));
@@ -101,21 +148,104 @@ void BscanFfts(benchmark::State& state) {
 }
 
 BENCHMARK(MemoryCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BscanFfts)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BothDirections)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BscanFfts)->Arg(0)->Arg(1)->ArgName("one")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BothDirections)->Arg(0)->Arg(1)->ArgName("one")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RerunAfterSumUpChange)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The producers upstream of port, nearest first, up to (without) stop or the
+// chain's input.
+std::vector<vtkAlgorithm*> ProducersUpstream(vtkAlgorithmOutput* port, vtkAlgorithm* stop) {
+    std::vector<vtkAlgorithm*> producers;
+    while (port) {
+        vtkAlgorithm* producer = port->GetProducer();
+        if (producer == stop || vtkTrivialProducer::SafeDownCast(producer))
+            break;
+        producers.push_back(producer);
+        port = producer->GetNumberOfInputConnections(0) > 0 ? producer->GetInputConnection(0, 0) : nullptr;
+    }
+    return producers;
+}
+
+// Milliseconds of one stage run alone, its inputs already up to date; the
+// best of a few runs.
+double StageMilliseconds(vtkAlgorithm* stage) {
+    double best = 1e30;
+    for (int run = 0; run < 3; ++run) {
+        stage->Modified();
+        const auto start = std::chrono::steady_clock::now();
+        stage->Update();
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        best = std::min(best, took.count());
+    }
+    return best;
+}
+
+// The X direction's chain stages and then the stages of its three outputs,
+// each timed alone.
+void PrintStageBreakdown(double copy) {
+    vtkTPXSimpleImageToImageFilter::globalOptions.SetEnableLogging(false);
+    Chains chains;
+    PreProcessScan& chain = chains.x;
+    chain.Update();
+    vtkAlgorithm* chainEnd = chain.GetMainOutput().GetInputConnection()->GetProducer();
+    std::vector<vtkAlgorithm*> stages =
+        ProducersUpstream(chain.GetMainOutput().GetInputConnection(), nullptr);
+    std::reverse(stages.begin(), stages.end());
+    std::vector<std::string> labels(stages.size());
+    for (auto* out : {&chain.GetMainOutput(), &chain.GetStageOutput(),
+                      static_cast<PreProcessScan::Out*>(&chain.GetSummedOutput())}) {
+        const char* which = out == &chain.GetMainOutput()    ? "main"
+                            : out == &chain.GetStageOutput() ? "stage"
+                                                             : "summed";
+        std::vector<vtkAlgorithm*> own = ProducersUpstream(out->GetOutputPort(), chainEnd);
+        for (auto it = own.rbegin(); it != own.rend(); ++it) {
+            stages.push_back(*it);
+            labels.push_back(which);
+        }
+    }
+    double total = 0.0;
+    std::printf("%d threads, X direction, each stage alone (ms, ratio to one volume copy):\n",
+                omp_get_max_threads());
+    for (std::size_t i = 0; i < stages.size(); ++i) {
+        const double ms = StageMilliseconds(stages[i]);
+        total += ms;
+        const std::string name = labels[i].empty() ? stages[i]->GetClassName()
+                                                   : labels[i] + " output: " + stages[i]->GetClassName();
+        std::printf("  %-45s %8.1f ms %7.1f copies\n", name.c_str(), ms, ms / copy);
+    }
+    std::printf("  %-45s %8.1f ms %7.1f copies\n", "sum", total, total / copy);
+}
 
 class LimitReporter : public Bench::TimesReporter {
 public:
     void PrintRatios() const {
         const double copy = TimeOf("MemoryCopy");
-        const double ffts = TimeOf("BscanFfts");
-        const double chain = TimeOf("BothDirections");
-        if (copy <= 0.0 || ffts <= 0.0 || chain <= 0.0)
+        if (copy <= 0.0)
             return;
-        const double limit = (passesX + passesY) * copy + 2 * ffts;
-        std::printf("\n%d threads; both directions %.0f ms; sum of the stages' copy and FFT limits %.0f ms "
-                    "(%d volume copies of %.1f ms, 2 x B-scan FFTs of %.1f ms); chain / limit = %.2f\n",
-                    omp_get_max_threads(), chain, limit, passesX + passesY, copy, ffts, chain / limit);
+        std::printf("\n");
+        double chain = 0.0;
+        for (const char* arg : {"/one:0", "/one:1"}) {
+            const double ffts = TimeOf(std::string("BscanFfts") + arg);
+            const double whole = TimeOf(std::string("BothDirections") + arg);
+            if (ffts <= 0.0 || whole <= 0.0)
+                continue;
+            chain = chain > 0.0 ? chain : whole;
+            const double limit = (passesX + passesY) * copy + 2 * ffts;
+            std::printf("%d threads; both directions %.0f ms; sum of the stages' copy and FFT limits %.0f ms "
+                        "(%d volume copies of %.1f ms, 2 x B-scan FFTs of %.1f ms); chain / limit = %.2f\n",
+                        arg[5] == '1' ? 1 : allThreads, whole, limit, passesX + passesY, copy, ffts,
+                        whole / limit);
+        }
+        const double rerun = TimeOf("RerunAfterSumUpChange");
+        if (rerun > 0.0 && chain > 0.0)
+            std::printf("re-run after a sum-up change %.0f ms; re-run / full run = %.2f\n", rerun,
+                        rerun / chain);
+        std::printf("\n");
+        PrintStageBreakdown(copy);
+        UseThreads(1);
+        std::printf("\n");
+        PrintStageBreakdown(copy);
+        UseThreads(allThreads);
     }
 };
 

@@ -6,11 +6,17 @@
 #include "src/Imaging/ParallelFor.h"
 
 #include "ipp/Array2D.h"
+#include "ipp/Memory.h"
 #include "ipp/Transforms.h"
 #include "ipp/Window.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cmath>
+#include <memory>
+#include <new>
+#include <vector>
 
 namespace TPX {
 
@@ -39,6 +45,42 @@ int TruncatedBin(float value, int low, int high) {
 Ipp32fc Scaled(Ipp32fc value, float factor) { return {value.re * factor, value.im * factor}; }
 
 Ipp32fc Times(Ipp32fc a, Ipp32fc b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
+
+// Where one migrated bin is read from: bin w + fraction of the recorded
+// spectrum, by a tapered sinc when sinc is set; no source when bin < 0.
+struct Tap {
+    int bin = -1;
+    float fraction = 0.0f;
+    bool sinc = false;
+    float amplitude = 0.0f;
+    Ipp32fc phase{0.0f, 0.0f};
+    std::array<float, kSincHigh - kSincLow + 1> kernel{};
+};
+
+// A spectrum plane, aligned as the transforms' plans expect.
+struct IppFree {
+    void operator()(Ipp32fc* data) const { ippsFree(data); }
+};
+class Plane {
+public:
+    Plane() = default;
+    explicit Plane(std::size_t size)
+        : data_(size <= INT_MAX ? ippsMalloc_32fc(static_cast<int>(size)) : nullptr), size_(size) {
+        if (!data_)
+            throw std::bad_alloc();
+    }
+    Ipp32fc* data() const { return data_.get(); }
+    std::size_t size() const { return size_; }
+
+private:
+    std::unique_ptr<Ipp32fc, IppFree> data_;
+    std::size_t size_ = 0;
+};
+
+struct Planes {
+    Plane spectrum;
+    Plane migrated;
+};
 
 // The per-run tables of the mapping from recorded frequency to vertical
 // wavenumber and the migration of one B-scan with them. The spectra are held
@@ -77,6 +119,8 @@ public:
                 weights.Set(1.0f);
             weights.MultiplyElements(window);
         }
+        taps_.resize(static_cast<std::size_t>(nx_) * (half_ + 1));
+        ParallelFor(nx_, [&](int r) { FillTaps(r); });
     }
 
     // Migrates the B-scan of numTraces traces of numSamples samples at in
@@ -84,23 +128,25 @@ public:
     void Migrate(const float* in, int numSamples, int numTraces, int timeZero, float* out,
                  const IPP::FFTSpec2D& spec) const {
         const int outSamples = numSamples - timeZero;
-        IPP::Array2D<Ipp32fc> spectrum(nz_, nx_);
-        IPP::Array2D<Ipp32fc> migrated(nz_, nx_);
+        Planes& planes = ThreadPlanes();
+        Ipp32fc* spectrum = planes.spectrum.data();
+        Ipp32fc* migrated = planes.migrated.data();
+        std::fill(spectrum, spectrum + planes.spectrum.size(), Ipp32fc{0.0f, 0.0f});
+        std::fill(migrated, migrated + planes.migrated.size(), Ipp32fc{0.0f, 0.0f});
         for (int t = 0; t < numTraces; ++t) {
             const float* trace = in + static_cast<long long>(t) * numSamples + timeZero;
-            Ipp32fc* row = spectrum.GetData() + static_cast<long long>(t) * nz_;
+            Ipp32fc* row = spectrum + static_cast<long long>(t) * nz_;
             for (int j = 0; j < outSamples; ++j)
                 row[j] = {trace[j], 0.0f};
         }
         const int step = nz_ * static_cast<int>(sizeof(Ipp32fc));
-        IPP::ippiFFTFwd_CToC_32fc_C1IR(spectrum.GetData(), step, spec);
+        IPP::ippiFFTFwd_CToC_32fc_C1IR(spectrum, step, spec);
         for (int r = 0; r < nx_; ++r)
-            MapRow(r, spectrum.GetData() + static_cast<long long>(r) * nz_,
-                   migrated.GetData() + static_cast<long long>(r) * nz_);
+            MapRow(r, spectrum + static_cast<long long>(r) * nz_, migrated + static_cast<long long>(r) * nz_);
         CompleteNegativeFrequencies(migrated);
-        IPP::ippiFFTInv_CToC_32fc_C1IR(migrated.GetData(), step, spec);
+        IPP::ippiFFTInv_CToC_32fc_C1IR(migrated, step, spec);
         for (int t = 0; t < numTraces; ++t) {
-            const Ipp32fc* row = migrated.GetData() + static_cast<long long>(t) * nz_;
+            const Ipp32fc* row = migrated + static_cast<long long>(t) * nz_;
             float* trace = out + static_cast<long long>(t) * outSamples;
             for (int j = 0; j < outSamples; ++j)
                 trace[j] = row[j].re;
@@ -156,51 +202,78 @@ private:
             g[nz_ - k] = g[k];
     }
 
-    // Fills the bins 1 .. Nyquist of one horizontal wavenumber from the
-    // recorded spectrum s into m; bin 0 stays 0.
-    void MapRow(int r, const Ipp32fc* s, Ipp32fc* m) const {
+    // Where each bin 1 .. Nyquist of one horizontal wavenumber is read from
+    // and, for the sinc, its kernel: the same for every B-scan, so made once
+    // per run.
+    void FillTaps(int r) {
         const Ipp32f* frequency = inputBin_.GetData() + static_cast<long long>(r) * nz_;
         const Ipp32f* weight = weight_.GetData() + static_cast<long long>(r) * nz_;
+        Tap* taps = taps_.data() + static_cast<std::size_t>(r) * (half_ + 1);
         for (int p = 1; p <= half_; ++p) {
+            Tap& tap = taps[p];
             const float u = frequency[p] / df_;
             if (!(u <= static_cast<float>(half_)) || weight[p] == 0.0f)
                 continue;
-            const int w = std::min(half_, static_cast<int>(std::floor(u + 0.00005f)));
-            const float f = std::fabs(u - static_cast<float>(w));
+            tap.bin = std::min(half_, static_cast<int>(std::floor(u + 0.00005f)));
+            tap.fraction = std::fabs(u - static_cast<float>(tap.bin));
+            tap.sinc = method_ == 1 && tap.fraction > harlan_;
+            if (tap.sinc)
+                FillSinc(tap);
+        }
+    }
+
+    // The sinc tapered by a triangle at the fractional bin w + f: the kernel
+    // of a DFT spectrum carries the phase exp(-i pi f).
+    static void FillSinc(Tap& tap) {
+        const float f = tap.fraction;
+        for (int j = kSincLow; j <= kSincHigh; ++j) {
+            const float offset = f - static_cast<float>(j);
+            tap.kernel[static_cast<std::size_t>(j - kSincLow)] = (6.0f - std::fabs(offset)) / offset;
+        }
+        tap.amplitude = kSincScale * std::sin(kPi * f);
+        tap.phase = {std::cos(kPi * f), -std::sin(kPi * f)};
+    }
+
+    // Fills the bins 1 .. Nyquist of one horizontal wavenumber from the
+    // recorded spectrum s into m; bin 0 and the bins without a source stay 0.
+    void MapRow(int r, const Ipp32fc* s, Ipp32fc* m) const {
+        const Ipp32f* weight = weight_.GetData() + static_cast<long long>(r) * nz_;
+        const Tap* taps = taps_.data() + static_cast<std::size_t>(r) * (half_ + 1);
+        for (int p = 1; p <= half_; ++p) {
+            const Tap& tap = taps[p];
+            const int w = tap.bin;
+            if (w < 0)
+                continue;
             if (method_ != 1) {
+                const float f = tap.fraction;
                 const Ipp32fc low = s[w];
                 const Ipp32fc high = s[std::min(half_, w + 1)];
                 m[p] = Scaled({low.re + f * (high.re - low.re), low.im + f * (high.im - low.im)}, weight[p]);
-            } else if (f > harlan_) {
-                m[p] = Sinc(s, w, f);
+            } else if (tap.sinc) {
+                m[p] = Sinc(s, tap);
             } else {
                 m[p] = s[w];
             }
         }
     }
 
-    // The spectrum of a causal trace at the fractional bin w + f, from the
-    // bins around it through a sinc tapered by a triangle: the kernel of a
-    // DFT spectrum carries the phase exp(-i pi f).
-    Ipp32fc Sinc(const Ipp32fc* s, int w, float f) const {
+    Ipp32fc Sinc(const Ipp32fc* s, const Tap& tap) const {
         Ipp32fc sum{0.0f, 0.0f};
         for (int j = kSincLow; j <= kSincHigh; ++j) {
-            const float offset = f - static_cast<float>(j);
-            const Ipp32fc value = s[std::clamp(w + j, 1, half_)];
-            const float c = (6.0f - std::fabs(offset)) / offset;
+            const Ipp32fc value = s[std::clamp(tap.bin + j, 1, half_)];
+            const float c = tap.kernel[static_cast<std::size_t>(j - kSincLow)];
             sum.re += value.re * c;
             sum.im += value.im * c;
         }
-        const float amplitude = kSincScale * std::sin(kPi * f);
-        return Times(Scaled(sum, amplitude), {std::cos(kPi * f), -std::sin(kPi * f)});
+        return Times(Scaled(sum, tap.amplitude), tap.phase);
     }
 
     // The migrated section is real, so the negative frequencies are the
     // complex conjugates of the positive ones at the mirrored wavenumber.
-    void CompleteNegativeFrequencies(IPP::Array2D<Ipp32fc>& m) const {
+    void CompleteNegativeFrequencies(Ipp32fc* m) const {
         for (int r = 0; r < nx_; ++r) {
-            const Ipp32fc* from = m.GetData() + static_cast<long long>(r) * nz_;
-            Ipp32fc* to = m.GetData() + static_cast<long long>((nx_ - r) % nx_) * nz_;
+            const Ipp32fc* from = m + static_cast<long long>(r) * nz_;
+            Ipp32fc* to = m + static_cast<long long>((nx_ - r) % nx_) * nz_;
             for (int p = 1; p < half_; ++p)
                 to[nz_ - p] = {from[p].re, -from[p].im};
         }
@@ -213,9 +286,22 @@ private:
     int kCut_ = 0;
     int method_ = 1;
     float harlan_ = 0.0f;
+    // The thread's two spectra of nx rows of nz values, kept between runs.
+    Planes& ThreadPlanes() const {
+        thread_local Planes planes;
+        const std::size_t size = static_cast<std::size_t>(nz_) * nx_;
+        if (planes.spectrum.size() != size) {
+            planes.spectrum = Plane(size);
+            planes.migrated = Plane(size);
+        }
+        return planes;
+    }
+
     // Both nx rows of nz values; row r belongs to horizontal-wavenumber bin r.
     IPP::Array2D<Ipp32f> inputBin_;
     IPP::Array2D<Ipp32f> weight_;
+    // nx rows of the bins 0 .. nz / 2.
+    std::vector<Tap> taps_;
 };
 
 } // namespace

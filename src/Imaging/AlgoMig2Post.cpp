@@ -5,6 +5,8 @@
 
 #include "ipp/Array.h"
 
+#include <algorithm>
+
 namespace TPX {
 
 AlgoMig2Post::AlgoMig2Post(const std::string& name) : Algo(name) {}
@@ -21,9 +23,14 @@ void AlgoMig2Post::Execute(const float* in, const ImageProps& inProps, float* ou
         const IPP::HilbertSpec spec(samples, ippAlgHintAccurate);
         ParallelFor(inProps.numBscans, [&](int b) {
             IPP::Array<Ipp32fc> analytic(samples);
+            // Traces of an odd length lie at every other start off the SIMD
+            // alignment, where the transforms run far slower; each goes
+            // through an aligned copy.
+            IPP::Array<Ipp32f> aligned(samples);
             for (int t = 0; t < inProps.numTraces; ++t) {
                 const long long trace = perBscan * b + static_cast<long long>(samples) * t;
-                IPP::ippsHilbert_32f32fc(in + trace, analytic.GetData(), spec);
+                std::copy_n(in + trace, samples, aligned.GetData());
+                IPP::ippsHilbert_32f32fc(aligned.GetData(), analytic.GetData(), spec);
                 IPP::ippsMagnitude_32fc(analytic.GetData(), out + trace, samples);
             }
         });

@@ -1,0 +1,92 @@
+// The chain keeps its stages' buffers between runs; nothing of one run may
+// reach the next.
+
+#include "VisTestSupport.h"
+#include "base/vis/PreProcessScan.h"
+#include "base/vis/PreProcessScanOut.h"
+
+#include <vtkAlgorithmOutput.h>
+#include <vtkDataArray.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// A direct wave, a diffraction hyperbola and a little texture, so that every
+// stage takes its real path.
+vtkSmartPointer<vtkImageData> Radar(int samples, int traces, int bscans) {
+    return MakeFloatVolume(samples, traces, bscans, [&](int s, int t, int b) {
+        const float direct = s >= 10 && s < 14 ? -9000.0f : 0.0f;
+        const float apex = static_cast<float>(t - traces / 2);
+        const float r = static_cast<float>(s) - std::sqrt(40.0f * 40.0f + 4.0f * apex * apex);
+        return direct + 3000.0f * std::exp(-0.2f * r * r) + static_cast<float>((s * 7 + t * 13 + b) % 50);
+    });
+}
+
+// The bytes of an image's scalars, so that equal means bit-identical (NaN
+// included).
+std::vector<std::uint8_t> Bytes(vtkImageData* image) {
+    vtkDataArray* scalars = image->GetPointData()->GetScalars();
+    const auto size = static_cast<std::size_t>(scalars->GetNumberOfValues() * scalars->GetDataTypeSize());
+    std::vector<std::uint8_t> bytes(size);
+    std::memcpy(bytes.data(), scalars->GetVoidPointer(0), size);
+    return bytes;
+}
+
+// The chain's float result and its three display outputs.
+struct Outputs {
+    std::vector<std::uint8_t> result, main, stage, summed;
+    bool operator==(const Outputs&) const = default;
+};
+
+Outputs Read(PreProcessScan& chain) {
+    chain.Update();
+    auto* end = vtkImageData::SafeDownCast(
+        chain.GetMainOutput().GetInputConnection()->GetProducer()->GetOutputDataObject(0));
+    return {Bytes(end), Bytes(chain.GetMainOutput().GetImageOutput()),
+            Bytes(chain.GetStageOutput().GetImageOutput()), Bytes(chain.GetSummedOutput().GetImageOutput())};
+}
+
+class ChainRerunTest : public VisTest {};
+
+TEST_F(ChainRerunTest, RunningTheChainAgainGivesBitIdenticalOutputs) {
+    for (const bool y : {false, true}) {
+        PreProcessScan chain(y);
+        chain.SetInput(Radar(128, 48, 10), nullptr, nullptr);
+        const Outputs first = Read(chain);
+        ASSERT_FALSE(first.result.empty());
+        chain.Modified();
+        EXPECT_TRUE(Read(chain) == first) << "y direction " << y;
+    }
+}
+
+TEST_F(ChainRerunTest, AVolumeOfAnotherSizeInBetweenLeavesNoTrace) {
+    PreProcessScan chain(false);
+    chain.SetInput(Radar(128, 48, 10), nullptr, nullptr);
+    const Outputs first = Read(chain);
+    chain.SetInput(Radar(96, 40, 20), nullptr, nullptr);
+    const Outputs other = Read(chain);
+    EXPECT_NE(other.result.size(), first.result.size());
+    chain.SetInput(Radar(128, 48, 10), nullptr, nullptr);
+    EXPECT_TRUE(Read(chain) == first);
+}
+
+TEST_F(ChainRerunTest, ASettingChangedAndChangedBackGivesTheFirstOutputs) {
+    PreProcessScan chain(false);
+    chain.SetInput(Radar(128, 48, 10), nullptr, nullptr);
+    const Outputs first = Read(chain);
+    chain.SetObjectSmoothing(true);
+    chain.SetSumUpThickness(5);
+    chain.SetBgRemovalHighpass();
+    const Outputs changed = Read(chain);
+    EXPECT_FALSE(changed == first);
+    chain.SetObjectSmoothing(false);
+    chain.SetSumUpThickness(1);
+    chain.SetBgRemovalMedian();
+    EXPECT_TRUE(Read(chain) == first);
+}
+
+} // namespace
