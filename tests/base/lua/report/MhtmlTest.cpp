@@ -1,0 +1,195 @@
+#include "ReportTestSupport.h"
+
+#include "base/lua/report/FileUrl.h"
+#include "base/lua/report/MHTMLContainer.h"
+#include "base/lua/report/PackMhtml.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using ReportTest::ReadFile;
+using ReportTest::WriteFile;
+
+const std::string PageText =
+    "<html><body>\n\n<p>r\xc3\xa9sum\xc3\xa9</p>\r\n<img src=\"picture.png\"/>\n</body></html>\n";
+
+// Packs the folder and has Python's email module check the archive against it.
+void PackAndCheck(const fs::path& folder, const fs::path& archive, const std::string& mainPage) {
+    ASSERT_TRUE(Report::PackMhtml(folder.string(), archive.string()));
+    EXPECT_EQ(ReportTest::RunProgram({KD_PYTHON, KD_SOURCE_DIR "/tests/base/lua/report/check_mhtml.py",
+                                      archive.string(), folder.string(), mainPage}),
+              0);
+}
+
+class Mhtml : public ::testing::Test {
+protected:
+    ReportTest::TempFolder temp;
+    fs::path folder = temp.Path() / "report";
+    fs::path archive = temp.Path() / "reflectors.mht";
+};
+
+TEST_F(Mhtml, PageAndPictureGiveThreePartsInLocationOrder) {
+    WriteFile(folder / "report.html", PageText);
+    WriteFile(folder / "picture.png", ReportTest::RandomBytes(5000, 1));
+    PackAndCheck(folder, archive, "report.html");
+
+    const std::string text = ReadFile(archive);
+    const std::string pictureUrl = MIME::ToFileUrl((folder / "picture.png").string());
+    const std::string listUrl = MIME::ToFileUrl("filelist.xml");
+    const auto page = text.find("Content-Location: " + MIME::ToFileUrl((folder / "report.html").string()));
+    const auto picture = text.find("Content-Location: " + pictureUrl);
+    const auto list = text.find("Content-Location: " + MIME::ToFileUrl((folder / "filelist.xml").string()));
+    ASSERT_NE(page, std::string::npos);
+    ASSERT_NE(picture, std::string::npos);
+    ASSERT_NE(list, std::string::npos);
+    EXPECT_LT(page, std::min(picture, list));
+    // The file list keeps the place of the location it was added with.
+    EXPECT_EQ(picture < list, pictureUrl < listUrl);
+}
+
+TEST_F(Mhtml, ContainerHeaderLinesAndClosingDelimiter) {
+    WriteFile(folder / "report.html", PageText);
+    PackAndCheck(folder, archive, "report.html");
+    const std::string text = ReadFile(archive);
+    const std::string boundary = text.substr(text.find("boundary=\"") + 10, 42);
+    EXPECT_EQ(text.substr(0, text.find("--" + boundary)), "MIME-Version: 1.0\r\n"
+                                                          "Content-Transfer-Encoding: 8bit\r\n"
+                                                          "Content-Type: multipart/related;boundary=\"" +
+                                                              boundary + "\"\r\n\r\n\r\n");
+    EXPECT_EQ(boundary.substr(0, 10), "_NextPart_");
+    EXPECT_TRUE(text.ends_with("\r\n\r\n--" + boundary + "--\r\n"));
+}
+
+TEST_F(Mhtml, NamesThatNeedEscapingRoundTrip) {
+    WriteFile(folder / "report.html", PageText);
+    // "a%41.png" must not be read as "aA.png".
+    WriteFile(folder / "a%41.png", "percent");
+    WriteFile(folder / "aA.png", "capital A");
+    WriteFile(folder / "with blank.png", "blank");
+    WriteFile(folder / "hash#.png", "hash");
+    WriteFile(folder / "\xc3\xa4.png", "umlaut");
+    WriteFile(folder / "amp&<q\".png", "xml specials");
+    WriteFile(folder / "sub" / ".hidden.dat", "hidden");
+    PackAndCheck(folder, archive, "report.html");
+}
+
+TEST_F(Mhtml, CapitalExtensionsArePackedAsOctetStream) {
+    WriteFile(folder / "page.HTML", PageText);
+    WriteFile(folder / "picture.PNG", "png bytes");
+    PackAndCheck(folder, archive, "-");
+    const std::string text = ReadFile(archive);
+    EXPECT_EQ(text.find("text/html"), std::string::npos);
+    EXPECT_EQ(text.find("image/png"), std::string::npos);
+    EXPECT_EQ(text.find("<o:MainFile"), std::string::npos);
+}
+
+TEST_F(Mhtml, EmptyFolderGivesOnlyTheFileList) {
+    fs::create_directories(folder);
+    PackAndCheck(folder, archive, "-");
+    const std::string text = ReadFile(archive);
+    EXPECT_NE(text.find("Content-Type: text/xml;charset=\"utf8\"\r\n\r\n"
+                        "<xml xmlns:o=\"urn:schemas-microsoft-com:office:office\">\r\n"
+                        "<o:File HRef=\"filelist.xml\"/>\r\n"
+                        "</xml>\r\n"),
+              std::string::npos);
+}
+
+TEST_F(Mhtml, LinksAreNeitherFollowedNorPacked) {
+    const fs::path outside = temp.Path() / "outside";
+    WriteFile(outside / "secret.png", "outside");
+    WriteFile(folder / "report.html", PageText);
+    fs::create_symlink(outside / "secret.png", folder / "linked.png");
+    fs::create_directories(folder / "sub");
+    fs::create_directory_symlink(outside, folder / "sub" / "linked_folder");
+    PackAndCheck(folder, archive, "report.html");
+    EXPECT_EQ(ReadFile(archive).find("secret"), std::string::npos);
+    EXPECT_EQ(ReadFile(outside / "secret.png"), "outside");
+}
+
+TEST_F(Mhtml, PageHoldingTheBoundaryGetsANewOne) {
+    // The generator is never seeded; seeding it here makes the next
+    // boundary known in advance.
+    std::srand(1234);
+    const std::string drawn = MIME::MultipartSeparator().GetBoundary();
+    WriteFile(folder / "report.html", "<html>\n--" + drawn + "\n--" + drawn + "--\n</html>\n");
+    std::srand(1234);
+    PackAndCheck(folder, archive, "report.html");
+    EXPECT_EQ(ReadFile(archive).find("boundary=\"" + drawn + "\""), std::string::npos);
+}
+
+TEST_F(Mhtml, TwoDocumentsOfOneRunDifferAndEveryRunStartsTheSame) {
+    const std::string program = FIRST_BOUNDARIES;
+    const fs::path first = temp.Path() / "first.txt";
+    const fs::path second = temp.Path() / "second.txt";
+    ASSERT_EQ(ReportTest::RunProgram({program}, first.string()), 0);
+    ASSERT_EQ(ReportTest::RunProgram({program}, second.string()), 0);
+    std::istringstream lines(ReadFile(first));
+    std::string one, two;
+    std::getline(lines, one);
+    std::getline(lines, two);
+    EXPECT_EQ(one.size(), 42u);
+    EXPECT_NE(one, two);
+    EXPECT_EQ(ReadFile(first), ReadFile(second));
+}
+
+TEST_F(Mhtml, FailedWriteLeavesTheOldTargetUntouched) {
+    WriteFile(folder / "report.html", PageText);
+    WriteFile(folder / "big.dat", ReportTest::RandomBytes(200000, 3));
+    WriteFile(archive, "old archive");
+
+    // A file size limit makes the write fail like a full disk.
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = previous;
+    limited.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool packed = Report::PackMhtml(folder.string(), archive.string());
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(packed);
+    EXPECT_EQ(ReadFile(archive), "old archive");
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(temp.Path()))
+        ++entries;
+    EXPECT_EQ(entries, 2) << "a temporary file was left behind";
+}
+
+TEST_F(Mhtml, MissingTargetFolderFails) {
+    WriteFile(folder / "report.html", PageText);
+    EXPECT_FALSE(Report::PackMhtml(folder.string(), (temp.Path() / "missing" / "r.mht").string()));
+}
+
+TEST_F(Mhtml, UnreadableFileBecomesAnEmptyPartAndAnErrorRecord) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    WriteFile(folder / "report.html", PageText);
+    WriteFile(folder / "locked.png", "locked");
+    fs::permissions(folder / "locked.png", fs::perms::none);
+    ReportTest::LogCapture log;
+    ASSERT_TRUE(Report::PackMhtml(folder.string(), archive.string()));
+    fs::permissions(folder / "locked.png", fs::perms::owner_all);
+    const std::string text = ReadFile(archive);
+    const std::string header =
+        "Content-Location: " + MIME::ToFileUrl((folder / "locked.png").string()) +
+        "\r\nContent-Transfer-Encoding: base64\r\nContent-Type: image/png\r\n\r\n\r\n--";
+    EXPECT_NE(text.find(header), std::string::npos);
+    int errors = 0;
+    for (const auto& record : log.Records())
+        errors +=
+            record.level == Log::Level(Log::error) && record.text.find("locked.png") != std::string::npos;
+    EXPECT_EQ(errors, 1);
+}
+
+} // namespace
