@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -18,6 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using ReportTest::ReadFile;
+
+// The user that owns nothing.
+constexpr uid_t NobodyId = 65534;
 using ReportTest::WriteFile;
 
 const std::string PageText =
@@ -172,19 +176,28 @@ TEST_F(Mhtml, MissingTargetFolderFails) {
 }
 
 TEST_F(Mhtml, UnreadableFileBecomesAnEmptyPartAndAnErrorRecord) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
     WriteFile(folder / "report.html", PageText);
     WriteFile(folder / "locked.png", "locked");
     fs::permissions(folder / "locked.png", fs::perms::none);
+    // Root reads every file; as another file-system user it does not. The
+    // packing then needs to write into the folders as that user.
+    const bool root = geteuid() == 0;
+    if (root) {
+        fs::permissions(temp.Path(), fs::perms::all);
+        fs::permissions(folder, fs::perms::all);
+        setfsuid(NobodyId);
+    }
     ReportTest::LogCapture log;
-    ASSERT_TRUE(Report::PackMhtml(folder.string(), archive.string()));
-    fs::permissions(folder / "locked.png", fs::perms::owner_all);
+    const bool packed = Report::PackMhtml(folder.string(), archive.string());
+    if (root)
+        setfsuid(0);
+    ASSERT_TRUE(packed);
+
     const std::string text = ReadFile(archive);
-    const std::string header =
+    const std::string emptyPart =
         "Content-Location: " + MIME::ToFileUrl((folder / "locked.png").string()) +
         "\r\nContent-Transfer-Encoding: base64\r\nContent-Type: image/png\r\n\r\n\r\n--";
-    EXPECT_NE(text.find(header), std::string::npos);
+    EXPECT_NE(text.find(emptyPart), std::string::npos);
     int errors = 0;
     for (const auto& record : log.Records())
         errors +=
