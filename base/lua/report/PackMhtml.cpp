@@ -15,9 +15,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void ListFiles(const fs::path& folder, std::vector<std::string>& files) {
+// Regular files only: links are neither followed nor packed. A subfolder
+// that cannot be listed is logged and left out; false when the folder itself
+// cannot be listed.
+bool ListFiles(const fs::path& folder, std::vector<std::string>& files) {
     std::error_code error;
     fs::directory_iterator entry(folder, error);
+    const bool opened = !error;
     for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
         const fs::file_status status = entry->symlink_status(error);
         if (error)
@@ -30,6 +34,7 @@ void ListFiles(const fs::path& folder, std::vector<std::string>& files) {
     if (error)
         Log::Stream(Log::error, "LuaEngine")
             << "Cannot list \"" << folder.string() << "\": " << error.message();
+    return opened;
 }
 
 bool WriteArchive(MHTMLContainer& container, const std::string& target) {
@@ -54,7 +59,8 @@ bool WriteArchive(MHTMLContainer& container, const std::string& target) {
 
 bool PackMhtml(const std::string& folder, const std::string& target) {
     std::vector<std::string> files;
-    ListFiles(folder, files);
+    if (!ListFiles(folder, files))
+        return false;
     std::sort(files.begin(), files.end());
 
     MIME::RegisterTypes();

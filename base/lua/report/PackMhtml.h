@@ -9,7 +9,8 @@ namespace Report {
 // main content. Links are neither followed nor packed; a file that cannot be
 // read becomes an empty part and an error record. The archive is written
 // beside the target and renamed over it only when complete: false, and the
-// old target untouched, when it cannot be written.
+// old target untouched, when it cannot be written or the folder cannot be
+// listed.
 bool PackMhtml(const std::string& folder, const std::string& target);
 
 } // namespace Report

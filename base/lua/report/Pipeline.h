@@ -52,6 +52,11 @@ public:
         if (consumed_ == input_.size()) {
             input_.clear();
             consumed_ = 0;
+            if (data.offset == 0) {
+                // Large parts arrive in one chunk: take it over, no copy.
+                input_.swap(data.bytes);
+                return;
+            }
         }
         input_.insert(input_.end(), data.bytes.begin() + static_cast<std::ptrdiff_t>(data.offset),
                       data.bytes.end());

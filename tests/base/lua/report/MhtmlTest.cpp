@@ -170,9 +170,14 @@ TEST_F(Mhtml, FailedWriteLeavesTheOldTargetUntouched) {
     EXPECT_EQ(entries, 2) << "a temporary file was left behind";
 }
 
-TEST_F(Mhtml, MissingTargetFolderFails) {
+TEST_F(Mhtml, MissingFoldersFail) {
     WriteFile(folder / "report.html", PageText);
     EXPECT_FALSE(Report::PackMhtml(folder.string(), (temp.Path() / "missing" / "r.mht").string()));
+    ReportTest::LogCapture log;
+    EXPECT_FALSE(Report::PackMhtml((temp.Path() / "missing").string(), archive.string()));
+    EXPECT_FALSE(fs::exists(archive));
+    ASSERT_EQ(log.Records().size(), 1u);
+    EXPECT_EQ(log.Records()[0].level, Log::Level(Log::error));
 }
 
 TEST_F(Mhtml, UnreadableFileBecomesAnEmptyPartAndAnErrorRecord) {
