@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -87,25 +89,69 @@ TEST_F(Mhtml, NamesThatNeedEscapingRoundTrip) {
     PackAndCheck(folder, archive, "report.html");
 }
 
-TEST_F(Mhtml, CapitalExtensionsArePackedAsOctetStream) {
-    WriteFile(folder / "page.HTML", PageText);
-    WriteFile(folder / "picture.PNG", "png bytes");
-    PackAndCheck(folder, archive, "-");
-    const std::string text = ReadFile(archive);
-    EXPECT_EQ(text.find("text/html"), std::string::npos);
-    EXPECT_EQ(text.find("image/png"), std::string::npos);
-    EXPECT_EQ(text.find("<o:MainFile"), std::string::npos);
-}
-
-TEST_F(Mhtml, EmptyFolderGivesOnlyTheFileList) {
-    fs::create_directories(folder);
-    PackAndCheck(folder, archive, "-");
-    const std::string text = ReadFile(archive);
-    EXPECT_NE(text.find("Content-Type: text/xml;charset=\"utf8\"\r\n\r\n"
-                        "<xml xmlns:o=\"urn:schemas-microsoft-com:office:office\">\r\n"
-                        "<o:File HRef=\"filelist.xml\"/>\r\n"
-                        "</xml>\r\n"),
-              std::string::npos);
+TEST(MhtmlEdgeCases, FoldersPackAsDesigned) {
+    const std::string line76(76, 'A');
+    struct Case {
+        const char* behaviour;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::string mainPage; // "-": none
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    } cases[] = {
+        {"the file list names the page as main file, the picture and itself",
+         {{"report.html", PageText}, {"picture.png", "png"}},
+         "report.html",
+         {"<o:MainFile HRef=\"report.html\"/>\r\n", "<o:File HRef=\"picture.png\"/>\r\n",
+          "<o:File HRef=\"filelist.xml\"/>\r\n"},
+         {}},
+        {"a picture in capitals is octet-stream in base64",
+         {{"report.html", PageText}, {"picture.PNG", "png"}},
+         "report.html",
+         {"picture.PNG\r\nContent-Transfer-Encoding: base64\r\nContent-Type: application/octet-stream\r\n"},
+         {"image/png"}},
+        {"a page in capitals is no main content",
+         {{"page.HTML", PageText}},
+         "-",
+         {"page.HTML\r\nContent-Transfer-Encoding: base64\r\nContent-Type: application/octet-stream\r\n"},
+         {"<o:MainFile", "text/html"}},
+        {"an empty folder gives only the file list",
+         {},
+         "-",
+         {"Content-Type: text/xml;charset=\"utf8\"\r\n\r\n"
+          "<xml xmlns:o=\"urn:schemas-microsoft-com:office:office\">\r\n"
+          "<o:File HRef=\"filelist.xml\"/>\r\n"
+          "</xml>\r\n\r\n--"},
+         {"<o:MainFile"}},
+        {"57 bytes give one base64 line of 76",
+         {{"a.dat", std::string(57, '\0')}},
+         "-",
+         {"\r\n\r\n" + line76 + "\n\r\n--"},
+         {}},
+        {"58 bytes give a second line ending in ==",
+         {{"b.dat", std::string(58, '\0')}},
+         "-",
+         {"\r\n\r\n" + line76 + "\nAA==\n\r\n--"},
+         {}},
+        {"blank lines of the page are lost",
+         {{"report.html", "a\n\n\nb\r\n\r\n"}},
+         "report.html",
+         {"\r\n\r\na\r\nb\r\n\r\n--"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        ReportTest::TempFolder temp;
+        const fs::path folder = temp.Path() / "report";
+        fs::create_directories(folder);
+        for (const auto& [name, data] : c.files)
+            WriteFile(folder / name, data);
+        PackAndCheck(folder, temp.Path() / "r.mht", c.mainPage);
+        const std::string text = ReadFile(temp.Path() / "r.mht");
+        for (const std::string& expected : c.present)
+            EXPECT_NE(text.find(expected), std::string::npos) << expected;
+        for (const std::string& unexpected : c.absent)
+            EXPECT_EQ(text.find(unexpected), std::string::npos) << unexpected;
+    }
 }
 
 TEST_F(Mhtml, LinksAreNeitherFollowedNorPacked) {
