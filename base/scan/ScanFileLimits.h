@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <string>
 
+namespace H5 {
+class DataSet;
+}
+
 // What a scan file may declare before anything is allocated for it. A dataset
 // can declare any shape and store nothing (HDF5 then reads its fill value), so
 // a small damaged file could otherwise ask for gigabytes. Each cap lies far
@@ -35,5 +39,11 @@ constexpr std::uint64_t PreviewBytes(std::uint64_t edge) { return 64 * 1024 + ed
 // Throws InvalidHdfFileException "Dataset "<name>" declares <value> <what>,
 // more than <cap>" when value exceeds cap.
 void Check(const std::string& name, const char* what, std::uint64_t value, std::uint64_t cap);
+
+// Throws InvalidHdfFileException when the dataset is stored in chunks larger
+// than the dataset in any dimension. The files are written with one chunk of
+// the dataset's shape, and HDF5 1.10 copies a chunk by its declared size even
+// when the stored chunk inflates to fewer bytes.
+void CheckChunks(const H5::DataSet& dataset);
 
 } // namespace HDF::Limits

@@ -6,6 +6,7 @@ declares what would take gigabytes or breaks a record layout.
     make_damaged_zscan.py FIXTURES OUTDIR
 """
 import os
+import re
 import shutil
 import struct
 import sys
@@ -58,6 +59,23 @@ def patch_member_offset(path, member, old, new):
         f.write(data)
 
 
+def patch_chunk(path, samples, ascans, new_ascans):
+    """Widens the stored chunk of the first B-scan of samples x ascans: its
+    layout message (version 3, chunked, rank 2 + 1, the chunk's address, then
+    the chunk's dimensions and the element size) is patched, as HDF5 refuses
+    to create a chunk wider than a dataset of fixed size."""
+    with open(path, "rb") as f:
+        data = f.read()
+    pattern = re.compile(re.escape(b"\x03\x02\x03") + b"(.{8})" + re.escape(struct.pack("<III", samples, ascans, 2)),
+                         re.DOTALL)
+    match = pattern.search(data)
+    if not match:
+        sys.exit("no chunked layout of %d x %d in %s" % (samples, ascans, path))
+    patched = b"\x03\x02\x03" + match.group(1) + struct.pack("<III", samples, new_ascans, 2)
+    with open(path, "wb") as f:
+        f.write(data[:match.start()] + patched + data[match.end():])
+
+
 os.makedirs(OUT, exist_ok=True)
 redeclare(copy("latest_quick.zscan", "bscan_square"), SWEEP + "/TX1RX1", (16384, 16384), "<i2", (256, 256))
 redeclare(copy("latest_quick.zscan", "bscan_tall"), SWEEP + "/TX1RX1", (2 ** 27, 2), "<i2", (4096, 2))
@@ -73,3 +91,4 @@ with h5py.File(copy("latest_quick.zscan", "em_records_packed"), "r+") as f:
     f[SWEEP + "/SensorEM"] = np.zeros(4, dtype=[("Status", "<u4"), ("S1_X_re", "<i4")])
 patch_member_offset(copy("latest_quick.zscan", "em_member_outside"), "T_Z3X4", 80, 1073741840)
 patch_member_offset(copy("v1.0.0.0.zscan", "properties_member_outside"), "Duration", 32, 1073741840)
+patch_chunk(copy("latest_quick.zscan", "bscan_chunk_wider"), 16, 13, 262157)
