@@ -1,16 +1,11 @@
 #include "base/scan/BScan.h"
 
 #include "base/scan/FileExceptions.h"
+#include "base/scan/ScanFileLimits.h"
 
 #include <H5Cpp.h>
 
 #include <algorithm>
-
-namespace {
-// A B-scan of a converted raw file holds at most 60000 A-scans of 200 samples
-// (24 MB); this cap only keeps a forged dataset shape from exhausting memory.
-constexpr std::uint64_t MaxDatasetSamples = std::uint64_t{1} << 28;
-} // namespace
 
 AScan& BScan::AddAScan(std::size_t sampleCount, bool counted) {
     aScans.emplace_back(sampleCount, std::int16_t{0});
@@ -52,16 +47,30 @@ void BScan::CheckConsistency() const {
             throw InconsistentDataException("Number of values per A-scan within a B-scan is not consistent");
 }
 
+std::uint64_t BScan::DatasetSamples(const H5::DataSet& dataset, std::size_t maxCount) {
+    const H5::DataSpace fileSpace = dataset.getSpace();
+    if (fileSpace.getSimpleExtentNdims() != 2)
+        return 0;
+    hsize_t dims[2] = {0, 0};
+    fileSpace.getSimpleExtentDims(dims);
+    const std::string name = dataset.getObjName();
+    HDF::Limits::Check(name, "samples per A-scan", dims[0], HDF::Limits::SamplesPerAScan);
+    HDF::Limits::Check(name, "A-scans", dims[1], HDF::Limits::AScansPerSweep);
+    const std::uint64_t samples = dims[0] * std::min<std::uint64_t>(dims[1], maxCount);
+    HDF::Limits::Check(name, "samples", samples, HDF::Limits::SamplesPerBScan);
+    HDF::Limits::CheckChunks(dataset);
+    return samples;
+}
+
 void BScan::ReadDataset(const H5::DataSet& dataset, std::size_t maxCount) {
     const H5::DataSpace fileSpace = dataset.getSpace();
     if (fileSpace.getSimpleExtentNdims() != 2)
         return;
+    DatasetSamples(dataset, maxCount);
     hsize_t dims[2] = {0, 0};
     fileSpace.getSimpleExtentDims(dims);
     const std::uint64_t samples = dims[0];
     const std::uint64_t count = std::min<std::uint64_t>(dims[1], maxCount);
-    if (count != 0 && samples > MaxDatasetSamples / count)
-        throw InvalidHdfFileException("B-scan dataset too large");
 
     // The dataset is stored as one compressed chunk: reading it column by
     // column would inflate that chunk once per A-scan, so all wanted columns

@@ -45,7 +45,10 @@ public:
 
     // Fills the B-scan from a scan-file dataset of (samples, A-scans), keeping
     // at most maxCount A-scans. A dataset that is not two-dimensional is not
-    // read. HDF5 errors propagate; a dataset too large to hold in memory throws
-    // InvalidHdfFileException.
+    // read. HDF5 errors propagate; a shape beyond the scan-file limits throws
+    // InvalidHdfFileException before anything is allocated.
     void ReadDataset(const H5::DataSet& dataset, std::size_t maxCount);
+    // The samples ReadDataset would hold (0 for another rank), with the same
+    // checks, without reading any.
+    static std::uint64_t DatasetSamples(const H5::DataSet& dataset, std::size_t maxCount);
 };

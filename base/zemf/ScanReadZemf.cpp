@@ -126,7 +126,7 @@ void Scan::ReadZemf(bool limitAScans, bool headerOnly) {
     ZemfFormType::Read(input, "SENS");
     const ZemfSensorInfo sensor = ZemfChunk::ReadSensorInfo(input);
     if (!sensor.source.starts_with(SourcePrefix))
-        throw InvalidScannerFileException("");
+        throw InvalidScannerFileException("Scanner file not recorded by a " + SourcePrefix + " device");
     const auto version = Enum<ZemfFileVersion>::FromString(sensor.version);
     if (!version.IsValid())
         throw InvalidScannerFileVersionException(

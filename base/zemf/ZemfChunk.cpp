@@ -18,7 +18,8 @@ ZemfChunk ZemfChunk::Read(ZemfInput& input, std::string_view expectedTag) {
     char tag[4];
     input.Read(std::as_writable_bytes(std::span(tag)));
     if (std::string_view(tag, sizeof tag) != expectedTag)
-        throw InvalidScannerFileException("");
+        throw InvalidScannerFileException("Chunk \"" + std::string(expectedTag) + "\" expected at offset " +
+                                          std::to_string(input.Position() - sizeof tag));
     ZemfChunk chunk;
     chunk.tag.assign(tag, sizeof tag);
     chunk.size = input.ReadUInt32();

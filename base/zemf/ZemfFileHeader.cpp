@@ -12,10 +12,9 @@ constexpr std::uint32_t ShortestLengthField = 24;
 ZemfFileHeader ZemfFileHeader::Read(ZemfInput& input) {
     std::byte bytes[12];
     input.Read(bytes);
-    if (std::memcmp(bytes, "ZEMF", 4) != 0)
-        throw InvalidScannerFileException("");
     const auto length = LoadAt<std::uint32_t>(bytes, 8);
-    if (bytes[6] != std::byte{'1'} || bytes[7] != std::byte{'0'} || length <= ShortestLengthField)
+    if (std::memcmp(bytes, "ZEMF", 4) != 0 || bytes[6] != std::byte{'1'} || bytes[7] != std::byte{'0'} ||
+        length <= ShortestLengthField)
         throw InvalidScannerFileException("File is not a ZEMF");
     return {input.Position()};
 }

@@ -1,5 +1,6 @@
 #include "base/zscan/ByteData.h"
 
+#include "base/scan/FileExceptions.h"
 #include "base/zscan/H5Log.h"
 #include "base/zscan/ScanFileAccess.h"
 #include "base/zscan/StagedReplace.h"
@@ -11,8 +12,6 @@
 
 namespace HDF {
 namespace {
-// Large enough for an embedded raw scanner file; a larger size is damage.
-constexpr std::uint64_t MaxBlobBytes = std::uint64_t{1} << 30;
 constexpr int DeflateLevel = 6;
 const std::string AudioCommentPath = "/UserSettings/AudioComment";
 
@@ -50,24 +49,24 @@ void WriteByteDataSet(H5::Group& group, const std::string& path, const Bytes& by
     dataset.write(bytes.data(), H5::PredType::NATIVE_UINT8);
 }
 
-void ReadBlob(const H5::Group& group, const std::string& path, Bytes& bytes) {
+void ReadBlob(const H5::Group& group, const std::string& path, Bytes& bytes, std::uint64_t maxBytes) {
     const H5::DataSet dataset = group.openDataSet(path);
     const H5::DataSpace space = dataset.getSpace();
     if (space.getSimpleExtentNdims() != 1)
         return;
     hsize_t length = 0;
     space.getSimpleExtentDims(&length);
-    if (length > MaxBlobBytes)
-        throw H5::DataSetIException("ReadBlob", "dataset \"" + path + "\" is too large");
+    Limits::Check(dataset.getObjName(), "bytes", length, maxBytes);
+    Limits::CheckChunks(dataset);
     Bytes read(length);
     if (length != 0)
         dataset.read(read.data(), H5::PredType::NATIVE_UINT8);
     bytes = std::move(read);
 }
 
-bool TryReadBlob(const H5::Group& group, const std::string& path, Bytes& bytes) {
+bool TryReadBlob(const H5::Group& group, const std::string& path, Bytes& bytes, std::uint64_t maxBytes) {
     try {
-        ReadBlob(group, path, bytes);
+        ReadBlob(group, path, bytes, maxBytes);
         return true;
     } catch (const H5::Exception& error) {
         LogH5Error(error);
@@ -104,7 +103,7 @@ bool WriteBlobFromStream(const std::string& path, const std::string& datasetPath
             return false;
         count = static_cast<std::uint64_t>(end - start);
     }
-    if (count > MaxBlobBytes) {
+    if (count > Limits::BlobBytes) {
         Log::Stream(Log::error, "H5") << "\"" << datasetPath << "\": " << count << " bytes are too many";
         return false;
     }
@@ -130,6 +129,9 @@ bool ReadBlobFromFile(const std::string& path, const std::string& datasetPath, B
         return true;
     } catch (const H5::Exception& error) {
         LogH5Error(error);
+        return false;
+    } catch (const InvalidHdfFileException& error) {
+        Log::LogException(error);
         return false;
     }
 }

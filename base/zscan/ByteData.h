@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/scan/ScanFileLimits.h"
+
 #include <cstdint>
 #include <istream>
 #include <string>
@@ -19,10 +21,14 @@ using Bytes = std::vector<std::uint8_t>;
 // The bytes must not be empty: a chunk cannot have length 0. Throws the HDF5
 // failure (an H5::Exception) for empty bytes as well.
 void WriteByteDataSet(H5::Group& group, const std::string& path, const Bytes& bytes);
-// A dataset of another rank leaves the bytes unchanged. HDF5 failures propagate.
-void ReadBlob(const H5::Group& group, const std::string& path, Bytes& bytes);
-// The same; false after a logged failure.
-bool TryReadBlob(const H5::Group& group, const std::string& path, Bytes& bytes);
+// A dataset of another rank leaves the bytes unchanged. HDF5 failures propagate;
+// a dataset of more than maxBytes throws InvalidHdfFileException before
+// anything is allocated.
+void ReadBlob(const H5::Group& group, const std::string& path, Bytes& bytes,
+              std::uint64_t maxBytes = Limits::BlobBytes);
+// The same; false after a logged HDF5 failure.
+bool TryReadBlob(const H5::Group& group, const std::string& path, Bytes& bytes,
+                 std::uint64_t maxBytes = Limits::BlobBytes);
 
 // The operations below open the scan file at path themselves; each reports an
 // HDF5 failure as false after logging it. Writing replaces a dataset only once

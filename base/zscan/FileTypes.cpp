@@ -1,10 +1,12 @@
 #include "base/zscan/FileTypes.h"
 
+#include "base/scan/FileExceptions.h"
 #include "base/scan/SensorRecords.h"
 
 #include <H5Cpp.h>
 
 #include <array>
+#include <cstdint>
 
 namespace HDF {
 namespace {
@@ -18,6 +20,43 @@ constexpr std::size_t StartTimeOffset = 16;
 constexpr std::size_t DurationOffset = 32;
 
 H5::StrType CString(std::size_t bytes) { return H5::StrType(H5::PredType::C_S1, bytes); }
+
+// Closes a datatype id on every path.
+class TypeId {
+public:
+    explicit TypeId(hid_t id) : id_(id) {}
+    ~TypeId() {
+        if (id_ >= 0)
+            H5Tclose(id_);
+    }
+    TypeId(const TypeId&) = delete;
+    TypeId& operator=(const TypeId&) = delete;
+    hid_t Get() const { return id_; }
+
+private:
+    hid_t id_;
+};
+
+// Whether every member of the compound type lies inside its record, nested
+// compounds included. HDF5 converts by these offsets without checking them.
+bool MembersInside(hid_t type) {
+    const std::uint64_t size = H5Tget_size(type);
+    const int members = H5Tget_nmembers(type);
+    if (size == 0 || members < 0)
+        return false;
+    for (int i = 0; i < members; ++i) {
+        const TypeId member(H5Tget_member_type(type, static_cast<unsigned>(i)));
+        if (member.Get() < 0)
+            return false;
+        const std::uint64_t offset = H5Tget_member_offset(type, static_cast<unsigned>(i));
+        const std::uint64_t memberSize = H5Tget_size(member.Get());
+        if (memberSize == 0 || offset > size || memberSize > size - offset)
+            return false;
+        if (H5Tget_class(member.Get()) == H5T_COMPOUND && !MembersInside(member.Get()))
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 std::string SweepGroupName(std::size_t index) { return std::to_string(index + 1); }
@@ -66,7 +105,16 @@ H5::CompType CreateSweepPropertiesType() {
     return type;
 }
 
+void CheckRecordType(const H5::DataSet& dataset, std::size_t recordSize) {
+    const TypeId type(H5Dget_type(dataset.getId()));
+    if (type.Get() < 0 || H5Tget_class(type.Get()) != H5T_COMPOUND || H5Tget_size(type.Get()) != recordSize ||
+        !MembersInside(type.Get()))
+        throw InvalidHdfFileException("Records of dataset \"" + dataset.getObjName() + "\" are not " +
+                                      std::to_string(recordSize) + "-byte records of the scan file layout");
+}
+
 void ReadFirstRecord(const H5::DataSet& dataset, const H5::CompType& type, void* record) {
+    CheckRecordType(dataset, type.getSize());
     H5::DataSpace file = dataset.getSpace();
     if (file.getSimpleExtentNdims() != 1 || file.getSimpleExtentNpoints() < 1)
         throw H5::DataSetIException("ReadFirstRecord", "no record in a one-dimensional dataset");

@@ -25,9 +25,14 @@ H5::CompType CreateSweepPropertiesType();
 constexpr std::size_t ScanPermittivityOffset = 40;
 constexpr std::size_t SweepDirectionBytes = 16; // "ScanDirection" at offset 0
 
+// Throws InvalidHdfFileException unless the dataset stores compound records of
+// recordSize bytes whose members all lie inside the record. HDF5 would convert
+// a damaged member offset without checking it.
+void CheckRecordType(const H5::DataSet& dataset, std::size_t recordSize);
+
 // Reads the first record of a one-dimensional dataset of records of type into
 // record, which must hold type's size. A dataset without records raises an
-// H5::Exception.
+// H5::Exception, one of another record type InvalidHdfFileException.
 void ReadFirstRecord(const H5::DataSet& dataset, const H5::CompType& type, void* record);
 
 } // namespace HDF

@@ -1,5 +1,6 @@
 #include "base/zscan/StringData.h"
 
+#include "base/scan/ScanFileLimits.h"
 #include "base/zscan/H5Log.h"
 #include "base/zscan/StagedReplace.h"
 #include "common/JsonText.h"
@@ -12,9 +13,6 @@
 
 namespace HDF {
 namespace {
-// No JSON document of a scan file comes near this; a larger size is damage.
-constexpr std::uint64_t MaxTextBytes = std::uint64_t{256} << 20;
-
 H5::StrType Utf8Type(std::size_t bytes) {
     // HDF5 has no zero-sized string type: an empty text is stored as one NUL.
     H5::StrType type(H5::PredType::C_S1, std::max<std::size_t>(bytes, 1));
@@ -41,7 +39,7 @@ std::string ReadText(const H5::DataType& fileType, std::uint64_t elements, const
         return text;
     }
     const std::uint64_t bytes = static_cast<std::uint64_t>(type.getSize()) * elements;
-    if (bytes > MaxTextBytes)
+    if (bytes > Limits::TextBytes)
         throw H5::DataTypeIException("ReadText", what + " is too large");
     std::vector<char> buffer(bytes);
     if (!buffer.empty())

@@ -1,6 +1,7 @@
 #include "base/zscan/SweepData.h"
 
 #include "base/scan/Channels.h"
+#include "base/scan/ScanFileLimits.h"
 #include "base/scan/SweepList.h"
 #include "base/zscan/FileTypes.h"
 #include "base/zscan/H5Log.h"
@@ -21,8 +22,6 @@ constexpr int DeflateLevel = 6;
 // An axis group without sweeps stands for one sweep of one zero A-scan of this
 // many samples per track channel.
 constexpr std::size_t PlaceholderSamples = 200;
-// Far above any sweep the device records; a larger record count is damage.
-constexpr std::uint64_t MaxRecords = 10'000'000;
 
 std::size_t ParseSweepNumber(const std::string& name, std::size_t count) {
     std::size_t number = 0;
@@ -35,20 +34,53 @@ std::size_t ParseSweepNumber(const std::string& name, std::size_t count) {
     return number;
 }
 
-// Every record of a one-dimensional compound dataset; a count past MaxRecords is damage.
-template <typename Record>
-std::vector<Record> ReadRecords(const H5::DataSet& dataset, const H5::CompType& type) {
+// The number of records of a one-dimensional dataset of records of type,
+// checked against maxCount and the stored record layout before anything is
+// allocated.
+std::uint64_t RecordCount(const H5::DataSet& dataset, const H5::CompType& type, std::uint64_t maxCount) {
     const H5::DataSpace space = dataset.getSpace();
     if (space.getSimpleExtentNdims() != 1)
         throw H5::DataSetIException("ReadRecords", "records are not one-dimensional");
     hsize_t count = 0;
     space.getSimpleExtentDims(&count);
-    if (count > MaxRecords)
-        throw H5::DataSetIException("ReadRecords", "too many records");
-    std::vector<Record> records(count);
-    if (count != 0)
+    Limits::Check(dataset.getObjName(), "records", count, maxCount);
+    Limits::CheckChunks(dataset);
+    CheckRecordType(dataset, type.getSize());
+    return count;
+}
+
+template <typename Record>
+std::vector<Record> ReadRecords(const H5::DataSet& dataset, const H5::CompType& type,
+                                std::uint64_t maxCount) {
+    std::vector<Record> records(RecordCount(dataset, type, maxCount));
+    if (!records.empty())
         dataset.read(records.data(), type);
     return records;
+}
+
+// The A-scans the sweep's track datasets declare, each shape checked against
+// its cap; the sensor records may exceed them by a margin only.
+std::uint64_t MaxSensorRecords(const H5::Group& group) {
+    std::uint64_t aScans = 0;
+    for (const int key : TrackOrder) {
+        const H5::DataSet dataset = group.openDataSet(ChannelName(key));
+        if (BScan::DatasetSamples(dataset, BScan::NoLimit) == 0)
+            continue;
+        hsize_t dims[2] = {0, 0};
+        dataset.getSpace().getSimpleExtentDims(dims);
+        aScans = std::max<std::uint64_t>(aScans, dims[1]);
+    }
+    return aScans + Limits::ExtraSensorRecords;
+}
+
+// The bytes of a sensor record dataset; one the reader would skip counts 0.
+std::uint64_t RecordBytes(const H5::Group& group, const std::string& name, const H5::CompType& type,
+                          std::uint64_t maxCount) {
+    try {
+        return RecordCount(group.openDataSet(name), type, maxCount) * type.getSize();
+    } catch (const H5::Exception&) {
+        return 0;
+    }
 }
 
 // The oldest format keeps the sweep direction in a one-record "Properties".
@@ -68,9 +100,10 @@ std::string DirectionText(const H5::Group& group, const Json::Value& entry) {
     return entry["Properties"]["ScanDirection"].asString();
 }
 
-void ReadTemperatures(const H5::Group& group, Sweep& sweep) {
+void ReadTemperatures(const H5::Group& group, std::uint64_t maxCount, Sweep& sweep) {
     try {
-        sweep.temperatures = ReadRecords<SensorTemp>(group.openDataSet("SensorTemp"), CreateSensorTempType());
+        sweep.temperatures =
+            ReadRecords<SensorTemp>(group.openDataSet("SensorTemp"), CreateSensorTempType(), maxCount);
         double mean = 0.0;
         for (std::size_t i = 0; i < sweep.temperatures.size(); ++i)
             mean = (sweep.temperatures[i].Temp_Delay + mean * static_cast<double>(i)) /
@@ -83,9 +116,10 @@ void ReadTemperatures(const H5::Group& group, Sweep& sweep) {
     }
 }
 
-void ReadEMRecords(const H5::Group& group, Sweep& sweep) {
+void ReadEMRecords(const H5::Group& group, std::uint64_t maxCount, Sweep& sweep) {
     try {
-        sweep.emRecords = ReadRecords<SensorEM>(group.openDataSet("SensorEM"), CreateSensorEMType());
+        sweep.emRecords =
+            ReadRecords<SensorEM>(group.openDataSet("SensorEM"), CreateSensorEMType(), maxCount);
     } catch (const H5::Exception& error) {
         LogH5Error(error);
         sweep.emRecords.clear();
@@ -139,6 +173,23 @@ void ReadSweepList(const H5::Group& axis, SweepList& list, std::size_t count, st
     }
 }
 
+std::uint64_t SweepListBytes(const H5::Group& axis, std::size_t count) {
+    std::uint64_t bytes = 0;
+    const hsize_t objects = axis.getNumObjs();
+    for (hsize_t i = 0; i < objects; ++i) {
+        const std::string name = axis.getObjnameByIdx(i);
+        ParseSweepNumber(name, count);
+        const H5::Group group = axis.openGroup(name);
+        for (const int key : TrackOrder)
+            bytes += BScan::DatasetSamples(group.openDataSet(ChannelName(key)), BScan::NoLimit) *
+                     sizeof(std::int16_t);
+        const std::uint64_t maxRecords = MaxSensorRecords(group);
+        bytes += RecordBytes(group, "SensorTemp", CreateSensorTempType(), maxRecords);
+        bytes += RecordBytes(group, "SensorEM", CreateSensorEMType(), maxRecords);
+    }
+    return bytes;
+}
+
 void ReadSweep(const H5::Group& group, Sweep& sweep, std::size_t limit, const Json::Value& entry) {
     const std::string direction = DirectionText(group, entry);
     sweep.reversed = direction == "Right-Left";
@@ -148,8 +199,9 @@ void ReadSweep(const H5::Group& group, Sweep& sweep, std::size_t limit, const Js
         Log::Stream(Log::debug, "ZEMF reader")
             << "DataState     : " << Enum<DataState>::ToString(sweep.dataState);
     }
-    ReadTemperatures(group, sweep);
-    ReadEMRecords(group, sweep);
+    const std::uint64_t maxRecords = MaxSensorRecords(group);
+    ReadTemperatures(group, maxRecords, sweep);
+    ReadEMRecords(group, maxRecords, sweep);
     for (const int key : TrackOrder)
         sweep.GetBScan(key).ReadDataset(group.openDataSet(ChannelName(key)), limit);
 }

@@ -3,6 +3,7 @@
 #include <json/value.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace H5 {
@@ -23,6 +24,11 @@ namespace HDF {
 // from 1 to count is refused. limit caps the A-scans per B-scan.
 void ReadSweepList(const H5::Group& axis, SweepList& list, std::size_t count, std::size_t limit,
                    Json::Value& entry);
+// The bytes that ReadSweepList would hold for the axis group without an A-scan
+// limit, every declared size checked against the scan-file limits
+// (InvalidHdfFileException) before anything is read. A file is judged by what
+// it declares, whatever part of it a reader then takes.
+std::uint64_t SweepListBytes(const H5::Group& axis, std::size_t count);
 // entry is the sweep's MetaData object; null for files of the oldest format.
 void ReadSweep(const H5::Group& group, Sweep& sweep, std::size_t limit, const Json::Value& entry);
 

@@ -1,10 +1,13 @@
 #include "base/zscan/TempFile.h"
 
 #include "common/Exception.h"
+#include "common/StaleTemporaries.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,9 +16,20 @@
 namespace HDF {
 namespace {
 constexpr int CreateAttempts = 16;
+constexpr std::size_t SuffixDigits = 16;
+
+// ".<16 hex digits>.tmp", as the constructor names its files.
+bool IsTempSuffix(std::string_view suffix) {
+    if (suffix.size() != SuffixDigits + 5 || !suffix.starts_with('.') || !suffix.ends_with(".tmp"))
+        return false;
+    const std::string_view digits = suffix.substr(1, SuffixDigits);
+    return std::all_of(digits.begin(), digits.end(),
+                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
 }
+} // namespace
 
 TempFile::TempFile(const std::string& target) : target_(target) {
+    RemoveStaleTemporaries(target, IsTempSuffix);
     std::random_device seed;
     std::mt19937_64 random(seed());
     for (int attempt = 0; attempt < CreateAttempts; ++attempt) {

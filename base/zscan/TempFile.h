@@ -6,7 +6,8 @@ namespace HDF {
 
 // A new, empty file beside target (same folder, so that renaming it over the
 // target is atomic) with a name of its own, created exclusively. Removed on
-// destruction unless Commit renamed it over the target.
+// destruction unless Commit renamed it over the target. Leftovers of earlier
+// saves to the same target that were killed midway are removed first.
 class TempFile {
 public:
     explicit TempFile(const std::string& target);

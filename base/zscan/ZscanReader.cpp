@@ -1,5 +1,6 @@
 #include "base/scan/FileExceptions.h"
 #include "base/scan/Scan.h"
+#include "base/scan/ScanFileLimits.h"
 #include "base/zscan/ByteData.h"
 #include "base/zscan/FileTypes.h"
 #include "base/zscan/H5Log.h"
@@ -15,6 +16,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <vector>
 
 namespace HDF {
@@ -83,6 +85,14 @@ bool StartupTestsPassed(const Json::Value& tests, bool current) {
 }
 
 std::size_t Limit(bool limitAScans, std::size_t limit) { return limitAScans ? limit : BScan::NoLimit; }
+
+// Refuses a file whose sweeps declare more than any scan the device records,
+// before any of them is read.
+void CheckSweepBudget(std::uint64_t bytes) {
+    if (bytes > Limits::DocumentBytes)
+        throw InvalidHdfFileException("The sweeps of the scan file take " + std::to_string(bytes) +
+                                      " bytes, more than " + std::to_string(Limits::DocumentBytes));
+}
 } // namespace
 
 void Scan::ReadZscan(bool limitAScans, bool headerOnly) {
@@ -165,8 +175,9 @@ void Scan::ReadZscan(bool limitAScans, bool headerOnly) {
         if (!headerOnly) {
             Json::Value& sweepEntries = MetaData["RawData"];
             if (scanKind == QuickScan) {
-                ReadSweepList(rawData.openGroup("X"), xSweeps, 1, Limit(limitAScans, QuickScanAScanLimit),
-                              sweepEntries["X"]);
+                const H5::Group x = rawData.openGroup("X");
+                CheckSweepBudget(SweepListBytes(x, 1));
+                ReadSweepList(x, xSweeps, 1, Limit(limitAScans, QuickScanAScanLimit), sweepEntries["X"]);
             } else {
                 const H5::Group x = rawData.openGroup("X");
                 const H5::Group y = rawData.openGroup("Y");
@@ -176,6 +187,7 @@ void Scan::ReadZscan(bool limitAScans, bool headerOnly) {
                 const std::size_t count = small ? 4 : 8;
                 const std::size_t limit =
                     Limit(limitAScans, small ? ImageScan4x4AScanLimit : ImageScan8x8AScanLimit);
+                CheckSweepBudget(SweepListBytes(x, count) + SweepListBytes(y, count));
                 ReadSweepList(x, xSweeps, count, limit, sweepEntries["X"]);
                 ReadSweepList(y, ySweeps, count, limit, sweepEntries["Y"]);
             }
@@ -186,6 +198,9 @@ void Scan::ReadZscan(bool limitAScans, bool headerOnly) {
     } catch (const Json::Exception& error) {
         Log::LogException(error);
         throw InvalidHdfFileException(error.what());
+    } catch (const std::bad_alloc& error) {
+        Log::LogException(error);
+        throw InvalidHdfFileException("Not enough memory to read the scan file");
     }
 
     xSweeps.CheckConsistency();
@@ -235,7 +250,8 @@ void Scan::ReadUserSettings(const H5::Group& group, ScanUserSettings& settings) 
 void Scan::ReadPreviewImage(const H5::Group& root, int edge) {
     const std::string name = std::to_string(edge);
     Bytes bytes;
-    if (TryReadBlob(root, "Images/" + name + "x" + name, bytes))
+    if (TryReadBlob(root, "Images/" + name + "x" + name, bytes,
+                    Limits::PreviewBytes(static_cast<std::uint64_t>(edge))))
         previewImages[edge] = std::move(bytes);
 }
 

@@ -1,12 +1,34 @@
 #include "rebar/vkf/AtomicFile.h"
 
+#include "common/StaleTemporaries.h"
+
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace VKF {
+namespace {
+bool IsDigits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(),
+                                        [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
+// ".tmp<pid>-<attempt>", as the constructor names its files.
+bool IsTempSuffix(std::string_view suffix) {
+    if (!suffix.starts_with(".tmp"))
+        return false;
+    const std::string_view rest = suffix.substr(4);
+    const std::size_t dash = rest.find('-');
+    return dash != std::string_view::npos && IsDigits(rest.substr(0, dash)) &&
+           IsDigits(rest.substr(dash + 1));
+}
+} // namespace
 
 AtomicFile::AtomicFile(const std::string& target) : target_(target) {
+    RemoveStaleTemporaries(target, IsTempSuffix);
     // The new file is made exclusively, so an existing file of the same name
     // (or a link planted there) is never written through.
     for (int attempt = 0; attempt < 100 && !file_; ++attempt) {
@@ -18,6 +40,9 @@ AtomicFile::AtomicFile(const std::string& target) : target_(target) {
             }
             break;
         }
+        // Held while the file is written, so that a save to the same target
+        // from another process does not take it for a leftover.
+        ::flock(fd, LOCK_EX | LOCK_NB);
         file_ = ::fdopen(fd, "w+b");
         if (!file_) {
             ::close(fd);

@@ -99,7 +99,9 @@ public:
         const float fMax = nyquist * relative;
         const float fTaper = 0.2f * (nyquist - fMax);
         const float fCut = fMax + fTaper;
-        kCut_ = static_cast<int>(fCut / df_ + 0.5f);
+        // A sample time far outside the device's (a damaged file) gives bins
+        // beyond any int, or NaN; the cut-off stays inside the spectrum.
+        kCut_ = TruncatedBin(fCut / df_ + 0.5f, 0, half_);
 
         const IPP::Array<Ipp32f> window = FrequencyWindow(ip.UseFrequencyMask, fTaper, fCut);
         const float dipMax = std::clamp(ip.DipMax, 0.0f, 90.0f);
@@ -164,7 +166,7 @@ private:
         }
         const int k = kCut_ + 1;
         IPP::Array<Ipp32f> taper(2 * k);
-        IPP::Window{static_cast<int>(static_cast<float>(k) * fTaper / fCut), IPP::Window::Hamming, 1.0f}
+        IPP::Window{TruncatedBin(static_cast<float>(k) * fTaper / fCut, 0, k), IPP::Window::Hamming, 1.0f}
             .Taper(taper);
         for (int i = 0; i < k; ++i)
             window[nz_ - k + i] = taper[i];

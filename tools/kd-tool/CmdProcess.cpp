@@ -2,6 +2,7 @@
 
 #include "base/scan/Scan.h"
 #include "base/scanvol/ScanVolume.h"
+#include "base/vis/ChainInput.h"
 #include "base/vis/GlobalSampling.h"
 #include "base/vis/PreProcessScan.h"
 #include "base/vis/PreProcessScanOut.h"
@@ -23,6 +24,7 @@
 #include <iostream>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 
 // Runs the processing chains of both scan directions over a scan file, as the
 // program does when it opens one, and writes their display outputs as VTK
@@ -40,12 +42,24 @@ protected:
 };
 
 // The library's progress lines go to standard error too, so that standard
-// output lists only the written files.
+// output lists only the written files. A stage that fails reports through
+// here and leaves zeros behind, which the program shows as designed; the tool
+// remembers it, so that its exit code tells.
 class ToolVtkOut : public VtkOut {
 public:
     static ToolVtkOut* New();
     vtkTypeMacro(ToolVtkOut, VtkOut);
     void DisplayText(const char* text) override { std::cerr << (text ? text : ""); }
+    void DisplayErrorText(const char* text) override {
+        if (text && std::string_view(text).starts_with(KernelFailure))
+            stageFailed_ = true;
+        VtkOut::DisplayErrorText(text);
+    }
+    bool StageFailed() const { return stageFailed_; }
+
+private:
+    static constexpr std::string_view KernelFailure = "Kernel exception";
+    bool stageFailed_ = false;
 };
 vtkStandardNewMacro(ToolVtkOut);
 
@@ -100,14 +114,16 @@ void WriteOutput(vtkImageData* image, const std::filesystem::path& path) {
     std::cout << path.string() << " " << dims[0] << "x" << dims[1] << "x" << dims[2] << "\n";
 }
 
-void ProcessDirection(const HDF::Scan& scan, bool y, const HDF::VolumeSpacing& spacing,
+// False when the direction has no samples.
+bool ProcessDirection(const HDF::Scan& scan, bool y, const HDF::VolumeSpacing& spacing,
                       const std::filesystem::path& outDir) {
     vtkNew<vtkIntArray> firstValid;
     vtkNew<vtkIntArray> validCount;
     auto volume = y ? HDF::CreateVolumeY(scan, firstValid, validCount, spacing)
                     : HDF::CreateVolumeX(scan, firstValid, validCount, spacing);
     if (!volume)
-        return;
+        return false;
+    ChainInput::CheckVolume(*volume);
     PreProcessScan chain(y);
     chain.ReadConfig();
     chain.SetPermittivity(scan.permittivity);
@@ -119,6 +135,7 @@ void ProcessDirection(const HDF::Scan& scan, bool y, const HDF::VolumeSpacing& s
     WriteOutput(chain.GetSummedOutput().GetImageOutput(), outDir / (axis + "-summed.vti"));
     chain.SelectRawOutput();
     WriteOutput(chain.GetStageOutput().GetImageOutput(), outDir / (axis + "-raw.vti"));
+    return true;
 }
 
 int Run(const KdTool::Arguments& arguments) {
@@ -130,13 +147,20 @@ int Run(const KdTool::Arguments& arguments) {
 
     HDF::Scan scan;
     scan.Open(options.file, false, false);
+    ChainInput::CheckQuantities(
+        {scan.sampleTime, scan.sampleDistance, scan.trackDistance, scan.permittivity});
     Configure(options, scan);
     std::filesystem::create_directories(options.outDir);
     const HDF::VolumeSpacing spacing{DepthSpacing(scan.sampleTime, scan.permittivity), scan.sampleDistance,
                                      scan.trackDistance};
-    ProcessDirection(scan, false, spacing, options.outDir);
-    ProcessDirection(scan, true, spacing, options.outDir);
+    const bool wroteX = ProcessDirection(scan, false, spacing, options.outDir);
+    const bool wroteY = ProcessDirection(scan, true, spacing, options.outDir);
     vtkOutputWindow::SetInstance(nullptr);
+    if (!wroteX && !wroteY)
+        throw std::runtime_error("the scan holds no samples to process; nothing was written");
+    if (output->StageFailed())
+        throw std::runtime_error("a processing stage failed (see \"Kernel exception\" above); its volumes "
+                                 "hold zeros");
     return 0;
 }
 

@@ -135,13 +135,24 @@ TEST_F(BScanDataset, OtherRanksAreNotRead) {
     }
 }
 
-TEST_F(BScanDataset, AForgedHugeShapeIsRefusedBeforeAllocating) {
-    BScan bScan = MakeBScan(2, 8);
-    try {
-        bScan.ReadDataset(file.openDataSet("huge"), BScan::NoLimit);
-        FAIL() << "a 400-million-sample dataset was read";
-    } catch (const InvalidHdfFileException& e) {
-        EXPECT_STREQ(e.what(), "B-scan dataset too large");
+TEST_F(BScanDataset, ForgedShapesAreRefusedBeforeAllocating) {
+    const struct Case {
+        const char* dataset;
+        std::size_t limit;
+        const char* message;
+    } cases[] = {
+        {"huge", BScan::NoLimit, "Dataset \"/huge\" declares 20000 samples per A-scan, more than 4096"},
+        {"long", 10, "Dataset \"/long\" declares 300000 A-scans, more than 240000"},
+        {"big", BScan::NoLimit, "Dataset \"/big\" declares 80000000 samples, more than 67108864"},
+    };
+    for (const Case& c : cases) {
+        BScan bScan = MakeBScan(2, 8);
+        try {
+            bScan.ReadDataset(file.openDataSet(c.dataset), c.limit);
+            ADD_FAILURE() << c.dataset << " was read";
+        } catch (const InvalidHdfFileException& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+        EXPECT_EQ(bScan.GetAScanCount(), 2u) << c.dataset;
     }
-    EXPECT_EQ(bScan.GetAScanCount(), 2u);
 }

@@ -20,7 +20,10 @@ with h5py.File(sys.argv[1], "w") as f:
         data = sample_values(samples, ascans)
         chunks = (samples, ascans) if ascans else None
         f.create_dataset(name, data=data, chunks=chunks, compression="gzip" if ascans else None)
-    # A forged shape: 400 million samples that take no space in the file.
+    # Forged shapes that take no space in the file: too many samples per
+    # A-scan, too many A-scans, and each within its cap but too many samples.
     f.create_dataset("huge", shape=(20000, 20000), dtype=np.int16, chunks=(1000, 1000))
+    f.create_dataset("long", shape=(200, 300000), dtype=np.int16, chunks=(200, 1000))
+    f.create_dataset("big", shape=(4000, 20000), dtype=np.int16, chunks=(1000, 1000))
     f.create_dataset("rank1", data=np.arange(10, dtype=np.int16))
     f.create_dataset("rank3", data=np.zeros((2, 3, 4), dtype=np.int16))

@@ -40,7 +40,7 @@ TEST(ZemfContainer, FileHeader) {
         {"length 25 passes", Header("ZEMF", "10", 25), std::nullopt},
         {"length 24 is too short", Header("ZEMF", "10", 24), "File is not a ZEMF"},
         {"format mark 11 is refused", Header("ZEMF", "11", 1000), "File is not a ZEMF"},
-        {"another magic is refused without a message", Header("ZEMf", "10", 1000), ""},
+        {"another magic is refused with the same reason", Header("ZEMf", "10", 1000), "File is not a ZEMF"},
     };
     for (const HeaderCase& c : cases) {
         SCOPED_TRACE(c.behaviour);
@@ -100,7 +100,7 @@ TEST(ZemfContainer, WrongTagAndTruncatedChunk) {
         ZemfChunk::ReadJsonForm("META", wrongTag.input);
         FAIL() << "no exception";
     } catch (const InvalidScannerFileException& e) {
-        EXPECT_STREQ(e.what(), "");
+        EXPECT_STREQ(e.what(), "Form type \"META\" expected at offset 8");
     }
     const std::string form = JsonForm("{}", 0);
     Reading truncated(form.substr(0, form.size() - 2)); // the JSON text loses its NUL

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -255,6 +256,27 @@ TEST_F(Migration, DegenerateVolumesGiveFiniteOutput) {
         EXPECT_EQ(out.props.numSamples, c.samples) << c.behaviour;
         for (const float value : out.data)
             ASSERT_TRUE(std::isfinite(value)) << c.behaviour;
+    }
+}
+
+// A sample time from a damaged scan file (far below a picosecond or far
+// above a second) puts the F-K frequency bins out of every range; the cut-off
+// bin is still kept inside the spectrum and the output stays finite. A sample
+// time that is not a number is refused as one that is not positive.
+TEST_F(Migration, ExtremeSampleTimesGiveFiniteFkOutput) {
+    for (const float seconds : {1e-42f, 1e-30f, 1e30f}) {
+        TPX::AlgoBase::GetGlobalSettings() = {seconds, 0.005f};
+        const Volume out = RunAlgo(WithRecord<TPX::AlgoFkMigration>(1, 6.0f), Pattern(16, 4, 5));
+        EXPECT_EQ(out.props.numSamples, 15) << seconds;
+        for (const float value : out.data)
+            ASSERT_TRUE(std::isfinite(value)) << seconds;
+    }
+    TPX::AlgoBase::GetGlobalSettings() = {std::numeric_limits<float>::quiet_NaN(), 0.005f};
+    try {
+        RunAlgo(WithRecord<TPX::AlgoFkMigration>(1, 6.0f), Pattern(16, 4, 5));
+        ADD_FAILURE() << "a NaN sample time was used";
+    } catch (const CalcError& e) {
+        EXPECT_EQ(e.message, "TPX::Exception::valueSmallerEqualZero");
     }
 }
 

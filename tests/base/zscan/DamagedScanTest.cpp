@@ -1,0 +1,62 @@
+#include "base/scan/FileExceptions.h"
+#include "base/scan/Scan.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+// Small damaged files of make_damaged_zscan.py, each declaring what would take
+// gigabytes or a record layout that HDF5 would convert without checking: every
+// one is refused with a reason that names the dataset, before the memory is
+// taken.
+namespace {
+
+std::filesystem::path DamagedFile(const std::string& name) {
+    return std::filesystem::path(DAMAGED_ZSCAN) / (name + ".zscan");
+}
+
+TEST(DamagedScanFile, IsRefusedWithItsReason) {
+    const std::string sweep = "\"/Measuring/RawData/X/1/";
+    const struct Case {
+        const char* file;
+        std::string message;
+    } cases[] = {
+        {"bscan_square", "Dataset " + sweep + "TX1RX1\" declares 16384 samples per A-scan, more than 4096"},
+        {"bscan_tall", "Dataset " + sweep + "TX1RX1\" declares 134217728 samples per A-scan, more than 4096"},
+        {"bscan_long", "Dataset " + sweep + "TX1RX1\" declares 1048576 A-scans, more than 240000"},
+        {"bscan_chunk_wider",
+         "Dataset " + sweep + "TX1RX1\" is stored in chunks of 262157 for 13 values in dimension 2"},
+        {"bscans_over_budget", "The sweeps of the scan file take 10737447040 bytes, more than 536870912"},
+        {"preview_gigabyte", "Dataset \"/Images/32x32\" declares 1073741824 bytes, more than 69632"},
+        {"em_records_million", "Dataset " + sweep + "SensorEM\" declares 10000000 records, more than 1037"},
+        {"temp_records_million",
+         "Dataset " + sweep + "SensorTemp\" declares 10000000 records, more than 1037"},
+        {"em_records_packed",
+         "Records of dataset " + sweep + "SensorEM\" are not 84-byte records of the scan file layout"},
+        {"em_member_outside",
+         "Records of dataset " + sweep + "SensorEM\" are not 84-byte records of the scan file layout"},
+        {"properties_member_outside",
+         "Records of dataset " + sweep + "Properties\" are not 36-byte records of the scan file layout"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        for (const bool limitAScans : {false, true}) {
+            HDF::Scan scan;
+            try {
+                scan.Open(DamagedFile(c.file).string(), limitAScans, false);
+                ADD_FAILURE() << "opened";
+            } catch (const InvalidHdfFileException& e) {
+                EXPECT_EQ(e.what(), c.message);
+            }
+        }
+    }
+}
+
+TEST(DamagedScanFile, HeaderOnlyStillReadsWhatItNeeds) {
+    // The sweeps are not read, so their damage does not stop a header read.
+    HDF::Scan scan;
+    scan.Open(DamagedFile("bscans_over_budget").string(), true, true);
+    EXPECT_EQ(scan.scanKind, HDF::ImageScan8x8);
+}
+
+} // namespace

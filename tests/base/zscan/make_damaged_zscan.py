@@ -1,0 +1,94 @@
+"""Writes small damaged scan files that DamagedScanTest reads: copies of good
+fixtures of tools/make_zscan.py changed with h5py, or with a byte patch where
+HDF5 itself refuses to write the damage. Each file is a few kilobytes but
+declares what would take gigabytes or breaks a record layout.
+
+    make_damaged_zscan.py FIXTURES OUTDIR
+"""
+import os
+import re
+import shutil
+import struct
+import sys
+
+import h5py
+import numpy as np
+
+FIXTURES, OUT = sys.argv[1], sys.argv[2]
+SWEEP = "Measuring/RawData/X/1"
+
+
+def copy(fixture, name):
+    path = os.path.join(OUT, name + ".zscan")
+    shutil.copyfile(os.path.join(FIXTURES, fixture), path)
+    return path
+
+
+def redeclare(path, dataset, shape, dtype, chunks):
+    """Replaces the dataset by one of the shape that stores nothing: HDF5
+    reads such a dataset as its fill value."""
+    with h5py.File(path, "r+") as f:
+        del f[dataset]
+        f.create_dataset(dataset, shape=shape, dtype=dtype, chunks=chunks)
+
+
+def every_bscan(path, shape):
+    with h5py.File(path, "r+") as f:
+        for axis in ("X", "Y"):
+            for sweep in f["Measuring/RawData"][axis].values():
+                for channel in ("TX1RX1", "TX2RX1", "TX2RX2", "TX2RX3", "TX3RX3"):
+                    del sweep[channel]
+                    sweep.create_dataset(channel, shape=shape, dtype="<i2", chunks=(256, 256))
+
+
+def patch_member_offset(path, member, old, new):
+    """Moves a compound member far outside its record. HDF5 refuses to create
+    such a type, so the stored datatype message is patched: in its oldest
+    form a member's name is padded to eight bytes and followed by its 32-bit
+    offset."""
+    with open(path, "rb") as f:
+        data = bytearray(f.read())
+    name = member.encode() + b"\0"
+    name += b"\0" * (-len(name) % 8)
+    stored = name + struct.pack("<I", old)
+    count = data.count(stored)
+    if count == 0:
+        sys.exit("no datatype message with member %s at %d in %s" % (member, old, path))
+    data = data.replace(stored, name + struct.pack("<I", new))
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def patch_chunk(path, samples, ascans, new_ascans):
+    """Widens the stored chunk of the first B-scan of samples x ascans: its
+    layout message (version 3, chunked, rank 2 + 1, the chunk's address, then
+    the chunk's dimensions and the element size) is patched, as HDF5 refuses
+    to create a chunk wider than a dataset of fixed size."""
+    with open(path, "rb") as f:
+        data = f.read()
+    pattern = re.compile(re.escape(b"\x03\x02\x03") + b"(.{8})" + re.escape(struct.pack("<III", samples, ascans, 2)),
+                         re.DOTALL)
+    match = pattern.search(data)
+    if not match:
+        sys.exit("no chunked layout of %d x %d in %s" % (samples, ascans, path))
+    patched = b"\x03\x02\x03" + match.group(1) + struct.pack("<III", samples, new_ascans, 2)
+    with open(path, "wb") as f:
+        f.write(data[:match.start()] + patched + data[match.end():])
+
+
+os.makedirs(OUT, exist_ok=True)
+redeclare(copy("latest_quick.zscan", "bscan_square"), SWEEP + "/TX1RX1", (16384, 16384), "<i2", (256, 256))
+redeclare(copy("latest_quick.zscan", "bscan_tall"), SWEEP + "/TX1RX1", (2 ** 27, 2), "<i2", (4096, 2))
+redeclare(copy("latest_quick.zscan", "bscan_long"), SWEEP + "/TX1RX1", (16, 2 ** 20), "<i2", (16, 4096))
+every_bscan(copy("latest_8x8.zscan", "bscans_over_budget"), (4096, 16384))
+redeclare(copy("latest_rich.zscan", "preview_gigabyte"), "Images/32x32", (2 ** 30,), "u1", (2 ** 20,))
+redeclare(copy("latest_quick.zscan", "em_records_million"), SWEEP + "/SensorEM", (10 ** 7,),
+          np.dtype([("Status", "<u4")] + [("V%d" % i, "<i4") for i in range(20)]), (4096,))
+redeclare(copy("latest_quick.zscan", "temp_records_million"), SWEEP + "/SensorTemp", (10 ** 7,),
+          np.dtype([("Temp_Delay", "<f4"), ("Temp_Board", "<f4"), ("SampleTimeActual", "<f4")]), (4096,))
+with h5py.File(copy("latest_quick.zscan", "em_records_packed"), "r+") as f:
+    del f[SWEEP + "/SensorEM"]
+    f[SWEEP + "/SensorEM"] = np.zeros(4, dtype=[("Status", "<u4"), ("S1_X_re", "<i4")])
+patch_member_offset(copy("latest_quick.zscan", "em_member_outside"), "T_Z3X4", 80, 1073741840)
+patch_member_offset(copy("v1.0.0.0.zscan", "properties_member_outside"), "Duration", 32, 1073741840)
+patch_chunk(copy("latest_quick.zscan", "bscan_chunk_wider"), 16, 13, 262157)
