@@ -34,7 +34,7 @@ TEST(Enum, RegistrationConflictsAreRefusedWithOneLine) {
         const char* errorLine;
     } cases[] = {
         {"same pair again is accepted silently", 3, "blue", true, ""},
-        {"known value under a new name", 3, "warning",  false,
+        {"known value under a new name", 3, "warning", false,
          "Enum<T>::Register : key or value already exists: \"warning\" (3)\n"},
         {"known name under a new value", 7, "green", false,
          "Enum<T>::Register : key or value already exists: \"green\" (7)\n"},
@@ -61,7 +61,8 @@ TEST(Enum, ConversionsOfUnregisteredValuesAreInvalid) {
 
 TEST(Enum, InvalidOrdersBeforeEveryValidValue) {
     RegisterColors();
-    std::map<Enum<Color>, int> byValue{{Enum<Color>(Color::Red), 0}, {Enum<Color>(), -1}, {Enum<Color>(Color::Blue), 3}};
+    std::map<Enum<Color>, int> byValue{
+        {Enum<Color>(Color::Red), 0}, {Enum<Color>(), -1}, {Enum<Color>(Color::Blue), 3}};
     EXPECT_EQ(byValue.begin()->second, -1);
     EXPECT_LT(Enum<Color>(), Enum<Color>(Color::Red));
     EXPECT_LT(Enum<Color>::Compare(Enum<Color>(), Enum<Color>(Color::Red)), 0);

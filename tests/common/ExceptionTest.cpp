@@ -1,5 +1,5 @@
-#include "base/scan/FileExceptions.h"
 #include "common/Exception.h"
+#include "base/scan/FileExceptions.h"
 
 #include <gtest/gtest.h>
 
@@ -38,9 +38,11 @@ TEST(Exception, FileExceptionHandlersReceiveOnlyTheirKind) {
         void (*thrower)();
         bool hdf, scanner, base;
     } cases[] = {
-        {"hdf version", [] { throw InvalidHdfFileVersionException("9.9", "bad version"); }, true, false, true},
+        {"hdf version", [] { throw InvalidHdfFileVersionException("9.9", "bad version"); }, true, false,
+         true},
         {"hdf file", [] { throw InvalidHdfFileException("bad"); }, true, false, true},
-        {"scanner version", [] { throw InvalidScannerFileVersionException("0.0", "bad"); }, false, true, true},
+        {"scanner version", [] { throw InvalidScannerFileVersionException("0.0", "bad"); }, false, true,
+         true},
         {"scanner file", [] { throw InvalidScannerFileException("bad"); }, false, true, true},
         {"inconsistent", [] { throw InconsistentDataException("bad"); }, false, false, true},
         {"foreign error", [] { throw std::runtime_error("bad"); }, false, false, false},
