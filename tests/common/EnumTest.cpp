@@ -1,5 +1,7 @@
 #include "common/Enum.h"
 
+#include "tests/support/Capture.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -16,12 +18,7 @@ void RegisterColors() {
     Enum<Color>::Register(Color::Blue, "blue");
 }
 
-struct CerrCapture {
-    CerrCapture() : old(std::cerr.rdbuf(text.rdbuf())) {}
-    ~CerrCapture() { std::cerr.rdbuf(old); }
-    std::ostringstream text;
-    std::streambuf* old;
-};
+using KdTest::CerrCapture;
 } // namespace
 
 TEST(Enum, RegistrationConflictsAreRefusedWithOneLine) {
@@ -43,7 +40,7 @@ TEST(Enum, RegistrationConflictsAreRefusedWithOneLine) {
     for (const auto& c : cases) {
         CerrCapture capture;
         EXPECT_EQ(Enum<Color>::Register(c.value, c.name), c.accepted) << c.behaviour;
-        EXPECT_EQ(capture.text.str(), c.errorLine) << c.behaviour;
+        EXPECT_EQ(capture.Text(), c.errorLine) << c.behaviour;
     }
     EXPECT_EQ(Enum<Color>::Entries().size(), 3u);
 }

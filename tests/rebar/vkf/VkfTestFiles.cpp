@@ -6,21 +6,9 @@
 
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <stdexcept>
 
 namespace VkfTest {
-
-TempFolder::TempFolder() {
-    std::random_device seed;
-    folder_ = std::filesystem::temp_directory_path() / ("vkf-test-" + std::to_string(seed()));
-    std::filesystem::create_directories(folder_);
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-}
 
 Bytes ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
