@@ -3,6 +3,9 @@
 option(KD_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(KD_TSAN "Build with ThreadSanitizer" OFF)
 option(KD_BUILD_BENCHMARKS "Build the benchmarks in bench/" ON)
+# CI turns warnings into errors; a local build keeps going while work is in
+# progress.
+option(KD_WERROR "Treat compiler warnings as errors" OFF)
 
 find_program(KD_CCACHE ccache)
 if(KD_CCACHE)
@@ -11,6 +14,9 @@ if(KD_CCACHE)
 endif()
 
 add_compile_options(-Wall -Wextra)
+if(KD_WERROR)
+    add_compile_options(-Werror)
+endif()
 
 if(KD_SANITIZE AND KD_TSAN)
     message(FATAL_ERROR "KD_SANITIZE and KD_TSAN cannot be combined")

@@ -12,7 +12,7 @@ set(KD_TEST_DATA_DIR ${PROJECT_SOURCE_DIR}/tests/data)
 function(kd_test name)
     cmake_parse_arguments(ARG "" "" "LABELS;SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} kd_test_support GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE
         KD_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         KD_BINARY_DIR="${PROJECT_BINARY_DIR}"

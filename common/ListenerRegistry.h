@@ -40,17 +40,37 @@ public:
     listener& operator=(const listener&) { return *this; }
 
     // Runs after the derived part is gone: an owner whose listener is called on
-    // another thread removes it before tearing it down.
+    // another thread removes it before tearing it down. The set is taken out
+    // before detaching, because detaching takes each registry's lock and a
+    // registry takes this listener's lock while holding its own. A registry
+    // and a listener of it must not be destroyed at the same time on two
+    // threads.
     ~listener() override {
-        for (registry_link* link : registries_)
+        std::set<registry_link*> links;
+        {
+            std::lock_guard lock(links_mutex_);
+            links.swap(registries_);
+        }
+        for (registry_link* link : links)
             link->detach(this);
-        registries_.clear();
     }
 
 private:
     template <typename L> friend class registry;
 
-    // Changed only by the registries, each under its own lock.
+    void link(registry_link* r) {
+        std::lock_guard lock(links_mutex_);
+        registries_.insert(r);
+    }
+
+    void unlink(registry_link* r) {
+        std::lock_guard lock(links_mutex_);
+        registries_.erase(r);
+    }
+
+    // One listener may sit in several registries changed on different
+    // threads, each under its own lock; this lock orders their changes.
+    std::mutex links_mutex_;
     std::set<registry_link*> registries_;
 };
 
@@ -82,7 +102,7 @@ public:
     bool add(L* l) {
         std::lock_guard lock(mutex_);
         listener<event_type>* base = l;
-        base->registries_.insert(this);
+        base->link(this);
         return listeners_.emplace(base, l).second;
     }
 
@@ -90,7 +110,7 @@ public:
     bool remove(L* l) {
         std::lock_guard lock(mutex_);
         listener<event_type>* base = l;
-        base->registries_.erase(this);
+        base->unlink(this);
         return listeners_.erase(base) != 0;
     }
 
@@ -138,7 +158,7 @@ public:
     void clear() {
         std::lock_guard lock(mutex_);
         for (const auto& entry : listeners_)
-            entry.first->registries_.erase(this);
+            entry.first->unlink(this);
         listeners_.clear();
     }
 

@@ -11,9 +11,7 @@ unsigned AlphabetIndex(char c) {
     return found ? static_cast<unsigned>(found - kAlphabet) : 64u;
 }
 
-bool IsHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
 void AppendHex(std::string& out, unsigned char byte) {
     out += kHexDigits[byte >> 4];

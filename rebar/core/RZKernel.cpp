@@ -1,5 +1,6 @@
 #include "rebar/core/RZKernel.h"
 
+#include "common/Log.h"
 #include "rebar/adapters/RZXAImageScanGeneric.h"
 #include "rebar/adapters/RZXAQuickScanGeneric.h"
 #include "rebar/commands/RZCommandHandler.h"
@@ -14,7 +15,9 @@
 #include "rebar/vkf/VKF_Library.h"
 #include "rebar/vkf/XT_SCANTYPE.h"
 
+#include <exception>
 #include <new>
+#include <string>
 
 namespace MIREL {
 
@@ -34,6 +37,18 @@ template <typename Module> std::unique_ptr<Module> Create(RZKernel* kernel, bool
     }
 }
 
+// Auto-saving runs while the kernel leaves a state or goes away, where a
+// failure cannot be passed on; it goes to the log instead of vanishing.
+template <typename Action> void LogFailure(const char* what, Action action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        Log::Write(Log::error, kKernelName, std::string(what) + " failed: " + e.what());
+    } catch (...) {
+        Log::Write(Log::error, kKernelName, std::string(what) + " failed");
+    }
+}
+
 std::string Narrow(const char16_t* wide) {
     std::string narrow;
     if (wide) {
@@ -50,10 +65,7 @@ RZKernel::RZKernel() {
 }
 
 RZKernel::~RZKernel() {
-    try {
-        AutoSave();
-    } catch (...) {
-    }
+    LogFailure("Auto-saving the document", [this] { AutoSave(); });
     try {
         machine_.PostEvent(EV_Reset);
     } catch (...) {
@@ -633,10 +645,7 @@ void RZKernel::EnterState(std::int32_t state) {
 void RZKernel::ExitState(std::int32_t state) {
     switch (state) {
     case ST_Loaded:
-        try {
-            AutoSave();
-        } catch (...) {
-        }
+        LogFailure("Auto-saving the document", [this] { AutoSave(); });
         if (processing_) {
             processing_->Reset();
         }

@@ -9,12 +9,7 @@ ARZReader::ARZReader(RZVKFDataHolder* dataHolder, VKF::IReadingCancelProtocol* c
                      VKF::AVKF_Library* library)
     : dataHolder_(dataHolder), library_(library), cancel_(cancel) {}
 
-ARZReader::~ARZReader() {
-    try {
-        visitor_.reset();
-    } catch (...) {
-    }
-}
+ARZReader::~ARZReader() = default;
 
 void ARZReader::Setup(RZVKFDataHolder* dataHolder, VKF::AVKF_Library* library,
                       std::unique_ptr<VKF::AVKF_Visitor> visitor) {

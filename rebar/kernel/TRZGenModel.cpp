@@ -19,12 +19,7 @@ void TRZGenModel::CreateObserverRegistry() {
     }
 }
 
-void TRZGenModel::DestroyObserverRegistry() {
-    try {
-        registry_.reset();
-    } catch (...) {
-    }
-}
+void TRZGenModel::DestroyObserverRegistry() { registry_.reset(); }
 
 void TRZGenModel::NotifyChanged() {
     NOTIFIER_Message message(this);

@@ -1,20 +1,16 @@
 #include "rebar/records/ERDSoundHolder.h"
 
+#include "common/StdioFile.h"
 #include "rebar/kernel/AVKF_Visitor.h"
 #include "rebar/vkf/AtomicFile.h"
 
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <memory>
 
 namespace VKF {
 
 namespace {
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 // A RIFF/WAVE file: "RIFF", the chunk length, "WAVE".
 constexpr std::size_t kWaveHeader = 16;
 } // namespace
@@ -56,25 +52,24 @@ bool ERDSoundHolder::LoadFromFile(const char* path) {
     if (!path) {
         return true;
     }
-    std::FILE* opened = std::fopen(path, "rb");
-    if (!opened) {
+    StdioFile file = StdioFile::Open(path, "rb");
+    if (!file.IsOpen()) {
         return false;
     }
-    FileHandle file(opened);
-    if (std::fseek(file.get(), 0, SEEK_END) != 0) {
+    if (std::fseek(file.Get(), 0, SEEK_END) != 0) {
         return false;
     }
-    const long length = std::ftell(file.get());
+    const long length = std::ftell(file.Get());
     // The file format counts a value's bytes in 32 bits.
     if (length < 0 || static_cast<unsigned long>(length) > std::numeric_limits<std::uint32_t>::max() ||
-        std::fseek(file.get(), 0, SEEK_SET) != 0) {
+        std::fseek(file.Get(), 0, SEEK_SET) != 0) {
         return false;
     }
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length), 0);
-    if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
+    if (std::fread(bytes.data(), 1, bytes.size(), file.Get()) != bytes.size()) {
         return false;
     }
-    if (std::fclose(file.release()) != 0) {
+    if (!file.Close()) {
         return false;
     }
     bytes_ = std::move(bytes);

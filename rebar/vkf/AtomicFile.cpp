@@ -31,7 +31,7 @@ AtomicFile::AtomicFile(const std::string& target) : target_(target) {
     RemoveStaleTemporaries(target, IsTempSuffix);
     // The new file is made exclusively, so an existing file of the same name
     // (or a link planted there) is never written through.
-    for (int attempt = 0; attempt < 100 && !file_; ++attempt) {
+    for (int attempt = 0; attempt < 100 && !file_.IsOpen(); ++attempt) {
         temporary_ = target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
         const int fd = ::open(temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
@@ -43,34 +43,31 @@ AtomicFile::AtomicFile(const std::string& target) : target_(target) {
         // Held while the file is written, so that a save to the same target
         // from another process does not take it for a leftover.
         ::flock(fd, LOCK_EX | LOCK_NB);
-        file_ = ::fdopen(fd, "w+b");
-        if (!file_) {
+        file_ = StdioFile(::fdopen(fd, "w+b"));
+        if (!file_.IsOpen()) {
             ::close(fd);
             ::unlink(temporary_.c_str());
             break;
         }
     }
-    if (!file_) {
+    if (!file_.IsOpen()) {
         temporary_.clear();
     }
 }
 
 AtomicFile::~AtomicFile() {
-    if (file_) {
-        std::fclose(file_);
-    }
+    file_.Close();
     if (!temporary_.empty()) {
         ::unlink(temporary_.c_str());
     }
 }
 
 bool AtomicFile::Commit() {
-    if (!file_) {
+    if (!file_.IsOpen()) {
         return false;
     }
-    bool ok = std::fflush(file_) == 0 && ::fsync(::fileno(file_)) == 0;
-    ok = std::fclose(file_) == 0 && ok;
-    file_ = nullptr;
+    bool ok = std::fflush(file_.Get()) == 0 && ::fsync(::fileno(file_.Get())) == 0;
+    ok = file_.Close() && ok;
     if (ok && std::rename(temporary_.c_str(), target_.c_str()) == 0) {
         temporary_.clear();
         return true;

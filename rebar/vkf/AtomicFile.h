@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/StdioFile.h"
+
 #include <cstdio>
 #include <string>
 
@@ -16,14 +18,14 @@ public:
     ~AtomicFile();
 
     // Open for reading and writing; null when the new file could not be made.
-    std::FILE* Get() const { return file_; }
+    std::FILE* Get() const { return file_.Get(); }
     // Flushes, closes and renames; false when any of them failed.
     bool Commit();
 
 private:
     std::string target_;
     std::string temporary_;
-    std::FILE* file_ = nullptr;
+    StdioFile file_;
 };
 
 } // namespace VKF

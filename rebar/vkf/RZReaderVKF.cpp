@@ -1,5 +1,6 @@
 #include "rebar/vkf/RZReaderVKF.h"
 
+#include "common/StdioFile.h"
 #include "rebar/vkf/RZVKFDataHolder.h"
 #include "rebar/vkf/VKF_Library.h"
 #include "rebar/vkf/VKF_Visitor.h"
@@ -28,12 +29,12 @@ bool RZReaderVKF::Read(const std::string& path, RZVKFDataHolder* dataHolder, VKF
     }
     holder->ResetDirectory();
     VKF::VKF_Dir* first = holder->GetDirectory();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
+    StdioFile file = StdioFile::Open(path.c_str(), "rb");
+    if (!file.IsOpen()) {
         return false;
     }
     // A visitor is bound to its file, so every read makes a new one.
-    SetVisitor(std::make_unique<VKF::VKF_Visitor>(file, GetCancelProtocol(), infoOnly));
+    SetVisitor(std::make_unique<VKF::VKF_Visitor>(file.Get(), GetCancelProtocol(), infoOnly));
     VKF::AVKF_Visitor* visitor = GetVisitor();
     bool ok = false;
     if (first) {
@@ -55,7 +56,7 @@ bool RZReaderVKF::Read(const std::string& path, RZVKFDataHolder* dataHolder, VKF
         ok = ok && visitor->IsComplete() && !visitor->HasErrors();
     }
     SetVisitor(nullptr);
-    const bool closed = std::fclose(file) == 0;
+    const bool closed = file.Close();
     return ok && closed;
 }
 

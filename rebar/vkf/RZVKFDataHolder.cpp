@@ -19,12 +19,7 @@ VKF::VKF_DirChain TryMakeDirChain() {
 
 RZVKFDataHolder::RZVKFDataHolder(AKernel* kernel) : ARZModule(kernel), first_(TryMakeDirChain()) {}
 
-RZVKFDataHolder::~RZVKFDataHolder() {
-    try {
-        first_.reset();
-    } catch (...) {
-    }
-}
+RZVKFDataHolder::~RZVKFDataHolder() = default;
 
 void RZVKFDataHolder::NotifyChanged() {
     modified_ = true;

@@ -1,4 +1,5 @@
 #include "common/DirObserver.h"
+#include "tests/support/ScopeGuards.h"
 
 #include <gtest/gtest.h>
 
@@ -196,10 +197,10 @@ TEST_F(DirObserverFixture, SameFolderIsWatchedOnce) {
     const fs::path spellings[] = {folder, folder / "", root / "other/../dup", root / "./dup", root / "link"};
     for (const fs::path& spelling : spellings)
         EXPECT_FALSE(observer->AddWatch(spelling, Filesystem::DirNameChange, true)) << spelling;
-    const fs::path previous = fs::current_path();
-    fs::current_path(root);
-    EXPECT_FALSE(observer->AddWatch("dup", Filesystem::FileNameChange, false)) << "relative";
-    fs::current_path(previous);
+    {
+        const KdTest::ScopedWorkingFolder working(root);
+        EXPECT_FALSE(observer->AddWatch("dup", Filesystem::FileNameChange, false)) << "relative";
+    }
     EXPECT_FALSE(observer->AddWatch(root / "missing", Filesystem::FileNameChange, false));
     EXPECT_FALSE(observer->AddWatch(root / "missing", Filesystem::FileNameChange, false));
 }

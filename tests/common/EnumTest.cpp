@@ -1,5 +1,7 @@
 #include "common/Enum.h"
 
+#include "tests/support/Capture.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -16,12 +18,7 @@ void RegisterColors() {
     Enum<Color>::Register(Color::Blue, "blue");
 }
 
-struct CerrCapture {
-    CerrCapture() : old(std::cerr.rdbuf(text.rdbuf())) {}
-    ~CerrCapture() { std::cerr.rdbuf(old); }
-    std::ostringstream text;
-    std::streambuf* old;
-};
+using KdTest::CerrCapture;
 } // namespace
 
 TEST(Enum, RegistrationConflictsAreRefusedWithOneLine) {
@@ -34,7 +31,7 @@ TEST(Enum, RegistrationConflictsAreRefusedWithOneLine) {
         const char* errorLine;
     } cases[] = {
         {"same pair again is accepted silently", 3, "blue", true, ""},
-        {"known value under a new name", 3, "warning",  false,
+        {"known value under a new name", 3, "warning", false,
          "Enum<T>::Register : key or value already exists: \"warning\" (3)\n"},
         {"known name under a new value", 7, "green", false,
          "Enum<T>::Register : key or value already exists: \"green\" (7)\n"},
@@ -43,7 +40,7 @@ TEST(Enum, RegistrationConflictsAreRefusedWithOneLine) {
     for (const auto& c : cases) {
         CerrCapture capture;
         EXPECT_EQ(Enum<Color>::Register(c.value, c.name), c.accepted) << c.behaviour;
-        EXPECT_EQ(capture.text.str(), c.errorLine) << c.behaviour;
+        EXPECT_EQ(capture.Text(), c.errorLine) << c.behaviour;
     }
     EXPECT_EQ(Enum<Color>::Entries().size(), 3u);
 }
@@ -61,7 +58,8 @@ TEST(Enum, ConversionsOfUnregisteredValuesAreInvalid) {
 
 TEST(Enum, InvalidOrdersBeforeEveryValidValue) {
     RegisterColors();
-    std::map<Enum<Color>, int> byValue{{Enum<Color>(Color::Red), 0}, {Enum<Color>(), -1}, {Enum<Color>(Color::Blue), 3}};
+    std::map<Enum<Color>, int> byValue{
+        {Enum<Color>(Color::Red), 0}, {Enum<Color>(), -1}, {Enum<Color>(Color::Blue), 3}};
     EXPECT_EQ(byValue.begin()->second, -1);
     EXPECT_LT(Enum<Color>(), Enum<Color>(Color::Red));
     EXPECT_LT(Enum<Color>::Compare(Enum<Color>(), Enum<Color>(Color::Red)), 0);

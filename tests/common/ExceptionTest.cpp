@@ -1,15 +1,9 @@
-#include "base/scan/FileExceptions.h"
 #include "common/Exception.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <stdexcept>
-
-namespace {
-// Rethrows a copy of the caught static type, as the scan document's layer does.
-template <typename E> void RethrowCopy(const E& e) { throw E(e); }
-} // namespace
+#include <string>
 
 TEST(Exception, EmptyMessage) {
     const Exception e("");
@@ -19,55 +13,25 @@ TEST(Exception, EmptyMessage) {
     EXPECT_TRUE(Exception("x").HasMessage());
 }
 
-TEST(Exception, RethrownCopyKeepsClassAndMessage) {
+// The GUI boundary catches the family by its base and by std::exception; a
+// copy, as made when an exception is stored and thrown again, keeps its class
+// and its text, and the text outlives the object it was read from.
+TEST(Exception, CaughtByItsBasesWithItsText) {
+    const InvalidParameterException original("Sweep index out of range");
+    std::string fromBase;
     try {
-        try {
-            throw InvalidParameterException("Sweep index out of range");
-        } catch (const InvalidParameterException& e) {
-            RethrowCopy(e);
-        }
+        throw InvalidParameterException(original);
     } catch (const Exception& e) {
         EXPECT_NE(dynamic_cast<const InvalidParameterException*>(&e), nullptr);
+        fromBase = e.what();
+    }
+    EXPECT_EQ(fromBase, "Sweep index out of range");
+    try {
+        throw original;
+    } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "Sweep index out of range");
     }
-}
-
-TEST(Exception, FileExceptionHandlersReceiveOnlyTheirKind) {
-    struct Case {
-        const char* behaviour;
-        void (*thrower)();
-        bool hdf, scanner, base;
-    } cases[] = {
-        {"hdf version", [] { throw InvalidHdfFileVersionException("9.9", "bad version"); }, true, false, true},
-        {"hdf file", [] { throw InvalidHdfFileException("bad"); }, true, false, true},
-        {"scanner version", [] { throw InvalidScannerFileVersionException("0.0", "bad"); }, false, true, true},
-        {"scanner file", [] { throw InvalidScannerFileException("bad"); }, false, true, true},
-        {"inconsistent", [] { throw InconsistentDataException("bad"); }, false, false, true},
-        {"foreign error", [] { throw std::runtime_error("bad"); }, false, false, false},
-    };
-    for (const auto& c : cases) {
-        bool hdf = false, scanner = false, base = false;
-        try {
-            c.thrower();
-        } catch (const InvalidHdfFileException&) {
-            hdf = base = true;
-        } catch (const InvalidScannerFileException&) {
-            scanner = base = true;
-        } catch (const Exception&) {
-            base = true;
-        } catch (const std::exception&) {
-        }
-        EXPECT_EQ(hdf, c.hdf) << c.behaviour;
-        EXPECT_EQ(scanner, c.scanner) << c.behaviour;
-        EXPECT_EQ(base, c.base) << c.behaviour;
-    }
-}
-
-TEST(Exception, VersionExceptionCopyKeepsVersionText) {
-    const InvalidScannerFileVersionException original("0.3.0.0", "Unsupported version 0.3.0.0");
-    const InvalidScannerFileVersionException copy(original);
-    EXPECT_EQ(copy.GetVersion(), "0.3.0.0");
-    EXPECT_STREQ(copy.what(), "Unsupported version 0.3.0.0");
-    const InvalidHdfFileVersionException hdf("3.0.0.0", "msg");
-    EXPECT_EQ(InvalidHdfFileVersionException(hdf).GetVersion(), "3.0.0.0");
+    Exception assigned("before");
+    assigned = original;
+    EXPECT_STREQ(assigned.what(), "Sweep index out of range");
 }

@@ -1,5 +1,6 @@
 #include "common/JsonText.h"
-#include "tests/common/CommaLocale.h"
+#include "tests/support/CommaLocale.h"
+#include "tests/support/Skip.h"
 
 #include <gtest/gtest.h>
 #include <json/writer.h>
@@ -93,7 +94,7 @@ TEST(JsonText, CommaLocaleDoesNotChangeTheText) {
     const std::string expected = ToStyledJson(Sample());
     const auto comma = CommaDecimalLocale();
     if (!comma)
-        GTEST_SKIP() << "no comma-decimal locale could be generated";
+        KD_SKIP_OUTSIDE_CI("no comma-decimal locale could be generated");
     ScopedGlobalLocale scoped(*comma);
     EXPECT_EQ(ToStyledJson(Sample()), expected);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -70,4 +71,49 @@ TEST(ListenerRegistryConcurrency, NotificationRacesWithAddAndRemove) {
     const Event e(nullptr, 0, 0);
     registry.notify(&e);
     EXPECT_EQ(permanent.received, long{kNotifiers} * kNotificationsPerThread + 1);
+}
+
+// One listener sits in two registries that are changed on different threads,
+// while other listeners registered in both are destroyed without being
+// removed: each registry keeps its own lock, so the listener's set of
+// registries needs a lock of its own.
+TEST(ListenerRegistryConcurrency, ListenerSharedByTwoRegistries) {
+    constexpr int kRounds = 2000;
+
+    cxxext::registry<Counter> first;
+    cxxext::registry<Counter> second;
+    first.set_default(&Counter::OnEvent);
+    second.set_default(&Counter::OnEvent);
+    CountingListener shared;
+
+    const auto toggle = [&shared](cxxext::registry<Counter>& registry) {
+        for (int i = 0; i < kRounds; ++i) {
+            EXPECT_TRUE(registry.add(&shared));
+            EXPECT_TRUE(registry.remove(&shared));
+        }
+    };
+    const auto churn = [&first, &second] {
+        for (int i = 0; i < kRounds; ++i) {
+            CountingListener transient;
+            first.add(&transient);
+            second.add(&transient);
+            // Its destructor detaches it from both.
+        }
+    };
+    std::vector<std::thread> threads;
+    threads.emplace_back(toggle, std::ref(first));
+    threads.emplace_back(toggle, std::ref(second));
+    threads.emplace_back(churn);
+    threads.emplace_back(churn);
+    for (std::thread& t : threads)
+        t.join();
+
+    // Nothing destroyed is left behind, and the shared listener can join both
+    // registries again.
+    EXPECT_TRUE(first.add(&shared));
+    EXPECT_TRUE(second.add(&shared));
+    const Event e(nullptr, 0, 0);
+    first.notify(&e);
+    second.notify(&e);
+    EXPECT_EQ(shared.received, 2);
 }

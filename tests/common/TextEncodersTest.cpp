@@ -68,7 +68,8 @@ TEST(TextEncoders, Base64BlockHandlesEveryByteValue) {
         unsigned char decoded[3];
         EncodeBase64Block(encoded, in);
         DecodeBase64Block(decoded, encoded);
-        EXPECT_EQ(std::string(reinterpret_cast<char*>(decoded), 3), std::string(reinterpret_cast<const char*>(in), 3));
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(decoded), 3),
+                  std::string(reinterpret_cast<const char*>(in), 3));
     }
 }
 

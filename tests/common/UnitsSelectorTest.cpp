@@ -1,5 +1,6 @@
 #include "common/UnitsSelector.h"
-#include "tests/common/CommaLocale.h"
+#include "tests/support/CommaLocale.h"
+#include "tests/support/Skip.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,7 @@ TEST(UnitsSelector, RoundingMatchesPrintf) {
 TEST(UnitsSelector, CommaLocaleDoesNotChangeTheText) {
     const auto comma = CommaDecimalLocale();
     if (!comma)
-        GTEST_SKIP() << "no comma-decimal locale could be generated";
+        KD_SKIP_OUTSIDE_CI("no comma-decimal locale could be generated");
     ScopedGlobalLocale scoped(*comma);
     char check[16];
     std::snprintf(check, sizeof check, "%.1f", 1.5);

@@ -10,6 +10,12 @@
 3. `kd-tool overlay` renders each scan; ImageMagick's identify reports the
    expected size as RGBA, and every pixel equals the NumPy colouring of the
    processor's grid: border, turn or mirror, gradient and warning tint.
+
+The sensitivity table and the normalisation of step 2 are the processor's
+own, copied, so that step pins today's numbers rather than proves them. The
+checks that do not rest on the code are step 1 (SciPy's Savitzky-Golay
+coefficients) and EMProcessorTest's invariants: a flat grid is only
+multiplied and shifted, a pass of at most 34 records gives no positions.
 """
 import json
 import subprocess

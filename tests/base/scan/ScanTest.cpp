@@ -5,6 +5,8 @@
 #include "base/scan/ScanVersions.h"
 #include "common/LogWriter.h"
 #include "tests/base/scan/ParseJson.h"
+#include "tests/support/Capture.h"
+#include "tests/support/TempFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -28,42 +30,9 @@ Sweep SweepWithAScans(std::size_t count, double temperature = std::nan("")) {
     return sweep;
 }
 
-// Keeps the records logged while it is the current writer.
-class RecordingWriter : public Log::Writer {
-public:
-    RecordingWriter() { Log::RegisterLevels(); }
-    void Clear() override { records.clear(); }
-    bool IsReady() const override { return true; }
-    std::vector<Log::Msg> records;
-
-protected:
-    void Write(const Log::Msg& msg) override { records.push_back(msg); }
-};
-
-struct CerrCapture {
-    CerrCapture() : old(std::cerr.rdbuf(text.rdbuf())) {}
-    ~CerrCapture() { std::cerr.rdbuf(old); }
-    std::ostringstream text;
-    std::streambuf* old;
-};
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kd-scan-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempFolder() { std::filesystem::remove_all(path_); }
-    std::string Write(const std::string& name, const std::string& bytes) const {
-        const auto file = path_ / name;
-        std::ofstream(file, std::ios::binary) << bytes;
-        return file.string();
-    }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
+using KdTest::CerrCapture;
+using KdTest::RecordingWriter;
+using KdTest::TempFolder;
 } // namespace
 
 TEST(Scan, DefaultsOfANewDocument) {
@@ -273,9 +242,9 @@ TEST(Scan, OpenRefusesFilesItCannotRead) {
         {"unknown leading text", folder.Write("a.zscan", std::string("Talvo\0x", 7)), "Unknown file type"},
         {"no NUL at all", folder.Write("b.txt", "plain text"), "Unknown file type"},
         {"empty file", folder.Write("c.zscan", ""),
-         "Cannot read \"" + (folder / "c.zscan").string() + "\": the file is empty"},
-        {"missing file", (folder / "missing.zscan").string(),
-         "Cannot open \"" + (folder / "missing.zscan").string() + "\": No such file or directory"},
+         "Cannot read \"" + folder.Path("c.zscan").string() + "\": the file is empty"},
+        {"missing file", folder.Path("missing.zscan").string(),
+         "Cannot open \"" + folder.Path("missing.zscan").string() + "\": No such file or directory"},
     };
     for (const auto& c : cases) {
         HDF::Scan scan;
@@ -305,7 +274,7 @@ TEST(Scan, OpenReadsNoMoreThanTheLeadingBlock) {
     // A pipe whose writer keeps it open: reading up to a NUL that never comes
     // would block, the bounded read returns after 512 bytes.
     TempFolder folder;
-    const auto fifo = (folder / "endless").string();
+    const auto fifo = folder.Path("endless").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::promise<void> opened;
     std::thread writer([&] {
@@ -437,7 +406,7 @@ TEST(Scan, EnumTablesAreRegisteredOnceByTheFirstDocument) {
     CerrCapture capture;
     HDF::RegisterEnums();
     const HDF::Scan second;
-    EXPECT_EQ(capture.text.str(), "");
+    EXPECT_EQ(capture.Text(), "");
 }
 
 TEST(Scan, EMDataNeedsPassesAPassedSensorAndRecentSoftware) {

@@ -4,6 +4,11 @@ Writes sweeps of a quick scan and of a 4x4 image scan (reversed sweeps,
 missing and empty channels, different A-scan counts), lets scan_volume_dump
 align, pad and build the volumes of every start point, then reshapes each
 dumped volume and compares it with the volume built here from the same sweeps.
+
+The alignment table (ALIGN_STEPS) is the library's own, copied, so this model
+pins today's numbers rather than proves them. The checks that do not rest on
+the code are ScanVolumeTest's hand-made cases: orientation per start point, a
+reversed sweep's tracks the other way round, short tracks zero-filled.
 """
 import struct
 import subprocess

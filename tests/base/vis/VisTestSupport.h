@@ -3,6 +3,7 @@
 #include "base/vis/VtkOut.h"
 #include "common/Log.h"
 #include "common/LogWriter.h"
+#include "tests/support/Capture.h"
 
 #include <vtkFloatArray.h>
 #include <vtkImageData.h>
@@ -19,16 +20,7 @@
 #include <string>
 #include <vector>
 
-// Keeps every log record.
-class RecordingWriter : public Log::Writer {
-public:
-    void Clear() override { records.clear(); }
-    bool IsReady() const override { return true; }
-    std::vector<Log::Msg> records;
-
-protected:
-    void Write(const Log::Msg& msg) override { records.push_back(msg); }
-};
+using KdTest::RecordingWriter;
 
 // The program's output window, with the plain display text (the processing
 // library's progress lines) kept for the test instead of printed.

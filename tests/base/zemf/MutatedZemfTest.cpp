@@ -29,7 +29,10 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
 
-    // True when the copy opened; any failure must be an exception.
+    // True when the copy opened. The oracle: a refusal is an exception, never
+    // a crash or an overread (the AddressSanitizer run of this program catches
+    // those); what opens holds no more samples than the copy has bytes, so no
+    // size the reader took from the file went unchecked.
     bool Open(const std::string& bytes) {
         const std::filesystem::path path = folder_ / "copy.zm";
         std::ofstream(path, std::ios::binary | std::ios::trunc)
@@ -37,10 +40,13 @@ protected:
         HDF::Scan scan;
         try {
             scan.Open(path.string(), false, false);
-            return true;
         } catch (const std::exception&) {
             return false;
         }
+        const std::size_t samples =
+            scan.GetSweeps(Sweep::X).GetSampleCount() + scan.GetSweeps(Sweep::Y).GetSampleCount();
+        EXPECT_LE(samples, bytes.size()) << "more samples than bytes in the file";
+        return true;
     }
 
     std::filesystem::path folder_;
@@ -71,7 +77,9 @@ TEST_F(MutatedZemf, CorruptedCopiesNeverCrash) {
             bytes[random() % head] = static_cast<char>(random());
         opened += Open(bytes) ? 1 : 0;
     }
-    // The unsummed metadata form lets some damage through unnoticed.
+    // The unsummed metadata form lets some damage through unnoticed, but the
+    // checksummed parts refuse most of it.
+    EXPECT_GT(opened, 0u);
     EXPECT_LT(opened, 400u);
 }
 

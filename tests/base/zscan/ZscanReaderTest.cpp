@@ -2,6 +2,7 @@
 
 #include "base/scan/FileExceptions.h"
 #include "base/scan/Scan.h"
+#include "tests/support/ScopeGuards.h"
 
 #include <gtest/gtest.h>
 
@@ -196,23 +197,12 @@ TEST(ZscanReader, LimitKeepsTheFirstAScans) {
 namespace {
 // Runs in a folder of its own and returns to the previous one, since the
 // defaults file is looked up in the working folder.
-class WorkingFolder {
-public:
-    explicit WorkingFolder(const std::filesystem::path& folder) : previous_(std::filesystem::current_path()) {
-        std::filesystem::current_path(folder);
-    }
-    ~WorkingFolder() { std::filesystem::current_path(previous_); }
-
-private:
-    std::filesystem::path previous_;
-};
-
 TEST(ZscanReader, StoredApplicationIsMergedOverTheDefaultsFile) {
     const auto folder = ZscanFixtures::TempFolder("defaults");
     std::ofstream(folder / "DefaultApplicationSettings.cfg")
         << "// defaults shipped with the program\n"
         << R"({"Processing": {"Permittivity": 6.3, "TimeZero": 0}, "Extra": {"On": true}})";
-    const WorkingFolder working(folder);
+    const KdTest::ScopedWorkingFolder working(folder);
     HDF::Scan scan;
     scan.Open(ZscanFixtures::Path("v1.0.0.1_no_permittivity.zscan").string(), false, true);
     EXPECT_FLOAT_EQ(scan.permittivity, 6.3f);

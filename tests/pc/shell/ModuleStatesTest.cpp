@@ -1,6 +1,8 @@
 #include "pc/shell/ModuleStates.h"
 #include "common/AppModules.h"
 #include "pc/shell/SettingsStore.h"
+#include "tests/support/ScopeGuards.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <wx/config.h>
@@ -17,23 +19,7 @@
 
 namespace {
 
-// A private folder for one test, removed afterwards.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kd-settings-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr)
-            path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using KdTest::TempFolder;
 
 std::string ReadText(const std::filesystem::path& file) {
     std::ifstream in(file);
@@ -151,12 +137,10 @@ TEST(SettingsStore, DefaultFileFollowsXdgConfigHome) {
         {"relative path is ignored", "conf", "/home/tester/.config/TPX/settings.conf"},
         {"empty is ignored", "", "/home/tester/.config/TPX/settings.conf"},
     };
-    setenv("HOME", "/home/tester", 1);
+    const KdTest::ScopedEnvironment home("HOME", "/home/tester");
+    KdTest::ScopedEnvironment xdg("XDG_CONFIG_HOME", nullptr);
     for (const Case& c : cases) {
-        if (c.xdg != nullptr)
-            setenv("XDG_CONFIG_HOME", c.xdg, 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
+        xdg.Set(c.xdg);
         EXPECT_EQ(SettingsStore::DefaultFile(), c.expected) << c.behaviour;
     }
 }

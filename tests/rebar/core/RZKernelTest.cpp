@@ -8,10 +8,13 @@
 #include "rebar/vkf/VKF_Library.h"
 #include "tests/rebar/core/KernelFakes.h"
 #include "tests/rebar/vkf/VkfTestFiles.h"
+#include "tests/support/Capture.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -414,7 +417,7 @@ TEST(RZKernel, WideLoadConvertsThePath) {
     const std::string path = k.folder.Path("sc\xC3\xA4n.vkf");
     KernelTest::WriteScanFile(path, 2);
     std::u16string wide;
-    for (const char c : k.folder.Path("sc")) {
+    for (const char c : k.folder.Path("sc").string()) {
         wide += static_cast<char16_t>(c);
     }
     wide += u"\u00E4n.vkf";
@@ -424,3 +427,28 @@ TEST(RZKernel, WideLoadConvertsThePath) {
 }
 
 } // namespace
+
+TEST(RZKernel, FailedAutoSaveOnCloseIsLoggedAndTheKernelStillCloses) {
+    struct RefusingUserInterface : KernelTest::RecordingUserInterface {
+        bool AskSaveModified() override { throw std::runtime_error("no answer"); }
+    };
+    const auto log = std::make_shared<KdTest::RecordingWriter>();
+    Log::SetWriter(log, false);
+    {
+        LoadedKernel k;
+        RefusingUserInterface user;
+        k.kernel.SetUserInterface(&user);
+        k.Load();
+        const auto before = VkfTest::ReadFileBytes(k.path);
+        k.kernel.GetDataHolder()->NotifyChanged();
+        k.kernel.Close();
+        EXPECT_EQ(k.kernel.GetState(), MIREL::ST_Idle);
+        EXPECT_EQ(VkfTest::ReadFileBytes(k.path), before);
+        k.kernel.SetUserInterface(nullptr);
+    }
+    Log::ResetWriter();
+    ASSERT_EQ(log->records.size(), 1u);
+    EXPECT_EQ(log->records[0].level, Log::Level(Log::error));
+    EXPECT_EQ(log->records[0].tag, "RZKernel");
+    EXPECT_EQ(log->records[0].text, "Auto-saving the document failed: no answer");
+}

@@ -3,6 +3,7 @@
 #include "rebar/vkf/RZVKFDataHolder.h"
 #include "tests/rebar/core/KernelFakes.h"
 #include "tests/rebar/vkf/VkfTestFiles.h"
+#include "tests/support/ScopeGuards.h"
 
 #include <gtest/gtest.h>
 
@@ -90,11 +91,8 @@ TEST(RZVKFReaderWriter, LoadPicksTheReaderByExtension) {
 
 TEST(RZVKFReaderWriter, FiveCharacterNameLoads) {
     ReaderWriter r;
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(r.folder.Path(""));
-    const bool loaded = r.rw->Load("a.vkf", false);
-    std::filesystem::current_path(previous);
-    EXPECT_TRUE(loaded);
+    const KdTest::ScopedWorkingFolder working(r.folder.Path());
+    EXPECT_TRUE(r.rw->Load("a.vkf", false));
 }
 
 TEST(RZVKFReaderWriter, NullPathFails) {

@@ -3,6 +3,11 @@
 Writes random lines (and a few hand-picked edge cases) for line_statistics_dump,
 which computes the 432-byte statistics block of each, and recomputes every
 block here from the same entries with single-precision sums.
+
+The recomputation follows the library step by step (rounding into classes,
+overlay shift, float32 sums), so it pins today's numbers and catches slips,
+not a wrong reading of what the statistics mean. The check that does not rest
+on the code is LineResultsTest's three-bar case, computed by hand.
 """
 import struct
 import subprocess

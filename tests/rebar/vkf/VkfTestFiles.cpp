@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -15,17 +14,6 @@
 extern char** environ;
 
 namespace VkfTest {
-
-TempFolder::TempFolder() {
-    std::random_device seed;
-    folder_ = std::filesystem::temp_directory_path() / ("vkf-test-" + std::to_string(seed()));
-    std::filesystem::create_directories(folder_);
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-}
 
 Bytes ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rebar/vkf/RZVKFDataHolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -11,16 +12,7 @@ namespace VkfTest {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A private folder for one test, removed afterwards.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
-
-private:
-    std::filesystem::path folder_;
-};
+using KdTest::TempFolder;
 
 Bytes ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const Bytes& bytes);

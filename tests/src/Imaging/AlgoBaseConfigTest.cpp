@@ -1,6 +1,7 @@
 #include "TpxTestSupport.h"
 
 #include "src/Imaging/AlgoBase.h"
+#include "tests/support/ScopeGuards.h"
 
 #include <gmock/gmock.h>
 
@@ -98,11 +99,8 @@ TEST_F(AlgoBaseConfig, LoadConfigFile) {
 
 TEST_F(AlgoBaseConfig, EmptyPathReadsKernelCfgOfTheCurrentFolder) {
     WriteFile("kernel.cfg", R"({"Global": {}})");
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-    const bool loaded = TPX::AlgoBase::LoadConfigFile("");
-    std::filesystem::current_path(previous);
-    EXPECT_TRUE(loaded);
+    const KdTest::ScopedWorkingFolder working(dir_);
+    EXPECT_TRUE(TPX::AlgoBase::LoadConfigFile(""));
     EXPECT_EQ(TPX::AlgoBase::jsonConfig, R"({"Global": {}})");
 }
 

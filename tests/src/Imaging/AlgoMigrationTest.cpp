@@ -58,28 +58,6 @@ Volume Pattern(int samples, int traces, int bscans) {
     return v;
 }
 
-TEST(MigrationRecords, DefaultsAndConstructorOrder) {
-    const TPX::AlgoParamFkMigration fk;
-    EXPECT_TRUE(fk.EnableLogging);
-    EXPECT_EQ(fk.LoggingLevel, 1);
-    EXPECT_EQ(fk.TimeZero.Get(), 1);
-    EXPECT_EQ(fk.Permittivity.Get(), 6.0f);
-    EXPECT_EQ(fk.Overlays.Get(), "");
-    const TPX::AlgoParamKirchhoffMigration kirchhoff(false, 3, 7, 4.5f, "[]");
-    EXPECT_FALSE(kirchhoff.EnableLogging);
-    EXPECT_EQ(kirchhoff.LoggingLevel, 3);
-    EXPECT_EQ(kirchhoff.TimeZero.Get(), 7);
-    EXPECT_EQ(kirchhoff.Permittivity.Get(), 4.5f);
-    EXPECT_EQ(kirchhoff.Overlays.Get(), "[]");
-    const TPX::AlgoParamGazdagMigration gazdag;
-    EXPECT_FALSE(gazdag.UseFFT.Get());
-    EXPECT_FALSE(gazdag.UseTaper.Get());
-    const TPX::AlgoParamGazdagMigration all(true, 1, 2, 9.0f, "x", true, false);
-    EXPECT_TRUE(all.UseFFT.Get());
-    EXPECT_FALSE(all.UseTaper.Get());
-    EXPECT_EQ(all.TimeZero.Get(), 2);
-}
-
 // Assignment stores every value and notifies once per value, the Gazdag
 // record's two own values included; a setter notifies only a change.
 TEST(MigrationRecords, SetupNotifiesOncePerValue) {

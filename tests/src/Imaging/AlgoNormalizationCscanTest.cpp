@@ -2,7 +2,7 @@
 
 #include "src/Imaging/AlgoNormalizationCscan.h"
 #include "src/Imaging/CalcError.h"
-#include "tests/common/CommaLocale.h"
+#include "tests/support/CommaLocale.h"
 
 #include <gtest/gtest.h>
 

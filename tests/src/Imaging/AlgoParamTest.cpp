@@ -25,35 +25,6 @@ struct LeavingListener : TPX::AlgoParamBase::Listener {
     int calls = 0;
 };
 
-TEST(AlgoParam, DefaultsOfTheRecords) {
-    const TPX::AlgoParamDepthGaining gaining;
-    EXPECT_TRUE(gaining.EnableLogging);
-    EXPECT_EQ(gaining.LoggingLevel, 1);
-    EXPECT_EQ(gaining.Start.Get(), 0);
-    EXPECT_EQ(gaining.Apex.Get(), 0);
-    EXPECT_EQ(gaining.End.Get(), 0);
-    EXPECT_EQ(gaining.StartGain.Get(), 1.0f);
-    EXPECT_EQ(gaining.ApexGain.Get(), 1.0f);
-    EXPECT_EQ(gaining.EndGain.Get(), 1.0f);
-    const TPX::AlgoParamNormalizationCscan cscan;
-    EXPECT_EQ(cscan.Min.Get(), 0.0f);
-    EXPECT_EQ(cscan.Max.Get(), 1.0f);
-    const TPX::AlgoParamBorderClearing clipper;
-    EXPECT_EQ(clipper.Borders.Get(), TPX::AlgoParamBorderClearing::BorderWidths{});
-    EXPECT_EQ(clipper.ClearValue.Get(), 0.0f);
-}
-
-TEST(AlgoParam, ConstructorWithAllValues) {
-    const TPX::AlgoParamDepthGaining record(false, 3, 10, 50, -1, 1.0f, 3.0f, 2.0f);
-    EXPECT_FALSE(record.EnableLogging);
-    EXPECT_EQ(record.LoggingLevel, 3);
-    EXPECT_EQ(record.Start.Get(), 10);
-    EXPECT_EQ(record.Apex.Get(), 50);
-    EXPECT_EQ(record.End.Get(), -1);
-    EXPECT_EQ(record.ApexGain.Get(), 3.0f);
-    EXPECT_EQ(record.EndGain.Get(), 2.0f);
-}
-
 TEST(AlgoParam, NotificationCounts) {
     struct Case {
         const char* behaviour;

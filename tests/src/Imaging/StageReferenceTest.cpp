@@ -1,6 +1,7 @@
 // Compares time-zero detection, B-scan normalisation and the bistatic stages
-// with reference_tzero.py, a NumPy model written from the stage descriptions
-// alone, on the small volumes that script generates.
+// with reference_tzero.py, an independent NumPy model, on the small volumes
+// that script generates. It pins today's numbers; the stages' own tests hold
+// the hand-computed cases.
 
 #include "ReferenceFiles.h"
 #include "TpxTestSupport.h"

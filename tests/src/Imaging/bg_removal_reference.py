@@ -6,6 +6,12 @@ count per B-scan) and input.f32 from the folder given, and writes one
 signal.f32. Butterworth designs come from scipy.signal.butter and the
 filtering from scipy.signal.lfilter, forwards and backwards over the signal
 mirrored at both ends.
+
+The pane split and the search over prefixes follow the library's own steps,
+so these outputs pin today's numbers rather than prove them. The checks that
+do not rest on the code are in AlgoBgRemovalTest: medians and means computed
+by hand, the surface mask's cosine taper, and the invariant that a background
+alike in every trace is removed, within one pane and across pane borders.
 """
 import math
 import sys

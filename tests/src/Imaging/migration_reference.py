@@ -9,6 +9,13 @@ output shape (bscans, traces, samples - timeZero). The index arithmetic that
 decides which bin or sample is read is done in float32, as the library does,
 so that a value on the edge of a bin goes the same way; the sums are in
 double precision.
+
+Because that index arithmetic copies the library's, these outputs pin today's
+numbers rather than prove them. The checks that do not rest on the code are
+physical: AlgoMigrationFocusTest (each method gathers a point diffractor's
+hyperbola onto its apex), the flat reflector that keeps its depth
+(AlgoFkMigrationTest, AlgoGazdagMigrationTest) and the aperture and valid
+range bounds of AlgoKirchhoffMigrationTest.
 """
 import sys
 from pathlib import Path

@@ -2,8 +2,12 @@
 """NumPy model of the first radar stages: time-zero detection, B-scan normalisation,
 bistatic correction and bistatic replacement.
 
-Written from the stage descriptions alone, trace by trace, without looking at the C++
-code, so that the C++ tests have something independent to compare with.
+An independent NumPy model, written trace by trace from what each stage is meant to
+do. Where it takes the library's own constants (search window, channel offsets) it
+pins today's numbers rather than proves them; the hand-computed shifts, scales and
+interpolations of TimeZeroDetectionTest, NormalizationBscanTest,
+BistaticCorrectionTest and BistaticReplacementTest are the checks that do not rest
+on either.
 
     reference_tzero.py OUTDIR
 

@@ -1,4 +1,4 @@
-#include "tests/common/CommaLocale.h"
+#include "tests/support/CommaLocale.h"
 
 #include <unistd.h>
 
