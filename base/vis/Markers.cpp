@@ -14,7 +14,9 @@
 #include <vtkProp3DCollection.h>
 #include <vtkProperty.h>
 
+#include <array>
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
