@@ -20,21 +20,21 @@
 
 namespace {
 
-// The calibration mark lies just in front of the deepest image plane.
+// The calibration mark is drawn at this depth (x), nearer the camera than
+// the images.
 constexpr double CalibrationDepth = -1600.0;
 // Arrowheads lie 1 mm in front of the distance line's plane.
 constexpr double ArrowLift = 1.0;
 constexpr double ArrowHalfWidth = 10.0;
 constexpr double ArrowLength = 15.0;
 
-// A closed circle of `corners` corners about (y, z) in the plane x, its
-// points appended and its sides added as line cells.
-void AddCircle(vtkPoints* points, vtkCellArray* lines, double x, double y, double z, double radius,
-               int corners) {
+// A closed circle of `corners` corners about the origin in the plane x = 0,
+// its points appended and its sides added as line cells.
+void AddCircle(vtkPoints* points, vtkCellArray* lines, double radius, int corners) {
     const vtkIdType first = points->GetNumberOfPoints();
     for (int i = 0; i < corners; ++i) {
         const double theta = vtkMath::RadiansFromDegrees(360.0 * i / corners);
-        points->InsertNextPoint(x, y + radius * std::cos(theta), z + radius * std::sin(theta));
+        points->InsertNextPoint(0.0, radius * std::cos(theta), radius * std::sin(theta));
     }
     for (int i = 0; i < corners; ++i) {
         const vtkIdType side[2] = {first + i, first + (i + 1) % corners};
@@ -58,7 +58,7 @@ vtkSmartPointer<vtkPolyData> SpokesInCircle(std::initializer_list<std::array<dou
         points->InsertNextPoint(0.0, end[0], end[1]);
     for (vtkIdType i = 0; i < points->GetNumberOfPoints(); i += 2)
         AddSegments(lines, {{i, i + 1}});
-    AddCircle(points, lines, 0.0, 0.0, 0.0, radius, 36);
+    AddCircle(points, lines, radius, 36);
     auto glyph = vtkSmartPointer<vtkPolyData>::New();
     glyph->SetPoints(points);
     glyph->SetLines(lines);
