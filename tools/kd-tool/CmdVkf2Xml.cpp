@@ -4,6 +4,7 @@
 #include "rebar/core/RZVKFReaderWriter.h"
 #include "rebar/xml/RZWriterXML.h"
 
+#include <clocale>
 #include <iostream>
 
 // Dumps a rebar-scanner file as XML. The file is read through the kernel's
@@ -15,6 +16,9 @@ int Run(const KdTool::Arguments& arguments) {
         std::cerr << "usage: kd-tool vkf2xml IN OUT.xml\n";
         return 2;
     }
+    // The user's locale, as the GUI program runs under it: a dump under a
+    // comma-decimal locale shows that the readers do not depend on it.
+    std::setlocale(LC_ALL, "");
     MIREL::RZKernel kernel;
     kernel.CreateDefaultModules();
     MIREL::RZVKFReaderWriter* readerWriter = kernel.GetReaderWriter();
