@@ -5,6 +5,7 @@
 #include "rebar/adapters/RZXAQuickScanGeneric.h"
 #include "rebar/commands/RZCommandHandler.h"
 #include "rebar/core/IRZInfoSink.h"
+#include "rebar/core/LegacyReaders.h"
 #include "rebar/core/RZVKFReaderWriter.h"
 #include "rebar/kernel/DocumentModules.h"
 #include "rebar/kernel/IKernelUserInterface.h"
@@ -213,6 +214,9 @@ bool RZKernel::CreateDefaultModules() {
     std::unique_ptr<ARZTypeBuilder> builder = CreateTypeBuilder();
     ok = ok && builder;
     auto readerWriter = Create<RZVKFReaderWriter>(this, ok);
+    if (readerWriter) {
+        InstallLegacyReaders(*readerWriter);
+    }
     auto status = Create<RZStatusHolder>(this, ok);
     // A refused module stays with its local owner and goes at the end.
     if (handler) {

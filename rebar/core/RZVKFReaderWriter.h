@@ -43,8 +43,8 @@ public:
     virtual void Stop() {}
     virtual bool Save(const std::string& path);
 
-    // The readers of the legacy formats live with the scan documents, which
-    // install them here; a null creator makes that extension fail to load.
+    // The kernel installs the readers of the older formats here when it makes
+    // its default modules; a null creator makes that extension fail to load.
     void SetReader(const std::string& extension, ReaderCreator creator) { readers_[extension] = creator; }
     void SetWriter(const std::string& extension, WriterCreator creator) { writers_[extension] = creator; }
     bool HasLastLoadSucceeded() const { return lastLoadSucceeded_; }
