@@ -26,6 +26,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -172,6 +173,13 @@ TEST_F(VtkWindowMixInTest, GrabOfRedAboveBlueComesBackAtWindowSizeWithRedOnTop) 
             EXPECT_EQ(image.GetBlue(x, 19 - y), 255);
         }
     }
+    // The screen shows the same, and the grab did not disturb it.
+    const wxImage screen = ScreenPixels(canvas);
+    ASSERT_EQ(screen.GetSize(), wxSize(30, 20));
+    EXPECT_EQ((std::array{screen.GetRed(0, 0), screen.GetBlue(0, 0)}),
+              (std::array<unsigned char, 2>{255, 0}));
+    EXPECT_EQ((std::array{screen.GetRed(29, 19), screen.GetBlue(29, 19)}),
+              (std::array<unsigned char, 2>{0, 255}));
 }
 
 TEST_F(VtkWindowMixInTest, GrabRendersWithCappedMultisamplesAndPutsBackWindowState) {
@@ -200,6 +208,32 @@ TEST_F(VtkWindowMixInTest, GrabRendersWithCappedMultisamplesAndPutsBackWindowSta
         EXPECT_EQ(renderWindow->GetSwapBuffers(), 1);
     }
     renderWindow->RemoveObserver(probe);
+}
+
+// Pixels that are neither pure red nor pure blue: the blends along the edge.
+int BlendedPixels(const wxImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if (image.GetGreen(x, y) == 0 && image.GetRed(x, y) != 0 && image.GetBlue(x, y) != 0)
+                ++count;
+    return count;
+}
+
+TEST_F(VtkWindowMixInTest, GrabWithMultisamplesBlendsSlantedEdge) {
+    renderer->AddActor(MakeBand(0.0, 100.0, 1.0, 0.0, 0.0));
+    renderer->AddActor(MakeBand(-100.0, 0.0, 0.0, 0.0, 1.0));
+    vtkCamera* camera = renderer->GetActiveCamera();
+    camera->ParallelProjectionOn();
+    camera->SetParallelScale(10.0);
+    camera->SetPosition(0.0, 0.0, 10.0);
+    camera->SetFocalPoint(0.0, 0.0, 0.0);
+    camera->SetViewUp(0.3, 1.0, 0.0);
+    renderer->ResetCameraClippingRange();
+    ShowCanvas(60, 40);
+
+    EXPECT_EQ(BlendedPixels(mixIn->GrabImage(0).ConvertToImage()), 0);
+    EXPECT_GT(BlendedPixels(mixIn->GrabImage(8).ConvertToImage()), 30);
 }
 
 TEST_F(VtkWindowMixInTest, GrabMatchesVtkPythonRenderingOfSameScene) {
