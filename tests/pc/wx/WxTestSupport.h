@@ -86,14 +86,15 @@ protected:
 };
 
 // A top-level frame without decorations (Xvfb has no window manager)
-// at a known place, holding whatever the test puts in it; the log goes to the
+// at a known place, away from the top-left corner where VTK's own windows
+// open, holding whatever the test puts in it; the log goes to the
 // test for its duration.
 class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::RegisterLevels();
         previousWriter_ = Log::SetWriter(writer, false);
-        frame = new wxFrame(nullptr, wxID_ANY, Title(), wxPoint(40, 40), wxSize(400, 300));
+        frame = new wxFrame(nullptr, wxID_ANY, Title(), wxPoint(1200, 600), wxSize(400, 300));
         // The frame stretches its only child; the windows under test sit in it.
         host = new wxPanel(frame);
     }
