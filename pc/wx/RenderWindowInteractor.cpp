@@ -119,6 +119,10 @@ RenderWindowInteractor::~RenderWindowInteractor() {
     interactor_->SetRenderWindow(nullptr);
 }
 
+vtkGenericOpenGLRenderWindow* RenderWindowInteractor::GetRenderWindow() const { return renderWindow_; }
+
+vtkGenericRenderWindowInteractor* RenderWindowInteractor::GetInteractor() const { return interactor_; }
+
 // The scene's renderers usually belong to a model that outlives this window:
 // their props give back what they hold in this context while it still exists,
 // and they stop pointing at a render window that is going away.

@@ -20,8 +20,8 @@ public:
                            long style, const wxString& name);
     ~RenderWindowInteractor() override;
 
-    vtkGenericOpenGLRenderWindow* GetRenderWindow() const { return renderWindow_; }
-    vtkGenericRenderWindowInteractor* GetInteractor() const { return interactor_; }
+    vtkGenericOpenGLRenderWindow* GetRenderWindow() const;
+    vtkGenericRenderWindowInteractor* GetInteractor() const;
 
     // Creates the OpenGL context and hands it to the render window on first
     // need; false while the canvas is not on screen or the driver refuses the

@@ -375,6 +375,24 @@ TEST_F(VtkWindowMixInTest, RendererRenderedAfterMixInIsGoneCallsNoListener) {
     EXPECT_TRUE(calls.empty());
 }
 
+TEST_F(VtkWindowMixInTest, WindowDestroyedWithItsParentFirstLeavesMixInHarmless) {
+    ShowCanvas(60, 40);
+    host->Destroy();
+    host = nullptr;
+    EXPECT_EQ(mixIn->GetWindow(), nullptr);
+    // The renderer left the window as it went.
+    vtkNew<vtkRenderWindow> elsewhere;
+    elsewhere->SetOffScreenRendering(1);
+    elsewhere->SetSize(20, 20);
+    elsewhere->AddRenderer(renderer);
+    elsewhere->Render();
+    EXPECT_FALSE(mixIn->GrabImage(0).IsOk());
+    EXPECT_FALSE(mixIn->ExportX3D("unused.x3d"));
+    mixIn->Render();
+    mixIn.reset();
+    EXPECT_FALSE(renderer->HasObserver(vtkCommand::StartEvent));
+}
+
 TEST_F(VtkWindowMixInTest, CameraConveniencesWorkOnBoundRendererAndIgnoreNone) {
     mixIn->SetUseHorizontalViewAngle(true);
     EXPECT_TRUE(mixIn->GetUseHorizontalViewAngle());
