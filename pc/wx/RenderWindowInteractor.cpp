@@ -177,6 +177,9 @@ void RenderWindowInteractor::OnPaint(wxPaintEvent&) {
 
 void RenderWindowInteractor::OnSize(wxSizeEvent& event) {
     UpdateSize();
+    // A window that shrinks gets no paint of its own, yet its picture must
+    // be drawn again at the new size.
+    Refresh(false);
     event.Skip();
 }
 
