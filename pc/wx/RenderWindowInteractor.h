@@ -1,0 +1,53 @@
+#pragma once
+
+#include <vtkSmartPointer.h>
+
+#include <wx/glcanvas.h>
+
+#include <memory>
+
+class vtkGenericOpenGLRenderWindow;
+class vtkGenericRenderWindowInteractor;
+class vtkObject;
+
+// The window a VTK scene is shown in: an OpenGL canvas whose context VTK's
+// generic render window draws into, and an interactor that receives the
+// canvas's mouse, wheel, key, size and paint events. The mouse is captured
+// while a button is held, so that a drag that leaves the window still ends.
+class RenderWindowInteractor : public wxGLCanvas {
+public:
+    RenderWindowInteractor(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size,
+                           long style, const wxString& name);
+    ~RenderWindowInteractor() override;
+
+    vtkGenericOpenGLRenderWindow* GetRenderWindow() const;
+    vtkGenericRenderWindowInteractor* GetInteractor() const;
+
+    // Creates the OpenGL context and hands it to the render window on first
+    // need; false while the canvas is not on screen or the driver refuses the
+    // context.
+    bool InitializeContext();
+
+private:
+    void OnPaint(wxPaintEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnMouse(wxMouseEvent& event);
+    void OnKey(wxKeyEvent& event);
+    void OnCaptureLost(wxMouseCaptureLostEvent& event);
+
+    // Answers of the canvas to the render window's requests.
+    void OnMakeCurrent(vtkObject* caller, unsigned long eventId, void* callData);
+    void OnIsCurrent(vtkObject* caller, unsigned long eventId, void* callData);
+    void OnFrame(vtkObject* caller, unsigned long eventId, void* callData);
+
+    // The client size in pixels, handed to the interactor and render window.
+    void UpdateSize();
+    void ReleaseGraphics();
+
+    std::unique_ptr<wxGLContext> context_;
+    GLXContext glxContext_ = nullptr;
+    bool contextRefused_ = false;
+    vtkSmartPointer<vtkGenericOpenGLRenderWindow> renderWindow_;
+    vtkSmartPointer<vtkGenericRenderWindowInteractor> interactor_;
+    unsigned long observerTags_[3] = {0, 0, 0};
+};

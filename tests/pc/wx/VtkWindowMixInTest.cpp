@@ -1,0 +1,588 @@
+#include "pc/wx/VtkWindowMixIn.h"
+#include "pc/wx/RenderWindowInteractor.h"
+#include "tests/pc/wx/WxTestSupport.h"
+
+#include <vtkActor.h>
+#include <vtkCallbackCommand.h>
+#include <vtkCamera.h>
+#include <vtkCommand.h>
+#include <vtkCubeSource.h>
+#include <vtkGenericOpenGLRenderWindow.h>
+#include <vtkGenericRenderWindowInteractor.h>
+#include <vtkImageActor.h>
+#include <vtkNew.h>
+#include <vtkPlaneSource.h>
+#include <vtkPolyDataMapper.h>
+#include <vtkPropCollection.h>
+#include <vtkProperty.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderer.h>
+#include <vtkRendererCollection.h>
+#include <vtkSmartPointer.h>
+#include <vtkSphereSource.h>
+
+#include <wx/dir.h>
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using ::testing::ElementsAre;
+
+vtkSmartPointer<vtkActor> MakeActor(vtkPolyDataAlgorithm* source, double r, double g, double b) {
+    vtkNew<vtkPolyDataMapper> mapper;
+    mapper->SetInputConnection(source->GetOutputPort());
+    auto actor = vtkSmartPointer<vtkActor>::New();
+    actor->SetMapper(mapper);
+    actor->GetProperty()->SetColor(r, g, b);
+    return actor;
+}
+
+// An unlit rectangle in the z = 0 plane.
+vtkSmartPointer<vtkActor> MakeBand(double y0, double y1, double r, double g, double b) {
+    vtkNew<vtkPlaneSource> plane;
+    plane->SetOrigin(-100.0, y0, 0.0);
+    plane->SetPoint1(100.0, y0, 0.0);
+    plane->SetPoint2(-100.0, y1, 0.0);
+    auto actor = MakeActor(plane, r, g, b);
+    actor->GetProperty()->LightingOff();
+    return actor;
+}
+
+std::vector<vtkProp*> Props(vtkRenderer* renderer) {
+    std::vector<vtkProp*> props;
+    vtkPropCollection* collection = renderer->GetViewProps();
+    collection->InitTraversal();
+    while (vtkProp* prop = collection->GetNextProp())
+        props.push_back(prop);
+    return props;
+}
+
+std::vector<vtkRenderer*> Renderers(vtkRenderWindow* window) {
+    std::vector<vtkRenderer*> renderers;
+    vtkRendererCollection* collection = window->GetRenderers();
+    collection->InitTraversal();
+    while (vtkRenderer* renderer = collection->GetNextItem())
+        renderers.push_back(renderer);
+    return renderers;
+}
+
+// One entry per call: the listener's name, what was called and the event id.
+struct Call {
+    std::string listener;
+    std::string what;
+    unsigned long eventId;
+    bool operator==(const Call&) const = default;
+};
+
+class RecordingListener : public VtkWindowMixIn::Listener {
+public:
+    RecordingListener(std::string name, std::vector<Call>& calls) : name_(std::move(name)), calls_(calls) {}
+    void OnRenderStart(VtkWindowMixIn*, unsigned long id) override { Record("start", id); }
+    void OnRenderEnd(VtkWindowMixIn*, unsigned long id) override { Record("end", id); }
+    void OnInteractorEvent(VtkWindowMixIn*, unsigned long id) override { Record("input", id); }
+
+    // Called on each notification, after recording it.
+    std::function<void()> onCall;
+
+private:
+    void Record(const char* what, unsigned long id) {
+        calls_.push_back({name_, what, id});
+        if (onCall)
+            onCall();
+    }
+    std::string name_;
+    std::vector<Call>& calls_;
+};
+
+std::vector<unsigned long> InputIds(const std::vector<Call>& calls) {
+    std::vector<unsigned long> ids;
+    for (const auto& c : calls)
+        if (c.what == "input" && c.eventId != vtkCommand::MouseMoveEvent)
+            ids.push_back(c.eventId);
+    return ids;
+}
+
+class VtkWindowMixInTest : public FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        mixIn = std::make_unique<VtkWindowMixIn>(host, wxID_ANY, renderer);
+        canvas = static_cast<RenderWindowInteractor*>(mixIn->GetWindow());
+        renderWindow = canvas->GetRenderWindow();
+    }
+    void TearDown() override {
+        mixIn.reset();
+        FrameTest::TearDown();
+    }
+
+    // Shows the canvas at that size and waits for its first picture.
+    void ShowCanvas(int width, int height) {
+        canvas->SetSize(10, 10, width, height);
+        ShowAndWait(canvas);
+        ASSERT_TRUE(PumpUntil([&] { return renderWindow->GetReadyForRendering(); }));
+    }
+
+    // Renders through the window, as a paint does.
+    void Repaint() {
+        canvas->Refresh(true);
+        canvas->Update();
+        PumpFor(0.05);
+    }
+
+    vtkNew<vtkRenderer> renderer;
+    std::unique_ptr<VtkWindowMixIn> mixIn;
+    RenderWindowInteractor* canvas = nullptr;
+    vtkGenericOpenGLRenderWindow* renderWindow = nullptr;
+    std::vector<Call> calls;
+};
+
+// ---- the grab
+
+TEST_F(VtkWindowMixInTest, GrabOfRedAboveBlueComesBackAtWindowSizeWithRedOnTop) {
+    renderer->AddActor(MakeBand(0.0, 100.0, 1.0, 0.0, 0.0));
+    renderer->AddActor(MakeBand(-100.0, 0.0, 0.0, 0.0, 1.0));
+    vtkCamera* camera = renderer->GetActiveCamera();
+    camera->ParallelProjectionOn();
+    camera->SetParallelScale(10.0);
+    camera->SetPosition(0.0, 0.0, 10.0);
+    camera->SetFocalPoint(0.0, 0.0, 0.0);
+    camera->SetViewUp(0.0, 1.0, 0.0);
+    renderer->ResetCameraClippingRange();
+    ShowCanvas(30, 20);
+
+    const wxImage image = mixIn->GrabImage(0).ConvertToImage();
+    ASSERT_TRUE(image.IsOk());
+    ASSERT_EQ(image.GetWidth(), 30);
+    ASSERT_EQ(image.GetHeight(), 20);
+    for (const int x : {0, 15, 29}) {
+        for (const int y : {0, 9}) {
+            SCOPED_TRACE("x " + std::to_string(x) + ", y " + std::to_string(y));
+            EXPECT_EQ(image.GetRed(x, y), 255);
+            EXPECT_EQ(image.GetBlue(x, y), 0);
+            EXPECT_EQ(image.GetRed(x, 19 - y), 0);
+            EXPECT_EQ(image.GetBlue(x, 19 - y), 255);
+        }
+    }
+    // The screen shows the same, and the grab did not disturb it.
+    const wxImage screen = ScreenPixels(canvas);
+    ASSERT_EQ(screen.GetSize(), wxSize(30, 20));
+    EXPECT_EQ((std::array{screen.GetRed(0, 0), screen.GetBlue(0, 0)}),
+              (std::array<unsigned char, 2>{255, 0}));
+    EXPECT_EQ((std::array{screen.GetRed(29, 19), screen.GetBlue(29, 19)}),
+              (std::array<unsigned char, 2>{0, 255}));
+}
+
+TEST_F(VtkWindowMixInTest, GrabRendersWithCappedMultisamplesAndPutsBackWindowState) {
+    renderer->AddActor(MakeBand(0.0, 100.0, 1.0, 0.0, 0.0));
+    ShowCanvas(60, 40);
+    const int samplesBefore = renderWindow->GetMultiSamples();
+    std::vector<int> samplesDuringRender;
+    vtkNew<vtkCallbackCommand> probe;
+    probe->SetClientData(&samplesDuringRender);
+    probe->SetCallback([](vtkObject* caller, unsigned long, void* clientData, void*) {
+        static_cast<std::vector<int>*>(clientData)
+            ->push_back(static_cast<vtkRenderWindow*>(caller)->GetMultiSamples());
+    });
+    renderWindow->AddObserver(vtkCommand::StartEvent, probe);
+
+    struct Case {
+        unsigned aaFrames;
+        int samples;
+    };
+    for (const Case c : {Case{20, 8}, Case{8, 8}, Case{3, 3}, Case{0, 0}}) {
+        SCOPED_TRACE("aaFrames " + std::to_string(c.aaFrames));
+        samplesDuringRender.clear();
+        EXPECT_TRUE(mixIn->GrabImage(c.aaFrames).IsOk());
+        EXPECT_THAT(samplesDuringRender, ElementsAre(c.samples));
+        EXPECT_EQ(renderWindow->GetMultiSamples(), samplesBefore);
+        EXPECT_EQ(renderWindow->GetSwapBuffers(), 1);
+    }
+    renderWindow->RemoveObserver(probe);
+}
+
+// Pixels that are neither pure red nor pure blue: the blends along the edge.
+int BlendedPixels(const wxImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if (image.GetGreen(x, y) == 0 && image.GetRed(x, y) != 0 && image.GetBlue(x, y) != 0)
+                ++count;
+    return count;
+}
+
+TEST_F(VtkWindowMixInTest, GrabWithMultisamplesBlendsSlantedEdge) {
+    renderer->AddActor(MakeBand(0.0, 100.0, 1.0, 0.0, 0.0));
+    renderer->AddActor(MakeBand(-100.0, 0.0, 0.0, 0.0, 1.0));
+    vtkCamera* camera = renderer->GetActiveCamera();
+    camera->ParallelProjectionOn();
+    camera->SetParallelScale(10.0);
+    camera->SetPosition(0.0, 0.0, 10.0);
+    camera->SetFocalPoint(0.0, 0.0, 0.0);
+    camera->SetViewUp(0.3, 1.0, 0.0);
+    renderer->ResetCameraClippingRange();
+    ShowCanvas(60, 40);
+
+    EXPECT_EQ(BlendedPixels(mixIn->GrabImage(0).ConvertToImage()), 0);
+    EXPECT_GT(BlendedPixels(mixIn->GrabImage(8).ConvertToImage()), 30);
+}
+
+TEST_F(VtkWindowMixInTest, GrabMatchesVtkPythonRenderingOfSameScene) {
+    vtkNew<vtkSphereSource> sphere;
+    sphere->SetThetaResolution(32);
+    sphere->SetPhiResolution(32);
+    vtkNew<vtkCubeSource> cube;
+    cube->SetCenter(1.5, 0.0, 0.0);
+    renderer->AddActor(MakeActor(sphere, 0.2, 0.6, 1.0));
+    renderer->AddActor(MakeActor(cube, 1.0, 0.3, 0.1));
+    vtkCamera* camera = renderer->GetActiveCamera();
+    camera->SetPosition(0.0, 2.0, 6.0);
+    camera->SetFocalPoint(0.5, 0.0, 0.0);
+    camera->SetViewUp(0.0, 1.0, 0.0);
+    camera->SetViewAngle(30.0);
+    renderer->ResetCameraClippingRange();
+    constexpr int width = 160;
+    constexpr int height = 120;
+    ShowCanvas(width, height);
+
+    const std::string dir = std::string(KD_BINARY_DIR) + "/tests/pc/wx/";
+    const std::string grabbed = dir + "grab.png";
+    const std::string reference = dir + "grab_reference.png";
+    ASSERT_TRUE(mixIn->GrabImage(0).SaveFile(grabbed, wxBITMAP_TYPE_PNG));
+    int status = -1;
+    RunCommand(std::string(KD_PYTHON) + " " + KD_SOURCE_DIR + "/tests/pc/wx/grab_reference.py " +
+                   std::to_string(width) + " " + std::to_string(height) + " " + reference,
+               &status);
+    ASSERT_EQ(status, 0);
+    // compare prints the count of differing pixels on its error output.
+    const std::string differing =
+        RunCommand("compare -metric AE -fuzz 2% " + grabbed + " " + reference + " null: 2>&1");
+    ASSERT_FALSE(differing.empty());
+    EXPECT_LT(std::stod(differing), width * height / 100.0) << differing;
+}
+
+// ---- listeners and renderers
+
+TEST_F(VtkWindowMixInTest, RenderTellsEachListenerOnceBeforeRepaintThenRendererStartAndEnd) {
+    ShowCanvas(60, 40);
+    RecordingListener a("a", calls);
+    RecordingListener b("b", calls);
+    mixIn->AddListener(&a);
+    mixIn->AddListener(&b);
+    mixIn->AddListener(&a);
+    // Binding the bound renderer again must not make it report twice.
+    mixIn->SetRenderer(renderer);
+
+    mixIn->Render();
+    using ::testing::UnorderedElementsAre;
+    EXPECT_THAT(calls, UnorderedElementsAre(Call{"a", "start", vtkCommand::StartEvent},
+                                            Call{"b", "start", vtkCommand::StartEvent}));
+    ASSERT_TRUE(PumpUntil([&] { return calls.size() >= 6; }));
+    PumpFor(0.1);
+    ASSERT_EQ(calls.size(), 6u);
+    const std::vector<Call> render(calls.begin() + 2, calls.end());
+    EXPECT_THAT(std::vector<Call>(render.begin(), render.begin() + 2),
+                UnorderedElementsAre(Call{"a", "start", vtkCommand::StartEvent},
+                                     Call{"b", "start", vtkCommand::StartEvent}));
+    EXPECT_THAT(
+        std::vector<Call>(render.begin() + 2, render.end()),
+        UnorderedElementsAre(Call{"a", "end", vtkCommand::EndEvent}, Call{"b", "end", vtkCommand::EndEvent}));
+}
+
+TEST_F(VtkWindowMixInTest, ListenersRemovedDuringDeliveryAreNotCalledAfterwards) {
+    // In one array, so that the set holds them in array order.
+    RecordingListener listeners[3] = {{"first", calls}, {"second", calls}, {"third", calls}};
+    for (auto& l : listeners)
+        mixIn->AddListener(&l);
+    // The first takes the second out before its turn and itself out for the
+    // next time.
+    listeners[0].onCall = [&] {
+        mixIn->RemoveListener(&listeners[1]);
+        mixIn->RemoveListener(&listeners[0]);
+    };
+
+    mixIn->Render();
+    EXPECT_THAT(calls, ElementsAre(Call{"first", "start", vtkCommand::StartEvent},
+                                   Call{"third", "start", vtkCommand::StartEvent}));
+    calls.clear();
+    mixIn->Render();
+    EXPECT_THAT(calls, ElementsAre(Call{"third", "start", vtkCommand::StartEvent}));
+}
+
+TEST_F(VtkWindowMixInTest, BindingTheAttachedRendererDropsOthersAndKeepsItsPropOrder) {
+    auto translucent = MakeBand(0.0, 1.0, 1.0, 0.0, 0.0);
+    translucent->GetProperty()->SetOpacity(0.5);
+    vtkNew<vtkImageActor> image;
+    renderer->AddActor(translucent);
+    renderer->AddActor(image);
+    vtkNew<vtkRenderer> other;
+    renderWindow->AddRenderer(other);
+
+    mixIn->SetRenderer(renderer);
+    EXPECT_THAT(Renderers(renderWindow), ElementsAre(renderer.Get()));
+    EXPECT_THAT(Props(renderer), ElementsAre(translucent.Get(), image.Get()));
+    EXPECT_EQ(mixIn->GetRenderer(), renderer.Get());
+}
+
+TEST_F(VtkWindowMixInTest, NewRendererGetsOpaquePropsFirst) {
+    vtkNew<vtkRenderer> fresh;
+    auto translucent = MakeBand(0.0, 1.0, 1.0, 0.0, 0.0);
+    translucent->GetProperty()->SetOpacity(0.5);
+    vtkNew<vtkImageActor> image;
+    auto opaque = MakeBand(1.0, 2.0, 0.0, 0.0, 1.0);
+    fresh->AddActor(translucent);
+    fresh->AddActor(image);
+    fresh->AddActor(opaque);
+
+    mixIn->SetRenderer(fresh);
+    EXPECT_THAT(Renderers(renderWindow), ElementsAre(fresh.Get()));
+    EXPECT_THAT(Props(fresh), ElementsAre(image.Get(), opaque.Get(), translucent.Get()));
+    // Still alive: the renderer was their only owner while they were out.
+    EXPECT_EQ(translucent->GetReferenceCount(), 2);
+}
+
+TEST_F(VtkWindowMixInTest, NullRendererDetachesAll) {
+    vtkNew<vtkRenderer> other;
+    renderWindow->AddRenderer(other);
+    mixIn->SetRenderer(nullptr);
+    EXPECT_TRUE(Renderers(renderWindow).empty());
+    EXPECT_EQ(mixIn->GetRenderer(), nullptr);
+    EXPECT_FALSE(renderer->HasObserver(vtkCommand::StartEvent));
+}
+
+TEST_F(VtkWindowMixInTest, RendererRenderedAfterMixInIsGoneCallsNoListener) {
+    ShowCanvas(60, 40);
+    RecordingListener listener("l", calls);
+    mixIn->AddListener(&listener);
+    mixIn.reset();
+    EXPECT_FALSE(renderer->HasObserver(vtkCommand::StartEvent));
+    EXPECT_FALSE(renderer->HasObserver(vtkCommand::EndEvent));
+
+    vtkNew<vtkRenderWindow> elsewhere;
+    elsewhere->SetOffScreenRendering(1);
+    elsewhere->SetSize(20, 20);
+    elsewhere->AddRenderer(renderer);
+    elsewhere->Render();
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(VtkWindowMixInTest, WindowDestroyedWithItsParentFirstLeavesMixInHarmless) {
+    ShowCanvas(60, 40);
+    host->Destroy();
+    host = nullptr;
+    EXPECT_EQ(mixIn->GetWindow(), nullptr);
+    // The renderer left the window as it went.
+    vtkNew<vtkRenderWindow> elsewhere;
+    elsewhere->SetOffScreenRendering(1);
+    elsewhere->SetSize(20, 20);
+    elsewhere->AddRenderer(renderer);
+    elsewhere->Render();
+    EXPECT_FALSE(mixIn->GrabImage(0).IsOk());
+    EXPECT_FALSE(mixIn->ExportX3D("unused.x3d"));
+    mixIn->Render();
+    mixIn.reset();
+    EXPECT_FALSE(renderer->HasObserver(vtkCommand::StartEvent));
+}
+
+TEST_F(VtkWindowMixInTest, CameraConveniencesWorkOnBoundRendererAndIgnoreNone) {
+    mixIn->SetUseHorizontalViewAngle(true);
+    EXPECT_TRUE(mixIn->GetUseHorizontalViewAngle());
+    EXPECT_EQ(renderer->GetActiveCamera()->GetUseHorizontalViewAngle(), 1);
+    mixIn->SetRenderer(nullptr);
+    EXPECT_FALSE(mixIn->GetUseHorizontalViewAngle());
+    mixIn->ResetCamera();
+    mixIn->ResetCameraClippingRange();
+    mixIn->SetUseHorizontalViewAngle(false);
+    EXPECT_EQ(renderer->GetActiveCamera()->GetUseHorizontalViewAngle(), 1);
+}
+
+// ---- real input
+
+class RawEvents {
+public:
+    explicit RawEvents(vtkObject* interactor) : interactor_(interactor) {
+        command_->SetClientData(&ids);
+        command_->SetCallback([](vtkObject*, unsigned long id, void* clientData, void*) {
+            static_cast<std::vector<unsigned long>*>(clientData)->push_back(id);
+        });
+        interactor_->AddObserver(vtkCommand::AnyEvent, command_);
+    }
+    ~RawEvents() { interactor_->RemoveObserver(command_); }
+    bool Saw(unsigned long id) const { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+    std::vector<unsigned long> ids;
+
+private:
+    vtkObject* interactor_;
+    vtkNew<vtkCallbackCommand> command_;
+};
+
+class VtkWindowMixInInputTest : public VtkWindowMixInTest {
+protected:
+    void SetUp() override {
+        VtkWindowMixInTest::SetUp();
+        ShowCanvas(200, 150);
+        mixIn->AddListener(&listener);
+    }
+
+    void XdoTool(const std::string& arguments) {
+        int status = -1;
+        RunCommand("xdotool " + arguments, &status);
+        ASSERT_EQ(status, 0) << arguments;
+    }
+
+    // Moves the pointer to (x, y) in the canvas.
+    void MoveTo(int x, int y) {
+        const wxPoint at = canvas->GetScreenPosition();
+        XdoTool("mousemove " + std::to_string(at.x + x) + " " + std::to_string(at.y + y));
+    }
+
+    RecordingListener listener{"l", calls};
+};
+
+TEST_F(VtkWindowMixInInputTest, WheelForwardReachesListener) {
+    MoveTo(100, 75);
+    PumpFor(0.1);
+    calls.clear();
+    XdoTool("click 4");
+    ASSERT_TRUE(PumpUntil([&] { return !InputIds(calls).empty(); }));
+    PumpFor(0.1);
+    // The trackball style ends its zoom at once.
+    EXPECT_THAT(InputIds(calls),
+                ElementsAre(vtkCommand::MouseWheelForwardEvent, vtkCommand::EndInteractionEvent));
+}
+
+TEST_F(VtkWindowMixInInputTest, LeftClickGivesPressThenRelease) {
+    MoveTo(100, 75);
+    PumpFor(0.1);
+    calls.clear();
+    XdoTool("click 1");
+    ASSERT_TRUE(PumpUntil([&] { return InputIds(calls).size() >= 3; }));
+    PumpFor(0.1);
+    // The release ends the style's rotation.
+    EXPECT_THAT(InputIds(calls),
+                ElementsAre(vtkCommand::LeftButtonPressEvent, vtkCommand::LeftButtonReleaseEvent,
+                            vtkCommand::EndInteractionEvent));
+    EXPECT_FALSE(canvas->HasCapture());
+}
+
+TEST_F(VtkWindowMixInInputTest, MouseIsCapturedWhileButtonHeld) {
+    MoveTo(100, 75);
+    XdoTool("mousedown 1");
+    ASSERT_TRUE(PumpUntil([&] { return !InputIds(calls).empty(); }));
+    EXPECT_TRUE(canvas->HasCapture());
+    // A drag that ends outside the window still reports its release.
+    MoveTo(-5, -5);
+    XdoTool("mouseup 1");
+    ASSERT_TRUE(PumpUntil([&] { return InputIds(calls).size() >= 3; }));
+    EXPECT_THAT(InputIds(calls),
+                ElementsAre(vtkCommand::LeftButtonPressEvent, vtkCommand::LeftButtonReleaseEvent,
+                            vtkCommand::EndInteractionEvent));
+    EXPECT_FALSE(canvas->HasCapture());
+}
+
+TEST_F(VtkWindowMixInInputTest, TypedCharacterGivesKeyPressAndReleaseButNoCharEvent) {
+    MoveTo(100, 75);
+    canvas->SetFocus();
+    PumpFor(0.1);
+    RawEvents raw(canvas->GetInteractor());
+    calls.clear();
+    XdoTool("key a");
+    ASSERT_TRUE(PumpUntil([&] { return InputIds(calls).size() >= 2; }));
+    PumpFor(0.1);
+    EXPECT_THAT(InputIds(calls), ElementsAre(vtkCommand::KeyPressEvent, vtkCommand::KeyReleaseEvent));
+    // The character did reach the interactor; the listeners are not told.
+    EXPECT_TRUE(raw.Saw(vtkCommand::CharEvent));
+    EXPECT_EQ(canvas->GetInteractor()->GetKeyCode(), 'a');
+}
+
+TEST_F(VtkWindowMixInInputTest, EnteringWindowGivesNoEvent) {
+    MoveTo(-5, -5);
+    PumpFor(0.1);
+    RawEvents raw(canvas->GetInteractor());
+    calls.clear();
+    MoveTo(100, 75);
+    ASSERT_TRUE(PumpUntil([&] { return raw.Saw(vtkCommand::EnterEvent); }));
+    PumpFor(0.1);
+    EXPECT_TRUE(InputIds(calls).empty());
+}
+
+// ---- X3D
+
+class VtkWindowMixInExportTest : public VtkWindowMixInTest {
+protected:
+    void SetUp() override {
+        VtkWindowMixInTest::SetUp();
+        dir = std::filesystem::path(KD_BINARY_DIR) / "tests/pc/wx" / Title();
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        vtkNew<vtkSphereSource> sphere;
+        vtkNew<vtkCubeSource> cube;
+        renderer->AddActor(MakeActor(sphere, 0.2, 0.6, 1.0));
+        renderer->AddActor(MakeActor(cube, 1.0, 0.3, 0.1));
+        auto hidden = MakeActor(cube, 0.0, 1.0, 0.0);
+        hidden->VisibilityOff();
+        renderer->AddActor(hidden);
+    }
+
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    std::filesystem::path dir;
+};
+
+TEST_F(VtkWindowMixInExportTest, FileIsValidXmlWithOneShapePerVisibleActor) {
+    const std::string path = (dir / "scene.x3d").string();
+    ASSERT_TRUE(mixIn->ExportX3D(wxString::FromUTF8(path)));
+    int status = -1;
+    RunCommand("xmllint --noout " + path, &status);
+    EXPECT_EQ(status, 0);
+    const std::string shapes =
+        RunCommand(std::string(KD_PYTHON) + " " + KD_SOURCE_DIR + "/tests/pc/wx/check_x3d.py " + path);
+    EXPECT_EQ(shapes, "2\n");
+    EXPECT_THAT(Names(), ElementsAre("scene.x3d"));
+}
+
+TEST_F(VtkWindowMixInExportTest, NonAsciiPathIsWrittenUnderItsUtf8Name) {
+    const std::string name = "Pr\xC3\xBC"
+                             "fung.x3d";
+    ASSERT_TRUE(mixIn->ExportX3D(wxString::FromUTF8((dir / name).string())));
+    EXPECT_THAT(Names(), ElementsAre(name));
+    EXPECT_GT(std::filesystem::file_size(dir / name), 0u);
+}
+
+TEST_F(VtkWindowMixInExportTest, UnwritableTargetGivesFalseAndLeavesNothing) {
+    std::ofstream(dir / "plain-file") << "x";
+    std::filesystem::create_directory(dir / "folder.x3d");
+    struct Case {
+        const char* name;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"missing folder", (dir / "missing" / "scene.x3d").string()},
+        {"a file as folder", (dir / "plain-file" / "scene.x3d").string()},
+        {"a folder in the target's place", (dir / "folder.x3d").string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(mixIn->ExportX3D(wxString::FromUTF8(c.path)));
+    }
+    using ::testing::UnorderedElementsAre;
+    EXPECT_THAT(Names(), UnorderedElementsAre("plain-file", "folder.x3d"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "folder.x3d"));
+    EXPECT_EQ(writer->records.size(), std::size(cases));
+}
+
+} // namespace
