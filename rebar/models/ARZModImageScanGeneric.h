@@ -9,7 +9,6 @@
 #include <vector>
 
 namespace VKF {
-class ERDRecording_Area;
 class ERDResult_Area;
 } // namespace VKF
 
