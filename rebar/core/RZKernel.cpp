@@ -1,6 +1,7 @@
 #include "rebar/core/RZKernel.h"
 
 #include "common/Log.h"
+#include "rebar/adapters/RZXAGeneric.h"
 #include "rebar/adapters/RZXAImageScanGeneric.h"
 #include "rebar/adapters/RZXAQuickScanGeneric.h"
 #include "rebar/commands/RZCommandHandler.h"
@@ -8,6 +9,7 @@
 #include "rebar/core/LegacyReaders.h"
 #include "rebar/core/RZVKFReaderWriter.h"
 #include "rebar/kernel/DocumentModules.h"
+#include "rebar/kernel/IActiveInfo.h"
 #include "rebar/kernel/IKernelUserInterface.h"
 #include "rebar/kernel/NOTIFIER_Message.h"
 #include "rebar/kernel/RZStatusHolder.h"
@@ -17,6 +19,7 @@
 #include "rebar/vkf/XT_SCANTYPE.h"
 
 #include <exception>
+#include <functional>
 #include <new>
 #include <string>
 
@@ -344,18 +347,22 @@ std::unique_ptr<ARZVKFAdapter> CreateInfoAdapter(RZKernel* kernel, std::uint32_t
 }
 } // namespace
 
+bool RZKernel::InstallAdapterIfMissing(const std::function<std::unique_ptr<ARZVKFAdapter>()>& create) {
+    if (adapter_) {
+        return true;
+    }
+    try {
+        SetAdapter(create(), false);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
 void RZKernel::ReadInfo(IRZInfoSink& sink) {
     const std::uint32_t scanType = GetScanType();
-    if (!adapter_) {
-        bool ok = true;
-        try {
-            SetAdapter(CreateInfoAdapter(this, scanType), false);
-        } catch (const std::bad_alloc&) {
-            ok = false;
-        }
-        if (!ok) {
-            return;
-        }
+    if (!InstallAdapterIfMissing([this, scanType] { return CreateInfoAdapter(this, scanType); })) {
+        return;
     }
     const auto* adapter = dynamic_cast<const RZXAGeneric*>(adapter_.get());
     if (!adapter) {
@@ -374,6 +381,37 @@ void RZKernel::ReadInfo(IRZInfoSink& sink) {
         const auto* quick = dynamic_cast<const RZXAQuickScanGeneric*>(adapter);
         sink.SetQuickScanThumbnail(quick ? quick->GetThumbnailData() : nullptr);
     }
+}
+
+bool RZKernel::WriteInfo(const char* path, IActiveInfo* info) {
+    OpenDocument(path, false);
+    if (!readerWriter_ || !info) {
+        PostEvent(EV_Failed);
+        return false;
+    }
+    ResetDocument();
+    loadFailed_ = false;
+    documentSavable_ = false;
+    if (!readerWriter_->Load(pendingPath_ ? pendingPath_->c_str() : nullptr, false)) {
+        return false;
+    }
+    if (!InstallAdapterIfMissing([this] { return std::make_unique<RZXAGeneric>(this); })) {
+        Close();
+        documentSavable_ = false;
+        return false;
+    }
+    bool saved = false;
+    if (auto* adapter = dynamic_cast<RZXAGeneric*>(adapter_.get())) {
+        adapter->SetLocation(info->GetLocation());
+        adapter->SetOperator(info->GetOperator());
+        adapter->SetCustomer(info->GetCustomer());
+        adapter->SetProject(info->GetProject());
+        documentSavable_ = true;
+        saved = SaveDocument(path, false);
+    }
+    Close();
+    documentSavable_ = false;
+    return saved;
 }
 
 void RZKernel::OpenDocument(const char* path, bool infoOnly) {

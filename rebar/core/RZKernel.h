@@ -4,6 +4,7 @@
 #include "rebar/kernel/AKernel.h"
 #include "rebar/kernel/TRZGenObserver.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@ class ARZDocumentProcessing;
 class ARZModel;
 class ARZTypeBuilder;
 class ARZVKFAdapter;
+class IActiveInfo;
 class IDocumentCalibration;
 class IRZInfoSink;
 class RZCommandHandler;
@@ -94,6 +96,11 @@ public:
     // bare adapter for the kind when there is none. False when the file
     // could not be read.
     virtual bool LoadInfo(const char* path, IRZInfoSink& sink);
+    // Writes location, operator, customer and project of the record into the
+    // file at once, outside the state machine, saves it under the same name
+    // and closes the document again. False when the file could not be read
+    // or saved.
+    virtual bool WriteInfo(const char* path, IActiveInfo* info);
     virtual void LoadFileDirectW(const char16_t* path);
     void ClearThreadMode() { threadMode_ = false; }
     void ClearDocumentSavable() { documentSavable_ = false; }
@@ -165,6 +172,9 @@ private:
     void SetStatusChanged(bool changed);
     // Disconnects the adapter before the records it may point into go.
     void ResetDocument();
+    // A bare adapter for an information read or write; false when none
+    // could be made.
+    bool InstallAdapterIfMissing(const std::function<std::unique_ptr<ARZVKFAdapter>()>& create);
     void ReadInfo(IRZInfoSink& sink);
     void StartLoad();
     void CompleteLoad();

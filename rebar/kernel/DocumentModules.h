@@ -27,6 +27,8 @@ public:
     virtual void AttachToKernel() = 0;
     virtual void SetDC(DisplayHandle handle) { dc_ = handle; }
     DisplayHandle GetDC() const { return dc_; }
+    // The drawn picture, drawn on first request; null while there is none.
+    virtual DisplayHandle GetBitmap() { return nullptr; }
 
 private:
     DisplayHandle dc_ = nullptr;

@@ -164,4 +164,13 @@ std::u16string VKF_UTF8_Converter::UTF8ToWide(const std::string& text) const {
     return DecodeTwoByteUtf8<char16_t>(text);
 }
 
+std::u16string DecodeStoredText(const VKF_UTF8_Converter& converter, const std::string& text) {
+    std::u16string wide;
+    converter.NarrowToWide(text.c_str(), wide);
+    if (wide.empty()) {
+        wide = converter.UTF8ToWide(text);
+    }
+    return wide;
+}
+
 } // namespace VKF

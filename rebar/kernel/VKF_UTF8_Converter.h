@@ -28,4 +28,9 @@ public:
     virtual std::u16string UTF8ToWide(const std::string& text) const;
 };
 
+// Stored text as wide text for display: strictly decoded UTF-8, so that
+// every character is kept; text that is no valid UTF-8 (as some devices
+// wrote it) is decoded the devices' lenient way instead.
+std::u16string DecodeStoredText(const VKF_UTF8_Converter& converter, const std::string& text);
+
 } // namespace VKF

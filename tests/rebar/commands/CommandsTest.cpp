@@ -1,8 +1,8 @@
 #include "rebar/commands/CommandTable.h"
 #include "rebar/commands/RZCommandHandler.h"
 #include "rebar/commands/RZCommandRegistry.h"
-#include "rebar/kernel/IActiveModel.h"
 #include "rebar/kernel/RZStatusHolder.h"
+#include "rebar/models/RZModGeneric.h"
 #include "tests/rebar/kernel/FakeKernel.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@ TEST(CommandTable, HashCoversTailsOfEveryLength) {
     }
 }
 
-class FakeModel : public MIREL::IActiveModel {
+class FakeModel : public MIREL::RZModGeneric {
 public:
     std::uint8_t GetEffectiveDiameterIndex() override { return 254; }
     bool GetDiameterIndexUse() override { return false; }

@@ -1,5 +1,6 @@
 #include "tests/rebar/core/KernelFakes.h"
 
+#include "rebar/models/RZModGeneric.h"
 #include "rebar/tags/XT_TextTags.h"
 #include "rebar/vkf/RZVKFDataHolder.h"
 #include "rebar/vkf/XT_SCANTYPE.h"
@@ -73,9 +74,9 @@ private:
     std::int32_t state_;
 };
 
-class FakeModel : public MIREL::ARZModel {
+class FakeModel : public MIREL::RZModGeneric {
 public:
-    using ARZModel::ARZModel;
+    explicit FakeModel(MIREL::AKernel* kernel) : RZModGeneric(kernel) {}
     const char* GetName() const override { return "Model.Fake"; }
     std::uint8_t GetEffectiveDiameterIndex() override { return 3; }
     bool GetDiameterIndexUse() override { return true; }
