@@ -1,4 +1,5 @@
 #include "tools/kd-tool/Command.h"
+#include "tools/kd-tool/StderrVtkOut.h"
 
 #include "base/scan/Scan.h"
 #include "base/scanvol/ScanVolume.h"
@@ -6,7 +7,6 @@
 #include "base/vis/PreProcessScan.h"
 #include "base/vis/PreProcessScanOut.h"
 #include "base/vis/VtiFile.h"
-#include "base/vis/VtkOut.h"
 #include "common/Log.h"
 #include "common/LogWriter.h"
 #include "src/Imaging/AlgoBase.h"
@@ -16,7 +16,6 @@
 #include <vtkImageData.h>
 #include <vtkIntArray.h>
 #include <vtkNew.h>
-#include <vtkObjectFactory.h>
 
 #include <cmath>
 #include <filesystem>
@@ -38,16 +37,6 @@ public:
 protected:
     void Write(const Log::Msg& msg) override { Log::FormatLine(std::cerr, msg); }
 };
-
-// The library's progress lines go to standard error too, so that standard
-// output lists only the written files.
-class ToolVtkOut : public VtkOut {
-public:
-    static ToolVtkOut* New();
-    vtkTypeMacro(ToolVtkOut, VtkOut);
-    void DisplayText(const char* text) override { std::cerr << (text ? text : ""); }
-};
-vtkStandardNewMacro(ToolVtkOut);
 
 // Depth per sample in mm: half the two-way travel in one sample time.
 double DepthSpacing(float sampleTimePs, float permittivity) {
@@ -125,7 +114,7 @@ int Run(const KdTool::Arguments& arguments) {
     const Options options = Parse(arguments);
     Log::RegisterLevels();
     Log::SetWriter(std::make_shared<StderrWriter>(), false);
-    vtkNew<ToolVtkOut> output;
+    vtkNew<KdTool::StderrVtkOut> output;
     vtkOutputWindow::SetInstance(output);
 
     HDF::Scan scan;
