@@ -6,8 +6,12 @@
         broken files) plus OUTDIR/manifest.json, which lists for every file either
         the values a reader must find or the exception it must raise.
     make_zscan.py scan OUT [--kind quick|4x4|8x8] [--samples N] [--ascans N]
-                           [--version V]
-        one well-formed scan, for benchmarks.
+                           [--version V] [--sample-time PS] [--sample-distance MM]
+                           [--delay-temperature C|none] [--start TEXT]
+        one well-formed scan, for benchmarks and for opening tests: the delay-line
+        temperature is the same in every A-scan (none: no temperature records),
+        the start text is the image scan's start corner or the quick scan's
+        direction as the device writes it.
 
 B-scan samples follow sample_value() below (also written into the manifest as
 "sampleFormula"), so a reader test can tell a swapped axis, sweep, channel,
@@ -153,6 +157,7 @@ class Sweep:
         self.axis, self.number, self.samples, self.ascans = axis, number, samples, ascans
         self.reversed, self.state = reversed_, state
         self.temperatures = True
+        self.fixed_delay = None  # one delay-line temperature for every A-scan
         self.em = True
         self.em_values = None  # (ascans, 20) int32 values of EM_FIELDS replacing the default pattern
         self.channels = list(TRACK_CHANNELS)
@@ -164,6 +169,11 @@ class Sweep:
     def direction(self):
         return "Right-Left" if self.reversed else "Left-Right"
 
+    def delay(self, ascan):
+        if self.fixed_delay is not None:
+            return np.float32(self.fixed_delay)
+        return temp_delay(self.axis, self.number, ascan)
+
     def write(self, axis_group, version):
         group = axis_group.create_group(self.group_name)
         for key in self.channels + self.extra_channels:
@@ -172,7 +182,7 @@ class Sweep:
         bscan_dataset(group, "CTRL", bscan(self.axis, self.number, CTRL_KEY, self.samples, self.ascans))
         if self.temperatures:
             temps = np.zeros(self.ascans, dtype=SENSOR_TEMP)
-            temps["Temp_Delay"] = [temp_delay(self.axis, self.number, a) for a in range(self.ascans)]
+            temps["Temp_Delay"] = [self.delay(a) for a in range(self.ascans)]
             temps["Temp_Board"] = 30.5 + self.number
             temps["SampleTimeActual"] = 48.5
             group.create_dataset("SensorTemp", data=temps)
@@ -206,7 +216,7 @@ class Sweep:
         if self.temperatures:
             mean = 0.0
             for i in range(self.ascans):
-                mean = (float(temp_delay(self.axis, self.number, i)) + mean * i) / (i + 1)
+                mean = (float(self.delay(i)) + mean * i) / (i + 1)
         return {"number": self.number, "ascans": ascans, "samples": self.samples,
                 "reversed": self.reversed, "meanDelayTemperature": mean,
                 "emRecords": self.ascans if self.em else 0}
@@ -539,12 +549,30 @@ def main():
     scan.add_argument("--samples", type=int, default=200)
     scan.add_argument("--ascans", type=int, default=280)
     scan.add_argument("--version", choices=VERSIONS, default=LATEST)
+    scan.add_argument("--sample-time", type=float)
+    scan.add_argument("--sample-distance", type=float)
+    scan.add_argument("--delay-temperature")
+    scan.add_argument("--start")
     args = parser.parse_args()
     if args.command == "fixtures":
         write_fixtures(args.outdir, fixture_set(), ".zscan", SAMPLE_FORMULA)
     else:
         fixture = Fixture(os.path.splitext(os.path.basename(args.out))[0], args.version, args.kind,
                           args.samples, args.ascans, growth=0)
+        if args.sample_time is not None:
+            fixture.sample_time = args.sample_time
+        if args.sample_distance is not None:
+            fixture.sample_distance = args.sample_distance
+        for sweep in fixture.x + fixture.y:
+            if args.delay_temperature == "none":
+                sweep.temperatures = False
+            elif args.delay_temperature is not None:
+                sweep.fixed_delay = float(args.delay_temperature)
+        if args.start is not None:
+            if args.kind == "quick":
+                fixture.scan_direction_text = args.start
+            else:
+                fixture.start_point_text = args.start
         fixture.write(args.out)
     return 0
 

@@ -1,4 +1,5 @@
 #include "tools/kd-tool/Command.h"
+#include "tools/kd-tool/StderrVtkOut.h"
 
 #include "base/scan/Scan.h"
 #include "base/scanvol/ScanVolume.h"
@@ -7,7 +8,6 @@
 #include "base/vis/PreProcessScan.h"
 #include "base/vis/PreProcessScanOut.h"
 #include "base/vis/VtiFile.h"
-#include "base/vis/VtkOut.h"
 #include "common/Log.h"
 #include "common/LogWriter.h"
 #include "src/Imaging/AlgoBase.h"
@@ -17,7 +17,6 @@
 #include <vtkImageData.h>
 #include <vtkIntArray.h>
 #include <vtkNew.h>
-#include <vtkObjectFactory.h>
 
 #include <cmath>
 #include <filesystem>
@@ -40,28 +39,6 @@ public:
 protected:
     void Write(const Log::Msg& msg) override { Log::FormatLine(std::cerr, msg); }
 };
-
-// The library's progress lines go to standard error too, so that standard
-// output lists only the written files. A stage that fails reports through
-// here and leaves zeros behind, which the program shows as designed; the tool
-// remembers it, so that its exit code tells.
-class ToolVtkOut : public VtkOut {
-public:
-    static ToolVtkOut* New();
-    vtkTypeMacro(ToolVtkOut, VtkOut);
-    void DisplayText(const char* text) override { std::cerr << (text ? text : ""); }
-    void DisplayErrorText(const char* text) override {
-        if (text && std::string_view(text).starts_with(KernelFailure))
-            stageFailed_ = true;
-        VtkOut::DisplayErrorText(text);
-    }
-    bool StageFailed() const { return stageFailed_; }
-
-private:
-    static constexpr std::string_view KernelFailure = "Kernel exception";
-    bool stageFailed_ = false;
-};
-vtkStandardNewMacro(ToolVtkOut);
 
 // Depth per sample in mm: half the two-way travel in one sample time.
 double DepthSpacing(float sampleTimePs, float permittivity) {
@@ -142,7 +119,7 @@ int Run(const KdTool::Arguments& arguments) {
     const Options options = Parse(arguments);
     Log::RegisterLevels();
     Log::SetWriter(std::make_shared<StderrWriter>(), false);
-    vtkNew<ToolVtkOut> output;
+    vtkNew<KdTool::StderrVtkOut> output;
     vtkOutputWindow::SetInstance(output);
 
     HDF::Scan scan;

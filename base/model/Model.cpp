@@ -1,0 +1,111 @@
+#include "base/model/Model.h"
+
+#include "base/model/GroundTruthScene.h"
+#include "base/model/ScanObjects.h"
+#include "base/model/SceneObjectField.h"
+#include "base/vis/GlobalSampling.h"
+#include "base/vis/LookupTable.h"
+#include "base/vis/SceneObjects.h"
+#include "base/vis/VtkOut.h"
+
+#include <vtkActor.h>
+#include <vtkCamera.h>
+#include <vtkImageActor.h>
+#include <vtkPolyData.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderer.h>
+
+namespace {
+std::unique_ptr<Model> instance;
+
+// The widened tolerance lets the objects inside show through.
+constexpr std::uint8_t OuterToleranceOpacity = 64;
+
+// A ground-truth group coloured as its colour setter does: the change is
+// announced and a render asked for.
+std::unique_ptr<GenericPolyData> MakeGroundTruthActor(Model& model, vtkRenderer* renderer, std::uint8_t r,
+                                                      std::uint8_t g, std::uint8_t b) {
+    auto object = std::make_unique<GenericPolyData>();
+    renderer->AddActor(object->GetActor());
+    object->SetColor(r, g, b);
+    model.NotifyChange(ModelBase::Colors);
+    model.RequestRender();
+    return object;
+}
+
+void RenderWindowOf(vtkRenderer* renderer, bool enabled) {
+    if (enabled && renderer->GetRenderWindow() != nullptr)
+        renderer->GetRenderWindow()->Render();
+}
+} // namespace
+
+ModelBase* Model::GetInstance() {
+    if (!instance)
+        instance = std::make_unique<Model>();
+    return instance.get();
+}
+
+void Model::DeleteInstance() { instance.reset(); }
+
+Model::Model() : ModelBase(VtkOut::New()) {
+    vtkOutputWindow::SetInstance(vtkOut_);
+    scanObjectsX_->cutPlane->SetLookupTable(*crossSectionLut_);
+    scanObjectsY_->cutPlane->SetLookupTable(*crossSectionLut_);
+    SetCrossSectionXVisible(false);
+    SetCrossSectionYVisible(false);
+    SetCrossSectionZVisible(false);
+    rebars_ = MakeGroundTruthActor(*this, renderer3D_, 128, 128, 128);
+    plates_ = MakeGroundTruthActor(*this, renderer3D_, 128, 128, 255);
+    outerTolerance_ = MakeGroundTruthActor(*this, renderer3D_, 255, 0, 0);
+    outerTolerance_->SetOpacity(OuterToleranceOpacity);
+    SetGlobalSampleTime(sampleTime_);
+    SetGlobalSampleDistance(sampleDistance_);
+    SetUseDedicatedContrastOnRawCutplane(true);
+}
+
+Model::~Model() {
+    views_.clear();
+    for (auto* object : {&rebars_, &plates_, &outerTolerance_})
+        RemoveSceneObject(*object, renderer3D_);
+}
+
+void Model::SetRenderingEnabled(bool render3D, bool render2D) {
+    render3D_ = render3D;
+    render2D_ = render2D;
+}
+
+vtkImageActor* Model::GetTopView2DActor() const { return topView2D_->GetActor(); }
+vtkImageActor* Model::GetCutPlane2DActorX() const { return scanObjectsX_->sectionImage->GetActor(); }
+vtkImageActor* Model::GetCutPlane2DActorY() const { return scanObjectsY_->sectionImage->GetActor(); }
+
+void Model::Render() {
+    if (!scanObjectsX_->HasData())
+        return;
+    RenderWindowOf(renderer3D_, render3D_);
+    RenderWindowOf(renderer2D_, render2D_);
+    RefreshViews();
+}
+
+void Model::SetupScene() {
+    renderer2D_->GetActiveCamera()->ParallelProjectionOn();
+    UpdateTopView();
+    SetPolyData(*rebars_, groundTruth_->GetRebarPolyData());
+    SetPolyData(*plates_, groundTruth_->GetPlatePolyData());
+    SetPolyData(*outerTolerance_, groundTruth_->GetOuterTolerancePolyData());
+    for (auto* object : {rebars_.get(), plates_.get(), outerTolerance_.get()})
+        renderer3D_->AddActor(object->GetActor());
+    SetGridVisible(surfaceLineX_->GetActor()->GetVisibility() != 0);
+    Update2DLayout();
+    UpdateCursorGraphics();
+    scanObjectsY_->sectionImage->GetActor()->SetVisibility(IsQuickScan() ? 0 : 1);
+    RequestRender();
+    scanObjectsX_->ReapplyCrossSectionPos();
+    scanObjectsY_->ReapplyCrossSectionPos();
+    RequestRender();
+    if (cameraRestored_)
+        renderer3D_->ResetCameraClippingRange();
+    else
+        renderer3D_->ResetCamera();
+    renderer2D_->ResetCamera();
+    NotifyChange(SceneData);
+}

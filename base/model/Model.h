@@ -1,0 +1,38 @@
+#pragma once
+
+#include "base/model/ModelBase.h"
+
+#include <memory>
+
+class GenericPolyData;
+class vtkImageActor;
+
+// The program's model: renders both views and shows the ground-truth scene.
+class Model : public ModelBase {
+public:
+    // The one model of the process, made on the first call. GUI thread only.
+    static ModelBase* GetInstance();
+    static void DeleteInstance();
+
+    Model();
+    ~Model() override;
+
+    bool Is2DRenderingEnabled() const override { return render2D_; }
+    bool Is3DRenderingEnabled() const override { return render3D_; }
+    void SetupScene() override;
+    void Render() override;
+
+    void SetRenderingEnabled(bool render3D, bool render2D);
+    vtkImageActor* GetTopView2DActor() const;
+    vtkImageActor* GetCutPlane2DActorX() const;
+    vtkImageActor* GetCutPlane2DActorY() const;
+
+private:
+    std::unique_ptr<GenericPolyData> rebars_;
+    std::unique_ptr<GenericPolyData> plates_;
+    std::unique_ptr<GenericPolyData> outerTolerance_;
+    bool render3D_ = true;
+    bool render2D_ = true;
+    // Set when the stored settings brought a 3D camera along.
+    bool cameraRestored_ = false;
+};

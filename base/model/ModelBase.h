@@ -1,0 +1,500 @@
+#pragma once
+
+#include "base/scan/AnnotationItem.h"
+#include "base/scan/DrillHole.h"
+#include "base/scan/ScanUserSettings.h"
+#include "base/scan/UserSettings.h"
+#include "common/UnitsSelector.h"
+
+#include <json/value.h>
+#include <vtkSmartPointer.h>
+#include <wx/colour.h>
+#include <wx/image.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CutPlane2D;
+class Cone;
+class GenericPolyData;
+class Line3D;
+class LookupTable;
+class TopView;
+class VtkOut;
+class vtkActor;
+class vtkImageData;
+class vtkPoints;
+class vtkRenderer;
+
+namespace GroundTruth {
+class Scene;
+}
+namespace HDF {
+class Scan;
+}
+
+// A point or a size in the scene, mm: (depth, along X, along Y) for volumes.
+using Vec3 = std::array<double, 3>;
+
+// The one model of the open scan that every view, script and dialog works
+// through. It owns the scan document, both directions' processing chains with
+// their scene objects and every setting of the analysis views, and tells the
+// registered views what changed. GUI thread only.
+class ModelBase {
+public:
+    class ScanObjects;
+
+    // What a view implements to hear of the model.
+    class IView {
+    public:
+        // After every render.
+        virtual void OnModelUpdated() = 0;
+        virtual void OnModelChanged(int changeType) = 0;
+        virtual ~IView() = default;
+    };
+
+    enum ChangeType : std::int32_t {
+        SceneData = 0,
+        SectionPositions = 1,
+        SurfaceThreshold = 2,
+        Permittivity = 3,
+        Overlays = 4,
+        CursorPosition = 5,
+        Visibility = 6,
+        Colors = 7,
+        Transparency = 8,
+        CrossSectionData = 9,
+        ColorScheme = 10,
+        Contrast = 11,
+        TimeZero = 12,
+        MigrationAlgorithm = 13,
+        BgRemovalMode = 14,
+        SumUpType = 15,
+        SumUpThickness = 16,
+        AutoGainMode = 17,
+        ObjectSmoothing = 18,
+        Drillholes = 19,
+        Annotations = 20,
+        DepthCalibration = 21,
+        Comment = 22,
+        All = 23,
+    };
+
+    // Holds a change batch open for its lifetime.
+    class ChangesGuard {
+    public:
+        explicit ChangesGuard(ModelBase* model);
+        ~ChangesGuard();
+        ChangesGuard(const ChangesGuard&) = delete;
+        ChangesGuard& operator=(const ChangesGuard&) = delete;
+
+    private:
+        ModelBase* model_;
+    };
+
+    // Holds a render batch open for its lifetime.
+    class RenderBatchGuard {
+    public:
+        explicit RenderBatchGuard(ModelBase* model);
+        ~RenderBatchGuard();
+        RenderBatchGuard(const RenderBatchGuard&) = delete;
+        RenderBatchGuard& operator=(const RenderBatchGuard&) = delete;
+
+    private:
+        ModelBase* model_;
+    };
+
+    explicit ModelBase(VtkOut* vtkOut);
+    ModelBase(const ModelBase&) = delete;
+    ModelBase& operator=(const ModelBase&) = delete;
+
+    // The virtual operations, in the order every implementation keeps.
+    virtual ~ModelBase();
+    virtual bool Is2DRenderingEnabled() const = 0;
+    virtual bool Is3DRenderingEnabled() const = 0;
+
+    // Opening, applying and discarding scans. Paths are full UTF-8 paths.
+    virtual void LoadScan(const std::string& path, bool keepSettings);
+    virtual void SetupScene() = 0;
+    virtual void VisualizeScan(std::shared_ptr<HDF::Scan> scan);
+    virtual void OpenScan(const std::string& path, bool readOnly);
+    virtual void DiscardCurrentScan();
+    virtual bool IsQuickScan() const;
+    virtual bool HasScanData() const;
+    virtual bool HasEMData() const;
+
+    virtual void SetGridVisible(bool visible);
+    virtual void SetStartPointVisible(bool visible);
+    virtual void SetSurfaceXVisible(bool visible);
+    virtual void SetSurfaceYVisible(bool visible);
+    virtual void SetOutlineXVisible(bool visible);
+    virtual void SetOutlineYVisible(bool visible);
+    virtual void SetCrossSectionXVisible(bool visible);
+    virtual void SetCrossSectionYVisible(bool visible);
+    virtual void SetCrossSectionZVisible(bool visible);
+    virtual void SetCursorVisible(bool visible);
+    virtual void SetDrillholeMarkersVisible(bool visible);
+    virtual void SetAnnotationMarkersVisible(bool visible);
+    virtual void SetQsrMarkersVisible(bool visible);
+
+    virtual void SetBackgroundColor(const wxColour& colour);
+    virtual void SetGridColor(const wxColour& colour);
+    virtual void SetStartPointColor(const wxColour& colour);
+    virtual void SetSurfaceXColor(const wxColour& colour);
+    virtual void SetSurfaceYColor(const wxColour& colour);
+    virtual void SetOutlineXColor(const wxColour& colour);
+    virtual void SetOutlineYColor(const wxColour& colour);
+    virtual void SetCursorColor(const wxColour& colour);
+    virtual void SetUncoveredAreaColor(const wxColour& colour);
+    virtual void SetAmbiguousAreaColor(const wxColour& colour);
+    virtual void SetDepthMarkerColor(const wxColour& colour);
+    virtual void SetDrillholeMarkersColor(const wxColour& colour);
+    virtual void SetAnnotationMarkersColor(const wxColour& colour);
+    virtual void SetQsrMarkersColor(const wxColour& colour);
+
+    virtual void SetColorScheme(int scheme);
+    virtual int GetColorScheme() const;
+    virtual void SetCrossSectionContrast(int percent);
+    virtual int GetCrossSectionContrast() const;
+    virtual void SetBscanContrast(int percent);
+
+    virtual bool SetCrossSectionData(int type, bool force);
+    virtual int GetCrossSectionData() const;
+    virtual void SetGazdagFlag(bool on);
+    virtual void UseBistaticCorrection(bool on);
+    virtual bool GetUseBistaticCorrection() const;
+    virtual void SetAntennaOffset(std::int32_t millimetres);
+    virtual std::int32_t GetAntennaOffset() const;
+    virtual void SetObjectSmoothing(bool on);
+    virtual bool GetObjectSmoothing() const;
+
+    virtual int GetMaxCrossSectionPosX() const;
+    virtual int GetMaxCrossSectionPosY() const;
+    virtual int GetMaxCrossSectionPosZ() const;
+    virtual int GetCrossSectionPosX() const;
+    virtual int GetCrossSectionPosY() const;
+    virtual int GetCrossSectionPosZ() const;
+    virtual void SetCrossSectionPosX(int index, bool moveCursor);
+    virtual void SetCrossSectionPosY(int index, bool moveCursor);
+    virtual void SetCrossSectionPosZ(int index, bool moveCursor, bool updateTopView);
+    virtual int CrossSectionPosXFromMm(double mm) const;
+    virtual int CrossSectionPosYFromMm(double mm) const;
+    virtual int CrossSectionPosZFromMm(double mm) const;
+    virtual void MoveCrossSectionX(double mm);
+    virtual void MoveCrossSectionY(double mm);
+    virtual void MoveCrossSectionZ(double mm);
+    virtual double GetScanSizeX() const;
+    virtual double GetScanSizeY() const;
+    virtual void GetScanSize(Vec3& size) const;
+    virtual double GetSpacingX() const;
+    virtual double GetSpacingY() const;
+    virtual void UpdateTopView();
+
+    virtual void ComputeSpacing(Vec3& spacing) const;
+    virtual void SetPermittivity(float permittivity);
+
+    virtual void CalibrateDepthAtCursor();
+    virtual void ClearDepthCalibration();
+    virtual bool IsCursorAtDepthCalibration() const;
+
+    virtual float GetPermittivity() const;
+
+    virtual bool HasDepthCalibration() const;
+    virtual bool IsDepthCalibrationValid() const;
+
+    virtual void SyncPermittivityFromPipeline();
+
+    virtual void AddDrillholeAtCursor();
+    virtual void RemoveDrillholeAtCursor();
+    virtual void RemoveAllDrillholes();
+    virtual bool IsDrillholeAtCursor() const;
+    virtual int GetPlacedDrillholeCount() const;
+    virtual int GetDrillholeCount() const;
+    virtual int FindDrillholeAtCursor() const;
+    virtual DrillHole GetDrillhole(int index) const;
+    virtual void AddAnnotationAtCursor();
+    virtual void RemoveAnnotationAtCursor();
+    virtual void RemoveAllAnnotations();
+    virtual bool IsAnnotationAtCursor() const;
+    virtual int GetPlacedAnnotationCount() const;
+    virtual int GetAnnotationCount() const;
+    virtual int FindAnnotationAtCursor() const;
+    virtual AnnotationItem GetAnnotation(int index) const;
+
+    virtual void SetOverlayEnabled(bool enabled);
+    virtual bool IsOverlayEnabled() const;
+    virtual void SetOverlayPermittivity(float permittivity);
+    virtual float GetOverlayPermittivity() const;
+    virtual void SetOverlayThickness(float thickness);
+    virtual float GetOverlayThickness() const;
+    virtual void SetOverlays(const Json::Value& overlays);
+    virtual Json::Value GetOverlays() const;
+    virtual double GetOverlayDepthShift() const;
+
+    virtual void SetTimeZero(int sample);
+    virtual int GetTimeZero() const;
+    virtual void SetSumUpThicknessSamples(int samples);
+    virtual int GetSumUpThicknessSamples() const;
+    virtual void SetSumUpThickness(double mm);
+    virtual double GetSumUpThickness() const;
+
+    virtual void SetSurfaceThreshold(int percent);
+    virtual int GetSurfaceThreshold() const;
+
+    virtual void SetMaxVisibleDepth(double mm);
+    virtual double GetMaxVisibleDepth() const;
+
+    virtual ScanObjects* GetScanObjectsX() const;
+    virtual ScanObjects* GetScanObjectsY() const;
+    virtual TopView* GetTopView() const;
+    virtual GroundTruth::Scene* GetGroundTruthScene() const;
+
+    virtual vtkSmartPointer<vtkImageData> GetCrossSectionImage(char direction, bool values);
+
+    virtual void SetUseDedicatedContrastOnRawCutplane(bool on);
+    virtual bool GetUseDedicatedContrastOnRawCutplane() const;
+
+    virtual bool SetAutoGainMode(int mode);
+    virtual int GetAutoGainMode() const;
+    virtual void SetBgRemovalMode(int mode);
+    virtual int GetBgRemovalMode() const;
+    virtual void SetSumUpType(int type);
+    virtual int GetSumUpType() const;
+
+    virtual void UpdateDepthRange();
+    virtual void Update2DScalePositions();
+    virtual void UpdateSumUpLines(const double& thickness);
+    virtual void Update2DLayout();
+
+    virtual void RequestRender();
+
+    virtual void UpdateAll();
+
+    virtual bool LoadConfigFile(const std::string& path);
+    virtual bool SetConfigString(const std::string& json);
+    virtual std::string GetConfigString() const;
+    virtual void ReadConfig();
+
+    virtual void SetCrossSectionOpacity(int percent);
+    virtual int GetCrossSectionOpacity() const;
+
+    virtual void SetSampleTime(float picoseconds, bool update);
+    virtual float GetSampleTime() const;
+
+    virtual std::shared_ptr<HDF::Scan> GetCurrentScan() const;
+
+    virtual void SetCursorX(double x);
+    virtual void SetCursorY(double y);
+    virtual void SetCursorZ(double z);
+    virtual double GetCursorX() const;
+    virtual double GetCursorY() const;
+    virtual double GetCursorZ() const;
+    virtual void SetCursorXY(double x, double y);
+    virtual void SetCursorXZ(double x, double z);
+    virtual void SetCursorYZ(double y, double z);
+
+    virtual void StoreSettingToJson(int changeType);
+
+    virtual void SetUnscannedAreaStyle(double lineWidth, double barLength);
+    virtual void Compute2DBounds(double bounds[6], bool topViewOnly) const;
+
+    virtual void SetComment(const std::string& comment);
+    virtual std::string GetComment() const;
+
+    virtual void RevertSettings();
+
+    virtual bool StorePreviewImage(const wxImage& image, int size);
+    virtual wxImage GetPreviewImage(int size) const;
+    virtual bool SetPreviewImage(const wxImage& image);
+
+    virtual void Render() = 0;
+
+    virtual void SetSampleDistance(float mm);
+    virtual void SetTrackDistance(float mm);
+
+    virtual void SetScan(std::shared_ptr<HDF::Scan> scan, bool keepSettings);
+
+    virtual void ApplyProcessingSettings(const Json::Value& application);
+    virtual void ApplyVisualizationSettings(const ScanUserSettings& settings);
+
+    virtual void UpdateScales();
+
+    virtual void RefreshViews();
+
+    virtual void UpdateCursorGraphics();
+
+    virtual void NotifyChange(int changeType);
+    virtual void NotifyViewsChanged(int changeType);
+
+    virtual void SetOrigins(const Vec3& cornerX, const Vec3& cornerY);
+    virtual void SetOrigins(double x0, double x1, double x2, double y0, double y1, double y2);
+
+    virtual void GetOrigins(Vec3& cornerX, Vec3& cornerY) const;
+
+    virtual void ApplyOverlays();
+
+    virtual void ReportCursorPosition();
+
+    // One debug record under the tag "ModelBase"; the text stays UTF-8.
+    void Log(const std::string& text) const;
+
+    // Change and render batches; they nest and must be balanced (the guards
+    // see to that).
+    void BeginChanges();
+    void EndChanges();
+    void FlushChanges();
+    void BeginRenderBatch();
+    void EndRenderBatch();
+    [[nodiscard]] ChangesGuard GuardChanges() { return ChangesGuard(this); }
+    [[nodiscard]] RenderBatchGuard GuardRenderBatch() { return RenderBatchGuard(this); }
+    // The model does not own its views; a view leaves before it dies.
+    void AddView(IView* view);
+    void RemoveView(IView* view);
+
+    // depth offset = permittivity x slope + offset, mm.
+    double GetDepthOffset() const;
+    double GetTotalDepthOffset() const;
+    double GetScanOffsetX() const { return scanOffsetX_; }
+    double GetScanOffsetY() const { return scanOffsetY_; }
+
+    // The scene graph the views draw.
+    vtkRenderer* GetRenderer3D() const { return renderer3D_; }
+    vtkRenderer* GetRenderer2D() const { return renderer2D_; }
+    // The corners of the quick-scan direction mark, as last applied.
+    const std::array<Vec3, 3>& GetDirectionMarkCorners() const { return directionMarkCorners_; }
+    // The tip of the start-point cone.
+    void GetStartPointPosition(double position[3]) const;
+
+    // The largest volume, in samples, that opening a scan will build: more
+    // than the reader's own limits ever allow for a device scan, far less than
+    // what a damaged sample distance can ask for.
+    static constexpr std::uint64_t MaxPaddedVolumeSamples = std::uint64_t{1} << 30;
+
+protected:
+    // Which change types are waiting and how deep the batches are. Delivery
+    // runs with the state unlocked, so the thread that delivers is recorded
+    // instead: its own batching calls during delivery do nothing.
+    class BatchingState {
+    public:
+        // Locked, or not owning when the calling thread is delivering.
+        std::unique_lock<std::mutex> TryLock();
+
+        std::mutex mutex;
+        std::thread::id deliveringThread;
+        std::int64_t changeDepth = 0;
+        std::int64_t renderDepth = 0;
+        std::int64_t pendingRenders = 0;
+        std::set<std::int32_t> pendingChanges;
+    };
+
+    // Calls UpdateScales when the process-wide unit system changes.
+    class UnitsObserver : public UnitsSelector::IObserver {
+    public:
+        explicit UnitsObserver(ModelBase& model) : model_(model) {}
+        void OnUnitsChanged(int unitSystem) override;
+
+    private:
+        ModelBase& model_;
+    };
+
+    // The twelve lines and marks of the 2D view.
+    std::unique_ptr<Line3D> cursorLineX_;
+    std::unique_ptr<Line3D> cursorLineY_;
+    std::unique_ptr<Line3D> slabUpperX_;
+    std::unique_ptr<Line3D> slabLowerX_;
+    std::unique_ptr<Line3D> slabUpperY_;
+    std::unique_ptr<Line3D> slabLowerY_;
+    std::unique_ptr<Line3D> surfaceLineX_;
+    std::unique_ptr<Line3D> surfaceLineY_;
+    std::unique_ptr<GenericPolyData> overlayBand_;
+    std::unique_ptr<GenericPolyData> slabMarkerUpper_;
+    std::unique_ptr<GenericPolyData> slabMarkerLower_;
+    std::unique_ptr<GenericPolyData> directionMark_;
+
+    VtkOut* vtkOut_;
+    std::set<IView*> views_;
+
+    float permittivity_ = 6.3f;
+    float calibratedPermittivity_ = 0.0f;
+    float sampleTime_ = 50.0f;    // ps
+    float sampleDistance_ = 5.0f; // mm
+    float trackDistance_ = 30.0f; // mm
+    double scanOffsetX_ = 0.0;    // mm
+    double scanOffsetY_ = 0.0;    // mm
+    double depthOffset_ = 39.8;   // mm
+    double depthOffsetSlope_ = -1.42;
+    Json::Value overlays_{Json::arrayValue};
+    double overlayDepthShift_ = 0.0; // mm
+    double cursorX_ = 0.0;
+    double cursorY_ = 0.0;
+    double cursorZ_ = 0.0;
+
+    // Drill holes, annotations and quick-scan distance markers.
+    vtkSmartPointer<vtkPoints> drillholePoints_;
+    vtkSmartPointer<vtkPoints> annotationPoints_;
+    vtkSmartPointer<vtkPoints> distancePoints_;
+
+    vtkRenderer* renderer3D_ = nullptr;
+    vtkRenderer* renderer2D_ = nullptr;
+
+    std::unique_ptr<ScanObjects> scanObjectsX_;
+    std::unique_ptr<ScanObjects> scanObjectsY_;
+    vtkSmartPointer<TopView> topView_;
+    std::unique_ptr<CutPlane2D> topView2D_;
+    std::unique_ptr<Cone> startPoint_;
+    std::unique_ptr<GenericPolyData> uncoveredArea_;
+    std::unique_ptr<GenericPolyData> ambiguousArea_;
+
+    std::unique_ptr<GroundTruth::Scene> groundTruth_;
+    std::unique_ptr<LookupTable> crossSectionLut_;
+    std::unique_ptr<LookupTable> coverageLut_;
+
+    int autoGainMode_ = 0;
+    int colorScheme_ = 0;
+    int migrationIndex_ = 0;
+    bool dedicatedContrastOnRaw_ = false;
+    bool quickScan_ = false;
+
+    std::shared_ptr<HDF::Scan> scan_;
+
+    double uncoveredLineWidth_ = 0.1;
+    double uncoveredBarLength_ = 0.5;
+    double ambiguousLineWidth_ = 0.1;
+    double ambiguousBarLength_ = 0.5;
+    double maxVisibleDepth_ = 320.0; // mm
+    std::string comment_;            // UTF-8
+
+    std::unique_ptr<UnitsObserver> unitsObserver_;
+    ScanUserSettings userSettings_;
+    std::map<int, std::vector<std::uint8_t>> previewImages_;
+    double sumUpThickness_ = 0.0; // mm
+    // The numeric id of the user-interface language; 112 asks for the dense
+    // corrupt-sweep mark.
+    std::int32_t uiLanguage_ = -1;
+    User::Settings emViewSettings_;
+    bool emOverlayApplied_ = false;
+
+    BatchingState batching_;
+
+private:
+    friend class ScanObjects;
+
+    void CreateSceneObjects();
+    void DestroySceneObjects();
+    // The quick-scan and image-scan placement of the start point, the
+    // direction mark and the offsets; kind is the document's scan kind.
+    void PlaceQuickScan(const HDF::Scan& scan);
+    void PlaceImageScan(const HDF::Scan& scan);
+    void PadAndCutAScans(HDF::Scan& scan);
+    void BuildVolumes(HDF::Scan& scan, const Vec3& spacing);
+    void DeliverPending();
+
+    std::array<Vec3, 3> directionMarkCorners_{};
+};

@@ -1,0 +1,286 @@
+#include "base/model/ModelBase.h"
+
+#include "base/model/ScanObjects.h"
+#include "base/model/SceneObjectField.h"
+#include "base/scan/FileExceptions.h"
+#include "base/scan/Scan.h"
+#include "base/scanvol/ScanCoverage.h"
+#include "base/scanvol/ScanVolume.h"
+#include "base/vis/PreProcessScan.h"
+#include "base/vis/SceneObjects.h"
+#include "base/vis/ViewHelpers.h"
+#include "src/Imaging/AlgoBase.h"
+
+#include <json/writer.h>
+#include <vtkActor.h>
+#include <vtkCamera.h>
+#include <vtkImageData.h>
+#include <vtkIntArray.h>
+#include <vtkPolyData.h>
+#include <vtkRenderer.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+// Delay-line temperature correction of the sample time, per kelvin from 20 °C.
+constexpr double SampleTimePerKelvin = 0.000898;
+constexpr double ReferenceTemperature = 20.0; // °C
+constexpr double LowestTemperature = -20.0;
+constexpr double HighestTemperature = 100.0;
+
+// Quick scans start 35 mm from the device's edge, image scans 120 mm from the
+// grid's corner; an image grid is 4 or 8 sweeps 150 mm apart.
+constexpr double QuickScanOffset = 35.0;  // mm
+constexpr double ImageScanOffset = 120.0; // mm
+constexpr double GridSize4x4 = 600.0;     // mm
+constexpr double GridSize8x8 = 1200.0;    // mm
+// The pad target leaves room for both offsets on a 4x4 grid (840 mm) and on
+// an 8x8 grid (1440 mm).
+constexpr double PaddedLength4x4 = 840.0;  // mm
+constexpr double PaddedLength8x8 = 1440.0; // mm
+
+// The start-point cone stands at x = 99 in the 3D view; the direction mark of
+// quick scans sits among the 2D view's lines.
+constexpr double ConeX = 99.0;
+constexpr Vec3 DirectionMarkPosition{-1500.0, 0.0, 75.0};
+constexpr Vec3 QuickScanConePosition{ConeX, 0.0, -55.0};
+
+void Place(vtkActor* actor, const Vec3& p) { actor->SetPosition(p[0], p[1], p[2]); }
+
+// The length a sample distance of the scan is checked with, as the sample
+// distance setter will accept it.
+double UsableSampleDistance(float mm) { return mm >= 0.01f ? mm : 5.0; }
+
+bool IsGridKind(HDF::ScanKind kind) { return kind == HDF::ImageScan4x4 || kind == HDF::ImageScan8x8; }
+
+double GridSize(HDF::ScanKind kind) { return kind == HDF::ImageScan4x4 ? GridSize4x4 : GridSize8x8; }
+
+// The A-scans every B-scan is padded to and then cut to.
+std::size_t PaddedAScans(HDF::ScanKind kind, double sampleDistance) {
+    const double length = kind == HDF::ImageScan4x4 ? PaddedLength4x4 : PaddedLength8x8;
+    return static_cast<std::size_t>(length / sampleDistance);
+}
+
+std::size_t CutAScans(HDF::ScanKind kind, double sampleDistance) {
+    return static_cast<std::size_t>((2.0 * ImageScanOffset + GridSize(kind)) / sampleDistance);
+}
+
+// Refuses a scan whose padding would build a volume far beyond any device
+// scan: a damaged sample distance must not take the machine's memory.
+void CheckPaddedSize(const HDF::Scan& scan) {
+    if (!IsGridKind(scan.scanKind))
+        return;
+    const std::uint64_t aScans = PaddedAScans(scan.scanKind, UsableSampleDistance(scan.sampleDistance));
+    std::uint64_t samples = 0;
+    for (const SweepList* list : {&scan.xSweeps, &scan.ySweeps})
+        for (const auto& sweep : *list)
+            for (const auto& [key, bscan] : sweep.channels)
+                samples += bscan.GetSampleCount();
+    // samples holds one A-scan of every B-scan; the product stays far below
+    // 2^64 for any count a file can hold.
+    if (samples != 0 && aScans > ModelBase::MaxPaddedVolumeSamples / samples)
+        throw InconsistentDataException(
+            "The scan's sample distance of " + std::to_string(scan.sampleDistance) + " mm asks for " +
+            std::to_string(aScans) + " A-scans per B-scan, more than a scan volume may hold");
+}
+
+// Reads the whole file (EM data included) into a new document.
+std::shared_ptr<HDF::Scan> ReadDocument(const std::string& path) {
+    auto scan = std::make_shared<HDF::Scan>();
+    scan->Open(path, true, false);
+    scan->UpdateMeasuringSubType();
+    CheckPaddedSize(*scan);
+    return scan;
+}
+
+void LookFromFront(vtkRenderer* renderer) {
+    vtkCamera* camera = renderer->GetActiveCamera();
+    camera->SetPosition(3000.0, 0.0, 0.0);
+    camera->SetFocalPoint(5000.0, 0.0, 0.0);
+}
+
+// The corners of the quick-scan direction mark, (x, y, z) in the 2D view.
+std::array<Vec3, 3> DirectionMarkCorners(HDF::StartPoint start) {
+    switch (start) {
+    case HDF::LeftRight:
+        return {Vec3{0, 36, 0}, Vec3{0, 0, 20}, Vec3{0, 0, -20}};
+    case HDF::RightLeft:
+        return {Vec3{0, -36, 0}, Vec3{0, 0, 20}, Vec3{0, 0, -20}};
+    case HDF::TopDown:
+        return {Vec3{0, 20, 18}, Vec3{0, 0, -18}, Vec3{0, 40, -18}};
+    case HDF::BottomUp:
+        return {Vec3{0, -20, -18}, Vec3{0, 0, 18}, Vec3{0, -40, 18}};
+    default:
+        return {};
+    }
+}
+} // namespace
+
+void ModelBase::OpenScan(const std::string& path, bool readOnly) {
+    auto guard = GuardChanges();
+    Log("\n---------------------------------------------\n");
+    Log("Reading scan file '" + path + "'...");
+    // Read first: a file that cannot be read leaves the open scan as it was.
+    auto scan = ReadDocument(path);
+    if (readOnly)
+        scan->settingsWritable = false;
+    DiscardCurrentScan();
+    LookFromFront(renderer2D_);
+    LookFromFront(renderer3D_);
+    scan_ = scan;
+    SetScan(scan, false);
+    SetupScene();
+}
+
+void ModelBase::LoadScan(const std::string& path, bool keepSettings) {
+    auto guard = GuardChanges();
+    Log("\n---------------------------------------------\n");
+    Log("Reading scan file '" + path + "'...");
+    auto scan = ReadDocument(path);
+    scan_ = scan;
+    SetScan(scan, keepSettings);
+}
+
+void ModelBase::VisualizeScan(std::shared_ptr<HDF::Scan> scan) {
+    scan_ = scan;
+    SetScan(scan, false);
+    SetupScene();
+}
+
+void ModelBase::DiscardCurrentScan() {
+    scanObjectsX_->SetInput(nullptr, nullptr, nullptr);
+    scanObjectsY_->SetInput(nullptr, nullptr, nullptr);
+    SetupScene();
+    RefreshViews();
+}
+
+void ModelBase::SetScan(std::shared_ptr<HDF::Scan> scan, bool keepSettings) {
+    emOverlayApplied_ = false;
+
+    double temperature = scan->GetMeanDelayTemperature();
+    if (!(temperature >= LowestTemperature && temperature <= HighestTemperature))
+        temperature = ReferenceTemperature;
+    calibratedPermittivity_ = 0.0f;
+    SetSampleTime(static_cast<float>(scan->sampleTime *
+                                     (1.0 + (temperature - ReferenceTemperature) * SampleTimePerKelvin)),
+                  false);
+    SetSampleDistance(scan->sampleDistance);
+    SetTrackDistance(scan->trackDistance);
+
+    userSettings_ = scan->userSettings;
+    previewImages_ = scan->previewImages;
+    if (!keepSettings)
+        ApplyProcessingSettings(userSettings_.application);
+
+    const Json::Value calibration = scan->GetCalibration();
+    TPX::AlgoBase::SetCalibrationString(calibration.isNull() ? std::string()
+                                                             : Json::FastWriter().write(calibration));
+
+    Vec3 spacing;
+    ComputeSpacing(spacing);
+    scanObjectsX_->chain->SetSpacing(spacing.data());
+    scanObjectsY_->chain->SetSpacing(spacing.data());
+
+    SetPolyData(*uncoveredArea_, HDF::BuildCoverage(*scan, uncoveredLineWidth_, uncoveredBarLength_));
+    SetPolyData(*ambiguousArea_, BuildCorruptSweepsPolyData(*scan, uiLanguage_ == 112));
+
+    scan->AlignChannels();
+    scan->PadAScans(scan->GetMaxAScanCount());
+    scan->UpdateMeasuringSubType();
+    PadAndCutAScans(*scan);
+    BuildVolumes(*scan, spacing);
+
+    scan->UpdateStartPoint();
+    if (quickScan_)
+        PlaceQuickScan(*scan);
+    else if (IsGridKind(scan->scanKind))
+        PlaceImageScan(*scan);
+
+    const double depth = -(permittivity_ * depthOffsetSlope_ + depthOffset_ + overlayDepthShift_);
+    SetOrigins(depth, -scanOffsetX_, 0.0, depth, 0.0, -scanOffsetY_);
+
+    if (!keepSettings) {
+        ApplyVisualizationSettings(userSettings_);
+        comment_ = userSettings_.information.get("Comment", "").asString();
+    } else {
+        comment_.clear();
+    }
+
+    NotifyChange(All);
+    NotifyChange(SumUpThickness);
+    NotifyChange(SceneData);
+    NotifyChange(Comment);
+
+    emViewSettings_ = keepSettings ? User::Settings() : scan->emViewSettings;
+}
+
+void ModelBase::PadAndCutAScans(HDF::Scan& scan) {
+    quickScan_ = false;
+    if (scan.scanKind == HDF::QuickScan) {
+        quickScan_ = true;
+        scanOffsetX_ = QuickScanOffset;
+    } else if (IsGridKind(scan.scanKind)) {
+        scanOffsetX_ = ImageScanOffset;
+        scan.PadAScans(PaddedAScans(scan.scanKind, sampleDistance_));
+        scan.TruncateAScans(CutAScans(scan.scanKind, sampleDistance_));
+    }
+}
+
+void ModelBase::BuildVolumes(HDF::Scan& scan, const Vec3& spacing) {
+    const HDF::VolumeSpacing volumeSpacing{spacing[0], spacing[1], spacing[2]};
+    for (ScanObjects* objects : {scanObjectsX_.get(), scanObjectsY_.get()}) {
+        const bool y = objects == scanObjectsY_.get();
+        if ((y ? scan.ySweeps : scan.xSweeps).size() == 0) {
+            objects->SetInput(nullptr, nullptr, nullptr);
+            continue;
+        }
+        auto firstValid = vtkSmartPointer<vtkIntArray>::New();
+        auto validLength = vtkSmartPointer<vtkIntArray>::New();
+        auto volume = y ? HDF::CreateVolumeY(scan, firstValid, validLength, volumeSpacing)
+                        : HDF::CreateVolumeX(scan, firstValid, validLength, volumeSpacing);
+        if (volume)
+            objects->SetInput(volume, firstValid, validLength);
+        else
+            objects->SetInput(nullptr, nullptr, nullptr);
+    }
+}
+
+void ModelBase::PlaceQuickScan(const HDF::Scan& scan) {
+    if (scan.startPoint == HDF::RightLeft || scan.startPoint == HDF::BottomUp)
+        scanOffsetX_ = static_cast<double>(scan.xSweeps.GetAScanCount()) * sampleDistance_ - QuickScanOffset;
+    directionMarkCorners_ = DirectionMarkCorners(scan.startPoint);
+    const auto& c = directionMarkCorners_;
+    SetPolyData(*directionMark_, CreateTriangle(c[0].data(), c[1].data(), c[2].data(), false));
+    Place(directionMark_->GetActor(), DirectionMarkPosition);
+    Place(startPoint_->GetActor(), QuickScanConePosition);
+}
+
+void ModelBase::PlaceImageScan(const HDF::Scan& scan) {
+    scanOffsetY_ = scanOffsetX_;
+    const double grid = GridSize(scan.scanKind);
+    const double far = grid + 60.0;
+    const double alongX = static_cast<double>(scan.xSweeps.GetAScanCount()) * sampleDistance_ - grid - 120.0;
+    const double alongY = static_cast<double>(scan.ySweeps.GetAScanCount()) * sampleDistance_ - grid - 120.0;
+    vtkActor* cone = startPoint_->GetActor();
+    switch (scan.startPoint) {
+    case HDF::TopLeft:
+        cone->SetPosition(ConeX, -60.0, -60.0);
+        break;
+    case HDF::TopRight:
+        cone->SetPosition(ConeX, far, -60.0);
+        scanOffsetX_ = alongX;
+        break;
+    case HDF::BottomRight:
+        cone->SetPosition(ConeX, far, far);
+        scanOffsetX_ = alongX;
+        scanOffsetY_ = alongY;
+        break;
+    case HDF::BottomLeft:
+        cone->SetPosition(ConeX, -60.0, far);
+        scanOffsetY_ = alongY;
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,5 @@
+#include "tools/kd-tool/StderrVtkOut.h"
+
+namespace KdTool {
+vtkStandardNewMacro(StderrVtkOut);
+}
