@@ -13,6 +13,7 @@
 #include "common/Log.h"
 #include "common/OptionMap.h"
 
+#include <json/value.h>
 #include <json/writer.h>
 
 #include <filesystem>
@@ -112,7 +113,10 @@ void StoreAndVerify(const ZemfChecksums& checksums, std::uint32_t& inFile, std::
 }
 } // namespace
 
-void Scan::ReadZemf(bool limitAScans, bool headerOnly) {
+// A member of the unsummed metadata form may hold a value of another kind
+// than the reader takes from it: the file is refused as damaged, naming what
+// the JSON library found.
+void Scan::ReadZemf(bool limitAScans, bool headerOnly) try {
     RegisterZemfVersions();
     RegisterFpgaVersions();
     RegisterDataStates();
@@ -235,6 +239,9 @@ void Scan::ReadZemf(bool limitAScans, bool headerOnly) {
     ySweeps.CheckConsistency();
     UpdateMeasuringSubType();
     UpdateStartPoint();
+} catch (const Json::Exception& e) {
+    throw InvalidScannerFileException(std::string("Scanner file holds a value of the wrong kind: ") +
+                                      e.what());
 }
 
 } // namespace HDF

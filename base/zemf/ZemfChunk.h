@@ -35,7 +35,7 @@ struct ZemfChunk {
     std::uint64_t End() const { return dataPosition + size; }
 
     // Reads a chunk header; a different tag throws InvalidScannerFileException
-    // with an empty message.
+    // naming the expected tag and where it was looked for.
     static ZemfChunk Read(ZemfInput& input, std::string_view expectedTag);
 
     static ZemfSensorInfo ReadSensorInfo(ZemfInput& input);

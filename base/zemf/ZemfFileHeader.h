@@ -10,7 +10,7 @@
 struct ZemfFileHeader {
     std::uint64_t end = 0; // position after the header
 
-    // A wrong magic throws InvalidScannerFileException with an empty message,
-    // a wrong format mark or length "File is not a ZEMF".
+    // A wrong magic, format mark or length throws InvalidScannerFileException
+    // "File is not a ZEMF".
     static ZemfFileHeader Read(ZemfInput& input);
 };

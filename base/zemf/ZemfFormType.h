@@ -9,6 +9,7 @@
 struct ZemfFormType {
     std::uint64_t end = 0;
 
-    // Other characters throw InvalidScannerFileException with an empty message.
+    // Other characters throw InvalidScannerFileException naming the expected
+    // type and where it was looked for.
     static ZemfFormType Read(ZemfInput& input, std::string_view expected);
 };

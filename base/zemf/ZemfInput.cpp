@@ -1,9 +1,9 @@
 #include "base/zemf/ZemfInput.h"
 
+#include "base/scan/FileExceptions.h"
 #include "base/zemf/LoadAt.h"
 
 #include <bit>
-#include <ios>
 
 static_assert(std::endian::native == std::endian::little, "raw files hold little-endian numbers");
 
@@ -20,9 +20,10 @@ void ZemfInput::Seek(std::uint64_t position) {
 
 void ZemfInput::RequireRange(std::uint64_t offset, std::uint64_t length, const char* what) const {
     if (offset > size_ || length > size_ - offset)
-        throw std::ios_base::failure("ZEMF: " + std::string(what) + " of " + std::to_string(length) +
-                                     " bytes at offset " + std::to_string(offset) +
-                                     " runs past the end of the file (" + std::to_string(size_) + " bytes)");
+        throw InvalidScannerFileException("Scanner file is cut short: " + std::string(what) + " of " +
+                                          std::to_string(length) + " bytes at offset " +
+                                          std::to_string(offset) + " runs past the end of the file (" +
+                                          std::to_string(size_) + " bytes)");
 }
 
 void ZemfInput::Read(std::span<std::byte> bytes) {
@@ -44,8 +45,9 @@ std::string ZemfInput::ReadText() {
     std::string text;
     std::getline(stream_, text, '\0');
     if (stream_.eof())
-        throw std::ios_base::failure("ZEMF: text at offset " + std::to_string(position_) +
-                                     " has no end before the end of the file");
+        throw InvalidScannerFileException("Scanner file is cut short: text at offset " +
+                                          std::to_string(position_) +
+                                          " has no end before the end of the file");
     position_ += text.size() + 1;
     return text;
 }

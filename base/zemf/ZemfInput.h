@@ -9,8 +9,8 @@
 // Bounded reading of a raw scanner file. Every read is checked against the
 // file's size before it happens, so a size or offset taken from the file can
 // never make the reader allocate or wait for bytes the file does not have. A
-// read past the end throws std::ios_base::failure, the same class the
-// underlying stream throws on failure.
+// read past the end is a damaged raw file: InvalidScannerFileException saying
+// what ran past the end and where.
 class ZemfInput {
 public:
     // The stream must have its exceptions on failbit and badbit; size is the

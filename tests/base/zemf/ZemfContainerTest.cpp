@@ -104,7 +104,13 @@ TEST(ZemfContainer, WrongTagAndTruncatedChunk) {
     }
     const std::string form = JsonForm("{}", 0);
     Reading truncated(form.substr(0, form.size() - 2)); // the JSON text loses its NUL
-    EXPECT_THROW(ZemfChunk::ReadJsonForm("IDSC", truncated.input), std::ios_base::failure);
+    try {
+        ZemfChunk::ReadJsonForm("IDSC", truncated.input);
+        FAIL() << "no exception";
+    } catch (const InvalidScannerFileException& e) {
+        EXPECT_STREQ(e.what(),
+                     "Scanner file is cut short: text at offset 58 has no end before the end of the file");
+    }
 }
 
 TEST(ZemfContainer, Cs32WrapsAndContinues) {

@@ -173,6 +173,7 @@ TEST(ZemfFixtures, EveryFileReadsAsGeneratedOrFailsAsDesigned) {
                 ADD_FAILURE() << "opened";
             } catch (const std::exception& error) {
                 EXPECT_EQ(ExceptionClass(error), entry["error"]["class"].asString());
+                EXPECT_STRNE(error.what(), "") << "refused without a reason";
                 if (entry["error"]["message"].isString()) {
                     EXPECT_EQ(error.what(), entry["error"]["message"].asString());
                 }
