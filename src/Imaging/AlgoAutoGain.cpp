@@ -6,6 +6,7 @@
 #include "src/Imaging/JsonReading.h"
 #include "src/Imaging/Logger.h"
 #include "src/Imaging/ParallelFor.h"
+#include "src/Imaging/SlidingWindows.h"
 #include "src/Imaging/ValidTraceRange.h"
 
 #include "ipp/Array.h"
@@ -16,6 +17,7 @@
 #include <climits>
 #include <cmath>
 #include <sstream>
+#include <vector>
 
 namespace TPX {
 
@@ -206,19 +208,23 @@ void AlgoAutoGain::TriangleSmoothing(float* data, int length, int halfLen) {
                                    "TPX::Exception::valueSmallerEqualZeros");
     if ((2147483646 - length) / 2 < halfLen)
         throw Exception::CalcError(Exception::CalcError::valueToBig, "TPX::Exception::valueToBig");
-    Exception::RethrowIppAsCalcError([&] {
-        const int width = 2 * halfLen + 1;
-        IPP::Array<Ipp32f> kernel(width);
-        const float scale = 1.0f / (static_cast<float>(halfLen) * static_cast<float>(halfLen));
-        for (int i = 0; i <= halfLen; ++i) {
-            kernel[i] = static_cast<float>(i) * scale;
-            kernel[width - 1 - i] = kernel[i];
-        }
-        const IPP::Array<Ipp32f> values(data, length);
-        IPP::Array<Ipp32f> full(length + 2 * halfLen);
-        full.Convolute(values, kernel);
-        IPP::ippsCopy_32f(full.GetData() + halfLen, data, length);
-    });
+    // The triangle of half length h is a box of h values run twice: the sums
+    // of every h consecutive values of the zero-padded trace, then the sums
+    // of every h consecutive of those. The sums run in double and the weights
+    // are not rounded to float first, so against a convolution with the
+    // triangle's kernel a value may differ in its last bit.
+    const int padding = halfLen;
+    std::vector<float> padded(static_cast<std::size_t>(length) + 2 * padding, 0.0f);
+    std::copy_n(data, length, padded.begin() + padding);
+    BlockFolds<SumFold> folds;
+    folds.Make(padded.data(), 1, static_cast<int>(padded.size()), halfLen);
+    std::vector<double> boxes(static_cast<std::size_t>(length) + halfLen);
+    for (int m = 0; m < static_cast<int>(boxes.size()); ++m)
+        boxes[m] = folds.Of(m, m + halfLen - 1);
+    folds.Make(boxes.data(), 1, static_cast<int>(boxes.size()), halfLen);
+    const double scale = 1.0 / (static_cast<double>(halfLen) * halfLen);
+    for (int n = 0; n < length; ++n)
+        data[n] = static_cast<float>(folds.Of(n + 1, n + halfLen) * scale);
 }
 
 } // namespace TPX

@@ -1,7 +1,7 @@
 #include "src/Imaging/AlgoHorizontalSumUp.h"
 
 #include "src/Imaging/ParallelFor.h"
-#include "src/Imaging/SumUpWindow.h"
+#include "src/Imaging/SlidingWindows.h"
 
 #include <algorithm>
 
@@ -29,14 +29,10 @@ void AlgoHorizontalSumUp::Execute(const float* in, const ImageProps& inProps, fl
     // The window runs across B-scans, so the samples are what the threads
     // share out: each writes only its own sample index of every trace.
     ParallelFor(inProps.numSamples, [&](int s) {
+        WindowCondenser condenser;
         for (int t = 0; t < inProps.numTraces; ++t) {
             const long long offset = s + samples * t;
-            for (int h = 0; h < bscans; ++h) {
-                const int lo = std::max(0, h - window / 2);
-                const int end = std::min(bscans, h - window / 2 + window);
-                out[offset + perBscan * h] =
-                    CondenseWindow(in + offset + perBscan * lo, perBscan, end - lo, useMax);
-            }
+            condenser.Run(in + offset, perBscan, bscans, window, window / 2, useMax, out + offset, perBscan);
         }
     });
 }

@@ -1,7 +1,7 @@
 #include "src/Imaging/AlgoVerticalSumUp.h"
 
 #include "src/Imaging/ParallelFor.h"
-#include "src/Imaging/SumUpWindow.h"
+#include "src/Imaging/SlidingWindows.h"
 
 #include <algorithm>
 
@@ -26,10 +26,10 @@ void AlgoVerticalSumUp::Execute(const float* in, const ImageProps& inProps, floa
     const bool useMax = params_.UseMax.Get();
     const long long perBscan = inProps.SamplesPerBscan();
     ParallelFor(inProps.numBscans, [&](int b) {
+        WindowCondenser condenser;
         for (int t = 0; t < inProps.numTraces; ++t) {
             const long long trace = perBscan * b + static_cast<long long>(samples) * t;
-            for (int s = 0; s < samples; ++s)
-                out[trace + s] = CondenseWindow(in + trace + s, 1, std::min(samples, s + window) - s, useMax);
+            condenser.Run(in + trace, 1, samples, window, 0, useMax, out + trace, 1);
         }
     });
 }

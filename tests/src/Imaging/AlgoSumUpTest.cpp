@@ -5,7 +5,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -90,6 +92,62 @@ TEST(AlgoHorizontalSumUp, RootMeanSquareOverTheWindow) {
     EXPECT_FLOAT_EQ(out.data[0], std::sqrt(5.0f / 2.0f));
     EXPECT_FLOAT_EQ(out.data[2], std::sqrt(30.0f / 4.0f));
     EXPECT_FLOAT_EQ(out.data[4], std::sqrt(50.0f / 3.0f));
+}
+
+// Window i of a series of n values taken one by one, as the sum-ups define
+// it: the values from max(0, i - lead) up to min(n, i - lead + window).
+float DirectWindow(const std::vector<float>& x, int i, int window, int lead, bool useMax) {
+    const int first = std::max(0, i - lead);
+    const int end = std::min(static_cast<int>(x.size()), i - lead + window);
+    if (end - first < 2)
+        return x[first];
+    float best = x[first];
+    double squares = 0.0;
+    for (int k = first; k < end; ++k) {
+        best = std::fabs(x[k]) > std::fabs(best) ? x[k] : best;
+        squares += static_cast<double>(x[k]) * x[k];
+    }
+    return useMax ? best : static_cast<float>(std::sqrt(squares / (end - first)));
+}
+
+// A strong echo, a ringing tail with repeated magnitudes, then exact zeros.
+std::vector<float> Echo(int n) {
+    std::vector<float> x(static_cast<std::size_t>(n), 0.0f);
+    for (int i = 0; i < n * 2 / 3; ++i)
+        x[i] = std::round(8.0f * std::cos(0.9f * i)) * std::exp(-0.05f * i) * (i < 5 ? 1e4f : 1.0f);
+    return x;
+}
+
+TEST(AlgoSumUp, LongWindowsMatchTheWindowByWindowDefinition) {
+    const int n = 97;
+    const std::vector<float> x = Echo(n);
+    for (int window : {2, 3, 7, 16, 33, 96, 97}) {
+        for (bool useMax : {true, false}) {
+            Volume vertical(n, 1, 1);
+            vertical.data = x;
+            Volume horizontal(1, 1, n);
+            horizontal.data = x;
+            const std::vector<float> down =
+                RunAlgo(SumUp<TPX::AlgoVerticalSumUp>(window, useMax), vertical).data;
+            const std::vector<float> across =
+                RunAlgo(SumUp<TPX::AlgoHorizontalSumUp>(window, useMax), horizontal).data;
+            for (int i = 0; i < n; ++i) {
+                // The maximum is exact; a root mean square may differ in its
+                // last bit, the sum being added in another order.
+                const float below = DirectWindow(x, i, window, 0, useMax);
+                const float around = DirectWindow(x, i, window, window / 2, useMax);
+                if (useMax) {
+                    EXPECT_EQ(down[i], below) << window << " " << i;
+                    EXPECT_EQ(across[i], around) << window << " " << i;
+                } else {
+                    EXPECT_FLOAT_EQ(down[i], below) << window << " " << i;
+                    EXPECT_FLOAT_EQ(across[i], around) << window << " " << i;
+                }
+            }
+            // Windows of zeros after the echo stay exactly zero.
+            EXPECT_EQ(down[n * 2 / 3], 0.0f) << window;
+        }
+    }
 }
 
 using AlgoSumUpConfig = TpxStateTest;
