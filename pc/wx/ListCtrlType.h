@@ -1,0 +1,44 @@
+#pragma once
+
+#include "pc/wx/ListCtrl.h"
+
+#include <wx/arrstr.h>
+
+#include <map>
+#include <memory>
+
+class wxFileDataObject;
+
+// A list of shared items: each row's item data is the key of its item.
+template <typename T> class ListCtrlType : public ListCtrl {
+public:
+    using ListCtrl::ListCtrl;
+
+    virtual void UpdateItem(long row) = 0;
+    virtual bool HasPath(const T& item, const wxString& path) const = 0;
+    virtual void CollectPath(const T& item, wxArrayString& paths) const = 0;
+    virtual void AddPathToDataObject(const T& item, wxFileDataObject& data) const = 0;
+    virtual void AppendPathToText(const T& item, wxString& text) const = 0;
+
+    // Empty for a row out of range and for a key without an item.
+    std::shared_ptr<T> GetItem(long row) const {
+        if (row < 0 || row >= GetItemCount())
+            return nullptr;
+        const auto found = items_.find(static_cast<unsigned long>(GetItemData(row)));
+        return found == items_.end() ? nullptr : found->second;
+    }
+
+    // Appends a row for the item and fills it.
+    long AppendItem(std::shared_ptr<T> item) {
+        const unsigned long key = nextKey_++;
+        items_[key] = std::move(item);
+        const long row = InsertItem(GetItemCount(), wxString());
+        SetItemData(row, static_cast<long>(key));
+        UpdateItem(row);
+        return row;
+    }
+
+protected:
+    std::map<unsigned long, std::shared_ptr<T>> items_;
+    unsigned long nextKey_ = 1;
+};

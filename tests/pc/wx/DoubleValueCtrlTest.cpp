@@ -1,0 +1,171 @@
+#include "pc/wx/SliderCtrlDbl.h"
+#include "pc/wx/SpinCtrlDbl.h"
+#include "tests/pc/wx/GuiEnvironment.h"
+#include "tests/support/CommaLocale.h"
+
+#include <gtest/gtest.h>
+#include <wx/sizer.h>
+
+#include <clocale>
+#include <string>
+#include <vector>
+
+namespace {
+
+using KdGuiTest::Pump;
+using KdGuiTest::TestFrame;
+
+// Sends a key to the text field as the toolkit does. Keys sent through the
+// X server (xdotool) reach the field under Xvfb only now and then, so the
+// field gets them directly.
+void PressKey(wxWindow* field, int key, int modifiers = wxMOD_NONE) {
+    wxKeyEvent event(wxEVT_CHAR_HOOK);
+    event.m_keyCode = key;
+    event.SetShiftDown((modifiers & wxMOD_SHIFT) != 0);
+    event.SetControlDown((modifiers & wxMOD_CONTROL) != 0);
+    event.SetAltDown((modifiers & wxMOD_ALT) != 0);
+    event.SetEventObject(field);
+    field->GetEventHandler()->ProcessEvent(event);
+}
+
+// Replaces the text as typing does, marking it modified.
+void TypeText(wxTextCtrl* field, const wxString& text) {
+    field->SelectAll();
+    field->WriteText(text);
+    field->MarkDirty();
+}
+
+// A spin control with value 100, increment 0.5, one decimal, its text field
+// focused, and the changes it reported.
+class SpinFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        spin_ = new wxSpinCtrlDbl();
+        ASSERT_TRUE(spin_->Create(frame_.Get(), 13600, wxEmptyString, wxPoint(10, 10), wxSize(120, -1), 0,
+                                  -1e6, 1e6, 100, 0.5, -1));
+        // Creation formats in general notation; one fixed decimal from here.
+        spin_->SetDigits(1, wxSpinCtrlDbl::Notation::Fixed);
+        spin_->Bind(wxEVT_COMMAND_SPINCTRL_UPDATED, [this](wxSpinEvent& event) { events_.push_back(event); });
+        Pump();
+        spin_->GetTextCtrl()->SetFocus();
+        Pump();
+        ASSERT_EQ(spin_->GetTextCtrl()->GetValue(), "100.0");
+    }
+
+    TestFrame frame_;
+    wxSpinCtrlDbl* spin_ = nullptr;
+    std::vector<wxSpinEvent> events_;
+};
+
+TEST_F(SpinFixture, ModifiedArrowAndPageKeysStepByMultiples) {
+    struct Case {
+        int key;
+        int modifiers;
+        double increments;
+    };
+    const Case cases[] = {
+        {WXK_UP, wxMOD_NONE, 1},          {WXK_UP, wxMOD_SHIFT | wxMOD_CONTROL, 20},
+        {WXK_PAGEDOWN, wxMOD_ALT, -1000}, {WXK_PAGEUP, wxMOD_SHIFT, 20},
+        {WXK_DOWN, wxMOD_CONTROL, -10},
+    };
+    for (const Case& c : cases) {
+        const double before = spin_->GetValue();
+        events_.clear();
+        PressKey(spin_->GetTextCtrl(), c.key, c.modifiers);
+        EXPECT_DOUBLE_EQ(spin_->GetValue(), before + c.increments * 0.5) << c.key << " " << c.modifiers;
+        ASSERT_EQ(events_.size(), 1u);
+        EXPECT_EQ(events_[0].GetString(), spin_->GetTextCtrl()->GetValue());
+        EXPECT_EQ(events_[0].GetEventObject(), spin_);
+    }
+}
+
+TEST_F(SpinFixture, WheelWithoutRotationStepsDown) {
+    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+    wheel.m_wheelRotation = 0;
+    wheel.m_wheelDelta = 120;
+    spin_->GetTextCtrl()->GetEventHandler()->ProcessEvent(wheel);
+    EXPECT_DOUBLE_EQ(spin_->GetValue(), 99.5);
+    wheel.m_wheelRotation = 120;
+    wheel.SetControlDown(true);
+    spin_->GetTextCtrl()->GetEventHandler()->ProcessEvent(wheel);
+    EXPECT_DOUBLE_EQ(spin_->GetValue(), 104.5);
+}
+
+TEST_F(SpinFixture, EscapeRestoresAndEnterCommitsTypedText) {
+    wxTextCtrl* field = spin_->GetTextCtrl();
+    TypeText(field, "72");
+    PressKey(field, WXK_UP);
+    // A modified text is applied before the step.
+    EXPECT_DOUBLE_EQ(spin_->GetValue(), 72.5);
+    TypeText(field, "72");
+    PressKey(field, WXK_ESCAPE);
+    EXPECT_EQ(field->GetValue(), "72.5");
+    EXPECT_DOUBLE_EQ(spin_->GetValue(), 72.5);
+
+    events_.clear();
+    TypeText(field, "12.25");
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, field->GetId());
+    enter.SetEventObject(field);
+    field->GetEventHandler()->ProcessEvent(enter);
+    // The value is what the field shows.
+    EXPECT_EQ(spin_->GetTextCtrl()->GetValue(), "12.2");
+    EXPECT_DOUBLE_EQ(spin_->GetValue(), 12.2);
+    EXPECT_EQ(events_.size(), 1u);
+}
+
+TEST(SliderCtrlDbl, KeysAndTypedTextOnTheSlider) {
+    TestFrame frame;
+    auto* slider = new wxSliderCtrlDbl(frame.Get(), 13601, wxEmptyString, wxPoint(10, 60), wxSize(300, -1), 0,
+                                       0, 1, 0, 0.6, 1);
+    std::vector<long> finals;
+    slider->Bind(wxEVT_COMMAND_SLIDER_UPDATED,
+                 [&](wxCommandEvent& event) { finals.push_back(event.GetExtraLong()); });
+    EXPECT_EQ(slider->GetSlider()->GetMax(), 2);
+    slider->SetValue(1.2);
+    EXPECT_DOUBLE_EQ(slider->GetValue(), 1.2);
+    EXPECT_EQ(slider->GetSlider()->GetValue(), 2);
+    slider->SetValue(12);
+    EXPECT_DOUBLE_EQ(slider->GetValue(), 1.2);
+
+    slider->SetRange(0, 10);
+    slider->SetIncrementAndDigits(0.1, -1);
+    EXPECT_EQ(slider->GetFormat(), "%.1lf");
+    TypeText(slider->GetTextCtrl(), "1.23456");
+    PressKey(slider->GetTextCtrl(), WXK_RETURN);
+    EXPECT_NEAR(slider->GetValue(), 1.2345, 1e-12);
+    EXPECT_EQ(slider->GetTextCtrl()->GetValue(), "1.2");
+    ASSERT_FALSE(finals.empty());
+    EXPECT_EQ(finals.back(), 1);
+}
+
+TEST(SliderCtrlDbl, ControlsAreCreatableByName) {
+    for (const char* name : {"wxSliderCtrlDbl", "wxSpinCtrlDbl"}) {
+        wxObject* object = wxCreateDynamicObject(name);
+        ASSERT_NE(object, nullptr) << name;
+        EXPECT_TRUE(object->IsKindOf(wxCLASSINFO(wxControl)));
+        delete object;
+    }
+}
+
+TEST(SpinCtrlDbl, DecimalCommaUnderAGermanLocale) {
+    if (!CommaDecimalLocale())
+        GTEST_SKIP() << "no German locale could be generated";
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+    {
+        TestFrame frame;
+        auto* spin = new wxSpinCtrlDbl();
+        ASSERT_TRUE(spin->Create(frame.Get(), wxID_ANY, wxEmptyString, wxPoint(10, 10), wxSize(120, -1), 0, 0,
+                                 10, 2.5, 0.5, -1));
+        spin->SetDigits(1, wxSpinCtrlDbl::Notation::Fixed);
+        EXPECT_EQ(spin->GetTextCtrl()->GetValue(), "2,5");
+        TypeText(spin->GetTextCtrl(), "3,5");
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, spin->GetTextCtrl()->GetId());
+        spin->GetTextCtrl()->GetEventHandler()->ProcessEvent(enter);
+        EXPECT_DOUBLE_EQ(spin->GetValue(), 3.5);
+        EXPECT_EQ(spin->GetTextCtrl()->GetValue(), "3,5");
+    }
+    std::setlocale(LC_ALL, previous.c_str());
+}
+
+} // namespace

@@ -1,0 +1,71 @@
+#include "tests/pc/wx/GuiEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/init.h>
+#include <wx/timer.h>
+#include <wx/utils.h>
+
+#include <chrono>
+
+namespace {
+
+class GuiEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static char name[] = "kd-gui-test";
+        static char* argv[] = {name, nullptr};
+        int argc = 1;
+        wxApp::SetInstance(new wxApp);
+        ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display";
+        ASSERT_TRUE(wxTheApp->CallOnInit());
+    }
+    void TearDown() override {
+        wxTheApp->OnExit();
+        wxEntryCleanup();
+    }
+};
+
+const auto* const registered = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
+
+} // namespace
+
+namespace KdGuiTest {
+
+TestFrame::TestFrame() : frame_(new wxFrame(nullptr, wxID_ANY, "test", wxPoint(0, 0), wxSize(600, 400))) {
+    frame_->Show();
+    frame_->Raise();
+    Pump();
+}
+
+TestFrame::~TestFrame() {
+    frame_->Destroy();
+    Pump(50);
+}
+
+void Pump(int milliseconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < end) {
+        wxTheApp->ProcessPendingEvents();
+        while (wxTheApp->Pending())
+            wxTheApp->Dispatch();
+        wxTheApp->ProcessIdle();
+        wxMilliSleep(10);
+    }
+}
+
+int ShowModalWith(wxDialog& dialog, const std::function<void()>& input) {
+    wxTimer start;
+    wxTimer stop;
+    start.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { input(); });
+    stop.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (dialog.IsModal())
+            dialog.EndModal(-1);
+    });
+    start.StartOnce(300);
+    stop.StartOnce(5000);
+    return dialog.ShowModal();
+}
+
+} // namespace KdGuiTest

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <wx/dialog.h>
+#include <wx/frame.h>
+
+#include <functional>
+
+// Starts the GUI library once for the test program (under Xvfb) and offers
+// the helpers that real input events need.
+namespace KdGuiTest {
+
+// A shown top-level frame for the controls of one test; destroyed with it.
+class TestFrame {
+public:
+    TestFrame();
+    ~TestFrame();
+    TestFrame(const TestFrame&) = delete;
+    TestFrame& operator=(const TestFrame&) = delete;
+    wxFrame* operator->() const { return frame_; }
+    wxFrame* Get() const { return frame_; }
+
+private:
+    wxFrame* frame_;
+};
+
+// Processes pending events until the X server has delivered what was sent.
+void Pump(int milliseconds = 150);
+
+// Shows a dialog modally and runs `input` once its loop runs; a dialog still
+// open after five seconds ends with -1.
+int ShowModalWith(wxDialog& dialog, const std::function<void()>& input);
+
+} // namespace KdGuiTest
