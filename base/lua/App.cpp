@@ -2,12 +2,41 @@
 
 #include "base/lua/GuiConnector.h"
 
+#include <wx/cmdline.h>
 #include <wx/utils.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace Lua {
+namespace {
+
+bool IsExecutableFile(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error) && access(path.c_str(), X_OK) == 0;
+}
+
+// The child reports a failed exec only on its own error stream, after the
+// toolkit has already returned a process id: a program that cannot be found
+// is therefore found out here, as the system's own search would.
+bool IsProgram(const std::string& name) {
+    if (name.find('/') != std::string::npos)
+        return IsExecutableFile(name);
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');)
+        if (IsExecutableFile(std::filesystem::path(folder.empty() ? "." : folder) / name))
+            return true;
+    return false;
+}
+
+} // namespace
 
 const Method<App> App::methods[] = {
     {"SwitchToVisuPanel", &App::SwitchToVisuPanel},
@@ -33,15 +62,27 @@ int App::SwitchToTransferPanel(lua_State*) {
 }
 
 int App::ExecuteExternalCommand(lua_State* L) {
-    const char* command = luaL_checkstring(L, 1);
-    const long pid = wxExecute(wxString::FromUTF8(command), wxEXEC_ASYNC);
+    const wxArrayString arguments = wxCmdLineParser::ConvertStringToArgs(
+        wxString::FromUTF8(luaL_checkstring(L, 1)), wxCMD_LINE_SPLIT_UNIX);
+    long pid = 0;
+    if (!arguments.empty() && IsProgram(arguments[0].utf8_string())) {
+        std::vector<std::string> texts;
+        for (const wxString& argument : arguments)
+            texts.push_back(argument.utf8_string());
+        std::vector<const char*> argv;
+        for (const std::string& text : texts)
+            argv.push_back(text.c_str());
+        argv.push_back(nullptr);
+        pid = wxExecute(argv.data(), wxEXEC_ASYNC);
+    }
     lua_pushboolean(L, pid != 0);
     return 1;
 }
 
 int App::Sleep(lua_State* L) {
     const lua_Number seconds = luaL_checknumber(L, 1);
-    luaL_argcheck(L, !std::isnan(seconds), 1, "not a number");
+    if (std::isnan(seconds))
+        return luaL_error(L, "VisuApp:Sleep: bad argument #1 (number expected, got nan)");
     SleepFunction()(static_cast<int>(std::clamp<lua_Number>(seconds, 0, 60)));
     return 0;
 }

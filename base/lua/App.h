@@ -18,7 +18,8 @@ public:
     int SwitchToVisuPanel(lua_State* L);
     int SwitchToTransferPanel(lua_State* L);
     // The command line is split into arguments by the toolkit and started
-    // without a shell, so its text cannot chain other commands.
+    // without a shell, so its text cannot chain other commands; false when
+    // its program cannot be found or started.
     int ExecuteExternalCommand(lua_State* L);
     // Seconds clamped to 0..60; NaN is refused as an argument error.
     int Sleep(lua_State* L);

@@ -122,7 +122,8 @@ TEST(TimeLimit, EndsARunawayScriptAndTheNextRunWorks) {
 TEST(MemoryCap, GivesTheAllocationError) {
     EngineFixture f;
     LuaEngine::Variables outputs;
-    EXPECT_FALSE(f.Run("local t, s = {}, string.rep('x', 2^20) for i = 1, 2048 do t[i] = s .. i end", outputs));
+    EXPECT_FALSE(
+        f.Run("local t, s = {}, string.rep('x', 2^20) for i = 1, 2048 do t[i] = s .. i end", outputs));
     EXPECT_EQ(f.connector.Text(), "Lua error (memory allocation error): not enough memory\n");
 }
 
