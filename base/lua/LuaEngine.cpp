@@ -20,7 +20,7 @@
 
 namespace {
 
-// Instructions between two time-limit checks when a script stays on one line.
+// Instructions between two checks of the time limit and the GUI's turn.
 constexpr int kHookInstructions = 1000;
 // The hook lets the GUI in when more than this many whole seconds passed.
 constexpr std::int64_t kYieldPause = 2;
@@ -272,11 +272,15 @@ void LuaEngine::LineHook(lua_State* L, lua_Debug* event) {
     if (now >= engine.deadline_) {
         // From now on every instruction raises, so a script that catches the
         // error with pcall meets it again outside the pcall at once.
-        lua_sethook(L, &LineHook, LUA_MASKLINE | LUA_MASKCOUNT, 1);
+        lua_sethook(L, &LineHook, LUA_MASKCOUNT, 1);
         luaL_error(L, "script exceeded its time limit of %d s", engine.timeLimit_);
     }
+    // The first line lets the GUI in at once; from then on the hook comes
+    // every so many instructions only, which costs a fraction of a hook on
+    // every line and still lets the GUI in at most every 3 seconds.
     if (event->event == LUA_HOOKLINE)
-        engine.MaybeYield(now);
+        lua_sethook(L, &LineHook, LUA_MASKCOUNT, kHookInstructions);
+    engine.MaybeYield(now);
 }
 
 void LuaEngine::MaybeYield(std::chrono::nanoseconds now) {

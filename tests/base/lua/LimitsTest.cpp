@@ -149,7 +149,8 @@ TEST(ProtectedSteps, FailingGlobalLookupDuringOutputsEndsTheRun) {
 }
 
 // The hook's clock is a counter that moves a quarter second per reading, so
-// each executed line advances time.
+// time advances with each hook call (the first line, then every thousand
+// instructions).
 TEST(Yield, OnTheFirstLineThenAtMostEveryThreeSeconds) {
     EngineFixture f;
     std::chrono::nanoseconds now{std::chrono::hours(1)};
@@ -157,7 +158,7 @@ TEST(Yield, OnTheFirstLineThenAtMostEveryThreeSeconds) {
     f.engine.SetClock([&] { return now += std::chrono::milliseconds(250); });
     f.engine.SetYieldFunction([&] { yields.push_back(now); });
     LuaEngine::Variables outputs;
-    ASSERT_TRUE(f.Run("local n = 0\nfor i = 1, 200 do\nn = n + 1\nend", outputs)) << f.connector.Text();
+    ASSERT_TRUE(f.Run("local n = 0\nfor i = 1, 100000 do\nn = n + 1\nend", outputs)) << f.connector.Text();
     ASSERT_GE(yields.size(), 5u);
     // The run reads the clock once for its deadline; the first line comes next.
     EXPECT_EQ(yields.front(), std::chrono::hours(1) + std::chrono::milliseconds(500));
