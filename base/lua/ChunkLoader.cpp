@@ -181,15 +181,17 @@ FileRead ReadScriptFile(const std::string& path, std::string& text) {
     // Only regular files: opening a named pipe would wait for a writer.
     if (!std::filesystem::is_regular_file(path, error))
         return FileRead::Unreadable;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error)
+        return FileRead::Unreadable;
+    if (size > kMaxScriptFileBytes)
+        return FileRead::TooLarge;
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return FileRead::Unreadable;
-    text.assign(kMaxScriptFileBytes + 1, '\0');
+    text.resize(static_cast<std::size_t>(size));
     file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (file.bad())
-        return FileRead::Unreadable;
-    text.resize(static_cast<std::size_t>(file.gcount()));
-    return text.size() > kMaxScriptFileBytes ? FileRead::TooLarge : FileRead::Ok;
+    return file.gcount() == static_cast<std::streamsize>(text.size()) ? FileRead::Ok : FileRead::Unreadable;
 }
 
 std::string TooLargeText(const std::string& path) { return "file larger than 16 MiB refused: " + path; }

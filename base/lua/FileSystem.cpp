@@ -60,7 +60,10 @@ int FileSystem::CreateFolder(lua_State* L) {
 
 int FileSystem::GetFileList(lua_State* L) {
     const wxString folder = PathArgument(L, 1);
-    const wxString pattern = lua_type(L, 2) == LUA_TSTRING ? wxString::FromUTF8(lua_tostring(L, 2)) : "*.*";
+    // Without a pattern every file is listed: "*.*" means that on Windows,
+    // but here it would leave out the names without a dot.
+    const wxString pattern =
+        lua_type(L, 2) == LUA_TSTRING ? wxString::FromUTF8(lua_tostring(L, 2)) : wxString();
     std::vector<std::string> names;
     if (wxDir::Exists(folder)) {
         wxLogNull quiet;

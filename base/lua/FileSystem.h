@@ -17,8 +17,9 @@ public:
     int FolderExists(lua_State* L);
     // One folder level, permissions 0777 before the umask.
     int CreateFolder(lua_State* L);
-    // The names of the plain, visible files that match the pattern ("*.*"
-    // unless a second argument is given), in the order the system lists them.
+    // The names of the plain, visible files that match the pattern (every
+    // file unless a second argument is given), in the order the system lists
+    // them.
     int GetFileList(lua_State* L);
     // Every visible folder below the given one, as full paths, each before
     // the folders inside it. Links are not followed, so a link loop ends.

@@ -22,7 +22,8 @@ struct FileSystemCase {
 
 const FileSystemCase kCases[] = {
     {"FileListWithPattern", "v = join(fs:GetFileList(root, '*.lua'))", "b.lua"},
-    {"FileListWithoutPatternHasNoFolders", "v = join(fs:GetFileList(root))", "a.txt,b.lua,ä.txt"},
+    {"FileListWithoutPatternHasNoFolders", "v = join(fs:GetFileList(root))", "a.txt,b.lua,notes,ä.txt"},
+    {"FileListWithDotPattern", "v = join(fs:GetFileList(root, '*.*'))", "a.txt,b.lua,ä.txt"},
     {"FileListOfMissingFolderIsEmpty", "v = #fs:GetFileList(root .. '/missing')", "0"},
     {"RecursiveFoldersAsFullPaths", "v = join(fs:GetRecursiveFolderList(root .. '/c'))",
      "{root}/c/d,{root}/c/d/e"},
@@ -48,12 +49,12 @@ void PrintTo(const FileSystemCase& c, std::ostream* out) { *out << c.name; }
 
 class FileSystemScript : public ::testing::TestWithParam<FileSystemCase> {};
 
-// root: a.txt, b.lua, ä.txt, .hidden.lua, c/d/e, .hid/x, loop/inner/back -> loop
+// root: a.txt, b.lua, notes, ä.txt, .hidden.lua, c/d/e, .hid/x, loop/inner/back -> loop
 TEST_P(FileSystemScript, Answers) {
     const FileSystemCase& c = GetParam();
     TempFolder folder;
     const fs::path& root = folder.Path();
-    for (const char* file : {"a.txt", "b.lua", "ä.txt", ".hidden.lua"})
+    for (const char* file : {"a.txt", "b.lua", "notes", "ä.txt", ".hidden.lua"})
         WriteFile(root / file, "x");
     fs::create_directories(root / "c/d/e");
     fs::create_directories(root / ".hid/x");
