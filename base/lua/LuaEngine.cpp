@@ -24,8 +24,6 @@ namespace {
 constexpr int kHookInstructions = 1000;
 // The hook lets the GUI in when more than this many whole seconds passed.
 constexpr std::int64_t kYieldPause = 2;
-// Registry key of the table that carries the outputs out of their step.
-constexpr char kOutputsKey[] = "LuaEngine.outputs";
 // The loaded-modules entry of a module whose body is running.
 char moduleSentinel;
 
@@ -129,36 +127,33 @@ bool LuaEngine::Run(std::string script, const Variables* inputs, Variables* outp
     PreparePackagePath();
     inputs_ = inputs;
     outputs_ = outputs;
+    script_ = script.c_str();
+    loadFailed_ = false;
 
     int status = Protected(L, &InitState, this);
-    if (status != 0) {
-        ReportError(KindText(status), L);
-        return false;
+    if (status == 0)
+        status = Protected(L, &SetInputs, this);
+    if (status == 0)
+        status = Protected(L, &Compile, this);
+    if (status == 0) {
+        // Pushing a referenced value allocates nothing, so it cannot raise.
+        lua_rawgeti(L, LUA_REGISTRYINDEX, chunkRef_);
+        status = lua_pcall(L, 0, LUA_MULTRET, 0);
     }
-    status = Protected(L, &SetInputs, this);
-    if (status != 0) {
-        ReportError(KindText(status), L);
-        return false;
-    }
-    const char* text = script.c_str();
-    if (Lua::LoadChunk(L, text, std::strlen(text), text) != 0) {
-        ReportError("load", L);
-        return false;
-    }
-    status = lua_pcall(L, 0, LUA_MULTRET, 0);
     if (status == 0 && outputs)
         status = Protected(L, &CollectOutputs, this);
     if (status != 0) {
-        ReportError(KindText(status), L);
+        ReportError(loadFailed_ ? "load" : KindText(status), L);
         return false;
     }
     if (outputs) {
-        lua_getfield(L, LUA_REGISTRYINDEX, kOutputsKey);
-        for (auto& [name, value] : *outputs) {
-            lua_getfield(L, -1, name.c_str());
+        lua_rawgeti(L, LUA_REGISTRYINDEX, outputsRef_);
+        int index = 0;
+        for (auto& entry : *outputs) {
+            lua_rawgeti(L, -1, ++index);
             std::size_t size = 0;
-            const char* result = lua_tolstring(L, -1, &size);
-            value.assign(result, size);
+            const char* value = lua_type(L, -1) == LUA_TSTRING ? lua_tolstring(L, -1, &size) : "";
+            entry.second.assign(value, size);
             lua_pop(L, 1);
         }
     }
@@ -177,8 +172,15 @@ int LuaEngine::Protected(lua_State* L, int (*step)(lua_State*), void* data) {
 }
 
 void LuaEngine::ReportError(const char* kind, lua_State* L) {
-    const char* message = lua_tostring(L, -1);
-    Print(wxString::Format("Lua error (%s): %s\n", kind, wxString::FromUTF8(message ? message : "")));
+    // Converting a number on the stack would allocate outside protection.
+    wxString message;
+    if (lua_type(L, -1) == LUA_TSTRING)
+        message = wxString::FromUTF8(lua_tostring(L, -1));
+    else if (lua_type(L, -1) == LUA_TNUMBER)
+        message = wxString::Format("%.14g", lua_tonumber(L, -1));
+    else
+        message = "(error object is not a string)";
+    Print(wxString::Format("Lua error (%s): %s\n", kind, message));
 }
 
 void LuaEngine::Print(const wxString& text) const {
@@ -249,20 +251,34 @@ int LuaEngine::SetInputs(lua_State* L) {
     return 0;
 }
 
-// Lookups of globals can run script code (a metatable on the globals table),
-// so they run protected and hand their strings over in a registry table.
-int LuaEngine::CollectOutputs(lua_State* L) {
-    const LuaEngine& engine = *static_cast<LuaEngine*>(lua_touserdata(L, 1));
-    lua_newtable(L);
-    for (const auto& entry : *engine.outputs_) {
-        const char* name = entry.first.c_str();
-        lua_getglobal(L, name);
-        if (lua_tostring(L, -1))
-            lua_setfield(L, -2, name);
-        else
-            lua_pop(L, 1);
+// The script text is its own chunk name, as with luaL_loadstring. A compile
+// error is raised again, so that its message leaves the step.
+int LuaEngine::Compile(lua_State* L) {
+    LuaEngine& engine = *static_cast<LuaEngine*>(lua_touserdata(L, 1));
+    if (Lua::LoadChunk(L, engine.script_, std::strlen(engine.script_), engine.script_) != 0) {
+        engine.loadFailed_ = true;
+        return lua_error(L);
     }
-    lua_setfield(L, LUA_REGISTRYINDEX, kOutputsKey);
+    engine.chunkRef_ = luaL_ref(L, LUA_REGISTRYINDEX);
+    return 0;
+}
+
+// Lookups of globals can run script code (a metatable on the globals table),
+// so they run protected and hand their strings over as a referenced array in
+// the order of the outputs.
+int LuaEngine::CollectOutputs(lua_State* L) {
+    LuaEngine& engine = *static_cast<LuaEngine*>(lua_touserdata(L, 1));
+    lua_newtable(L);
+    int index = 0;
+    for (const auto& entry : *engine.outputs_) {
+        lua_getglobal(L, entry.first.c_str());
+        if (!lua_tostring(L, -1)) {
+            lua_pop(L, 1);
+            lua_pushboolean(L, 0);
+        }
+        lua_rawseti(L, -2, ++index);
+    }
+    engine.outputsRef_ = luaL_ref(L, LUA_REGISTRYINDEX);
     return 0;
 }
 

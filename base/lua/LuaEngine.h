@@ -66,6 +66,7 @@ private:
     // userdata argument.
     static int InitState(lua_State* L);
     static int SetInputs(lua_State* L);
+    static int Compile(lua_State* L);
     static int CollectOutputs(lua_State* L);
 
     static void LineHook(lua_State* L, lua_Debug* event);
@@ -99,6 +100,10 @@ private:
     std::chrono::nanoseconds deadline_{};
     const Variables* inputs_ = nullptr;
     Variables* outputs_ = nullptr;
+    const char* script_ = nullptr;
+    bool loadFailed_ = false;
+    int chunkRef_ = 0; // registry references
+    int outputsRef_ = 0;
     std::string packagePathPrefix_;
     std::string packagePathSuffix_;
     std::jmp_buf panicJump_;
