@@ -45,17 +45,21 @@ int SearchLuaFile(lua_State* L) {
     const char* templates = lua_tostring(L, -1);
     if (!templates)
         return luaL_error(L, "'package.path' must be a string");
-    std::string tried;
-    const std::string file = FindModuleFile(templates, name, tried);
-    if (file.empty()) {
-        lua_pushlstring(L, tried.data(), tried.size());
-        return 1;
+    int status = 0;
+    {
+        std::string tried;
+        const std::string file = FindModuleFile(templates, name, tried);
+        if (file.empty()) {
+            lua_pushlstring(L, tried.data(), tried.size());
+            return 1;
+        }
+        status = LoadFileChunk(L, file.c_str());
+        if (status != 0)
+            lua_pushfstring(L, "error loading module '%s' from file '%s':\n\t%s", name, file.c_str(),
+                            lua_tostring(L, -1));
     }
-    if (LoadFileChunk(L, file.c_str()) == 0)
-        return 1;
-    lua_pushfstring(L, "error loading module '%s' from file '%s':\n\t%s", name, file.c_str(),
-                    lua_tostring(L, -1));
-    return lua_error(L);
+    // Raised only once the strings above are gone: Lua unwinds with longjmp.
+    return status == 0 ? 1 : lua_error(L);
 }
 
 // Lua's load(func [, chunkname]): the pieces the function returns are joined

@@ -179,7 +179,7 @@ void LuaEngine::ReportError(const char* kind, lua_State* L) {
     else if (lua_type(L, -1) == LUA_TNUMBER)
         message = wxString::Format("%.14g", lua_tonumber(L, -1));
     else
-        message = "(error object is not a string)";
+        message = wxS("(error object is not a string)");
     Print(wxString::Format("Lua error (%s): %s\n", kind, message));
 }
 
