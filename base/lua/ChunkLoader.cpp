@@ -1,0 +1,251 @@
+#include "base/lua/ChunkLoader.h"
+
+#include <lua.hpp>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+
+namespace Lua {
+namespace {
+
+const char kRefusedBinary[] = "refused to load a precompiled chunk";
+
+// The first readable file that a template of package.path names; the ones
+// tried are added to tried in Lua's own wording.
+std::string FindModuleFile(const std::string& templates, std::string name, std::string& tried) {
+    for (char& c : name)
+        if (c == '.')
+            c = '/';
+    std::size_t begin = 0;
+    while (begin <= templates.size()) {
+        std::size_t end = templates.find(';', begin);
+        if (end == std::string::npos)
+            end = templates.size();
+        std::string file = templates.substr(begin, end - begin);
+        begin = end + 1;
+        if (file.empty())
+            continue;
+        for (std::size_t at = file.find('?'); at != std::string::npos; at = file.find('?', at + name.size()))
+            file.replace(at, 1, name);
+        std::error_code error;
+        if (std::filesystem::is_regular_file(file, error) && access(file.c_str(), R_OK) == 0)
+            return file;
+        tried += "\n\tno file '" + file + "'";
+    }
+    return {};
+}
+
+// The searcher that takes Lua modules from the folders of package.path; the
+// package table is its upvalue, as it is the environment of Lua's own one.
+int SearchLuaFile(lua_State* L) {
+    const char* name = luaL_checkstring(L, 1);
+    lua_getfield(L, lua_upvalueindex(1), "path");
+    const char* templates = lua_tostring(L, -1);
+    if (!templates)
+        return luaL_error(L, "'package.path' must be a string");
+    int status = 0;
+    {
+        std::string tried;
+        const std::string file = FindModuleFile(templates, name, tried);
+        if (file.empty()) {
+            lua_pushlstring(L, tried.data(), tried.size());
+            return 1;
+        }
+        status = LoadFileChunk(L, file.c_str());
+        if (status != 0)
+            lua_pushfstring(L, "error loading module '%s' from file '%s':\n\t%s", name, file.c_str(),
+                            lua_tostring(L, -1));
+    }
+    // Raised only once the strings above are gone: Lua unwinds with longjmp.
+    return status == 0 ? 1 : lua_error(L);
+}
+
+// Lua's load(func [, chunkname]): the pieces the function returns are joined
+// first, so that the whole text is checked before it is compiled.
+int SafeLoad(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    const char* chunkName = luaL_optstring(L, 2, "=(load)");
+    luaL_Buffer buffer;
+    luaL_buffinit(L, &buffer);
+    for (;;) {
+        lua_pushvalue(L, 1);
+        lua_call(L, 0, 1);
+        if (lua_isnil(L, -1)) {
+            lua_pop(L, 1);
+            break;
+        }
+        if (!lua_isstring(L, -1))
+            return luaL_error(L, "reader function must return a string");
+        if (lua_objlen(L, -1) == 0) {
+            lua_pop(L, 1);
+            break;
+        }
+        luaL_addvalue(&buffer);
+    }
+    luaL_pushresult(&buffer);
+    std::size_t size = 0;
+    const char* text = lua_tolstring(L, -1, &size);
+    if (LoadChunk(L, text, size, chunkName) == 0)
+        return 1;
+    lua_pushnil(L);
+    lua_insert(L, -2);
+    return 2;
+}
+
+int LoadResult(lua_State* L, int status) {
+    if (status == 0)
+        return 1;
+    lua_pushnil(L);
+    lua_insert(L, -2);
+    return 2;
+}
+
+int SafeLoadString(lua_State* L) {
+    std::size_t size = 0;
+    const char* text = luaL_checklstring(L, 1, &size);
+    const char* chunkName = luaL_optstring(L, 2, text);
+    return LoadResult(L, LoadChunk(L, text, size, chunkName));
+}
+
+// Unlike Lua's own, these two read no standard input: scripts run without one.
+int SafeLoadFile(lua_State* L) { return LoadResult(L, LoadFileChunk(L, luaL_checkstring(L, 1))); }
+
+int SafeDoFile(lua_State* L) {
+    const char* path = luaL_checkstring(L, 1);
+    const int base = lua_gettop(L);
+    if (LoadFileChunk(L, path) != 0)
+        return lua_error(L);
+    lua_call(L, 0, LUA_MULTRET);
+    return lua_gettop(L) - base;
+}
+
+void RemoveFields(lua_State* L, const char* table, std::initializer_list<const char*> names) {
+    lua_getglobal(L, table);
+    for (const char* name : names) {
+        lua_pushnil(L);
+        lua_setfield(L, -2, name);
+    }
+    lua_pop(L, 1);
+}
+
+// os keeps only what reads the clock and the environment or renames and
+// removes files: exit would end the program with unsaved work, execute runs a
+// shell, setlocale changes the whole process, tmpname races.
+void KeepOsFunctions(lua_State* L) {
+    lua_getglobal(L, "os");
+    lua_newtable(L);
+    for (const char* name : {"clock", "date", "difftime", "getenv", "remove", "rename", "time"}) {
+        lua_getfield(L, -2, name);
+        lua_setfield(L, -2, name);
+    }
+    lua_pushvalue(L, -1);
+    lua_setglobal(L, "os");
+    lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
+    lua_insert(L, -2);
+    lua_setfield(L, -2, "os");
+    lua_pop(L, 2);
+}
+
+void RemoveDebugLibrary(lua_State* L) {
+    lua_pushnil(L);
+    lua_setglobal(L, "debug");
+    lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
+    lua_pushnil(L);
+    lua_setfield(L, -2, "debug");
+    lua_pop(L, 1);
+}
+
+// require keeps the preload searcher and gets our file searcher; the two
+// native-library searchers go.
+void ReplaceSearchers(lua_State* L) {
+    lua_getglobal(L, "package");
+    lua_pushnil(L);
+    lua_setfield(L, -2, "loadlib");
+    lua_pushliteral(L, "");
+    lua_setfield(L, -2, "cpath");
+    lua_getfield(L, -1, "loaders");
+    lua_pushvalue(L, -2);
+    lua_pushcclosure(L, SearchLuaFile, 1);
+    lua_rawseti(L, -2, 2);
+    for (int i = static_cast<int>(lua_objlen(L, -1)); i > 2; --i) {
+        lua_pushnil(L);
+        lua_rawseti(L, -2, i);
+    }
+    lua_pop(L, 2);
+}
+
+} // namespace
+
+FileRead ReadScriptFile(const std::string& path, std::string& text) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error))
+        return FileRead::Missing;
+    // Only regular files: opening a named pipe would wait for a writer.
+    if (!std::filesystem::is_regular_file(path, error))
+        return FileRead::Unreadable;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error)
+        return FileRead::Unreadable;
+    if (size > kMaxScriptFileBytes)
+        return FileRead::TooLarge;
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return FileRead::Unreadable;
+    text.resize(static_cast<std::size_t>(size));
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    return file.gcount() == static_cast<std::streamsize>(text.size()) ? FileRead::Ok : FileRead::Unreadable;
+}
+
+std::string TooLargeText(const std::string& path) { return "file larger than 16 MiB refused: " + path; }
+
+int LoadChunk(lua_State* L, const char* text, std::size_t size, const char* chunkName) {
+    if (size > 0 && text[0] == LUA_SIGNATURE[0]) {
+        // Only a file's name helps the reader; a string chunk's name is its binary text.
+        if (chunkName[0] == '@')
+            lua_pushfstring(L, "%s: %s", chunkName + 1, kRefusedBinary);
+        else
+            lua_pushstring(L, kRefusedBinary);
+        return LUA_ERRSYNTAX;
+    }
+    return luaL_loadbuffer(L, text, size, chunkName);
+}
+
+int LoadFileChunk(lua_State* L, const char* path) {
+    std::string text;
+    switch (ReadScriptFile(path, text)) {
+    case FileRead::Ok:
+        break;
+    case FileRead::TooLarge:
+        lua_pushstring(L, TooLargeText(path).c_str());
+        return LUA_ERRFILE;
+    default:
+        lua_pushfstring(L, "cannot open %s", path);
+        return LUA_ERRFILE;
+    }
+    // A first line such as "#!/usr/bin/lua" is skipped; its line break stays
+    // so that line numbers keep counting from the file's first line.
+    std::size_t start = 0;
+    if (!text.empty() && text[0] == '#') {
+        start = text.find('\n');
+        if (start == std::string::npos)
+            start = text.size();
+    }
+    const std::string chunkName = std::string("@") + path;
+    return LoadChunk(L, text.data() + start, text.size() - start, chunkName.c_str());
+}
+
+void OpenSafeLibraries(lua_State* L) {
+    luaL_openlibs(L);
+    RemoveDebugLibrary(L);
+    KeepOsFunctions(L);
+    RemoveFields(L, "io", {"popen"});
+    ReplaceSearchers(L);
+    lua_register(L, "load", SafeLoad);
+    lua_register(L, "loadstring", SafeLoadString);
+    lua_register(L, "loadfile", SafeLoadFile);
+    lua_register(L, "dofile", SafeDoFile);
+}
+
+} // namespace Lua

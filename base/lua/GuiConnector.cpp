@@ -1,0 +1,5 @@
+#include "base/lua/GuiConnector.h"
+
+namespace Lua {
+std::atomic<GuiConnector*> GlobalGuiConnector{nullptr};
+} // namespace Lua

@@ -1,0 +1,41 @@
+#include "base/lua/State.h"
+
+#include <lua.hpp>
+
+#include <cstdlib>
+
+namespace Lua {
+
+State::State(void* owner, std::size_t memoryCap) : owner_(owner), memoryCap_(memoryCap) {
+    state_ = lua_newstate(&State::Allocate, this);
+}
+
+State::~State() {
+    if (state_)
+        lua_close(state_);
+}
+
+State& State::Of(lua_State* L) {
+    void* self = nullptr;
+    lua_getallocf(L, &self);
+    return *static_cast<State*>(self);
+}
+
+void* State::Allocate(void* self, void* block, std::size_t oldSize, std::size_t newSize) {
+    State& state = *static_cast<State*>(self);
+    if (newSize == 0) {
+        std::free(block);
+        state.bytesInUse_ -= oldSize;
+        return nullptr;
+    }
+    // Lua passes the old size of a live block only; a new block has none.
+    const std::size_t held = block ? oldSize : 0;
+    if (newSize > held && newSize - held > state.memoryCap_ - state.bytesInUse_)
+        return nullptr;
+    void* grown = std::realloc(block, newSize);
+    if (grown)
+        state.bytesInUse_ = state.bytesInUse_ - held + newSize;
+    return grown;
+}
+
+} // namespace Lua

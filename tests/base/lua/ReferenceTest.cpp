@@ -1,0 +1,70 @@
+#include "LuaTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const std::string kSnippets = KD_SOURCE_DIR "/tests/base/lua/reference_snippets.lua";
+
+std::string ReferenceOutput() {
+    int status = 0;
+    const std::string output = CommandOutput(std::string(LUA_REFERENCE) + " " + Quoted(kSnippets), &status);
+    EXPECT_EQ(status, 0);
+    return output;
+}
+
+// A German locale, where the C library writes and reads "2,5", made with
+// localedef into a private folder for the duration of the test.
+class GermanLocale {
+public:
+    GermanLocale() {
+        int status = 0;
+        CommandOutput("localedef -i de_DE -f UTF-8 " + Quoted(folder_.Path() / "de_DE.UTF-8") + " 2>&1",
+                      &status);
+        setenv("LOCPATH", folder_.Path().c_str(), 1);
+        active_ = status == 0 && std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    }
+    GermanLocale(const GermanLocale&) = delete;
+    GermanLocale& operator=(const GermanLocale&) = delete;
+    ~GermanLocale() {
+        std::setlocale(LC_ALL, "C");
+        unsetenv("LOCPATH");
+    }
+    bool Active() const { return active_; }
+
+private:
+    TempFolder folder_;
+    bool active_ = false;
+};
+
+std::string Formatted(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+TEST(Reference, EnginePrintsWhatLua51Prints) {
+    EngineFixture f;
+    ASSERT_TRUE(f.engine.RunFile(wxString::FromUTF8(kSnippets), nullptr, nullptr)) << f.connector.Text();
+    EXPECT_EQ(f.connector.Text(), ReferenceOutput());
+}
+
+TEST(Reference, GermanProcessLocaleChangesNothingInsideTheRun) {
+    GermanLocale german;
+    if (!german.Active())
+        GTEST_SKIP() << "no de_DE.UTF-8 locale could be made with localedef";
+    ASSERT_EQ(Formatted(2.5), "2,5") << "the locale is not in effect";
+    EngineFixture f;
+    LuaEngine::Variables outputs{{"n", ""}};
+    ASSERT_TRUE(f.engine.RunFile(wxString::FromUTF8(kSnippets), nullptr, &outputs)) << f.connector.Text();
+    EXPECT_EQ(outputs["n"], "2.5");
+    EXPECT_EQ(Formatted(2.5), "2,5") << "the run must leave the process locale alone";
+    std::setlocale(LC_ALL, "C");
+    EXPECT_EQ(f.connector.Text(), ReferenceOutput());
+}
+
+} // namespace
