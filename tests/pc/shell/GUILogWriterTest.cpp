@@ -96,7 +96,7 @@ TEST_F(GUILogWriterFixture, OtherThreadsOnlyQueueTheEvent) {
     EXPECT_TRUE(window_.handledOn.empty());
     EXPECT_EQ(writer_->Buffer().Copy().size(), std::size_t{kThreads});
 
-    wxTheApp->ProcessPendingEvents();
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
     EXPECT_EQ(window_.handledOn, std::vector<std::thread::id>(kThreads, std::this_thread::get_id()));
     // The first event takes the whole batch, the later ones find nothing.
     EXPECT_EQ(window_.batchSizes, (std::vector<std::size_t>{kThreads, 0, 0, 0}));
