@@ -6,6 +6,7 @@
 
 #include "common/Log.h"
 #include "common/LogWriter.h"
+#include "tests/support/Capture.h"
 
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -74,16 +75,7 @@ inline std::string RunCommand(const std::string& command, int* status = nullptr)
     return output;
 }
 
-// Keeps every log record.
-class RecordingLogWriter : public Log::Writer {
-public:
-    void Clear() override { records.clear(); }
-    bool IsReady() const override { return true; }
-    std::vector<Log::Msg> records;
-
-protected:
-    void Write(const Log::Msg& msg) override { records.push_back(msg); }
-};
+using RecordingLogWriter = KdTest::RecordingWriter;
 
 // A top-level frame without decorations (Xvfb has no window manager)
 // at a known place, away from the top-left corner where VTK's own windows

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/LogWriter.h"
+#include "tests/support/Capture.h"
 
 #include <gtest/gtest.h>
 
@@ -35,16 +36,7 @@ private:
     std::filesystem::path path_;
 };
 
-// Keeps the log records made while it lives.
-class RecordingWriter : public Log::Writer {
-public:
-    void Clear() override { records.clear(); }
-    bool IsReady() const override { return true; }
-    std::vector<Log::Msg> records;
-
-protected:
-    void Write(const Log::Msg& msg) override { records.push_back(msg); }
-};
+using RecordingWriter = KdTest::RecordingWriter;
 
 class LogCapture {
 public:
