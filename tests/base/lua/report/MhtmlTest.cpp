@@ -3,6 +3,7 @@
 #include "base/lua/report/FileUrl.h"
 #include "base/lua/report/MHTMLContainer.h"
 #include "base/lua/report/PackMhtml.h"
+#include "tests/support/ScopeGuards.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -37,11 +39,20 @@ void PackAndCheck(const fs::path& folder, const fs::path& archive, const std::st
               0);
 }
 
+// Before packing, the file list sits in the working folder, and that
+// location decides its place among the parts. A working folder whose path
+// sorts after the report folder puts the file list last wherever the tests run.
+fs::path WorkingFolderAfter(const fs::path& temp) {
+    fs::create_directories(temp / "zz");
+    return temp / "zz";
+}
+
 class Mhtml : public ::testing::Test {
 protected:
     ReportTest::TempFolder temp;
     fs::path folder = temp.Path() / "report";
     fs::path archive = temp.Path() / "reflectors.mht";
+    KdTest::ScopedWorkingFolder workingFolder{WorkingFolderAfter(temp.Path())};
 };
 
 TEST_F(Mhtml, PageAndPictureGiveThreePartsInLocationOrder) {
@@ -143,6 +154,7 @@ TEST(MhtmlEdgeCases, FoldersPackAsDesigned) {
         ReportTest::TempFolder temp;
         const fs::path folder = temp.Path() / "report";
         fs::create_directories(folder);
+        const KdTest::ScopedWorkingFolder workingFolder(WorkingFolderAfter(temp.Path()));
         for (const auto& [name, data] : c.files)
             WriteFile(folder / name, data);
         PackAndCheck(folder, temp.Path() / "r.mht", c.mainPage);
@@ -210,10 +222,11 @@ TEST_F(Mhtml, FailedWriteLeavesTheOldTargetUntouched) {
 
     EXPECT_FALSE(packed);
     EXPECT_EQ(ReadFile(archive), "old archive");
-    int entries = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(temp.Path()))
-        ++entries;
-    EXPECT_EQ(entries, 2) << "a temporary file was left behind";
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(temp.Path()))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"report", "reflectors.mht", "zz"}))
+        << "a temporary file was left behind";
 }
 
 TEST_F(Mhtml, MissingFoldersFail) {
