@@ -50,7 +50,8 @@ def find_cycle(links, own):
         state[target] = "open"
         path.append(target)
         for used in sorted(links.get(target, ())):
-            if used not in own:
+            # CMake ignores a target named among its own dependencies.
+            if used not in own or used == target:
                 continue
             if state.get(used) == "open":
                 return path[path.index(used):] + [used]
