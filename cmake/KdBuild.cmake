@@ -56,7 +56,8 @@ function(kd_add_all_subfolders)
 endfunction()
 
 # kd_library(<name> [SHARED] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
-# A non-GUI library. Its target is remembered so that kd-tool links it.
+# A non-GUI library: it may hold wx's value types (base, core) but no window
+# code; tests/build checks its link closure.
 function(kd_library name)
     cmake_parse_arguments(ARG "SHARED" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
     if(ARG_SHARED)
@@ -66,7 +67,47 @@ function(kd_library name)
     endif()
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
-    set_property(GLOBAL APPEND PROPERTY KD_LIBRARIES ${name})
+endfunction()
+
+# kd_gui_library(<name> [WX_COMPONENTS ...] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# A library of pc/, the only folder whose code may use wx's windows. Links the
+# wx components asked for (core and base unless given) with their include
+# folders and flags; no library outside pc/ and no command-line program may
+# link it (tests/build checks).
+function(kd_gui_library name)
+    cmake_parse_arguments(ARG "" "" "WX_COMPONENTS;SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    if(NOT folder MATCHES "^pc(/|$)")
+        message(FATAL_ERROR "kd_gui_library(${name}) outside pc/: ${folder}")
+    endif()
+    if(NOT ARG_WX_COMPONENTS)
+        set(ARG_WX_COMPONENTS core base)
+    endif()
+    find_package(wxWidgets REQUIRED COMPONENTS ${ARG_WX_COMPONENTS})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_include_directories(${name} SYSTEM PUBLIC ${wxWidgets_INCLUDE_DIRS})
+    target_compile_definitions(${name} PUBLIC ${wxWidgets_DEFINITIONS})
+    target_compile_options(${name} PUBLIC ${wxWidgets_CXX_FLAGS})
+    target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} ${wxWidgets_LIBRARIES} PRIVATE ${ARG_PRIVATE_LIBS})
+endfunction()
+
+# Called last by the root CMakeLists: writes every project target with its
+# folder to kd_targets.txt for the link checks of tests/build.
+function(kd_write_target_folders)
+    set(lines "")
+    set(folders ${PROJECT_SOURCE_DIR})
+    while(folders)
+        list(POP_FRONT folders folder)
+        get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+        file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${folder})
+        foreach(target IN LISTS targets)
+            string(APPEND lines "${target}\t${relative}\n")
+        endforeach()
+        get_property(children DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+        list(APPEND folders ${children})
+    endwhile()
+    file(WRITE ${PROJECT_BINARY_DIR}/kd_targets.txt "${lines}")
 endfunction()
 
 include(KdTesting)

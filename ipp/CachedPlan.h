@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ipp/FftwPlanCache.h"
 #include "ipp/IppTypes.h"
+#include "ipp/plans/FftwPlanCache.h"
 
 #include <atomic>
 

@@ -3,6 +3,7 @@
 #include "base/scan/ApplicationSWVersion.h"
 #include "base/scan/EMScan7Trk.h"
 #include "base/scan/FileExceptions.h"
+#include "base/scan/ScanReaders.h"
 #include "base/scan/ScanVersions.h"
 #include "base/scan/SweepLabel.h"
 #include "common/JsonText.h"
@@ -23,8 +24,6 @@ namespace {
 // the ZEMF container header. Only its start matters, so no more than this is
 // read, however long the file runs without a NUL.
 constexpr std::size_t LeadingTextLimit = 512;
-constexpr std::string_view ZscanMagic = "Talvo Measuring";
-constexpr std::string_view ZemfMagic = "ZEMF";
 // Application software 2.9.10 in the form of ApplicationSWVersionValue: the
 // first version whose EM records the overlay can read.
 constexpr std::int64_t FirstEMVersion = 0x2090A00;
@@ -117,12 +116,10 @@ void Scan::Open(const std::string& path, bool limitAScans, bool headerOnly) {
 
     try {
         const std::string text = ReadLeadingText(path);
-        if (text.starts_with(ZscanMagic))
-            ReadZscan(limitAScans, headerOnly);
-        else if (text.starts_with(ZemfMagic))
-            ReadZemf(limitAScans, headerOnly);
-        else
+        const ScanReader reader = FindScanReader(text);
+        if (reader == nullptr)
             throw Exception("Unknown file type");
+        reader(*this, limitAScans, headerOnly);
         if (!headerOnly)
             emScan = BuildEMScan();
     } catch (const std::exception& e) {

@@ -39,8 +39,10 @@ public:
     static const std::set<Scan*>& Instances();
 
     // Fills the document from the file at the UTF-8 path; the file's leading
-    // text picks the reader. limitAScans caps the A-scans read per B-scan;
-    // headerOnly reads everything but the sweeps.
+    // text picks the reader from the table of base/scan/ScanReaders.h, which
+    // the .zscan (base/zscan) and .zm (base/zemf) libraries fill: a program
+    // opens the kinds whose libraries it links. limitAScans caps the A-scans
+    // read per B-scan; headerOnly reads everything but the sweeps.
     void Open(const std::string& path, bool limitAScans, bool headerOnly);
 
     // Any other axis throws InvalidParameterException.
@@ -125,7 +127,12 @@ public:
     // when the sensor failed its start-up test or the scan kind has no EM grid.
     std::shared_ptr<Sensing::EMScan7Trk> BuildEMScan() const;
 
-    // The .zscan file operations (base/zscan). Reading: the user settings of a
+    // The readers of the file kinds, reached through the reader table;
+    // defined in base/zscan and base/zemf.
+    void ReadZscan(bool limitAScans, bool headerOnly);
+    void ReadZemf(bool limitAScans, bool headerOnly);
+
+    // The .zscan file operations (base/zscan); saving lives there. Reading: the user settings of a
     // "UserSettings" group (also a snapshot's) into settings and the EM view
     // settings into the document; a preview image of an edge from "Images".
     void ReadUserSettings(const H5::Group& group, ScanUserSettings& settings);
@@ -155,10 +162,6 @@ private:
 
     void ReadEMViewSettings(const H5::Group& group);
     void ReadSnapshotSettings(const H5::Group& group, ScanUserSettings& settings);
-
-    // Defined by the reader of each file kind.
-    void ReadZscan(bool limitAScans, bool headerOnly);
-    void ReadZemf(bool limitAScans, bool headerOnly);
 };
 
 } // namespace HDF

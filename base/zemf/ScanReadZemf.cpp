@@ -1,5 +1,6 @@
 #include "base/scan/FileExceptions.h"
 #include "base/scan/Scan.h"
+#include "base/scan/ScanReaders.h"
 #include "base/scan/SweepLabel.h"
 #include "base/zemf/ProductionData.h"
 #include "base/zemf/ZemfChunk.h"
@@ -244,4 +245,16 @@ void Scan::ReadZemf(bool limitAScans, bool headerOnly) try {
                                       e.what());
 }
 
+namespace {
+// Files of this kind begin with this text.
+[[maybe_unused]] const bool readerAdded =
+    (AddScanReader("ZEMF", [](Scan& scan, bool limitAScans,
+                              bool headerOnly) { scan.ReadZemf(limitAScans, headerOnly); }),
+     true);
+} // namespace
+
 } // namespace HDF
+
+// Named in the library's link options, so that every program linking the
+// library holds this file and its reader is in the table.
+extern "C" void kd_zemf_reader() {}

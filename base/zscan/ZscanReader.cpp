@@ -1,6 +1,7 @@
 #include "base/scan/FileExceptions.h"
 #include "base/scan/Scan.h"
 #include "base/scan/ScanFileLimits.h"
+#include "base/scan/ScanReaders.h"
 #include "base/zscan/ByteData.h"
 #include "base/zscan/FileTypes.h"
 #include "base/zscan/H5Log.h"
@@ -255,4 +256,16 @@ void Scan::ReadPreviewImage(const H5::Group& root, int edge) {
         previewImages[edge] = std::move(bytes);
 }
 
+namespace {
+// Files of this kind begin with this text.
+[[maybe_unused]] const bool readerAdded =
+    (AddScanReader("Talvo Measuring", [](Scan& scan, bool limitAScans,
+                                         bool headerOnly) { scan.ReadZscan(limitAScans, headerOnly); }),
+     true);
+} // namespace
+
 } // namespace HDF
+
+// Named in the library's link options, so that every program linking the
+// library holds this file and its reader is in the table.
+extern "C" void kd_zscan_reader() {}

@@ -2,6 +2,8 @@
 
 #include "src/Imaging/TPXExport.h"
 
+namespace TPX {
+
 // Options shared by all of the main program's algorithm filters. The two
 // spacings are also handed to the algorithms through
 // AlgoBase::globalSettings.
@@ -24,3 +26,8 @@ struct TPX_EXPORT ProcessChainOptions {
     float Delta_t;
     float Delta_x;
 };
+
+} // namespace TPX
+
+// The name the main program's filters know these options by.
+using ProcessChainOptions = TPX::ProcessChainOptions;

@@ -1,4 +1,4 @@
-#include "ipp/FftwPlanCache.h"
+#include "ipp/plans/FftwPlanCache.h"
 
 #include <new>
 

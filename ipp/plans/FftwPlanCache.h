@@ -28,11 +28,13 @@ struct PlanKey {
 };
 
 // The process-wide store of FFTW plans, one per shape, kept until the process
-// ends. FFTW's planner is not re-entrant, so every plan is made under the
-// store's lock with the planner's own thread-safety hook installed as well
+// ends. The signal-processing layer is linked statically into the program and,
+// hidden, into the processing library; this store alone is a shared library, so
+// both use the one store and each shape is measured once per process. FFTW's planner is not re-entrant, so
+// every plan is made under the store's lock with the planner's own thread-safety hook installed as well
 // (other code in the process may plan directly). Executing a plan on new
 // arrays is thread-safe, so the plans are shared by all threads.
-class FftwPlanCache {
+class __attribute__((visibility("default"))) FftwPlanCache {
 public:
     static FftwPlanCache& Instance();
 
