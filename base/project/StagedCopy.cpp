@@ -1,6 +1,7 @@
 #include "base/project/StagedCopy.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,18 +61,34 @@ bool WriteFully(int file, const char* buffer, std::size_t size) {
     return true;
 }
 
-// Reads both files from the start; true when they hold the same bytes.
-bool SameContent(int first, int second, std::vector<char>& bufferA, std::vector<char>& bufferB) {
-    if (::lseek(first, 0, SEEK_SET) != 0 || ::lseek(second, 0, SEEK_SET) != 0)
-        return false;
-    for (;;) {
-        const ssize_t a = ReadFully(first, bufferA.data(), bufferA.size());
-        const ssize_t b = ReadFully(second, bufferB.data(), bufferB.size());
-        if (a < 0 || a != b || std::memcmp(bufferA.data(), bufferB.data(), static_cast<std::size_t>(a)) != 0)
-            return false;
-        if (a == 0)
-            return true;
+// A file's bytes mapped for reading, unmapped when it goes.
+class MappedFile {
+public:
+    MappedFile(int file, std::size_t size) : size_(size) {
+        if (size_ > 0)
+            data_ = ::mmap(nullptr, size_, PROT_READ, MAP_SHARED, file, 0);
+        if (data_ != MAP_FAILED && size_ > 0)
+            ::madvise(data_, size_, MADV_SEQUENTIAL);
     }
+    ~MappedFile() {
+        if (data_ != MAP_FAILED && size_ > 0)
+            ::munmap(data_, size_);
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    bool IsOk() const { return size_ == 0 || data_ != MAP_FAILED; }
+    const void* Data() const { return data_; }
+
+private:
+    std::size_t size_;
+    void* data_ = MAP_FAILED;
+};
+
+// True when both files hold the same size bytes.
+bool SameContent(int first, int second, std::size_t size) {
+    const MappedFile a(first, size);
+    const MappedFile b(second, size);
+    return a.IsOk() && b.IsOk() && (size == 0 || std::memcmp(a.Data(), b.Data(), size) == 0);
 }
 
 void SyncFolder(const fs::path& folder) {
@@ -97,15 +114,30 @@ bool StagedCopy::Write(int sourceFile, int copyFile) {
     struct stat sourceState {};
     if (::fstat(sourceFile, &sourceState) != 0 || !S_ISREG(sourceState.st_mode))
         return false;
-    std::vector<char> buffer(ChunkBytes);
-    for (;;) {
-        const ssize_t got = ReadFully(sourceFile, buffer.data(), buffer.size());
-        if (got < 0)
-            return false;
-        if (got == 0)
+    // In the kernel where the file systems allow it, else through a buffer.
+    off_t done = 0;
+    while (done < sourceState.st_size) {
+        const ssize_t moved = ::copy_file_range(sourceFile, nullptr, copyFile, nullptr,
+                                                static_cast<std::size_t>(sourceState.st_size - done), 0);
+        if (moved < 0 && errno == EINTR)
+            continue;
+        if (moved <= 0)
             break;
-        if (!WriteFully(copyFile, buffer.data(), static_cast<std::size_t>(got)))
+        done += moved;
+    }
+    std::vector<char> buffer(ChunkBytes);
+    if (done < sourceState.st_size) {
+        if (::lseek(sourceFile, done, SEEK_SET) != done || ::lseek(copyFile, done, SEEK_SET) != done)
             return false;
+        for (;;) {
+            const ssize_t got = ReadFully(sourceFile, buffer.data(), buffer.size());
+            if (got < 0)
+                return false;
+            if (got == 0)
+                break;
+            if (!WriteFully(copyFile, buffer.data(), static_cast<std::size_t>(got)))
+                return false;
+        }
     }
     // FAT keeps no modes; the copy is then as the drive makes it.
     static_cast<void>(::fchmod(copyFile, sourceState.st_mode & 07777));
@@ -113,8 +145,7 @@ bool StagedCopy::Write(int sourceFile, int copyFile) {
     if (::fsync(copyFile) != 0 || ::fstat(copyFile, &copyState) != 0 ||
         copyState.st_size != sourceState.st_size)
         return false;
-    std::vector<char> compare(ChunkBytes);
-    return SameContent(sourceFile, copyFile, buffer, compare);
+    return SameContent(sourceFile, copyFile, static_cast<std::size_t>(sourceState.st_size));
 }
 
 StagedCopy::~StagedCopy() {
