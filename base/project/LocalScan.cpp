@@ -81,16 +81,6 @@ wxString ReadInformation(const std::string& path, const char* key) {
 }
 } // namespace
 
-void LocalScan::Refresh() {
-    std::error_code error;
-    std::optional<fs::file_time_type> fileTime = fs::last_write_time(ToPath(GetFullPath()), error);
-    if (error)
-        fileTime.reset();
-    if (!modificationTime || (fileTime && fileTime != modificationTime))
-        ReadInfo();
-    modificationTime = fileTime;
-}
-
 void LocalScan::ReadInfo() {
     displayName.clear();
     comment.clear();

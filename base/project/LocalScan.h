@@ -2,9 +2,6 @@
 
 #include "base/project/Scan.h"
 
-#include <filesystem>
-#include <optional>
-
 // A radar scan file (.zscan, or raw .zm) on a local or removable disk, read
 // and written through the scan-file library.
 class LocalScan : public Scan {
@@ -21,11 +18,8 @@ public:
     // No stored comment is success and changes nothing.
     bool ReadAudioCommentFromHDF() override;
     bool DeleteAudioComment() override;
-    void Refresh() override;
+    void Refresh() override { ReadInfoWhenChanged(); }
     // Never throws: a missing or damaged file leaves empty texts, an unset
     // date, scan number 0 and no preview.
     void ReadInfo() override;
-
-private:
-    std::optional<std::filesystem::file_time_type> modificationTime;
 };

@@ -44,6 +44,16 @@ bool Scan::Exists() const {
     return project != nullptr && fs::exists(ToPath(GetFullPath()), error);
 }
 
+void Scan::ReadInfoWhenChanged() {
+    std::error_code error;
+    std::optional<fs::file_time_type> fileTime = fs::last_write_time(ToPath(GetFullPath()), error);
+    if (error)
+        fileTime.reset();
+    if (!modificationTime || (fileTime && fileTime != modificationTime))
+        ReadInfo();
+    modificationTime = fileTime;
+}
+
 bool Scan::IsRaw() const { return IsRawScanFile(fileName); }
 
 wxString Scan::GetName() {

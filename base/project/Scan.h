@@ -6,7 +6,9 @@
 #include <wx/string.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class Project;
@@ -79,8 +81,13 @@ public:
     const wxString& GetSerialNumber() const { return serialNumber; }
     std::int32_t GetScanNumber() const { return scanNumber; }
     Project* GetProject() const { return project; }
+    void SetProject(Project* owner) { project = owner; }
 
 protected:
+    // ReadInfo when the file's modification time changed since the last call,
+    // or on the first call.
+    void ReadInfoWhenChanged();
+
     wxString fileName;
     wxString displayName;
     Project* project;
@@ -93,4 +100,7 @@ protected:
     std::shared_ptr<audio::AudioComment> audioComment;
     wxString serialNumber;
     std::int32_t scanNumber = -1;
+
+private:
+    std::optional<std::filesystem::file_time_type> modificationTime;
 };

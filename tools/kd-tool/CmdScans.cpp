@@ -1,12 +1,12 @@
 #include "tools/kd-tool/Command.h"
 
-#include "base/project/AudioComment.h"
+#include "base/project/LocalProject.h"
 #include "base/project/LocalScan.h"
 #include "base/project/PathText.h"
-#include "base/project/Project.h"
 #include "base/project/ProjectInfo.h"
 #include "base/project/ScanNames.h"
 #include "common/JsonText.h"
+#include "tools/kd-tool/ProjectJson.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -19,48 +19,13 @@
 namespace {
 namespace fs = std::filesystem;
 
-Json::Value Text(const wxString& text) { return ToUtf8(text); }
-
-Json::Value InfoJson(const ProjectInfo& info) {
-    Json::Value json;
-    json["Projectname"] = Text(info.GetProjectname());
-    json["Location"] = Text(info.GetLocation());
-    json["Object"] = Text(info.GetObject());
-    json["Customer"] = Text(info.GetCustomer());
-    json["Operator"] = Text(info.GetOperator());
-    json["Comment"] = Text(info.GetComment());
-    json["CreationDate"] = Text(info.GetCreationDateText());
-    return json;
-}
-
-Json::Value ScanJson(LocalScan& scan) {
-    Json::Value json;
-    json["file"] = Text(scan.GetFileName());
-    json["name"] = Text(scan.GetName());
-    json["comment"] = Text(scan.GetComment());
-    const wxDateTime& date = scan.GetDateTime();
-    json["date"] = date.IsValid() ? Text(date.FormatISOCombined(' ')) : Json::Value("");
-    json["kind"] = scan.GetKind();
-    json["type"] = scan.GetType();
-    json["serialNumber"] = Text(scan.GetSerialNumber());
-    json["scanNumber"] = scan.GetScanNumber();
-    json["editable"] = scan.IsEditable();
-    std::error_code error;
-    const auto audio = scan.GetAudioComment();
-    json["audioCommentBytes"] =
-        audio ? static_cast<Json::UInt64>(fs::file_size(ToPath(audio->GetTempFileName()), error)) : 0;
-    if (error)
-        json["audioCommentBytes"] = 0;
-    return json;
-}
-
 int Run(const KdTool::Arguments& arguments) {
     if (arguments.size() != 1)
         throw std::invalid_argument("usage: scans FOLDER");
     const fs::path folder(arguments[0]);
     if (!fs::is_directory(folder))
         throw std::invalid_argument("\"" + arguments[0] + "\" is not a folder");
-    Project project(FromPath(folder));
+    LocalProject project(nullptr, FromPath(folder));
 
     Json::Value out;
     ProjectInfo info;

@@ -1,7 +1,7 @@
 #include "base/project/LocalScan.h"
 
 #include "base/project/AudioComment.h"
-#include "base/project/Project.h"
+#include "base/project/LocalProject.h"
 #include "base/scan/Scan.h"
 #include "tests/base/project/LogCapture.h"
 #include "tests/base/project/ProjectFolder.h"
@@ -16,7 +16,7 @@ namespace {
 // A project folder holding copies of generated scan files.
 struct ScanFolder {
     ProjectFolder folder;
-    Project project{wxString::FromUTF8(folder.Path().string())};
+    LocalProject project{nullptr, wxString::FromUTF8(folder.Path().string())};
 
     LocalScan Scan(const std::string& fixture) {
         folder.Add("scans/" + fixture);

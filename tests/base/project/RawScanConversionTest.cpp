@@ -1,7 +1,7 @@
 #include "base/project/RawScanConversion.h"
 
+#include "base/project/LocalProject.h"
 #include "base/project/LocalScan.h"
-#include "base/project/Project.h"
 #include "tests/base/project/ProjectFolder.h"
 
 #include <gtest/gtest.h>
@@ -107,7 +107,7 @@ TEST(RawScanConversion, ConvertToTargetHonoursOverwrite) {
 TEST(RawScanConversion, ScanTakesTheConvertedName) {
     const ProjectFolder folder;
     folder.Add("raw/RS_123456789_000020.zm");
-    Project project(W(folder.Path()));
+    LocalProject project(nullptr, W(folder.Path()));
     LocalScan scan("RS_123456789_000020.zm", &project, wxDateTime());
     scan.ConvertRaw();
     EXPECT_EQ(scan.GetFileName(), "RS_123456789_000020.zscan");

@@ -1,3 +1,4 @@
+#include "base/project/LocalProject.h"
 #include "pc/shell/SettingsStore.h"
 #include "pc/wx/ProjectListCtrl.h"
 #include "tests/pc/wx/GuiEnvironment.h"
@@ -109,17 +110,21 @@ TEST(ListCtrl, InvertSelectionAndProjectRows) {
     TestFrame frame;
     auto* list = new ProjectListCtrl(frame.Get(), wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT);
     list->SetColumns(kProjectColumns);
-    auto named = std::make_shared<Project>("/data/Projects/Bridge");
+    // Seven scan files that are never read, so that the project lists seven.
+    const KdTest::TempFolder bridge;
+    for (int number = 1; number <= 7; ++number)
+        bridge.Write(wxString::Format("RS_%d.zscan", number).ToStdString(), "");
+    auto named = std::make_shared<LocalProject>(nullptr, bridge.Path().string());
+    named->LoadScans(nullptr);
     ProjectInfo info;
     info.SetProjectname("Bridge A  ");
     info.SetObject("Pier 3");
     named->SetInfo(info);
-    named->SetScanCount(7);
     list->AppendItem(named);
-    list->AppendItem(std::make_shared<Project>("/data/Projects/Tunnel"));
-    list->AppendItem(std::make_shared<Project>(""));
-    list->AppendItem(std::make_shared<Project>("/data/Projects/D"));
-    list->AppendItem(std::make_shared<Project>("/data/Projects/E"));
+    list->AppendItem(std::make_shared<LocalProject>(nullptr, "/data/Projects/Tunnel"));
+    list->AppendItem(std::make_shared<LocalProject>(nullptr, ""));
+    list->AppendItem(std::make_shared<LocalProject>(nullptr, "/data/Projects/D"));
+    list->AppendItem(std::make_shared<LocalProject>(nullptr, "/data/Projects/E"));
     EXPECT_EQ(list->GetItemText(0, 0), "Bridge A");
     EXPECT_EQ(list->GetItemText(0, 1), "Pier 3");
     EXPECT_EQ(list->GetItemText(0, 5), "7");
@@ -135,7 +140,7 @@ TEST(ListCtrl, InvertSelectionAndProjectRows) {
     wxString paths;
     list->AppendPathToText(*list->GetItem(0), paths);
     list->AppendPathToText(*list->GetItem(1), paths);
-    EXPECT_EQ(paths, "/data/Projects/Bridge;/data/Projects/Tunnel");
+    EXPECT_EQ(paths, wxString(bridge.Path().string()) + ";/data/Projects/Tunnel");
     EXPECT_EQ(list->GetItem(-1), nullptr);
     EXPECT_EQ(list->GetItem(5), nullptr);
 }
@@ -144,7 +149,7 @@ TEST(ListCtrl, ScanRowsShowDateAndOneLineComment) {
     TestFrame frame;
     auto* list = new ScanListCtrl(frame.Get(), wxID_ANY);
     list->SetColumns({{"Name", 120, 80}, {"Date", 140, 80}, {"File", 120, 0}, {"Comment", 200, 0}});
-    Project project("/data/Projects/Bridge");
+    LocalProject project(nullptr, "/data/Projects/Bridge");
     auto scan = std::make_shared<MemoryScan>("Wall.zscan", &project,
                                              wxDateTime(3, wxDateTime::May, 2012, 14, 22, 10));
     scan->SetComment("first line\nsecond line", false);

@@ -1,0 +1,257 @@
+#include "base/project/LocalProject.h"
+
+#include "base/project/LocalScan.h"
+#include "base/project/MirelScan.h"
+#include "base/project/PathText.h"
+#include "base/project/ProjManOpController.h"
+#include "base/project/ProjectTraversers.h"
+#include "base/project/ScanNames.h"
+#include "base/project/StagedCopy.h"
+
+#include <wx/dir.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+namespace fs = std::filesystem;
+
+const char* const ScanExtensions[] = {"zscan", "zm", "vkf"};
+const char* const InfoBackupName = "ProjectInfo.~jpr";
+
+bool IsWritableFolder(const wxString& folder) {
+    return !folder.empty() && ::access(ToPath(folder).c_str(), W_OK) == 0;
+}
+
+fs::path WithExtension(const fs::path& target, const std::string& extension) {
+    fs::path path = target;
+    return path.replace_extension(extension);
+}
+
+bool HasExtension(const fs::path& path, const fs::path& extension) {
+    return FromPath(path.extension()).IsSameAs(FromPath(extension), false);
+}
+
+bool SameExtension(const fs::path& first, const fs::path& second) {
+    return HasExtension(first, second.extension());
+}
+
+// Replaced .zm and .zscan files are kept with "~" before their extension.
+bool HasBackupExtension(const fs::path& path) {
+    return HasExtension(path, ".zm") || HasExtension(path, ".zscan");
+}
+
+fs::path BackupPath(const fs::path& path) {
+    fs::path backup = path;
+    return backup.replace_extension("~" + path.extension().string().substr(1));
+}
+
+bool Exists(const fs::path& path) {
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
+}
+} // namespace
+
+bool LocalProject::IsValid() const {
+    std::error_code error;
+    return fs::is_directory(ToPath(path_), error) && fs::exists(ToPath(GetInfoFilePath()), error);
+}
+
+wxString LocalProject::GetInfoFilePath() const { return FromPath(ToPath(path_) / "ProjectInfo.jpr"); }
+
+bool LocalProject::LoadScans(ProjManOpController*) {
+    radarScanCount_ = 0;
+    rebarScanCount_ = 0;
+    infoValid_ = info_.Read(GetInfoFilePath());
+    FillEmptyProjectname();
+
+    std::vector<std::shared_ptr<Scan>> listed;
+    std::error_code error;
+    for (fs::directory_iterator entry(ToPath(path_), error), end; !error && entry != end;
+         entry.increment(error)) {
+        if (!entry->is_regular_file(error))
+            continue;
+        const wxString name = FromPath(entry->path().filename());
+        const wxString fullPath = FromPath(entry->path());
+        const auto found = std::find_if(scans_.begin(), scans_.end(), [&](const std::shared_ptr<Scan>& scan) {
+            return scan->GetFullPath() == fullPath;
+        });
+        std::shared_ptr<Scan> scan = found == scans_.end() ? nullptr : *found;
+        switch (ScanKindFromName(name)) {
+        case 1:
+            if (!scan || scan->IsRaw())
+                scan = std::make_shared<LocalScan>(name, this, wxDateTime());
+            ++radarScanCount_;
+            break;
+        case 2:
+            if (!ListMirelScans)
+                continue;
+            if (!scan)
+                scan = std::make_shared<MirelScan>(name, this, wxDateTime());
+            ++rebarScanCount_;
+            break;
+        default:
+            continue;
+        }
+        scan->SetProject(this);
+        listed.push_back(std::move(scan));
+    }
+    scans_ = std::move(listed);
+    return true;
+}
+
+bool LocalProject::SaveInfo(bool renameFolder) {
+    ProjectInfo before;
+    before.Read(GetInfoFilePath());
+    if (!info_.Write(GetInfoFilePath()))
+        return false;
+    if (renameFolder && before.GetProjectname() != info_.GetProjectname()) {
+        const wxString folder = MakeProjectFolderPath(info_.GetProjectname(), wxFileName(path_).GetPath());
+        std::error_code error;
+        fs::rename(ToPath(path_), ToPath(folder), error);
+        if (!error)
+            path_ = folder;
+    }
+    return true;
+}
+
+bool LocalProject::CopyScanToDir(const std::shared_ptr<Scan>& scan, const wxString& targetFolder, bool backup,
+                                 ProjManOpController* controller, bool move) {
+    if (!scan || !scan->Exists() || !IsWritableFolder(targetFolder))
+        return false;
+    const fs::path source = ToPath(scan->GetFullPath());
+    fs::path target = ToPath(targetFolder) / ToPath(scan->GetFileName()).filename();
+    std::error_code error;
+    if (fs::equivalent(source, target, error))
+        target = ToPath(MakeUniqueTimestampedPath(FromPath(target.filename()), targetFolder));
+
+    std::vector<fs::path> existing;
+    for (const char* extension : ScanExtensions)
+        if (Exists(WithExtension(target, extension)))
+            existing.push_back(WithExtension(target, extension));
+    if (!existing.empty() && (!controller || !controller->OnScanExists(scan, targetFolder)))
+        return true;
+
+    // Nothing in the target folder changes before a whole copy is there.
+    StagedCopy copy(source, target.parent_path());
+    if (!copy.IsReady())
+        return false;
+    const bool keepOwn = backup && HasBackupExtension(target) && Exists(target);
+    if (keepOwn && ::rename(target.c_str(), BackupPath(target).c_str()) != 0)
+        return false;
+    if (!copy.Commit(target)) {
+        if (keepOwn)
+            ::rename(BackupPath(target).c_str(), target.c_str());
+        return false;
+    }
+    bool replaced = true;
+    for (const fs::path& old : existing) {
+        // On FAT the other spelling of the target's own extension is the new copy.
+        if (SameExtension(old, target))
+            continue;
+        if (!backup)
+            replaced = ::unlink(old.c_str()) == 0 && replaced;
+        else if (HasBackupExtension(old))
+            replaced = ::rename(old.c_str(), BackupPath(old).c_str()) == 0 && replaced;
+    }
+    if (!replaced)
+        return false;
+    return !move || DeleteScan(scan);
+}
+
+bool LocalProject::DeleteScan(const std::shared_ptr<Scan>& scan) {
+    if (!scan || !scan->Exists() || scan->GetProject() != this)
+        return false;
+    const wxString path = scan->GetFullPath();
+    if (::unlink(ToPath(path).c_str()) != 0)
+        return false;
+    const auto removed =
+        std::remove_if(scans_.begin(), scans_.end(), [&](const std::shared_ptr<Scan>& listed) {
+            return listed == scan || listed->GetFullPath() == path;
+        });
+    for (auto it = removed; it != scans_.end(); ++it) {
+        unsigned& count = (*it)->GetKind() == 2 ? rebarScanCount_ : radarScanCount_;
+        if (count > 0)
+            --count;
+    }
+    scans_.erase(removed, scans_.end());
+    return true;
+}
+
+bool LocalProject::HasFile(const wxString& name) const {
+    std::error_code error;
+    return fs::is_regular_file(ToPath(path_) / ToPath(name), error);
+}
+
+std::uint64_t LocalProject::GetTotalSize() const {
+    std::uint64_t total = 0;
+    std::error_code error;
+    fs::recursive_directory_iterator entry(ToPath(path_), fs::directory_options::skip_permission_denied,
+                                           error);
+    for (const fs::recursive_directory_iterator end; !error && entry != end; entry.increment(error)) {
+        if (!entry->is_symlink(error) && entry->is_regular_file(error))
+            total += entry->file_size(error);
+        if (error)
+            return 0;
+    }
+    return error ? 0 : total;
+}
+
+std::uint64_t LocalProject::GetScanSize(const std::shared_ptr<Scan>& scan) const {
+    if (!scan || scan->GetProject() != this || !scan->Exists())
+        return 0;
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(ToPath(scan->GetFullPath()), error);
+    return error ? 0 : size;
+}
+
+bool LocalProject::RestoreDefaultInfo() {
+    const fs::path infoFile = ToPath(GetInfoFilePath());
+    if (Exists(infoFile) && !CopyFileVerified(infoFile, infoFile.parent_path() / InfoBackupName)) {
+        infoValid_ = false;
+        return false;
+    }
+    info_ = ProjectInfo();
+    info_.SetProjectname(GetFolderName());
+    infoValid_ = SaveInfo(false);
+    return infoValid_;
+}
+
+bool LocalProject::CopyTo(const wxString& targetProjectsFolder, bool merge, bool backup,
+                          ProjManOpController* controller, bool move) {
+    if (!IsValid() || !IsWritableFolder(targetProjectsFolder))
+        return false;
+    wxString target = FromPath(ToPath(targetProjectsFolder) / ToPath(wxFileName(path_).GetName()));
+    std::error_code error;
+    if (!merge && Exists(ToPath(target)))
+        target = MakeProjectFolderPath(GetFolderName(), targetProjectsFolder);
+    if (!fs::is_directory(ToPath(target), error) && !fs::create_directory(ToPath(target), error))
+        return false;
+
+    std::vector<wxString> names;
+    wxLpPrjDirTraverser traverser(names);
+    if (wxDir folder(path_);
+        !folder.IsOpened() ||
+        folder.Traverse(traverser, wxEmptyString, wxDIR_FILES | wxDIR_NO_FOLLOW) == (size_t)-1)
+        return false;
+    bool ok = true;
+    for (const wxString& name : names) {
+        if (!ok || (controller && controller->IsCancelled()))
+            break;
+        if (wxFileName(name).GetExt().StartsWith("~"))
+            continue;
+        if (IsScanFileName(name)) {
+            ok = CopyScanToDir(std::make_shared<LocalScan>(name, this, wxDateTime()), target, backup,
+                               controller, move);
+            if (controller && controller->IsCancelled())
+                break;
+        } else {
+            ok = CopyFileVerified(ToPath(path_) / ToPath(name), ToPath(target) / ToPath(name));
+        }
+    }
+    return ok;
+}

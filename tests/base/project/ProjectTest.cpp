@@ -1,0 +1,452 @@
+#include "base/project/LocalProject.h"
+#include "base/project/LocalScan.h"
+#include "base/project/ProjManOpController.h"
+#include "base/project/StagedCopy.h"
+#include "tests/base/project/ProjectTrees.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+// Projects on disk: names, renames, scan copies with their overwrite and
+// backup rules, project copies and what a failed copy leaves behind.
+namespace {
+namespace fs = std::filesystem;
+using ProjectTrees::Diff;
+using ProjectTrees::InfoText;
+using ProjectTrees::Tree;
+using ProjectTrees::W;
+
+// Answers the questions as set and remembers which scan it was asked about.
+class Controller : public ProjManOpController {
+public:
+    explicit Controller(bool replace) : replace_(replace) {}
+    bool OnScanExists(const std::shared_ptr<Scan>& scan, const wxString&) override {
+        asked.push_back(scan->GetFileName().ToStdString());
+        return replace_;
+    }
+    std::vector<std::string> asked;
+
+private:
+    bool replace_;
+};
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream stream(path, std::ios::binary);
+    std::ostringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Permissions do not stop root, so tests that need them are skipped there.
+bool PermissionsHold() { return ::geteuid() != 0; }
+
+TEST(ProjectNames, FolderPathsTakeTheNextFreeNumber) {
+    const KdTest::TempFolder folder;
+    ProjectTrees::Write(folder.Path(), {{"PRJ_Wall/", ""}, {"PRJ_Wall1/", ""}});
+    const struct {
+        const char* name;
+        const char* folder;
+    } cases[] = {
+        {"Wall", "PRJ_Wall2"},
+        {"prj_Wall", "PRJ_Wall2"},
+        {"Wall / West", "PRJ_Wall___West"},
+        {"PRJ_Site", "PRJ_Site"},
+        {"", "PRJ_"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MakeProjectFolderPath(c.name, W(folder.Path())), W(folder.Path(c.folder))) << c.name;
+}
+
+TEST(ProjectNames, TimestampedPathsAppendTheTimeOnEveryCollision) {
+    const KdTest::TempFolder folder;
+    EXPECT_EQ(MakeUniqueTimestampedPath("RS_1.zscan", W(folder.Path())), W(folder.Path("RS_1.zscan")));
+    folder.Write("RS_1.zscan", "scan");
+    const std::string once =
+        fs::path(MakeUniqueTimestampedPath("RS_1.zscan", W(folder.Path())).ToStdString()).filename().string();
+    EXPECT_TRUE(std::regex_match(once, std::regex(R"(RS_1_\d{4}-\d\d-\d\d_\d{6}\.zscan)"))) << once;
+}
+
+TEST(Project, NamesShowWithoutTheFolderPrefix) {
+    const struct {
+        const char* folder;
+        const char* projectname;
+        const char* shown;
+    } cases[] = {{"PRJ_Site", "", "Site"},
+                 {"Other", "", "Other"},
+                 {"PRJ_x", "PRJ_Wall", "Wall"},
+                 {"PRJ_x", "prj_A", "prj_A"}};
+    for (const auto& c : cases) {
+        LocalProject project(nullptr, W(fs::path("/data/Projects") / c.folder));
+        ProjectInfo info;
+        info.SetProjectname(c.projectname);
+        project.SetInfo(info);
+        EXPECT_EQ(project.GetName(), c.shown) << c.folder << " " << c.projectname;
+    }
+}
+
+TEST(Project, SavingRenamesTheFolderOnlyForANewName) {
+    const struct {
+        const char* behaviour;
+        const char* before;
+        const char* after;
+        bool rename;
+        bool westTaken;
+        const char* folder;
+    } cases[] = {
+        {"new name", "Old", "Wall / West", true, false, "PRJ_Wall___West"},
+        {"new name, folder taken", "Old", "Wall / West", true, true, "PRJ_Wall___West1"},
+        {"unchanged name", "Old", "Old", true, false, "PRJ_Old"},
+        {"without the flag", "Old", "Wall / West", false, false, "PRJ_Old"},
+    };
+    for (const auto& c : cases) {
+        const KdTest::TempFolder root;
+        ProjectTrees::Write(
+            root.Path(), {{"PRJ_Old/ProjectInfo.jpr", InfoText(c.before)}, {"PRJ_Old/RS_1.zscan", "scan"}});
+        if (c.westTaken)
+            fs::create_directory(root.Path("PRJ_Wall___West"));
+        LocalProject project(nullptr, W(root.Path("PRJ_Old")));
+        ASSERT_TRUE(project.LoadScans(nullptr));
+        ProjectInfo info = project.GetInfo();
+        info.SetProjectname(c.after);
+        project.SetInfo(info);
+        EXPECT_TRUE(project.SaveInfo(c.rename)) << c.behaviour;
+        EXPECT_EQ(project.GetPath(), W(root.Path(c.folder))) << c.behaviour;
+        EXPECT_TRUE(fs::exists(root.Path(c.folder) / "ProjectInfo.jpr")) << c.behaviour;
+        EXPECT_TRUE(project.GetScanAt(0)->Exists()) << c.behaviour;
+    }
+}
+
+TEST(Project, ASanitisedNameEqualToTheOldStillRenamesBecauseTheOwnFolderIsTaken) {
+    const KdTest::TempFolder root;
+    ProjectTrees::Write(root.Path(), {{"PRJ_Wall___West/ProjectInfo.jpr", InfoText("Wall / West")}});
+    LocalProject project(nullptr, W(root.Path("PRJ_Wall___West")));
+    ASSERT_TRUE(project.LoadScans(nullptr));
+    ProjectInfo info = project.GetInfo();
+    info.SetProjectname("Wall - West");
+    project.SetInfo(info);
+    ASSERT_TRUE(project.SaveInfo(true));
+    EXPECT_EQ(project.GetPath(), W(root.Path("PRJ_Wall___West1")));
+    EXPECT_EQ(Names(root.Path()), std::vector<std::string>{"PRJ_Wall___West1"});
+}
+
+TEST(Project, ScansAreListedByKindWithTheInformation) {
+    const KdTest::TempFolder root;
+    ProjectTrees::Write(root.Path(), {{"P/ProjectInfo.jpr", InfoText("Bridge")},
+                                      {"P/RS_1.zscan", ""},
+                                      {"P/RS_2.zm", ""},
+                                      {"P/Beam.vkf", ""},
+                                      {"P/notes.txt", ""},
+                                      {"P/RS_3.~zscan", ""},
+                                      {"P/sub/RS_4.zscan", ""}});
+    for (const bool rebar : {false, true}) {
+        ListMirelScans = rebar;
+        LocalProject project(nullptr, W(root.Path("P")));
+        EXPECT_TRUE(project.LoadScans(nullptr));
+        EXPECT_TRUE(project.IsInfoValid());
+        EXPECT_EQ(project.GetInfo().GetProjectname(), "Bridge");
+        EXPECT_EQ(project.GetRadarScanCount(), 2u);
+        EXPECT_EQ(project.GetRebarScanCount(), rebar ? 1u : 0u);
+        EXPECT_EQ(project.GetScanCount(), rebar ? 3 : 2);
+        EXPECT_EQ(project.GetScanAt(3), nullptr);
+        EXPECT_EQ(project.FindScanByBaseName("rs_1")->GetFileName(), "RS_1.zscan");
+    }
+    ListMirelScans = false;
+}
+
+TEST(Project, AFolderWithoutInformationFileRefusesCopies) {
+    const KdTest::TempFolder root;
+    ProjectTrees::Write(root.Path(), {{"Bare/RS_1.zscan", "scan"},
+                                      {"Good/ProjectInfo.jpr", InfoText("Good")},
+                                      {"Good/RS_2.zscan", "scan"},
+                                      {"Target/", ""}});
+    auto bare = std::make_shared<LocalProject>(nullptr, W(root.Path("Bare")));
+    auto good = std::make_shared<LocalProject>(nullptr, W(root.Path("Good")));
+    bare->LoadScans(nullptr);
+    good->LoadScans(nullptr);
+    EXPECT_FALSE(bare->IsValid());
+    EXPECT_FALSE(bare->IsInfoValid());
+    EXPECT_FALSE(bare->CopyTo(W(root.Path("Target")), false, false, nullptr, false));
+    wxString out = "stale";
+    EXPECT_FALSE(bare->PrepareTargetFolder(W(root.Path("Target")), out));
+    EXPECT_TRUE(out.empty());
+    EXPECT_FALSE(good->CopyScan(good->GetScanAt(0), bare, false, nullptr, false));
+    EXPECT_EQ(Names(root.Path("Target")), std::vector<std::string>{});
+    EXPECT_EQ(Names(root.Path("Bare")), std::vector<std::string>{"RS_1.zscan"});
+}
+
+TEST(Project, PrepareTargetFolderCopiesTheInformationFileOnce) {
+    const KdTest::TempFolder root;
+    const std::string info = InfoText("Bridge");
+    ProjectTrees::Write(root.Path(),
+                        {{"A/PRJ_B/ProjectInfo.jpr", info}, {"Target/PRJ_C/ProjectInfo.jpr", "mine"}});
+    LocalProject project(nullptr, W(root.Path("A/PRJ_B")));
+    wxString out;
+    ASSERT_TRUE(project.PrepareTargetFolder(W(root.Path("Target")), out));
+    EXPECT_EQ(out, W(root.Path("Target/PRJ_B")));
+    EXPECT_EQ(ReadBytes(root.Path("Target/PRJ_B/ProjectInfo.jpr")), info);
+    LocalProject other(nullptr, W(root.Path("A/PRJ_B")));
+    ASSERT_TRUE(fs::create_directories(root.Path("A/PRJ_C")));
+    ProjectTrees::Write(root.Path(), {{"A/PRJ_C/ProjectInfo.jpr", info}});
+    LocalProject third(nullptr, W(root.Path("A/PRJ_C")));
+    ASSERT_TRUE(third.PrepareTargetFolder(W(root.Path("Target")), out));
+    EXPECT_EQ(ReadBytes(root.Path("Target/PRJ_C/ProjectInfo.jpr")), "mine");
+}
+
+TEST(Project, CopyingAScanIntoItsOwnFolderGivesATimestampedName) {
+    const KdTest::TempFolder root;
+    ProjectTrees::Write(
+        root.Path(), {{"P/ProjectInfo.jpr", InfoText("P")}, {"P/RS_123456789_000012.zscan", "scan bytes"}});
+    LocalProject project(nullptr, W(root.Path("P")));
+    project.LoadScans(nullptr);
+    ASSERT_TRUE(project.CopyScanAt(0, W(root.Path("P")), false, nullptr, false));
+    const std::vector<std::string> names = Names(root.Path("P"));
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_TRUE(std::regex_match(names[2], std::regex(R"(RS_123456789_000012_\d{4}-\d\d-\d\d_\d{6}\.zscan)")))
+        << names[2];
+    EXPECT_EQ(ReadBytes(root.Path("P") / names[2]), "scan bytes");
+}
+
+TEST(Project, ExistingScansFollowTheOverwriteAndBackupRules) {
+    const struct {
+        const char* behaviour;
+        bool controller;
+        bool replace;
+        bool backup;
+        Tree target;
+    } cases[] = {
+        {"no controller skips", false, false, false, {{"RS_1.zscan", "old zscan"}, {"RS_1.~zscan", "older"}}},
+        {"declined skips", true, false, true, {{"RS_1.zscan", "old zscan"}, {"RS_1.~zscan", "older"}}},
+        {"replaced without backup", true, true, false, {{"RS_1.zm", "new zm"}, {"RS_1.~zscan", "older"}}},
+        {"replaced with backup", true, true, true, {{"RS_1.zm", "new zm"}, {"RS_1.~zscan", "old zscan"}}},
+    };
+    for (const auto& c : cases) {
+        const KdTest::TempFolder root;
+        ProjectTrees::Write(root.Path(), {{"Source/ProjectInfo.jpr", InfoText("S")},
+                                          {"Source/RS_1.zm", "new zm"},
+                                          {"Target/RS_1.zscan", "old zscan"},
+                                          {"Target/RS_1.~zscan", "older"}});
+        ProjectTrees::Write(root.Path("Expected"), c.target);
+        LocalProject project(nullptr, W(root.Path("Source")));
+        project.LoadScans(nullptr);
+        Controller controller(c.replace);
+        EXPECT_TRUE(project.CopyScanAt(0, W(root.Path("Target")), c.backup,
+                                       c.controller ? &controller : nullptr, false))
+            << c.behaviour;
+        EXPECT_EQ(Diff(root.Path("Target"), root.Path("Expected")), "") << c.behaviour;
+        EXPECT_EQ(controller.asked,
+                  c.controller ? std::vector<std::string>{"RS_1.zm"} : std::vector<std::string>{})
+            << c.behaviour;
+    }
+}
+
+TEST(Project, ASameNamedScanIsKeptAsBackupWhenReplaced) {
+    const KdTest::TempFolder root;
+    ProjectTrees::Write(root.Path(), {{"Source/ProjectInfo.jpr", InfoText("S")},
+                                      {"Source/RS_1.zscan", "new"},
+                                      {"Target/RS_1.zscan", "old"},
+                                      {"Target/RS_1.zm", "raw"},
+                                      {"Expected/RS_1.zscan", "new"},
+                                      {"Expected/RS_1.~zscan", "old"},
+                                      {"Expected/RS_1.~zm", "raw"}});
+    LocalProject project(nullptr, W(root.Path("Source")));
+    project.LoadScans(nullptr);
+    Controller controller(true);
+    ASSERT_TRUE(project.CopyScanAt(0, W(root.Path("Target")), true, &controller, false));
+    EXPECT_EQ(Diff(root.Path("Target"), root.Path("Expected")), "");
+}
+
+// Makes every file write beyond a size fail while it lives, as a full drive
+// would.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limit = previous_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+TEST(Project, AFailedCopyLeavesTheTargetFolderAsItWas) {
+    const std::string big(256 * 1024, 'n');
+    for (const bool backup : {false, true}) {
+        for (const bool move : {false, true}) {
+            const KdTest::TempFolder root;
+            const Tree target{{"RS_1.zscan", "old scan"}, {"RS_1.zm", "old raw"}, {"notes.txt", "kept"}};
+            ProjectTrees::Write(root.Path(),
+                                {{"Source/ProjectInfo.jpr", InfoText("S")}, {"Source/RS_1.zscan", big}});
+            ProjectTrees::Write(root.Path("Target"), target);
+            ProjectTrees::Write(root.Path("Expected"), target);
+            LocalProject project(nullptr, W(root.Path("Source")));
+            project.LoadScans(nullptr);
+            Controller controller(true);
+            {
+                const FileSizeLimit limit(64 * 1024);
+                EXPECT_FALSE(project.CopyScanAt(0, W(root.Path("Target")), backup, &controller, move));
+            }
+            EXPECT_EQ(Diff(root.Path("Target"), root.Path("Expected")), "") << backup << move;
+            EXPECT_EQ(ReadBytes(root.Path("Source/RS_1.zscan")), big);
+            EXPECT_EQ(project.GetScanCount(), 1);
+        }
+    }
+}
+
+TEST(Project, AReadOnlyTargetFolderRefusesTheCopy) {
+    if (!PermissionsHold())
+        GTEST_SKIP() << "root writes into read-only folders";
+    const KdTest::TempFolder root;
+    ProjectTrees::Write(root.Path(), {{"Source/ProjectInfo.jpr", InfoText("S")},
+                                      {"Source/RS_1.zscan", "new"},
+                                      {"Target/RS_1.zscan", "old"}});
+    fs::permissions(root.Path("Target"), fs::perms::owner_read | fs::perms::owner_exec);
+    LocalProject project(nullptr, W(root.Path("Source")));
+    project.LoadScans(nullptr);
+    Controller controller(true);
+    EXPECT_FALSE(project.CopyScanAt(0, W(root.Path("Target")), true, &controller, true));
+    fs::permissions(root.Path("Target"), fs::perms::owner_all);
+    EXPECT_EQ(Names(root.Path("Target")), std::vector<std::string>{"RS_1.zscan"});
+    EXPECT_EQ(ReadBytes(root.Path("Target/RS_1.zscan")), "old");
+    EXPECT_EQ(ReadBytes(root.Path("Source/RS_1.zscan")), "new");
+}
+
+TEST(Project, AMoveDeletesTheSourceAfterTheCopy) {
+    const KdTest::TempFolder root;
+    ProjectTrees::Write(root.Path(), {{"Source/ProjectInfo.jpr", InfoText("S")},
+                                      {"Source/RS_1.zscan", "one"},
+                                      {"Source/RS_2.zm", "two"},
+                                      {"Target/ProjectInfo.jpr", InfoText("T")},
+                                      {"Expected/ProjectInfo.jpr", InfoText("T")},
+                                      {"Expected/RS_1.zscan", "one"},
+                                      {"Expected/RS_2.zm", "two"}});
+    LocalProject project(nullptr, W(root.Path("Source")));
+    project.LoadScans(nullptr);
+    auto target = std::make_shared<LocalProject>(nullptr, W(root.Path("Target")));
+    ASSERT_TRUE(project.CopyAllScans(target, false, nullptr, true));
+    EXPECT_EQ(Diff(root.Path("Target"), root.Path("Expected")), "");
+    EXPECT_EQ(Names(root.Path("Source")), std::vector<std::string>{"ProjectInfo.jpr"});
+    EXPECT_EQ(project.GetScanCount(), 0);
+    EXPECT_EQ(project.GetRadarScanCount(), 0u);
+    EXPECT_EQ(target->GetScanCount(), 2);
+}
+
+TEST(Project, DeletingScans) {
+    const KdTest::TempFolder root;
+    ProjectTrees::Write(root.Path(), {{"P/ProjectInfo.jpr", InfoText("P")},
+                                      {"Empty/ProjectInfo.jpr", InfoText("E")},
+                                      {"P/RS_1.zscan", "1"},
+                                      {"P/RS_2.zscan", "2"}});
+    LocalProject empty(nullptr, W(root.Path("Empty")));
+    empty.LoadScans(nullptr);
+    EXPECT_TRUE(empty.DeleteAllScans());
+    EXPECT_EQ(empty.GetRadarScanCount(), 0u);
+
+    LocalProject project(nullptr, W(root.Path("P")));
+    LocalProject other(nullptr, W(root.Path("P")));
+    project.LoadScans(nullptr);
+    other.LoadScans(nullptr);
+    EXPECT_FALSE(project.DeleteScan(other.GetScanAt(0))) << "a scan of another project";
+    EXPECT_FALSE(project.DeleteScanAt(2));
+    EXPECT_EQ(project.GetScanSize(project.GetScanAt(0)), 1u);
+    EXPECT_EQ(project.GetTotalSize(), 2u + InfoText("P").size());
+    EXPECT_TRUE(project.DeleteAllScans());
+    EXPECT_EQ(Names(root.Path("P")), std::vector<std::string>{"ProjectInfo.jpr"});
+    EXPECT_EQ(project.GetScanCount(), 0);
+    EXPECT_FALSE(project.DeleteScan(other.GetScanAt(0))) << "a scan whose file is gone";
+}
+
+TEST(Project, CopyToMakesANumberedFolderUnlessMerging) {
+    const struct {
+        const char* behaviour;
+        bool merge;
+        const char* folder;
+    } cases[] = {{"without merge", false, "PRJ_000011"}, {"with merge", true, "PRJ_00001"}};
+    for (const auto& c : cases) {
+        const KdTest::TempFolder root;
+        const std::string info = InfoText("Bridge");
+        ProjectTrees::Write(root.Path(), {{"A/PRJ_00001/ProjectInfo.jpr", info},
+                                          {"A/PRJ_00001/RS_1.zscan", "one"},
+                                          {"A/PRJ_00001/RS_1.~zscan", "backup"},
+                                          {"A/PRJ_00001/ProjectInfo.~jpr", "damaged"},
+                                          {"A/PRJ_00001/.hidden", "hidden"},
+                                          {"A/PRJ_00001/photo.jpg", "photo"},
+                                          {"A/PRJ_00001/sub/RS_9.zscan", "nested"},
+                                          {"B/PRJ_00001/RS_2.zscan", "two"}});
+        Tree expected{{"ProjectInfo.jpr", info}, {"RS_1.zscan", "one"}, {"photo.jpg", "photo"}};
+        if (c.merge)
+            expected["RS_2.zscan"] = "two";
+        ProjectTrees::Write(root.Path("Expected"), expected);
+        LocalProject project(nullptr, W(root.Path("A/PRJ_00001")));
+        project.LoadScans(nullptr);
+        ASSERT_TRUE(project.CopyTo(W(root.Path("B")), c.merge, false, nullptr, false)) << c.behaviour;
+        EXPECT_EQ(Diff(root.Path("B") / c.folder, root.Path("Expected")), "") << c.behaviour;
+    }
+}
+
+TEST(Project, RestoringTheInformationKeepsTheUnreadableFile) {
+    const KdTest::TempFolder root;
+    const std::string foreign = R"({"ProjectInfo":"Other","Product":"Another scanner","Info":{}})";
+    ProjectTrees::Write(root.Path(),
+                        {{"PRJ_7/ProjectInfo.jpr", foreign}, {"PRJ_7/ProjectInfo.~jpr", "older"}});
+    LocalProject project(nullptr, W(root.Path("PRJ_7")));
+    project.LoadScans(nullptr);
+    EXPECT_FALSE(project.IsInfoValid());
+    EXPECT_TRUE(project.RestoreDefaultInfo());
+    EXPECT_TRUE(project.IsInfoValid());
+    EXPECT_EQ(ReadBytes(root.Path("PRJ_7/ProjectInfo.~jpr")), foreign);
+    ProjectInfo reread;
+    ASSERT_TRUE(reread.Read(W(root.Path("PRJ_7"))));
+    EXPECT_EQ(reread.GetProjectname(), "PRJ_7");
+}
+
+TEST(Project, WalksDoNotFollowSymbolicLinks) {
+    const KdTest::TempFolder root;
+    ProjectTrees::Write(root.Path(),
+                        {{"P/ProjectInfo.jpr", InfoText("P")}, {"Outside/big.bin", std::string(1000, 'x')}});
+    fs::create_directory_symlink(root.Path("Outside"), root.Path("P/link"));
+    fs::create_directory_symlink(root.Path("P"), root.Path("P/loop"));
+    LocalProject project(nullptr, W(root.Path("P")));
+    EXPECT_EQ(project.GetTotalSize(), InfoText("P").size());
+}
+
+TEST(StagedCopy, AStagedCopyThatIsNotCommittedLeavesNothing) {
+    const KdTest::TempFolder root;
+    const std::string source = root.Write("source.bin", "bytes");
+    {
+        const StagedCopy copy(source, root.Path("sub").parent_path());
+        EXPECT_TRUE(copy.IsReady());
+    }
+    EXPECT_EQ(Names(root.Path()), std::vector<std::string>{"source.bin"});
+    EXPECT_FALSE(CopyFileVerified(root.Path("missing"), root.Path("copy")));
+    EXPECT_TRUE(CopyFileVerified(source, root.Path("copy")));
+    EXPECT_EQ(ReadBytes(root.Path("copy")), "bytes");
+}
+
+} // namespace
