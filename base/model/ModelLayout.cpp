@@ -136,7 +136,7 @@ void ModelBase::UpdateScales() {
     double length = -scanOffsetX_;
     const bool towardsStart =
         scan_ && (scan_->startPoint == HDF::RightLeft || scan_->startPoint == HDF::BottomUp);
-    if (!towardsStart) {
+    if (!towardsStart && scanObjectsX_->HasData()) {
         scanObjectsX_->outline->Update();
         const double* bounds = scanObjectsX_->outline->GetActor()->GetBounds();
         if (bounds != nullptr && bounds[3] >= bounds[2])

@@ -2,6 +2,8 @@
 #include "tests/base/model/ModelTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <vtkImageActor.h>
+#include <vtkPoints.h>
 
 #include <cmath>
 #include <limits>
@@ -170,5 +172,28 @@ TEST(SectionsWithoutScan, MaxVisibleDepthIsClamped) {
     for (const auto& c : cases) {
         model.SetMaxVisibleDepth(c.set);
         EXPECT_EQ(model.GetMaxVisibleDepth(), c.stored) << c.set;
+    }
+}
+
+namespace {
+class DistanceModel : public ModelTest::CountingModel {
+public:
+    vtkPoints* Points() const { return distancePoints_; }
+};
+} // namespace
+
+TEST(DistanceMarkers, OnePairPerMeasuredDistanceDownToTheVisibleDepth) {
+    DistanceModel model;
+    // The generator stores the distances 10.5, -3 and 250 mm.
+    model.OpenScan(ModelTest::GeneratedScans::Get(ModelTest::QuickScan), true);
+    model.SetMaxVisibleDepth(400.0);
+    const double bottom = 400.0 + model.GetCutPlane2DActorX()->GetPosition()[2];
+    const double values[] = {10.5, -3.0, 250.0};
+    ASSERT_EQ(model.Points()->GetNumberOfPoints(), 6);
+    for (int i = 0; i < 3; ++i) {
+        const double* top = model.Points()->GetPoint(2 * i);
+        EXPECT_EQ(std::vector<double>(top, top + 3), (std::vector<double>{-1600.0, values[i], 15.0}));
+        const double* end = model.Points()->GetPoint(2 * i + 1);
+        EXPECT_NEAR(end[2], bottom, 1e-4);
     }
 }
