@@ -7,6 +7,7 @@
         the values a reader must find or the exception it must raise.
     make_zscan.py scan OUT [--kind quick|4x4|8x8] [--samples N] [--ascans N]
                            [--version V] [--sample-time PS] [--sample-distance MM]
+                           [--track-distance MM] [--permittivity E]
                            [--delay-temperature C|none] [--start TEXT]
         one well-formed scan, for benchmarks and for opening tests: the delay-line
         temperature is the same in every A-scan (none: no temperature records),
@@ -551,6 +552,8 @@ def main():
     scan.add_argument("--version", choices=VERSIONS, default=LATEST)
     scan.add_argument("--sample-time", type=float)
     scan.add_argument("--sample-distance", type=float)
+    scan.add_argument("--track-distance", type=float)
+    scan.add_argument("--permittivity", type=float)
     scan.add_argument("--delay-temperature")
     scan.add_argument("--start")
     args = parser.parse_args()
@@ -563,6 +566,11 @@ def main():
             fixture.sample_time = args.sample_time
         if args.sample_distance is not None:
             fixture.sample_distance = args.sample_distance
+        if args.track_distance is not None:
+            fixture.track_distance = args.track_distance
+        if args.permittivity is not None:
+            fixture.permittivity = args.permittivity
+            fixture.application["Processing"]["Permittivity"] = args.permittivity
         for sweep in fixture.x + fixture.y:
             if args.delay_temperature == "none":
                 sweep.temperatures = False

@@ -1,12 +1,14 @@
 #include "base/model/ModelBase.h"
 
 #include "base/model/GroundTruthScene.h"
+#include "base/model/ScaleSet.h"
 #include "base/model/ScanObjects.h"
 #include "base/model/SceneObjectField.h"
 #include "base/scan/Scan.h"
 #include "base/scan/ScanVersions.h"
 #include "base/vis/GlobalSampling.h"
 #include "base/vis/LookupTable.h"
+#include "base/vis/Markers.h"
 #include "base/vis/PreProcessScan.h"
 #include "base/vis/SceneObjects.h"
 #include "base/vis/TopView.h"
@@ -83,6 +85,10 @@ void ModelBase::CreateSceneObjects() {
         ReplaceSceneObject(*line, renderer2D_);
     for (auto* mark : {&overlayBand_, &slabMarkerUpper_, &slabMarkerLower_, &directionMark_})
         ReplaceSceneObject(*mark, renderer2D_);
+    for (auto* marker : {&calibrationMarkerTop_, &calibrationMarkerX_, &calibrationMarkerY_})
+        ReplaceSceneObject(*marker, renderer2D_);
+    scales_ = std::make_unique<ScaleSet>();
+    distanceMarkers_ = std::make_unique<DistanceMarkers>(distancePoints_);
     ReplaceSceneObject(uncoveredArea_, renderer2D_);
     ReplaceSceneObject(ambiguousArea_, renderer2D_);
 
@@ -96,8 +102,11 @@ void ModelBase::CreateSceneObjects() {
              slabLowerX_->GetActor(), slabUpperY_->GetActor(), slabLowerY_->GetActor(),
              surfaceLineX_->GetActor(), surfaceLineY_->GetActor(), overlayBand_->GetActor(),
              slabMarkerUpper_->GetActor(), slabMarkerLower_->GetActor(), directionMark_->GetActor(),
-             uncoveredArea_->GetActor(), ambiguousArea_->GetActor()})
-        renderer2D_->AddActor(prop);
+             uncoveredArea_->GetActor(), ambiguousArea_->GetActor(), calibrationMarkerTop_->GetActor(),
+             calibrationMarkerX_->GetActor(), calibrationMarkerY_->GetActor(),
+             distanceMarkers_->GetAssembly()})
+        renderer2D_->AddViewProp(prop);
+    scales_->AddTo(renderer2D_, renderer3D_);
 
     uncoveredArea_->SetLineWidth(AreaLineWidth);
     ambiguousArea_->SetLineWidth(AreaLineWidth);
@@ -106,6 +115,9 @@ void ModelBase::CreateSceneObjects() {
     scanObjectsY_->sectionImage->GetActor()->SetOpacity(1.0);
     topView2D_->GetActor()->SetOpacity(1.0);
     overlayBand_->SetOpacity(OverlayBandOpacity);
+    // Nothing is calibrated yet.
+    for (auto* marker : {&calibrationMarkerTop_, &calibrationMarkerX_, &calibrationMarkerY_})
+        (*marker)->GetActor()->SetVisibility(0);
     BuildSlabMarker(*slabMarkerUpper_, -1.0);
     BuildSlabMarker(*slabMarkerLower_, 1.0);
 }
@@ -120,6 +132,12 @@ void ModelBase::DestroySceneObjects() {
         RemoveSceneObject(*line, renderer2D_);
     for (auto* mark : {&overlayBand_, &slabMarkerUpper_, &slabMarkerLower_, &directionMark_})
         RemoveSceneObject(*mark, renderer2D_);
+    for (auto* marker : {&calibrationMarkerTop_, &calibrationMarkerX_, &calibrationMarkerY_})
+        RemoveSceneObject(*marker, renderer2D_);
+    scales_->RemoveFrom(renderer2D_, renderer3D_);
+    scales_.reset();
+    renderer2D_->RemoveViewProp(distanceMarkers_->GetAssembly());
+    distanceMarkers_.reset();
     for (auto* area : {&uncoveredArea_, &ambiguousArea_}) {
         renderer3D_->RemoveActor((*area)->GetActor());
         RemoveSceneObject(*area, renderer2D_);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/model/Layout2D.h"
+#include "base/model/OverlayList.h"
 #include "base/scan/AnnotationItem.h"
 #include "base/scan/DrillHole.h"
 #include "base/scan/ScanUserSettings.h"
@@ -21,11 +23,14 @@
 #include <thread>
 #include <vector>
 
+class CalibrationMarker;
 class CutPlane2D;
+class DistanceMarkers;
 class Cone;
 class GenericPolyData;
 class Line3D;
 class LookupTable;
+class ScaleSet;
 class TopView;
 class VtkOut;
 class vtkActor;
@@ -190,8 +195,8 @@ public:
     virtual void MoveCrossSectionX(double mm);
     virtual void MoveCrossSectionY(double mm);
     virtual void MoveCrossSectionZ(double mm);
-    virtual double GetScanSizeX() const;
-    virtual double GetScanSizeY() const;
+    virtual void GetScanSizeX(Vec3& size) const;
+    virtual void GetScanSizeY(Vec3& size) const;
     virtual void GetScanSize(Vec3& size) const;
     virtual double GetSpacingX() const;
     virtual double GetSpacingY() const;
@@ -230,12 +235,15 @@ public:
 
     virtual void SetOverlayEnabled(bool enabled);
     virtual bool IsOverlayEnabled() const;
-    virtual void SetOverlayPermittivity(float permittivity);
+    virtual bool SetOverlayPermittivity(float permittivity);
     virtual float GetOverlayPermittivity() const;
-    virtual void SetOverlayThickness(float thickness);
+    // mm.
+    virtual bool SetOverlayThickness(float thickness);
     virtual float GetOverlayThickness() const;
-    virtual void SetOverlays(const Json::Value& overlays);
-    virtual Json::Value GetOverlays() const;
+    // The layers' JSON text (UTF-8); false when it was refused, but the
+    // layers are applied again either way.
+    virtual bool SetOverlays(const std::string& text);
+    virtual std::string GetOverlays() const;
     virtual double GetOverlayDepthShift() const;
 
     virtual void SetTimeZero(int sample);
@@ -364,6 +372,27 @@ public:
     double GetScanOffsetX() const { return scanOffsetX_; }
     double GetScanOffsetY() const { return scanOffsetY_; }
 
+    // The cursor's ranges: the X direction's extent along X, the Y
+    // direction's along Y (half a track inside for quick scans) and the
+    // visible depth from the surface. Infinity clamps, NaN passes unchanged.
+    double ClampCursorX(double x) const;
+    double ClampCursorY(double y) const;
+    double ClampCursorZ(double z) const;
+    // (x min, x max, y min, y max, depth min, depth max), mm.
+    void GetVisibleBounds(double bounds[6]) const;
+    // Two points at x = -1600 per measured distance, from the surface down to
+    // the visible depth of the X section.
+    void UpdateDistanceMarkers(const ScanUserSettings& settings);
+    // Half the 2D cursor line along X (Y); the padded ones leave a margin of
+    // 3 % when a camera is fitted to them.
+    double GetCursorLineHalfLengthX() const;
+    double GetCursorLineHalfLengthY() const;
+    double GetPaddedCursorLineHalfLengthX() const;
+    double GetPaddedCursorLineHalfLengthY() const;
+    // The rulers and the quantities of the last 2D layout.
+    const ScaleSet& GetScaleSet() const { return *scales_; }
+    const Layout2D& Get2DLayout() const { return layout2D_; }
+
     // The scene graph the views draw.
     vtkRenderer* GetRenderer3D() const { return renderer3D_; }
     vtkRenderer* GetRenderer2D() const { return renderer2D_; }
@@ -417,6 +446,13 @@ protected:
     std::unique_ptr<GenericPolyData> slabMarkerUpper_;
     std::unique_ptr<GenericPolyData> slabMarkerLower_;
     std::unique_ptr<GenericPolyData> directionMark_;
+    // Where the depth was calibrated: in the top view, the X and the Y section.
+    std::unique_ptr<CalibrationMarker> calibrationMarkerTop_;
+    std::unique_ptr<CalibrationMarker> calibrationMarkerX_;
+    std::unique_ptr<CalibrationMarker> calibrationMarkerY_;
+    std::unique_ptr<ScaleSet> scales_;
+    std::unique_ptr<DistanceMarkers> distanceMarkers_;
+    Layout2D layout2D_;
 
     VtkOut* vtkOut_;
     std::set<IView*> views_;
@@ -430,7 +466,7 @@ protected:
     double scanOffsetY_ = 0.0;    // mm
     double depthOffset_ = 39.8;   // mm
     double depthOffsetSlope_ = -1.42;
-    Json::Value overlays_{Json::arrayValue};
+    OverlayList overlays_;
     double overlayDepthShift_ = 0.0; // mm
     double cursorX_ = 0.0;
     double cursorY_ = 0.0;

@@ -12,9 +12,9 @@ void ModelBase::SetSurfaceXVisible(bool) {}
 void ModelBase::SetSurfaceYVisible(bool) {}
 void ModelBase::SetOutlineXVisible(bool) {}
 void ModelBase::SetOutlineYVisible(bool) {}
-void ModelBase::SetCursorVisible(bool) {}
 void ModelBase::SetDrillholeMarkersVisible(bool) {}
 void ModelBase::SetAnnotationMarkersVisible(bool) {}
+void ModelBase::SetCursorVisible(bool) {}
 void ModelBase::SetQsrMarkersVisible(bool) {}
 
 void ModelBase::SetBackgroundColor(const wxColour&) {}
@@ -47,35 +47,11 @@ std::int32_t ModelBase::GetAntennaOffset() const { return 0; }
 void ModelBase::SetObjectSmoothing(bool) {}
 bool ModelBase::GetObjectSmoothing() const { return false; }
 
-int ModelBase::GetMaxCrossSectionPosX() const { return 0; }
-int ModelBase::GetMaxCrossSectionPosY() const { return 0; }
-int ModelBase::GetMaxCrossSectionPosZ() const { return 0; }
-int ModelBase::GetCrossSectionPosX() const { return 0; }
-int ModelBase::GetCrossSectionPosY() const { return 0; }
-int ModelBase::GetCrossSectionPosZ() const { return 0; }
-void ModelBase::SetCrossSectionPosX(int, bool) {}
-void ModelBase::SetCrossSectionPosY(int, bool) {}
-void ModelBase::SetCrossSectionPosZ(int, bool, bool) {}
-int ModelBase::CrossSectionPosXFromMm(double) const { return 0; }
-int ModelBase::CrossSectionPosYFromMm(double) const { return 0; }
-int ModelBase::CrossSectionPosZFromMm(double) const { return 0; }
-void ModelBase::MoveCrossSectionX(double) {}
-void ModelBase::MoveCrossSectionY(double) {}
-void ModelBase::MoveCrossSectionZ(double) {}
-double ModelBase::GetScanSizeX() const { return 0.0; }
-double ModelBase::GetScanSizeY() const { return 0.0; }
-void ModelBase::GetScanSize(Vec3& size) const { size = {0.0, 0.0, 0.0}; }
 double ModelBase::GetSpacingX() const { return 0.0; }
 double ModelBase::GetSpacingY() const { return 0.0; }
-void ModelBase::UpdateTopView() {}
 
 void ModelBase::SetPermittivity(float) {}
 
-void ModelBase::CalibrateDepthAtCursor() {}
-void ModelBase::ClearDepthCalibration() {}
-bool ModelBase::IsCursorAtDepthCalibration() const { return false; }
-bool ModelBase::HasDepthCalibration() const { return false; }
-bool ModelBase::IsDepthCalibrationValid() const { return false; }
 void ModelBase::SyncPermittivityFromPipeline() {}
 
 void ModelBase::AddDrillholeAtCursor() {}
@@ -95,16 +71,6 @@ int ModelBase::GetAnnotationCount() const { return 0; }
 int ModelBase::FindAnnotationAtCursor() const { return -1; }
 AnnotationItem ModelBase::GetAnnotation(int) const { return AnnotationItem::FromJson(Json::Value()); }
 
-void ModelBase::SetOverlayEnabled(bool) {}
-bool ModelBase::IsOverlayEnabled() const { return false; }
-void ModelBase::SetOverlayPermittivity(float) {}
-float ModelBase::GetOverlayPermittivity() const { return 0.0f; }
-void ModelBase::SetOverlayThickness(float) {}
-float ModelBase::GetOverlayThickness() const { return 0.0f; }
-void ModelBase::SetOverlays(const Json::Value&) {}
-Json::Value ModelBase::GetOverlays() const { return overlays_; }
-double ModelBase::GetOverlayDepthShift() const { return overlayDepthShift_; }
-
 void ModelBase::SetTimeZero(int) {}
 int ModelBase::GetTimeZero() const { return 0; }
 void ModelBase::SetSumUpThicknessSamples(int) {}
@@ -115,8 +81,6 @@ double ModelBase::GetSumUpThickness() const { return sumUpThickness_; }
 void ModelBase::SetSurfaceThreshold(int) {}
 int ModelBase::GetSurfaceThreshold() const { return 0; }
 
-void ModelBase::SetMaxVisibleDepth(double) {}
-
 vtkSmartPointer<vtkImageData> ModelBase::GetCrossSectionImage(char, bool) { return nullptr; }
 
 bool ModelBase::SetAutoGainMode(int) { return false; }
@@ -125,11 +89,6 @@ void ModelBase::SetBgRemovalMode(int) {}
 int ModelBase::GetBgRemovalMode() const { return 0; }
 void ModelBase::SetSumUpType(int) {}
 int ModelBase::GetSumUpType() const { return 0; }
-
-void ModelBase::UpdateDepthRange() {}
-void ModelBase::Update2DScalePositions() {}
-void ModelBase::UpdateSumUpLines(const double&) {}
-void ModelBase::Update2DLayout() {}
 
 void ModelBase::UpdateAll() {}
 
@@ -141,20 +100,9 @@ void ModelBase::ReadConfig() {}
 void ModelBase::SetCrossSectionOpacity(int) {}
 int ModelBase::GetCrossSectionOpacity() const { return 100; }
 
-void ModelBase::SetCursorX(double) {}
-void ModelBase::SetCursorY(double) {}
-void ModelBase::SetCursorZ(double) {}
-void ModelBase::SetCursorXY(double, double) {}
-void ModelBase::SetCursorXZ(double, double) {}
-void ModelBase::SetCursorYZ(double, double) {}
-
 void ModelBase::StoreSettingToJson(int) {}
 
 void ModelBase::SetUnscannedAreaStyle(double, double) {}
-void ModelBase::Compute2DBounds(double bounds[6], bool) const {
-    for (int i = 0; i < 6; ++i)
-        bounds[i] = 0.0;
-}
 
 void ModelBase::SetComment(const std::string&) {}
 
@@ -166,9 +114,3 @@ bool ModelBase::SetPreviewImage(const wxImage&) { return false; }
 
 void ModelBase::ApplyProcessingSettings(const Json::Value&) {}
 void ModelBase::ApplyVisualizationSettings(const ScanUserSettings&) {}
-
-void ModelBase::UpdateScales() {}
-
-void ModelBase::UpdateCursorGraphics() {}
-
-void ModelBase::ApplyOverlays() {}

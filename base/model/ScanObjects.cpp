@@ -96,8 +96,6 @@ double ModelBase::ScanObjects::GetStageDepthShift() const {
 
 bool ModelBase::ScanObjects::SetCrossSectionData(std::int32_t, bool) { return false; }
 
-void ModelBase::ScanObjects::UpdateDepthLimit() {}
-
 void ModelBase::ScanObjects::Update() {
     if (HasData())
         chain->Update();

@@ -30,6 +30,8 @@ public:
         cursorY_ = y;
         cursorZ_ = z;
     }
+    // The permittivity alone, as a pipeline read-back leaves it.
+    void SetPermittivityField(float permittivity) { permittivity_ = permittivity; }
     int renders = 0;
     std::vector<int> stored;
 

@@ -1,0 +1,105 @@
+#include "base/model/ModelBase.h"
+
+#include "base/model/ScanObjects.h"
+#include "base/scan/Scan.h"
+#include "base/vis/Markers.h"
+#include "base/vis/SceneObjects.h"
+
+#include <vtkImageActor.h>
+
+#include <cmath>
+
+namespace {
+// A calibration is valid while the permittivity stays this close (single
+// precision) to the calibrated one.
+constexpr float PermittivityTolerance = 0.001f;
+// The cursor is at the calibration within 10 mm.
+constexpr double AtCalibrationDistance2 = 100.0; // mm²
+
+std::string MigrationName(int index) {
+    switch (index) {
+    case 0:
+        return "Fk";
+    case 1:
+        return "Kirchhoff";
+    default:
+        return {};
+    }
+}
+
+// The member as an object, replacing whatever else another program left
+// there: the record's own members must be writable.
+Json::Value& ObjectMember(Json::Value& value, const char* key) {
+    Json::Value& member = value[key];
+    if (!member.isObject())
+        member = Json::Value(Json::objectValue);
+    return member;
+}
+} // namespace
+
+void ModelBase::CalibrateDepthAtCursor() {
+    if (!scan_)
+        return;
+    const double sectionX = scanObjectsX_->sectionImage->GetActor()->GetPosition()[2];
+    const double sectionY = scanObjectsY_->sectionImage->GetActor()->GetPosition()[1];
+    calibrationMarkerTop_->SetPosition(cursorX_, cursorY_);
+    calibrationMarkerX_->SetPosition(cursorX_, cursorZ_ + sectionX);
+    calibrationMarkerY_->SetPosition(cursorZ_ + sectionY, cursorY_);
+
+    // Members are written into the stored record, so that members other
+    // programs keep there stay.
+    Json::Value& record = scan_->userSettings.markers.depthCalibration;
+    if (!record.isObject())
+        record = Json::Value(Json::objectValue);
+    Json::Value& position = ObjectMember(record, "Position");
+    position["X"] = cursorX_;
+    position["Y"] = cursorY_;
+    position["Z"] = cursorZ_;
+    calibratedPermittivity_ = permittivity_;
+    Json::Value& parameters = ObjectMember(record, "Parameters");
+    parameters["Permittivity"] = permittivity_;
+    parameters["TimeZero"] = GetTimeZero();
+    parameters["DepthOffset"] = depthOffset_;
+    parameters["DepthOffsetSlope"] = depthOffsetSlope_;
+    parameters["MigrationAlgorithm"] = MigrationName(migrationIndex_);
+    Json::Value& calibrated = ObjectMember(record, "Calibrated");
+    calibrated["Z"] = cursorZ_;
+    calibrated["Permittivity"] = calibratedPermittivity_;
+
+    UpdateCursorGraphics();
+    NotifyChange(DepthCalibration);
+}
+
+void ModelBase::ClearDepthCalibration() {
+    if (!scan_)
+        return;
+    scan_->userSettings.markers.depthCalibration = Json::Value();
+    calibratedPermittivity_ = 0.0f;
+    UpdateCursorGraphics();
+    NotifyChange(DepthCalibration);
+}
+
+bool ModelBase::HasDepthCalibration() const { return calibratedPermittivity_ != 0.0f; }
+
+bool ModelBase::IsDepthCalibrationValid() const {
+    return std::abs(permittivity_ - calibratedPermittivity_) < PermittivityTolerance;
+}
+
+bool ModelBase::IsCursorAtDepthCalibration() const {
+    if (!HasDepthCalibration() || !scan_)
+        return false;
+    const Json::Value& record = scan_->userSettings.markers.depthCalibration;
+    if (!record.isObject() || !record["Position"].isObject())
+        return false;
+    const Json::Value& position = record["Position"];
+    const Json::Value& x = position["X"];
+    const Json::Value& y = position["Y"];
+    const Json::Value& z = position["Z"];
+    // Only reals count: the record always stores them so.
+    if (x.type() != Json::realValue || y.type() != Json::realValue || z.type() != Json::realValue)
+        return false;
+    const double dx = x.asDouble() - cursorX_;
+    const double dy = y.asDouble() - cursorY_;
+    const double dz = z.asDouble() - cursorZ_;
+    return dx * dx + dy * dy + dz * dz < AtCalibrationDistance2;
+}

@@ -1,0 +1,207 @@
+#include "base/model/ModelBase.h"
+
+#include "base/model/ScaleSet.h"
+#include "base/model/ScanObjects.h"
+#include "base/model/SceneObjectField.h"
+#include "base/scan/Scan.h"
+#include "base/vis/SceneObjects.h"
+
+#include <vtkActor.h>
+#include <vtkCellArray.h>
+#include <vtkCoordinate.h>
+#include <vtkImageActor.h>
+#include <vtkMapper.h>
+#include <vtkNew.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <vtkRenderer.h>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+// The 2D view's layers along x: lines and rulers before the images.
+constexpr double LineLayer = -1500.0;
+// The quick-scan length ruler stands this far below the visible depth.
+constexpr double LengthRulerGap = 10.0;
+// The quick-scan depth ruler keeps this far inside the X section image, and
+// the slab markers this far beside the ruler.
+constexpr double DepthRulerInset = 50.0;
+constexpr double SlabMarkerGap = 10.0;
+// The quick-scan direction mark keeps at least this far from the start.
+constexpr double DirectionMarkMargin = 10.0;
+// The uncovered and ambiguous areas lie on the surface, the second just below
+// so that both show where they meet.
+constexpr double AmbiguousAreaDepth = 0.5;
+
+using Point = Layout2D::Point;
+
+void PlaceLine(Line3D& line, const Point& from, const Point& to) {
+    line.SetPoint1(LineLayer, from[0], from[1]);
+    line.SetPoint2(LineLayer, to[0], to[1]);
+}
+
+void Place2D(vtkProp3D* prop, double horizontal, double vertical) {
+    prop->SetPosition(LineLayer, horizontal, vertical);
+}
+
+// Quadrilaterals as two triangles each, in the line layer.
+vtkSmartPointer<vtkPolyData> Quads(const std::vector<std::array<Point, 4>>& quads) {
+    auto points = vtkSmartPointer<vtkPoints>::New();
+    auto triangles = vtkSmartPointer<vtkCellArray>::New();
+    for (const auto& quad : quads) {
+        const vtkIdType first = points->GetNumberOfPoints();
+        for (const Point& p : quad)
+            points->InsertNextPoint(LineLayer, p[0], p[1]);
+        const vtkIdType lower[3] = {first, first + 1, first + 2};
+        const vtkIdType upper[3] = {first, first + 2, first + 3};
+        triangles->InsertNextCell(3, lower);
+        triangles->InsertNextCell(3, upper);
+    }
+    auto polygon = vtkSmartPointer<vtkPolyData>::New();
+    polygon->SetPoints(points);
+    polygon->SetPolys(triangles);
+    return polygon;
+}
+
+// Horizontal world position of a point of the renderer's viewport given in
+// normalized display coordinates.
+double WorldHorizontal(vtkRenderer* renderer, double x, double y) {
+    vtkNew<vtkCoordinate> coordinate;
+    coordinate->SetCoordinateSystemToNormalizedDisplay();
+    coordinate->SetValue(x, y, 0.0);
+    return coordinate->GetComputedWorldValue(renderer)[1];
+}
+} // namespace
+
+void ModelBase::Update2DLayout() {
+    Layout2D::Inputs in;
+    GetScanSize(in.scanSize);
+    Vec3 spacing;
+    scanObjectsX_->GetSpacing(spacing);
+    in.sampleDistance = spacing[1];
+    in.scanOffsetX = scanOffsetX_;
+    in.totalDepthOffset = GetTotalDepthOffset();
+    in.stageShiftX = scanObjectsX_->GetStageDepthShift();
+    in.stageShiftY = scanObjectsY_->GetStageDepthShift();
+    in.quickScan = quickScan_;
+    const Layout2D l = Layout2D::Compute(in);
+    layout2D_ = l;
+
+    PlaceLine(*cursorLineX_, {l.a, cursorY_}, {l.e, cursorY_});
+    PlaceLine(*cursorLineY_, {cursorX_, l.d}, {cursorX_, l.f});
+    for (Line3D* line : {slabUpperX_.get(), slabLowerX_.get(), surfaceLineX_.get()})
+        PlaceLine(*line, l.sectionLineX[0], l.sectionLineX[1]);
+    for (Line3D* line : {slabUpperY_.get(), slabLowerY_.get(), surfaceLineY_.get()})
+        PlaceLine(*line, l.sectionLineY[0], l.sectionLineY[1]);
+
+    const double right = l.sectionLineX[1][0];
+    Place2D(scales_->quickScanDepth.GetAssembly(), right, l.h);
+    Place2D(scales_->imageScanDepthHorizontal.GetAssembly(), right, l.h);
+    Place2D(scales_->imageScanDepthVertical.GetAssembly(), l.k, in.scanSize[2] - scanOffsetX_);
+    Place2D(scales_->quickScanLength.GetAssembly(), 0.0, maxVisibleDepth_ + l.h + LengthRulerGap);
+
+    scanObjectsX_->sectionImage->GetActor()->SetPosition(0.0, 0.0, l.h);
+    scanObjectsY_->sectionImage->GetActor()->SetPosition(0.0, l.k, 0.0);
+
+    const double s = overlayDepthShift_;
+    const double left = l.sectionLineX[0][0];
+    std::vector<std::array<Point, 4>> band{
+        {Point{left, l.h - s}, {right, l.h - s}, {right, l.h}, {left, l.h}}};
+    if (!quickScan_)
+        band.push_back({Point{l.k - s, l.m0}, {l.k - s, l.m}, {l.k, l.m}, {l.k, l.m0}});
+    SetPolyData(*overlayBand_, Quads(band));
+}
+
+void ModelBase::UpdateSumUpLines(const double& thickness) {
+    const double top = -GetTotalDepthOffset();
+    const double z1 = std::min(std::max(cursorZ_, top), maxVisibleDepth_);
+    const double z2 = std::min(std::max(cursorZ_ + thickness, top), maxVisibleDepth_);
+    const double hx = scanObjectsX_->sectionImage->GetActor()->GetPosition()[2];
+    const double hy = scanObjectsY_->sectionImage->GetActor()->GetPosition()[1];
+    slabUpperX_->SetZ(hx + z1);
+    slabLowerX_->SetZ(hx + z2);
+    slabUpperY_->SetY(hy + z1);
+    slabLowerY_->SetY(hy + z2);
+    for (const auto& [marker, z] :
+         {std::pair{slabMarkerUpper_.get(), z1}, std::pair{slabMarkerLower_.get(), z2}}) {
+        double position[3];
+        marker->GetActor()->GetPosition(position);
+        marker->GetActor()->SetPosition(position[0], position[1], hx + z);
+    }
+}
+
+void ModelBase::UpdateScales() {
+    const bool imperial = UnitsSelector::GetInstance().GetUnitSystem() == UnitsSelector::Imperial;
+    double length = -scanOffsetX_;
+    const bool towardsStart =
+        scan_ && (scan_->startPoint == HDF::RightLeft || scan_->startPoint == HDF::BottomUp);
+    if (!towardsStart && scanObjectsX_->HasData()) {
+        scanObjectsX_->outline->Update();
+        const double* bounds = scanObjectsX_->outline->GetActor()->GetBounds();
+        if (bounds != nullptr && bounds[3] >= bounds[2])
+            length += bounds[3] - bounds[2];
+    }
+    int extent[6] = {0, -1, 0, -1, 0, -1};
+    scanObjectsX_->GetExtent(extent);
+    const int ticks = ScaleSet::TopViewTicks(std::max(0, extent[5] - extent[4] + 1));
+    const double depth = maxVisibleDepth_;
+
+    ScaleSet& scales = *scales_;
+    scales.RemoveFrom(renderer2D_, renderer3D_);
+    scales.quickScanDepth.Rebuild(imperial, depth);
+    scales.quickScanLength.Rebuild(length, imperial);
+    scales.topView.Rebuild(ticks, length, imperial);
+    scales.imageScanDepthHorizontal.Rebuild(ScaleSet::DepthLabelSize(ticks), imperial, depth);
+    scales.imageScanDepthVertical.Rebuild(imperial, depth);
+    scales.depth.Rebuild(imperial, depth);
+    scales.AddTo(renderer2D_, renderer3D_);
+
+    const double top = -GetTotalDepthOffset();
+    scales.topView.GetAssembly()->SetPosition(top, 0.0, 0.0);
+    scales.depth.GetAssembly()->SetPosition(0.0, 0.0, 0.0);
+    for (const Scale* scale : std::initializer_list<const Scale*>{
+             &scales.quickScanDepth, &scales.quickScanLength, &scales.imageScanDepthHorizontal})
+        scale->GetAssembly()->SetOrientation(0.0, 270.0, 0.0);
+    scales.imageScanDepthVertical.GetAssembly()->SetOrientation(0.0, 0.0, 90.0);
+
+    for (const auto& [area, depthOfArea] :
+         {std::pair{uncoveredArea_.get(), top}, std::pair{ambiguousArea_.get(), top + AmbiguousAreaDepth}}) {
+        double position[3];
+        area->GetActor()->GetPosition(position);
+        area->GetActor()->SetPosition(depthOfArea, position[1], position[2]);
+    }
+}
+
+void ModelBase::Update2DScalePositions() {
+    // The view's edges are known only once it has a window.
+    if (renderer2D_->GetRenderWindow() == nullptr)
+        return;
+    const double rightEdge = scanObjectsX_->sectionImage->GetActor()->GetBounds()[3] - DepthRulerInset;
+    const double horizontal = std::min(rightEdge, WorldHorizontal(renderer2D_, 0.9, 0.0));
+    vtkAssembly* ruler = scales_->quickScanDepth.GetAssembly();
+    double position[3];
+    ruler->GetPosition(position);
+    ruler->SetPosition(position[0], horizontal, position[2]);
+    for (GenericPolyData* marker : {slabMarkerUpper_.get(), slabMarkerLower_.get()}) {
+        marker->GetActor()->GetPosition(position);
+        marker->GetActor()->SetPosition(position[0], horizontal - SlabMarkerGap, position[2]);
+    }
+    if (!scan_ || !quickScan_)
+        return;
+    double mark = 0.0;
+    switch (scan_->startPoint) {
+    case HDF::LeftRight:
+    case HDF::TopDown:
+        mark = std::max(WorldHorizontal(renderer2D_, 0.02, 0.0), DirectionMarkMargin);
+        break;
+    case HDF::RightLeft:
+    case HDF::BottomUp:
+        mark = std::min(WorldHorizontal(renderer2D_, 0.98, 0.0), -DirectionMarkMargin);
+        break;
+    default:
+        break;
+    }
+    directionMark_->GetActor()->GetPosition(position);
+    directionMark_->GetActor()->SetPosition(position[0], mark, position[2]);
+}

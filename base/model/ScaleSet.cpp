@@ -1,0 +1,28 @@
+#include "base/model/ScaleSet.h"
+
+#include <vtkRenderer.h>
+
+#include <initializer_list>
+
+void ScaleSet::RemoveFrom(vtkRenderer* renderer2D, vtkRenderer* renderer3D) {
+    for (vtkRenderer* renderer : {renderer2D, renderer3D}) {
+        if (renderer == nullptr)
+            continue;
+        for (const Scale* scale :
+             std::initializer_list<const Scale*>{&quickScanDepth, &quickScanLength, &topView,
+                                                 &imageScanDepthHorizontal, &imageScanDepthVertical, &depth})
+            renderer->RemoveViewProp(scale->GetAssembly());
+    }
+}
+
+void ScaleSet::AddTo(vtkRenderer* renderer2D, vtkRenderer* renderer3D) {
+    if (renderer2D != nullptr)
+        for (const Scale* scale :
+             std::initializer_list<const Scale*>{&quickScanLength, &quickScanDepth, &imageScanDepthHorizontal,
+                                                 &imageScanDepthVertical, &topView})
+            renderer2D->AddViewProp(scale->GetAssembly());
+    if (renderer3D != nullptr) {
+        renderer3D->AddViewProp(topView.GetAssembly());
+        renderer3D->AddViewProp(depth.GetAssembly());
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "base/vis/LengthScales.h"
+#include "base/vis/Scale.h"
+
+class vtkProp3D;
+class vtkRenderer;
+
+// The model's six rulers. A rebuild replaces a ruler's assembly, so the set
+// leaves its renderers before and joins them again after every rebuild.
+class ScaleSet {
+public:
+    // Whether a top view over that many B-scans gets its ticks per five, and
+    // the label size of the horizontal depth ruler that goes with them.
+    static int TopViewTicks(int bScans) { return bScans / 5; }
+    static int DepthLabelSize(int topViewTicks) { return topViewTicks > 4 ? 30 : 20; }
+
+    // Takes every assembly out of both renderers (null ones are skipped).
+    void RemoveFrom(vtkRenderer* renderer2D, vtkRenderer* renderer3D);
+    // The 2D view shows the quick-scan rulers, the image-scan depth rulers and
+    // the top-view ruler; the 3D view the top-view ruler and the depth ruler.
+    void AddTo(vtkRenderer* renderer2D, vtkRenderer* renderer3D);
+
+    ScaleQuickScanDepth quickScanDepth;
+    ScaleQuickScanLength quickScanLength;
+    ScaleTopView topView;
+    ScaleImageScanDepthHorizontal imageScanDepthHorizontal;
+    ScaleImageScanDepthVertical imageScanDepthVertical;
+    ScaleDepth depth;
+};

@@ -1,0 +1,163 @@
+#include "tests/base/model/GeneratedScans.h"
+#include "tests/base/model/ModelTestSupport.h"
+
+#include "base/model/ScaleSet.h"
+#include "base/model/ScanObjects.h"
+#include "base/vis/SceneObjects.h"
+
+#include <gtest/gtest.h>
+#include <vtkActor.h>
+#include <vtkImageActor.h>
+#include <vtkMapper.h>
+#include <vtkPolyData.h>
+#include <vtkRenderer.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace {
+using Point = Layout2D::Point;
+// The scene keeps its points in single precision.
+constexpr double PointTolerance = 1e-4; // mm
+
+void ExpectNear(const std::array<Point, 2>& got, const std::array<Point, 2>& want) {
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+            EXPECT_NEAR(got[i][j], want[i][j], PointTolerance) << i << " " << j;
+}
+
+// The line's end points as (horizontal, vertical).
+std::array<Point, 2> Ends(vtkActor* line) {
+    auto* data = vtkPolyData::SafeDownCast(line->GetMapper()->GetInput());
+    double p[3], q[3];
+    data->GetPoint(0, p);
+    data->GetPoint(1, q);
+    return {Point{p[1], p[2]}, Point{q[1], q[2]}};
+}
+
+// Exposes the model's 2D objects to the checks.
+class LayoutModel : public ModelTest::CountingModel {
+public:
+    vtkActor* CursorLineX() const { return cursorLineX_->GetActor(); }
+    vtkActor* SurfaceLineY() const { return surfaceLineY_->GetActor(); }
+    vtkActor* SlabLowerX() const { return slabLowerX_->GetActor(); }
+    vtkPolyData* OverlayBand() const {
+        return vtkPolyData::SafeDownCast(overlayBand_->GetActor()->GetMapper()->GetInput());
+    }
+    void SetSumUpThicknessField(double mm) { sumUpThickness_ = mm; }
+};
+
+class Layout : public ::testing::Test {
+protected:
+    void Open(const char* options) { model.OpenScan(ModelTest::GeneratedScans::Get(options), true); }
+    LayoutModel model;
+};
+} // namespace
+
+TEST(Layout2D, ImageScanQuantities) {
+    Layout2D::Inputs in;
+    in.scanSize = {400.0, 600.0, 300.0};
+    in.sampleDistance = 5.0;
+    in.scanOffsetX = 120.0;
+    in.totalDepthOffset = 30.854;
+    const Layout2D l = Layout2D::Compute(in);
+    EXPECT_EQ(l.g, 10.0);
+    EXPECT_DOUBLE_EQ(l.a, -117.5);
+    EXPECT_NEAR(l.k, 523.354, 1e-9);
+    EXPECT_NEAR(l.sectionLineY[0][0], 523.354, 1e-9);
+    EXPECT_EQ(l.sectionLineY[0][1], -120.0);
+    EXPECT_NEAR(l.sectionLineY[1][0], 523.354, 1e-9);
+    EXPECT_EQ(l.sectionLineY[1][1], 180.0);
+    // The gap is the integer part of the stage shift + 10.
+    in.stageShiftX = 7.9;
+    EXPECT_EQ(Layout2D::Compute(in).g, 17.0);
+}
+
+TEST(ScaleSetRules, TicksAndLabelSizeFollowTheBScans) {
+    const struct { int bScans, ticks, labelSize; } cases[] = {{24, 4, 20}, {25, 5, 30}, {0, 0, 20}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ScaleSet::TopViewTicks(c.bScans), c.ticks) << c.bScans;
+        EXPECT_EQ(ScaleSet::DepthLabelSize(ScaleSet::TopViewTicks(c.bScans)), c.labelSize) << c.bScans;
+    }
+}
+
+TEST_F(Layout, TheModelPlacesItsLinesFromTheLayout) {
+    Open(ModelTest::ImageScan);
+    model.SetCursorXY(200.0, 150.0);
+    const Layout2D& l = model.Get2DLayout();
+    ExpectNear(Ends(model.CursorLineX()), {Point{l.a, model.GetCursorY()}, Point{l.e, model.GetCursorY()}});
+    ExpectNear(Ends(model.SurfaceLineY()), l.sectionLineY);
+    EXPECT_DOUBLE_EQ(model.GetCutPlane2DActorX()->GetPosition()[2], l.h);
+    EXPECT_DOUBLE_EQ(model.GetCutPlane2DActorY()->GetPosition()[1], l.k);
+    EXPECT_NEAR(model.GetCursorLineHalfLengthX(), (l.e - l.a) / 2, PointTolerance);
+    EXPECT_DOUBLE_EQ(model.GetPaddedCursorLineHalfLengthX(), 1.03 * model.GetCursorLineHalfLengthX());
+}
+
+TEST_F(Layout, OverlayBandHasTheHeightOfTheShift) {
+    Open(ModelTest::ImageScan);
+    const struct {
+        const char* overlays;
+        double height;
+    } cases[] = {{"[]", 0.0}, {R"([{"Thickness":0.05,"Permittivity":6.3}])", 50.0}};
+    for (const auto& c : cases) {
+        model.SetOverlays(c.overlays);
+        model.Update2DLayout();
+        vtkPolyData* band = model.OverlayBand();
+        ASSERT_EQ(band->GetNumberOfPolys(), 4) << c.overlays;
+        // The X section's quadrilateral runs from (left, h - s) round to (left, h).
+        const double top = band->GetPoint(0)[2];
+        const double bottom = band->GetPoint(3)[2];
+        EXPECT_NEAR(bottom - top, c.height * std::sqrt(6.3 / double(model.GetPermittivity())), PointTolerance)
+            << c.overlays;
+        EXPECT_NEAR(bottom, model.Get2DLayout().h, PointTolerance) << c.overlays;
+    }
+}
+
+TEST_F(Layout, SlabLineStopsAtTheVisibleDepth) {
+    Open(ModelTest::ImageScan);
+    model.SetSumUpThicknessField(100.0);
+    model.SetCursorZ(300.0);
+    const double h = model.GetCutPlane2DActorX()->GetPosition()[2];
+    EXPECT_NEAR(Ends(model.SlabLowerX())[0][1], h + model.GetMaxVisibleDepth(), PointTolerance);
+}
+
+TEST_F(Layout, UnitChangeRebuildsAndReaddsAllRulers) {
+    Open(ModelTest::ImageScan);
+    const ScaleSet& scales = model.GetScaleSet();
+    const std::vector<const Scale*> all{
+        &scales.quickScanDepth,           &scales.quickScanLength,        &scales.topView,
+        &scales.imageScanDepthHorizontal, &scales.imageScanDepthVertical, &scales.depth};
+    // Held, so that no new ruler can take an old one's address.
+    std::vector<vtkSmartPointer<vtkAssembly>> before;
+    for (const Scale* scale : all)
+        before.push_back(scale->GetAssembly());
+    UnitsSelector::GetInstance().SetUnitSystem(UnitsSelector::Imperial);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        EXPECT_NE(all[i]->GetAssembly(), before[i]) << i;
+    for (const Scale* scale : {all[0], all[1], all[2], all[3], all[4]})
+        EXPECT_TRUE(model.GetRenderer2D()->HasViewProp(scale->GetAssembly()));
+    EXPECT_TRUE(model.GetRenderer3D()->HasViewProp(scales.topView.GetAssembly()));
+    EXPECT_TRUE(model.GetRenderer3D()->HasViewProp(scales.depth.GetAssembly()));
+    for (vtkAssembly* old : before) {
+        EXPECT_FALSE(model.GetRenderer2D()->HasViewProp(old));
+        EXPECT_FALSE(model.GetRenderer3D()->HasViewProp(old));
+    }
+    EXPECT_DOUBLE_EQ(scales.topView.GetAssembly()->GetPosition()[0], -model.GetTotalDepthOffset());
+    EXPECT_DOUBLE_EQ(scales.imageScanDepthVertical.GetAssembly()->GetOrientation()[2], 90.0);
+    UnitsSelector::GetInstance().SetUnitSystem(UnitsSelector::Metric);
+}
+
+TEST_F(Layout, NothingVisibleLeavesTheStartBounds) {
+    Open(ModelTest::ImageScan);
+    double bounds[6];
+    model.Compute2DBounds(bounds, false);
+    EXPECT_LT(bounds[0], bounds[1]);
+    model.GetTopView2DActor()->SetVisibility(0);
+    model.GetCutPlane2DActorX()->SetVisibility(0);
+    model.GetCutPlane2DActorY()->SetVisibility(0);
+    model.GetScaleSet().topView.GetAssembly()->SetVisibility(0);
+    model.Compute2DBounds(bounds, false);
+    EXPECT_EQ(std::vector<double>(bounds, bounds + 6),
+              (std::vector<double>{1e299, -1e299, 1e299, -1e299, 1e299, -1e299}));
+}
