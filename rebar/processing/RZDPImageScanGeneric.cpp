@@ -171,6 +171,10 @@ bool RZDPImageScanGeneric::IsLineReversed(int line) const {
 }
 
 RZDPImageScanGeneric::LineGeometry RZDPImageScanGeneric::MakeLineGeometry(int line, bool rightAligned) const {
+    // Without a record there is no line and nothing to paint, not even a gap.
+    if (!raw_) {
+        return {};
+    }
     // Limited before halving: the device halves the count as a byte.
     const int n = std::min<int>(GetLineSampleCount(line), kRawSamples) / 2;
     LineGeometry geometry;
@@ -597,7 +601,6 @@ bool RZDPImageScanGeneric::ComputeDepthMap() {
         RZDPImageScanGeneric::Connect();
     }
     busy_ = true;
-    depthMap_.fill(kNoDepth);
     if (!ReadStop() && !filtered_flag_ && raw_) {
         FilterAndDifferentiate();
     }

@@ -309,6 +309,9 @@ TEST(RZDPImageScan, WithoutRawDataCrossSectionsAreZeroAndTheRunSucceeds) {
     EXPECT_EQ(bare.GetCrossSection(300, true), 1.0f);
     const std::uint16_t* line = bare.GetCrossSectionData();
     EXPECT_TRUE(std::all_of(line, line + 198, [](std::uint16_t v) { return v == 0; }));
+    const std::uint8_t* image = bare.GetImage();
+    EXPECT_TRUE(std::all_of(image, image + 198 * 198, [](std::uint8_t v) { return v == 0; }))
+        << "the image keeps its content";
 }
 
 TEST(RZDPImageScan, TheDepthMapFindsDeeperCoversForWeakerSignals) {
