@@ -6,11 +6,9 @@
 #include <wx/imagpng.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
-#include <wx/uiaction.h>
 #include <wx/window.h>
 
 #include <cstdio>
-#include <memory>
 #include <sstream>
 
 namespace KdDialogTest {
@@ -28,11 +26,6 @@ std::string Output(const std::string& command) {
     return output;
 }
 
-wxPoint Middle(wxWindow& window) {
-    const wxRect rect = window.GetScreenRect();
-    return rect.GetPosition() + wxSize(rect.width / 2, rect.height / 2);
-}
-
 } // namespace
 
 std::map<std::string, std::string> SettingsFileValues(const std::filesystem::path& file) {
@@ -47,17 +40,6 @@ std::map<std::string, std::string> SettingsFileValues(const std::filesystem::pat
             values[line.substr(0, tab)] = line.substr(tab + 1);
     }
     return values;
-}
-
-void PointAt(wxWindow& window) {
-    wxUIActionSimulator().MouseMove(Middle(window));
-    KdGuiTest::Pump(100);
-}
-
-void ClickOn(wxWindow& window) {
-    PointAt(window);
-    wxUIActionSimulator().MouseClick();
-    KdGuiTest::Pump(100);
 }
 
 wxImage Screenshot(wxWindow& window, const std::string& name) {

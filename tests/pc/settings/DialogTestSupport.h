@@ -20,13 +20,6 @@ namespace KdDialogTest {
 // "Group/Name" ("Name" at the top level); none when there is no file.
 std::map<std::string, std::string> SettingsFileValues(const std::filesystem::path& file);
 
-// Moves the pointer to the middle of the window and clicks the left button.
-void ClickOn(wxWindow& window);
-
-// Puts the pointer over the window: without a window manager the X server
-// gives the keyboard to the window under the pointer.
-void PointAt(wxWindow& window);
-
 // What the X server shows of a top-level window, saved under the test
 // binary folder as <name>.png; an empty image when the grab failed.
 wxImage Screenshot(wxWindow& window, const std::string& name);

@@ -9,8 +9,8 @@
 
 namespace {
 
-using KdDialogTest::ClickOn;
 using KdDialogTest::RunModal;
+using KdGuiTest::ClickOn;
 
 ProxyConfig EnabledRecord() {
     ProxyConfig record;

@@ -24,8 +24,8 @@
 
 namespace {
 
-using KdDialogTest::ClickOn;
 using KdDialogTest::RunModal;
+using KdGuiTest::ClickOn;
 using Values = std::map<std::string, std::string>;
 
 constexpr const char* kProxyKeys[] = {"Proxy/Server",   "Proxy/ServerPort",  "Proxy/UserName",
@@ -67,7 +67,7 @@ protected:
 
     // Chooses an item with real keys, as a user on the keyboard does.
     void Choose(wxChoice& choice, const wxString& item) {
-        KdDialogTest::PointAt(*dialog);
+        KdGuiTest::PointAt(*dialog);
         choice.SetFocus();
         KdGuiTest::Pump(100);
         wxUIActionSimulator().Select(item);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/sizer.h>
+#include <wx/uiaction.h>
 
 #include <clocale>
 #include <string>
@@ -15,9 +16,8 @@ namespace {
 using KdGuiTest::Pump;
 using KdGuiTest::TestFrame;
 
-// Sends a key to the text field as the toolkit does. Keys sent through the
-// X server (xdotool) reach the field under Xvfb only now and then, so the
-// field gets them directly.
+// Sends a key to the text field as the toolkit does, for the cases that only
+// need the control's key handling (RealKeys* tests go through the X server).
 void PressKey(wxWindow* field, int key, int modifiers = wxMOD_NONE) {
     wxKeyEvent event(wxEVT_CHAR_HOOK);
     event.m_keyCode = key;
@@ -52,9 +52,11 @@ protected:
         ASSERT_EQ(spin_->GetTextCtrl()->GetValue(), "100.0");
     }
 
+    // Outlives the frame: closing it takes the focus from the field, which
+    // commits the text and may report a change.
+    std::vector<wxSpinEvent> events_;
     TestFrame frame_;
     wxSpinCtrlDbl* spin_ = nullptr;
-    std::vector<wxSpinEvent> events_;
 };
 
 TEST_F(SpinFixture, ModifiedArrowAndPageKeysStepByMultiples) {
@@ -111,6 +113,40 @@ TEST_F(SpinFixture, EscapeRestoresAndEnterCommitsTypedText) {
     EXPECT_EQ(spin_->GetTextCtrl()->GetValue(), "12.2");
     EXPECT_DOUBLE_EQ(spin_->GetValue(), 12.2);
     EXPECT_EQ(events_.size(), 1u);
+}
+
+// Keys through the X server, as a user types them: the validator filters the
+// characters before the field sees them, the control steps on the modified
+// arrow and page keys, Escape puts back the value's text.
+TEST_F(SpinFixture, RealKeysThroughTheXServer) {
+    wxTextCtrl* field = spin_->GetTextCtrl();
+    KdGuiTest::ClickOn(*field);
+    wxUIActionSimulator input;
+    struct Step {
+        const char* typed;
+        int key;
+        int modifiers;
+        const char* shown;
+        double value;
+    };
+    const Step steps[] = {
+        {"7a2x.5q", 0, 0, "72.5", 100},                          // letters but the exponent's are swallowed
+        {"", WXK_UP, wxMOD_SHIFT | wxMOD_CONTROL, "82.5", 82.5}, // typed text applied, then 20 increments
+        {"", WXK_PAGEDOWN, wxMOD_ALT, "-417.5", -417.5},         // 1000 increments down
+        {"9", WXK_ESCAPE, 0, "-417.5", -417.5},                  // Escape restores the text
+        {"1,5", 0, 0, "15", -417.5},                             // a comma is no decimal point here
+    };
+    for (const Step& step : steps) {
+        if (*step.typed) {
+            field->SelectAll();
+            input.Text(step.typed);
+        }
+        if (step.key != 0)
+            input.Char(step.key, step.modifiers);
+        Pump(250);
+        EXPECT_EQ(field->GetValue(), step.shown) << step.typed << " " << step.key;
+        EXPECT_DOUBLE_EQ(spin_->GetValue(), step.value) << step.typed << " " << step.key;
+    }
 }
 
 TEST(SliderCtrlDbl, KeysAndTypedTextOnTheSlider) {
