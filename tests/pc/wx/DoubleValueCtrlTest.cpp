@@ -195,9 +195,16 @@ TEST(SpinCtrlDbl, DecimalCommaUnderAGermanLocale) {
                                  10, 2.5, 0.5, -1));
         spin->SetDigits(1, wxSpinCtrlDbl::Notation::Fixed);
         EXPECT_EQ(spin->GetTextCtrl()->GetValue(), "2,5");
-        TypeText(spin->GetTextCtrl(), "3,5");
-        wxCommandEvent enter(wxEVT_TEXT_ENTER, spin->GetTextCtrl()->GetId());
-        spin->GetTextCtrl()->GetEventHandler()->ProcessEvent(enter);
+        // Typed through the X server: here the comma is the decimal
+        // separator and the point is swallowed like a letter.
+        KdGuiTest::ClickOn(*spin->GetTextCtrl());
+        spin->GetTextCtrl()->SelectAll();
+        wxUIActionSimulator input;
+        input.Text("3.,5");
+        Pump(200);
+        EXPECT_EQ(spin->GetTextCtrl()->GetValue(), "3,5");
+        input.Char(WXK_RETURN);
+        Pump(200);
         EXPECT_DOUBLE_EQ(spin->GetValue(), 3.5);
         EXPECT_EQ(spin->GetTextCtrl()->GetValue(), "3,5");
     }
