@@ -150,10 +150,11 @@ TEST_F(SpinFixture, RealKeysThroughTheXServer) {
 }
 
 TEST(SliderCtrlDbl, KeysAndTypedTextOnTheSlider) {
+    // Outlives the frame, whose closing commits the field's text.
+    std::vector<long> finals;
     TestFrame frame;
     auto* slider = new wxSliderCtrlDbl(frame.Get(), 13601, wxEmptyString, wxPoint(10, 60), wxSize(300, -1), 0,
                                        0, 1, 0, 0.6, 1);
-    std::vector<long> finals;
     slider->Bind(wxEVT_COMMAND_SLIDER_UPDATED,
                  [&](wxCommandEvent& event) { finals.push_back(event.GetExtraLong()); });
     EXPECT_EQ(slider->GetSlider()->GetMax(), 2);
@@ -166,8 +167,13 @@ TEST(SliderCtrlDbl, KeysAndTypedTextOnTheSlider) {
     slider->SetRange(0, 10);
     slider->SetIncrementAndDigits(0.1, -1);
     EXPECT_EQ(slider->GetFormat(), "%.1lf");
-    TypeText(slider->GetTextCtrl(), "1.23456");
-    PressKey(slider->GetTextCtrl(), WXK_RETURN);
+    // Through the X server: the letter is swallowed, Return commits.
+    KdGuiTest::ClickOn(*slider->GetTextCtrl());
+    slider->GetTextCtrl()->SelectAll();
+    wxUIActionSimulator input;
+    input.Text("1.23x456");
+    input.Char(WXK_RETURN);
+    Pump(250);
     EXPECT_NEAR(slider->GetValue(), 1.2345, 1e-12);
     EXPECT_EQ(slider->GetTextCtrl()->GetValue(), "1.2");
     ASSERT_FALSE(finals.empty());
