@@ -6,6 +6,8 @@ local R = {}
 -- JSON ----------------------------------------------------------------------
 
 R.null = setmetatable({}, {__tostring = function() return "null" end})
+-- Objects carry this metatable, so that an empty object is no empty array.
+R.object = {}
 
 local function utf8_char(code)
     if code < 0x80 then
@@ -91,7 +93,7 @@ function R.decode_json(text)
         skip()
         local c = string.sub(text, pos, pos)
         if c == "{" then
-            return container("}", function(object)
+            return setmetatable(container("}", function(object)
                 skip()
                 if string.sub(text, pos, pos) ~= '"' then fail("expected a key") end
                 local key = str()
@@ -99,7 +101,7 @@ function R.decode_json(text)
                 if string.sub(text, pos, pos) ~= ":" then fail("expected :") end
                 pos = pos + 1
                 object[key] = value()
-            end)
+            end), R.object)
         elseif c == "[" then
             return container("]", function(array) table.insert(array, value()) end)
         elseif c == '"' then
@@ -139,7 +141,7 @@ local function sorted_keys(object)
 end
 
 local function is_array(value)
-    return type(value) == "table" and value ~= R.null and (#value > 0 or next(value) == nil)
+    return type(value) == "table" and value ~= R.null and getmetatable(value) ~= R.object
 end
 
 local function scalar_text(value)
