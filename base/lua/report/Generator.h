@@ -50,7 +50,6 @@ public:
     void SetShow3D(bool show) { show3D_ = show; }
     // Extension to description, for save dialogs.
     const std::map<std::string, std::string>& GetFileTypes() const { return fileTypes_; }
-    const std::string& GetScriptFolder() const { return scriptFolder_; }
 
 private:
     bool RunScript(const ModelBase& model, const std::string& scriptFile, const std::string& tempFolder);
