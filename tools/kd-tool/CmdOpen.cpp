@@ -1,13 +1,11 @@
 #include "tools/kd-tool/Command.h"
-#include "tools/kd-tool/StderrVtkOut.h"
+#include "tools/kd-tool/Headless.h"
 
 #include "base/model/Model.h"
 #include "base/model/ScaleSet.h"
 #include "base/model/ScanObjects.h"
 #include "base/scan/Scan.h"
 #include "base/vis/SceneObjects.h"
-#include "common/Log.h"
-#include "common/LogWriter.h"
 
 #include <json/json.h>
 #include <vtkActor.h>
@@ -18,24 +16,12 @@
 #include <vtkPolyData.h>
 
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 
 // Opens a scan the way the program does, in a model without windows, and
 // prints what opening decided: time base, spacing, placement and sizes.
 namespace {
-class StderrWriter : public Log::Writer {
-public:
-    void Clear() override {}
-    bool IsReady() const override { return true; }
-
-protected:
-    void Write(const Log::Msg& msg) override {
-        // Debug records reach standard error through the writer's debug output.
-        if (msg.level.ToInt() != Log::debug)
-            Log::FormatLine(std::cerr, msg);
-    }
-};
-
 Json::Value Triple(const double* v) {
     Json::Value out(Json::arrayValue);
     for (int i = 0; i < 3; ++i)
@@ -141,14 +127,8 @@ int Run(const KdTool::Arguments& arguments) {
     }
     if (file.empty())
         throw std::invalid_argument("usage: open FILE [--read-only]");
-    Log::RegisterLevels();
-    Log::SetWriter(std::make_shared<StderrWriter>(), false);
-
-    OpenedModel model;
-    model.SetRenderingEnabled(false, false);
-    vtkNew<KdTool::StderrVtkOut> output;
-    vtkOutputWindow::SetInstance(output);
-    model.OpenScan(file, readOnly);
+    KdTool::HeadlessScan session(file, readOnly, std::make_unique<OpenedModel>());
+    auto& model = static_cast<OpenedModel&>(session.GetModel());
     const auto scan = model.GetCurrentScan();
 
     Json::Value out;
@@ -177,7 +157,6 @@ int Run(const KdTool::Arguments& arguments) {
     out["hasScanData"] = model.HasScanData();
     out["layout"] = Layout(model);
     std::cout << out.toStyledString();
-    vtkOutputWindow::SetInstance(nullptr);
     return 0;
 }
 
