@@ -1,12 +1,14 @@
 #include "base/model/ModelBase.h"
 
 #include "base/model/GroundTruthScene.h"
+#include "base/model/ModelChangeListener.h"
 #include "base/model/ScanObjects.h"
 #include "base/model/SceneObjectField.h"
 #include "base/scan/Scan.h"
 #include "base/scan/ScanVersions.h"
 #include "base/vis/GlobalSampling.h"
 #include "base/vis/LookupTable.h"
+#include "base/vis/Markers.h"
 #include "base/vis/PreProcessScan.h"
 #include "base/vis/SceneObjects.h"
 #include "base/vis/TopView.h"
@@ -23,6 +25,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 // The 2D view's layers along x, nearest to the viewer last.
@@ -55,9 +58,13 @@ ModelBase::ModelBase(VtkOut* vtkOut)
     HDF::RegisterEnums();
     CreateSceneObjects();
     UnitsSelector::GetInstance().AddObserver(unitsObserver_.get());
+    settingsHistory_ = std::make_shared<SettingsHistory>();
+    changeListener_ = std::make_unique<ChangeListener>(this);
 }
 
 ModelBase::~ModelBase() {
+    // Module and history events must not reach a model being torn down.
+    changeListener_.reset();
     UnitsSelector::GetInstance().RemoveObserver(unitsObserver_.get());
     renderer2D_->RemoveAllViewProps();
     renderer3D_->RemoveAllViewProps();
@@ -85,6 +92,14 @@ void ModelBase::CreateSceneObjects() {
         ReplaceSceneObject(*mark, renderer2D_);
     ReplaceSceneObject(uncoveredArea_, renderer2D_);
     ReplaceSceneObject(ambiguousArea_, renderer2D_);
+    for (auto& marker : calibrationMarkers_)
+        ReplaceSceneObject(marker, renderer2D_);
+    ReplaceSceneObject(drillholeMarkers_, renderer2D_, std::make_unique<DrillholeMarkers>(drillholePoints_));
+    ReplaceSceneObject(annotationMarkers_, renderer2D_,
+                       std::make_unique<AnnotationMarkers>(annotationPoints_));
+    if (distanceMarkers_)
+        renderer2D_->RemoveViewProp(distanceMarkers_->GetAssembly());
+    distanceMarkers_ = std::make_unique<DistanceMarkers>(distancePoints_);
 
     renderer3D_->AddActor(startPoint_->GetActor());
     renderer3D_->AddActor(topView_);
@@ -98,6 +113,15 @@ void ModelBase::CreateSceneObjects() {
              slabMarkerUpper_->GetActor(), slabMarkerLower_->GetActor(), directionMark_->GetActor(),
              uncoveredArea_->GetActor(), ambiguousArea_->GetActor()})
         renderer2D_->AddActor(prop);
+    // The user's marks stay hidden until a scan places them.
+    std::vector<vtkProp*> marks{drillholeMarkers_->GetActor(), annotationMarkers_->GetActor(),
+                                distanceMarkers_->GetAssembly()};
+    for (const auto& marker : calibrationMarkers_)
+        marks.push_back(marker->GetActor());
+    for (vtkProp* mark : marks) {
+        renderer2D_->AddViewProp(mark);
+        mark->SetVisibility(0);
+    }
 
     uncoveredArea_->SetLineWidth(AreaLineWidth);
     ambiguousArea_->SetLineWidth(AreaLineWidth);
@@ -120,6 +144,13 @@ void ModelBase::DestroySceneObjects() {
         RemoveSceneObject(*line, renderer2D_);
     for (auto* mark : {&overlayBand_, &slabMarkerUpper_, &slabMarkerLower_, &directionMark_})
         RemoveSceneObject(*mark, renderer2D_);
+    for (auto& marker : calibrationMarkers_)
+        RemoveSceneObject(marker, renderer2D_);
+    RemoveSceneObject(drillholeMarkers_, renderer2D_);
+    RemoveSceneObject(annotationMarkers_, renderer2D_);
+    if (distanceMarkers_)
+        renderer2D_->RemoveViewProp(distanceMarkers_->GetAssembly());
+    distanceMarkers_.reset();
     for (auto* area : {&uncoveredArea_, &ambiguousArea_}) {
         renderer3D_->RemoveActor((*area)->GetActor());
         RemoveSceneObject(*area, renderer2D_);
@@ -195,7 +226,8 @@ namespace {
 // error line, and logs the value kept.
 float CheckedValue(const ModelBase& model, float value, float fallback, const char* what, const char* unit) {
     char line[160];
-    if (!(value >= 0.01f)) {
+    // NaN and infinities pass a plain "below" test; they are as unusable.
+    if (!(std::isfinite(value) && value >= 0.01f)) {
         std::snprintf(line, sizeof line, "ERROR: Invalid %s '%.0f %s' is replaced with default %s", what,
                       value, unit, what);
         model.Log(line);

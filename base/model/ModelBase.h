@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/model/MementoManager.h"
 #include "base/scan/AnnotationItem.h"
 #include "base/scan/DrillHole.h"
 #include "base/scan/ScanUserSettings.h"
@@ -21,8 +22,12 @@
 #include <thread>
 #include <vector>
 
+class AnnotationMarkers;
+class CalibrationMarker;
 class CutPlane2D;
 class Cone;
+class DistanceMarkers;
+class DrillholeMarkers;
 class GenericPolyData;
 class Line3D;
 class LookupTable;
@@ -198,7 +203,7 @@ public:
     virtual void UpdateTopView();
 
     virtual void ComputeSpacing(Vec3& spacing) const;
-    virtual void SetPermittivity(float permittivity);
+    virtual bool SetPermittivity(float permittivity);
 
     virtual void CalibrateDepthAtCursor();
     virtual void ClearDepthCalibration();
@@ -361,6 +366,46 @@ public:
     // depth offset = permittivity x slope + offset, mm.
     double GetDepthOffset() const;
     double GetTotalDepthOffset() const;
+
+    // Processing parameters, the EM settings history and the stored settings.
+    class ChangeListener;
+    using SettingsHistory = MementoManager<User::Settings>;
+    using SettingsTransaction = TransactionManager<User::Settings>::Transaction;
+    // offset in mm, slope in mm per unit of permittivity.
+    void SetDepthOffset(double offset, double slope);
+    double GetDepthOffsetSlope() const { return depthOffsetSlope_; }
+    void SetMigrationAlgorithm(std::int32_t index);
+    std::int32_t GetMigrationAlgorithm() const { return migrationIndex_; }
+    SettingsTransaction BeginSettingsTransaction(std::uint8_t changeMask);
+    std::shared_ptr<User::Settings> GetCurrentSettings() const;
+    SettingsHistory& GetSettingsHistory() const { return *settingsHistory_; }
+    void ApplyUserSettings(const User::Settings& settings);
+    const User::Settings& GetEMViewSettings() const { return emViewSettings_; }
+    bool IsEMOverlayApplied() const { return emOverlayApplied_; }
+    // What the stored settings read of the scene.
+    bool IsGridVisible() const;
+    bool IsStartPointVisible() const;
+    bool IsSurfaceXVisible() const;
+    bool IsSurfaceYVisible() const;
+    bool IsOutlineXVisible() const;
+    bool IsOutlineYVisible() const;
+    bool IsCrossSectionXVisible() const;
+    bool IsCrossSectionYVisible() const;
+    bool IsCrossSectionZVisible() const;
+    wxColour GetBackgroundColor() const;
+    wxColour GetGridColor() const;
+    wxColour GetStartPointColor() const;
+    wxColour GetSurfaceXColor() const;
+    wxColour GetSurfaceYColor() const;
+    wxColour GetOutlineXColor() const;
+    wxColour GetOutlineYColor() const;
+    wxColour GetCursorColor() const;
+    wxColour GetUncoveredAreaColor() const;
+    wxColour GetAmbiguousAreaColor() const;
+    wxColour GetDepthMarkerColor() const;
+    wxColour GetDrillholeMarkersColor() const;
+    wxColour GetAnnotationMarkersColor() const;
+    wxColour GetQsrMarkersColor() const;
     double GetScanOffsetX() const { return scanOffsetX_; }
     double GetScanOffsetY() const { return scanOffsetY_; }
 
@@ -440,6 +485,10 @@ protected:
     vtkSmartPointer<vtkPoints> drillholePoints_;
     vtkSmartPointer<vtkPoints> annotationPoints_;
     vtkSmartPointer<vtkPoints> distancePoints_;
+    std::array<std::unique_ptr<CalibrationMarker>, 3> calibrationMarkers_;
+    std::unique_ptr<DrillholeMarkers> drillholeMarkers_;
+    std::unique_ptr<AnnotationMarkers> annotationMarkers_;
+    std::unique_ptr<DistanceMarkers> distanceMarkers_;
 
     vtkRenderer* renderer3D_ = nullptr;
     vtkRenderer* renderer2D_ = nullptr;
@@ -480,6 +529,8 @@ protected:
     std::int32_t uiLanguage_ = -1;
     User::Settings emViewSettings_;
     bool emOverlayApplied_ = false;
+    std::shared_ptr<SettingsHistory> settingsHistory_;
+    std::unique_ptr<ChangeListener> changeListener_;
 
     BatchingState batching_;
 

@@ -212,7 +212,7 @@ void ModelBase::SetScan(std::shared_ptr<HDF::Scan> scan, bool keepSettings) {
     NotifyChange(SceneData);
     NotifyChange(Comment);
 
-    emViewSettings_ = keepSettings ? User::Settings() : scan->emViewSettings;
+    settingsHistory_->Reset(keepSettings ? User::Settings() : scan->emViewSettings);
 }
 
 void ModelBase::PadAndCutAScans(HDF::Scan& scan) {

@@ -6,46 +6,13 @@
 // the model does not carry yet: they keep the interface complete and change
 // nothing, so that opening a scan and notifying views work without them.
 
-void ModelBase::SetGridVisible(bool) {}
-void ModelBase::SetStartPointVisible(bool) {}
-void ModelBase::SetSurfaceXVisible(bool) {}
-void ModelBase::SetSurfaceYVisible(bool) {}
-void ModelBase::SetOutlineXVisible(bool) {}
-void ModelBase::SetOutlineYVisible(bool) {}
 void ModelBase::SetCursorVisible(bool) {}
 void ModelBase::SetDrillholeMarkersVisible(bool) {}
 void ModelBase::SetAnnotationMarkersVisible(bool) {}
 void ModelBase::SetQsrMarkersVisible(bool) {}
 
-void ModelBase::SetBackgroundColor(const wxColour&) {}
-void ModelBase::SetGridColor(const wxColour&) {}
-void ModelBase::SetStartPointColor(const wxColour&) {}
-void ModelBase::SetSurfaceXColor(const wxColour&) {}
-void ModelBase::SetSurfaceYColor(const wxColour&) {}
-void ModelBase::SetOutlineXColor(const wxColour&) {}
-void ModelBase::SetOutlineYColor(const wxColour&) {}
-void ModelBase::SetCursorColor(const wxColour&) {}
-void ModelBase::SetUncoveredAreaColor(const wxColour&) {}
-void ModelBase::SetAmbiguousAreaColor(const wxColour&) {}
-void ModelBase::SetDepthMarkerColor(const wxColour&) {}
-void ModelBase::SetDrillholeMarkersColor(const wxColour&) {}
-void ModelBase::SetAnnotationMarkersColor(const wxColour&) {}
-void ModelBase::SetQsrMarkersColor(const wxColour&) {}
-
-void ModelBase::SetColorScheme(int) {}
 int ModelBase::GetColorScheme() const { return colorScheme_; }
-void ModelBase::SetCrossSectionContrast(int) {}
-int ModelBase::GetCrossSectionContrast() const { return 0; }
 void ModelBase::SetBscanContrast(int) {}
-
-bool ModelBase::SetCrossSectionData(int, bool) { return false; }
-int ModelBase::GetCrossSectionData() const { return 0; }
-void ModelBase::UseBistaticCorrection(bool) {}
-bool ModelBase::GetUseBistaticCorrection() const { return false; }
-void ModelBase::SetAntennaOffset(std::int32_t) {}
-std::int32_t ModelBase::GetAntennaOffset() const { return 0; }
-void ModelBase::SetObjectSmoothing(bool) {}
-bool ModelBase::GetObjectSmoothing() const { return false; }
 
 int ModelBase::GetMaxCrossSectionPosX() const { return 0; }
 int ModelBase::GetMaxCrossSectionPosY() const { return 0; }
@@ -65,18 +32,13 @@ void ModelBase::MoveCrossSectionZ(double) {}
 double ModelBase::GetScanSizeX() const { return 0.0; }
 double ModelBase::GetScanSizeY() const { return 0.0; }
 void ModelBase::GetScanSize(Vec3& size) const { size = {0.0, 0.0, 0.0}; }
-double ModelBase::GetSpacingX() const { return 0.0; }
-double ModelBase::GetSpacingY() const { return 0.0; }
 void ModelBase::UpdateTopView() {}
-
-void ModelBase::SetPermittivity(float) {}
 
 void ModelBase::CalibrateDepthAtCursor() {}
 void ModelBase::ClearDepthCalibration() {}
 bool ModelBase::IsCursorAtDepthCalibration() const { return false; }
 bool ModelBase::HasDepthCalibration() const { return false; }
 bool ModelBase::IsDepthCalibrationValid() const { return false; }
-void ModelBase::SyncPermittivityFromPipeline() {}
 
 void ModelBase::AddDrillholeAtCursor() {}
 void ModelBase::RemoveDrillholeAtCursor() {}
@@ -105,41 +67,16 @@ void ModelBase::SetOverlays(const Json::Value&) {}
 Json::Value ModelBase::GetOverlays() const { return overlays_; }
 double ModelBase::GetOverlayDepthShift() const { return overlayDepthShift_; }
 
-void ModelBase::SetTimeZero(int) {}
-int ModelBase::GetTimeZero() const { return 0; }
-void ModelBase::SetSumUpThicknessSamples(int) {}
-int ModelBase::GetSumUpThicknessSamples() const { return 0; }
-void ModelBase::SetSumUpThickness(double) {}
 double ModelBase::GetSumUpThickness() const { return sumUpThickness_; }
-
-void ModelBase::SetSurfaceThreshold(int) {}
-int ModelBase::GetSurfaceThreshold() const { return 0; }
 
 void ModelBase::SetMaxVisibleDepth(double) {}
 
 vtkSmartPointer<vtkImageData> ModelBase::GetCrossSectionImage(char, bool) { return nullptr; }
 
-bool ModelBase::SetAutoGainMode(int) { return false; }
-int ModelBase::GetAutoGainMode() const { return autoGainMode_; }
-void ModelBase::SetBgRemovalMode(int) {}
-int ModelBase::GetBgRemovalMode() const { return 0; }
-void ModelBase::SetSumUpType(int) {}
-int ModelBase::GetSumUpType() const { return 0; }
-
 void ModelBase::UpdateDepthRange() {}
 void ModelBase::Update2DScalePositions() {}
 void ModelBase::UpdateSumUpLines(const double&) {}
 void ModelBase::Update2DLayout() {}
-
-void ModelBase::UpdateAll() {}
-
-bool ModelBase::LoadConfigFile(const std::string&) { return false; }
-bool ModelBase::SetConfigString(const std::string&) { return false; }
-std::string ModelBase::GetConfigString() const { return {}; }
-void ModelBase::ReadConfig() {}
-
-void ModelBase::SetCrossSectionOpacity(int) {}
-int ModelBase::GetCrossSectionOpacity() const { return 100; }
 
 void ModelBase::SetCursorX(double) {}
 void ModelBase::SetCursorY(double) {}
@@ -147,8 +84,6 @@ void ModelBase::SetCursorZ(double) {}
 void ModelBase::SetCursorXY(double, double) {}
 void ModelBase::SetCursorXZ(double, double) {}
 void ModelBase::SetCursorYZ(double, double) {}
-
-void ModelBase::StoreSettingToJson(int) {}
 
 void ModelBase::SetUnscannedAreaStyle(double, double) {}
 void ModelBase::Compute2DBounds(double bounds[6], bool) const {
@@ -158,14 +93,9 @@ void ModelBase::Compute2DBounds(double bounds[6], bool) const {
 
 void ModelBase::SetComment(const std::string&) {}
 
-void ModelBase::RevertSettings() {}
-
 bool ModelBase::StorePreviewImage(const wxImage&, int) { return false; }
 wxImage ModelBase::GetPreviewImage(int) const { return wxImage(); }
 bool ModelBase::SetPreviewImage(const wxImage&) { return false; }
-
-void ModelBase::ApplyProcessingSettings(const Json::Value&) {}
-void ModelBase::ApplyVisualizationSettings(const ScanUserSettings&) {}
 
 void ModelBase::UpdateScales() {}
 
