@@ -3,6 +3,8 @@
 #include "base/model/ScanObjects.h"
 #include "base/vis/PreProcessScan.h"
 #include "base/vis/SceneObjects.h"
+#include "common/Exception.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <vtkAlgorithm.h>
@@ -254,5 +256,35 @@ TEST_F(ModelParameters, EachSetterRerunsItsStageAndTheOnesAfterIt) {
     EXPECT_LT(slab, timeZero);
     EXPECT_LT(slab, permittivity);
     EXPECT_GT(slab, 0);
+}
+} // namespace
+
+namespace {
+// Scans whose numbers the chains cannot work with are refused before the
+// open scan is given up.
+TEST(ModelChainInput, ScansTheChainsCannotProcessAreRefused) {
+    KdTest::TempFolder folder("model-chain-input");
+    const struct {
+        const char* behaviour;
+        const char* options;
+        bool keepsScan;
+    } cases[] = {{"a sample time of 5000 ps", "--sample-time 5000", true},
+                 // The volume is known only once it is built, after the open
+                 // scan was given up.
+                 {"one sample per A-scan", "--samples 1", false}};
+    ModelTest::RecordingModel model;
+    model.OpenScan(GeneratedScans::Get().image, true);
+    const auto scan = model.GetCurrentScan();
+    for (const auto& c : cases) {
+        const std::string path = folder.Path("bad.zscan").string();
+        const std::string command = std::string(KD_PYTHON) + " '" + KD_SOURCE_DIR +
+                                    "/tools/make_zscan.py' scan '" + path + "' --kind 4x4 --ascans 20 " +
+                                    c.options + " >/dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        EXPECT_THROW(model.OpenScan(path, true), Exception) << c.behaviour;
+        if (c.keepsScan) {
+            EXPECT_EQ(model.GetCurrentScan(), scan) << c.behaviour;
+        }
+    }
 }
 } // namespace
