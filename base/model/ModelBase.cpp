@@ -33,6 +33,7 @@ constexpr double MarkerLayer = -1600.0;
 // The overlay band lets the section image show through.
 constexpr std::uint8_t OverlayBandOpacity = 180;
 constexpr int AreaLineWidth = 3;
+constexpr double SlabDash = 3.0; // mm
 
 // Slab markers: arrow heads beside the quick-scan depth ruler, corners in
 // (y, z), pointing at the slab bound from above (-1) or below (+1).
@@ -130,6 +131,9 @@ void ModelBase::CreateSceneObjects() {
     scanObjectsY_->sectionImage->GetActor()->SetOpacity(1.0);
     topView2D_->GetActor()->SetOpacity(1.0);
     overlayBand_->SetOpacity(OverlayBandOpacity);
+    // The lower slab bounds draw dashed, three on and one off.
+    slabLowerX_->SetDashes(SlabDash, SlabDash / 3.0);
+    slabLowerY_->SetDashes(SlabDash, SlabDash / 3.0);
     BuildSlabMarker(*slabMarkerUpper_, -1.0);
     BuildSlabMarker(*slabMarkerLower_, 1.0);
 }
