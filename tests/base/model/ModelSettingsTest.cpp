@@ -45,6 +45,32 @@ TEST_F(ModelSettings, ColourTexts) {
     EXPECT_FALSE(ColourFromString(""));
 }
 
+TEST(SettingsKeys, NamesAndStoredTexts) {
+    const struct {
+        wxString name;
+        std::string key;
+        const char* shown;
+        const char* stored;
+    } cases[] = {
+        {MigrationAlgorithmName(1), MigrationAlgorithmKey(1), "Advanced", "Kirchhoff"},
+        {BgRemovalModeName(0), BgRemovalModeKey(0), "Selective", "Selective"},
+        {BgRemovalModeName(3), BgRemovalModeKey(3), "", ""},
+        {BgRemovalModeName(4), BgRemovalModeKey(4), ".Surface", "Surface"},
+        {AutoGainModeName(1), AutoGainModeKey(1), "Deep", "Deep"},
+        {SumUpTypeName(1), SumUpTypeKey(1), "Mean", "Mean"},
+        {CrossSectionDataName(4), CrossSectionDataKey(4), "5 Raw", "Raw"},
+        {CrossSectionDataName(5), CrossSectionDataKey(5), "", ""},
+        {MigrationAlgorithmName(-1), MigrationAlgorithmKey(-1), "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.name.utf8_string(), c.shown);
+        EXPECT_EQ(c.key, c.stored);
+    }
+    EXPECT_EQ(ColorSchemeKey(4), "Gray inverse");
+    EXPECT_EQ(ColorSchemeFromKey("Dark gray"), 8);
+    EXPECT_FALSE(BgRemovalModeFromKey(""));
+}
+
 TEST_F(ModelSettings, ColoursOfTheSecondDirectionAreStoredForImageScansOnly) {
     for (const bool quick : {true, false}) {
         Open(quick ? GeneratedScans::Get().quick : GeneratedScans::Get().image);
