@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/model/Layout2D.h"
+#include "base/model/MementoManager.h"
 #include "base/model/OverlayList.h"
 #include "base/scan/AnnotationItem.h"
 #include "base/scan/DrillHole.h"
@@ -23,10 +24,12 @@
 #include <thread>
 #include <vector>
 
+class AnnotationMarkers;
 class CalibrationMarker;
 class CutPlane2D;
-class DistanceMarkers;
 class Cone;
+class DistanceMarkers;
+class DrillholeMarkers;
 class GenericPolyData;
 class Line3D;
 class LookupTable;
@@ -203,7 +206,7 @@ public:
     virtual void UpdateTopView();
 
     virtual void ComputeSpacing(Vec3& spacing) const;
-    virtual void SetPermittivity(float permittivity);
+    virtual bool SetPermittivity(float permittivity);
 
     virtual void CalibrateDepthAtCursor();
     virtual void ClearDepthCalibration();
@@ -369,6 +372,46 @@ public:
     // depth offset = permittivity x slope + offset, mm.
     double GetDepthOffset() const;
     double GetTotalDepthOffset() const;
+
+    // Processing parameters, the EM settings history and the stored settings.
+    class ChangeListener;
+    using SettingsHistory = MementoManager<User::Settings>;
+    using SettingsTransaction = TransactionManager<User::Settings>::Transaction;
+    // offset in mm, slope in mm per unit of permittivity.
+    void SetDepthOffset(double offset, double slope);
+    double GetDepthOffsetSlope() const { return depthOffsetSlope_; }
+    void SetMigrationAlgorithm(std::int32_t index);
+    std::int32_t GetMigrationAlgorithm() const { return migrationIndex_; }
+    SettingsTransaction BeginSettingsTransaction(std::uint8_t changeMask);
+    std::shared_ptr<User::Settings> GetCurrentSettings() const;
+    SettingsHistory& GetSettingsHistory() const { return *settingsHistory_; }
+    void ApplyUserSettings(const User::Settings& settings);
+    const User::Settings& GetEMViewSettings() const { return emViewSettings_; }
+    bool IsEMOverlayApplied() const { return emOverlayApplied_; }
+    // What the stored settings read of the scene.
+    bool IsGridVisible() const;
+    bool IsStartPointVisible() const;
+    bool IsSurfaceXVisible() const;
+    bool IsSurfaceYVisible() const;
+    bool IsOutlineXVisible() const;
+    bool IsOutlineYVisible() const;
+    bool IsCrossSectionXVisible() const;
+    bool IsCrossSectionYVisible() const;
+    bool IsCrossSectionZVisible() const;
+    wxColour GetBackgroundColor() const;
+    wxColour GetGridColor() const;
+    wxColour GetStartPointColor() const;
+    wxColour GetSurfaceXColor() const;
+    wxColour GetSurfaceYColor() const;
+    wxColour GetOutlineXColor() const;
+    wxColour GetOutlineYColor() const;
+    wxColour GetCursorColor() const;
+    wxColour GetUncoveredAreaColor() const;
+    wxColour GetAmbiguousAreaColor() const;
+    wxColour GetDepthMarkerColor() const;
+    wxColour GetDrillholeMarkersColor() const;
+    wxColour GetAnnotationMarkersColor() const;
+    wxColour GetQsrMarkersColor() const;
     double GetScanOffsetX() const { return scanOffsetX_; }
     double GetScanOffsetY() const { return scanOffsetY_; }
 
@@ -476,6 +519,8 @@ protected:
     vtkSmartPointer<vtkPoints> drillholePoints_;
     vtkSmartPointer<vtkPoints> annotationPoints_;
     vtkSmartPointer<vtkPoints> distancePoints_;
+    std::unique_ptr<DrillholeMarkers> drillholeMarkers_;
+    std::unique_ptr<AnnotationMarkers> annotationMarkers_;
 
     vtkRenderer* renderer3D_ = nullptr;
     vtkRenderer* renderer2D_ = nullptr;
@@ -516,6 +561,8 @@ protected:
     std::int32_t uiLanguage_ = -1;
     User::Settings emViewSettings_;
     bool emOverlayApplied_ = false;
+    std::shared_ptr<SettingsHistory> settingsHistory_;
+    std::unique_ptr<ChangeListener> changeListener_;
 
     BatchingState batching_;
 

@@ -4,6 +4,7 @@
 #include "base/model/Model.h"
 #include "base/model/ScaleSet.h"
 #include "base/model/ScanObjects.h"
+#include "base/model/SettingsKeys.h"
 #include "base/scan/Scan.h"
 #include "base/vis/SceneObjects.h"
 
@@ -11,13 +12,17 @@
 #include <vtkActor.h>
 #include <vtkAssembly.h>
 #include <vtkImageActor.h>
-#include <vtkMapper.h>
 #include <vtkNew.h>
-#include <vtkPolyData.h>
 
+#include <charconv>
+#include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 // Opens a scan the way the program does, in a model without windows, and
 // prints what opening decided: time base, spacing, placement and sizes.
@@ -49,10 +54,10 @@ public:
             {"slabUpperY", slabUpperY_.get()}, {"slabLowerY", slabLowerY_.get()},
             {"surfaceX", surfaceLineX_.get()}, {"surfaceY", surfaceLineY_.get()}};
         for (const auto& [name, line] : lines) {
-            auto* data = vtkPolyData::SafeDownCast(line->GetActor()->GetMapper()->GetInput());
             Json::Value ends(Json::arrayValue);
-            for (vtkIdType i = 0; i < 2; ++i) {
-                const double* p = data->GetPoint(i);
+            for (int i = 0; i < 2; ++i) {
+                double p[3];
+                line->GetPoint(i, p);
                 ends.append(Pair(p[1], p[2]));
             }
             out[name] = ends;
@@ -114,22 +119,108 @@ Json::Value Layout(const OpenedModel& model) {
     return out;
 }
 
+const char* const Usage = "usage: open FILE [--read-only] [--set KEY=VALUE]... [--save]";
+
+// A whole number or a real, with a point whatever the locale.
+template <typename T> T Number(const std::string& key, const std::string& text) {
+    T value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        throw std::invalid_argument("--set " + key + ": '" + text + "' is not a number");
+    return value;
+}
+
+bool Flag(const std::string& key, const std::string& text) {
+    if (text == "true" || text == "1")
+        return true;
+    if (text == "false" || text == "0")
+        return false;
+    throw std::invalid_argument("--set " + key + ": '" + text + "' is not true or false");
+}
+
+// A key text of the settings, or a number.
+int Choice(const std::string& key, const std::string& text,
+           std::optional<std::int32_t> (*fromKey)(const std::string&)) {
+    if (const auto value = fromKey(text))
+        return *value;
+    return Number<int>(key, text);
+}
+
+using Setter = std::function<void(Model&, const std::string& key, const std::string& value)>;
+
+// The setters reachable from the command line, by the name of the model's
+// operation without its "Set".
+const std::map<std::string, Setter>& Setters() {
+    static const std::map<std::string, Setter> setters{
+        {"Permittivity", [](Model& m, auto& k, auto& v) { m.SetPermittivity(Number<float>(k, v)); }},
+        {"TimeZero", [](Model& m, auto& k, auto& v) { m.SetTimeZero(Number<int>(k, v)); }},
+        {"MigrationAlgorithm",
+         [](Model& m, auto& k, auto& v) {
+             m.SetMigrationAlgorithm(Choice(k, v, MigrationAlgorithmFromKey));
+         }},
+        {"BgRemovalMode",
+         [](Model& m, auto& k, auto& v) { m.SetBgRemovalMode(Choice(k, v, BgRemovalModeFromKey)); }},
+        {"AutoGainMode",
+         [](Model& m, auto& k, auto& v) { m.SetAutoGainMode(Choice(k, v, AutoGainModeFromKey)); }},
+        {"ObjectSmoothing", [](Model& m, auto& k, auto& v) { m.SetObjectSmoothing(Flag(k, v)); }},
+        {"SumUpType", [](Model& m, auto& k, auto& v) { m.SetSumUpType(Choice(k, v, SumUpTypeFromKey)); }},
+        {"SumUpThickness", [](Model& m, auto& k, auto& v) { m.SetSumUpThickness(Number<double>(k, v)); }},
+        {"SumUpThicknessSamples",
+         [](Model& m, auto& k, auto& v) { m.SetSumUpThicknessSamples(Number<int>(k, v)); }},
+        {"AntennaOffset", [](Model& m, auto& k, auto& v) { m.SetAntennaOffset(Number<int>(k, v)); }},
+        {"BistaticCorrection", [](Model& m, auto& k, auto& v) { m.UseBistaticCorrection(Flag(k, v)); }},
+        {"CrossSectionData",
+         [](Model& m, auto& k, auto& v) {
+             m.SetCrossSectionData(Choice(k, v, CrossSectionDataFromKey), false);
+         }},
+        {"SurfaceThreshold", [](Model& m, auto& k, auto& v) { m.SetSurfaceThreshold(Number<int>(k, v)); }},
+        {"CrossSectionOpacity",
+         [](Model& m, auto& k, auto& v) { m.SetCrossSectionOpacity(Number<int>(k, v)); }},
+        {"SurfaceXColor",
+         [](Model& m, auto& k, auto& v) {
+             const auto colour = ColourFromString(v);
+             if (!colour)
+                 throw std::invalid_argument("--set " + k + ": '" + v + "' is not a colour");
+             m.SetSurfaceXColor(*colour);
+         }},
+    };
+    return setters;
+}
+
 int Run(const KdTool::Arguments& arguments) {
     bool readOnly = false;
+    bool save = false;
     std::string file;
-    for (const auto& argument : arguments) {
-        if (argument == "--read-only")
+    std::vector<std::pair<std::string, std::string>> changes;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--read-only") {
             readOnly = true;
-        else if (file.empty())
+        } else if (argument == "--save") {
+            save = true;
+        } else if (argument == "--set" && i + 1 < arguments.size()) {
+            const std::string& change = arguments[++i];
+            const auto equals = change.find('=');
+            if (equals == std::string::npos || Setters().count(change.substr(0, equals)) == 0)
+                throw std::invalid_argument("--set " + change + ": unknown setting");
+            changes.emplace_back(change.substr(0, equals), change.substr(equals + 1));
+        } else if (file.empty() && argument.rfind("--", 0) != 0) {
             file = argument;
-        else
-            throw std::invalid_argument("usage: open FILE [--read-only]");
+        } else {
+            throw std::invalid_argument(Usage);
+        }
     }
-    if (file.empty())
-        throw std::invalid_argument("usage: open FILE [--read-only]");
+    if (file.empty() || (save && readOnly))
+        throw std::invalid_argument(Usage);
     KdTool::HeadlessScan session(file, readOnly, std::make_unique<OpenedModel>());
     auto& model = static_cast<OpenedModel&>(session.GetModel());
     const auto scan = model.GetCurrentScan();
+    for (const auto& [key, value] : changes)
+        Setters().at(key)(model, key, value);
+    if (save && !scan->WriteUserSettings()) {
+        std::cerr << "The settings could not be written into " << file << "\n";
+        return 1;
+    }
 
     Json::Value out;
     out["kind"] = static_cast<int>(scan->scanKind);
@@ -156,12 +247,18 @@ int Run(const KdTool::Arguments& arguments) {
     out["startPoint"] = static_cast<int>(scan->startPoint);
     out["hasScanData"] = model.HasScanData();
     out["layout"] = Layout(model);
+    out["permittivity"] = model.GetPermittivity();
+    out["depthOffset"] = model.GetDepthOffset();
+    out["timeZero"] = model.GetTimeZero();
+    out["sumUpSamples"] = model.GetSumUpThicknessSamples();
     std::cout << out.toStyledString();
     return 0;
 }
 
 const KdTool::Command::Registration registration{
     "open",
-    {"FILE [--read-only]",
-     "opens a scan in a model without windows and prints its placement and 2D layout as JSON", Run}};
+    {"FILE [--read-only] [--set KEY=VALUE]... [--save]",
+     "opens a scan in a model without windows, applies the settings given and prints its placement and 2D "
+     "layout as JSON; --save writes the settings back into the file",
+     Run}};
 } // namespace
