@@ -15,7 +15,7 @@
 #include "rebar/kernel/RZStatusHolder.h"
 #include "rebar/kernel/VKF_UTF8_Converter.h"
 #include "rebar/vkf/RZVKFDataHolder.h"
-#include "rebar/vkf/VKF_Library.h"
+#include "rebar/factory/VKF_Library.h"
 #include "rebar/vkf/XT_SCANTYPE.h"
 
 #include <exception>

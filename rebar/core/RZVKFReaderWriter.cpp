@@ -4,7 +4,7 @@
 #include "rebar/vkf/RZReaderVKF.h"
 #include "rebar/vkf/RZVKFDataHolder.h"
 #include "rebar/vkf/RZWriterVKF.h"
-#include "rebar/vkf/VKF_Library.h"
+#include "rebar/factory/VKF_Library.h"
 #include "rebar/xml/RZWriterXML.h"
 
 namespace MIREL {

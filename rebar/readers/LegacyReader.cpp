@@ -5,7 +5,7 @@
 #include "rebar/tags/XT_DIAMETERINDEX.h"
 #include "rebar/tags/XT_DIAMETERINDEX_USE.h"
 #include "rebar/vkf/RZVKFDataHolder.h"
-#include "rebar/vkf/VKF_Library.h"
+#include "rebar/factory/VKF_Library.h"
 
 namespace MIREL {
 

@@ -2,7 +2,7 @@
 
 #include "rebar/kernel/ARZReader.h"
 #include "rebar/vkf/VKF_Dir.h"
-#include "rebar/vkf/VKF_Library.h"
+#include "rebar/factory/VKF_Library.h"
 
 #include <cstdint>
 #include <memory>

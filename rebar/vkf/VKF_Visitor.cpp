@@ -1,7 +1,6 @@
 #include "rebar/vkf/VKF_Visitor.h"
 
 #include "rebar/kernel/IVisitorMediator.h"
-#include "rebar/records/RDOpaque.h"
 #include "rebar/vkf/ARAWDATA.h"
 #include "rebar/vkf/AVKF_Library.h"
 #include "rebar/vkf/VKF_Dir.h"
@@ -742,9 +741,12 @@ void VKF_Visitor::ReadRawData(VKF_Node* node) {
     const auto subIndex = static_cast<std::uint16_t>(descriptor.type & 0xFFFF);
     std::unique_ptr<ARAWDATA> created = library_->CreateRawData(kind, subIndex);
     if (!created) {
-        // A kind this program does not know is kept as it came, so that
-        // saving the document loses nothing.
-        created = std::make_unique<RDOpaque>(kind, subIndex);
+        created = library_->CreateOpaqueRawData(kind, subIndex);
+    }
+    if (!created) {
+        // Skipping the record would lose it at the next save.
+        AddError();
+        return;
     }
     ARAWDATA* record = created.get();
     list->AddRecord(std::move(created));

@@ -5,7 +5,7 @@
 #include "rebar/records/ScanLayouts.h"
 #include "rebar/vkf/RZVKFDataHolder.h"
 #include "rebar/vkf/RZWriterVKF.h"
-#include "rebar/vkf/VKF_Library.h"
+#include "rebar/factory/VKF_Library.h"
 #include "tests/rebar/vkf/VkfTestFiles.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "rebar/tags/XT_DEVICE_SERIALNUM.h"
 #include "rebar/vkf/RZVKFDataHolder.h"
 #include "rebar/vkf/RZWriterVKF.h"
-#include "rebar/vkf/VKF_Library.h"
+#include "rebar/factory/VKF_Library.h"
 #include "rebar/vkf/XT_SCANTYPE.h"
 #include "tests/rebar/vkf/VkfTestFiles.h"
 

@@ -5,7 +5,7 @@
 #include "rebar/kernel/RZStatusHolder.h"
 #include "rebar/tags/XT_TextTags.h"
 #include "rebar/vkf/RZVKFDataHolder.h"
-#include "rebar/vkf/VKF_Library.h"
+#include "rebar/factory/VKF_Library.h"
 #include "tests/rebar/core/KernelFakes.h"
 #include "tests/rebar/vkf/VkfTestFiles.h"
 #include "tests/support/Capture.h"

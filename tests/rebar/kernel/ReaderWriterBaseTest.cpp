@@ -2,7 +2,7 @@
 #include "rebar/kernel/ARZWriter.h"
 #include "rebar/kernel/IReadingCancelProtocol.h"
 #include "rebar/vkf/RZVKFDataHolder.h"
-#include "rebar/vkf/VKF_Library.h"
+#include "rebar/factory/VKF_Library.h"
 #include "rebar/vkf/VKF_Visitor.h"
 
 #include <gtest/gtest.h>

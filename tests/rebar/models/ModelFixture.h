@@ -5,7 +5,7 @@
 #include "rebar/kernel/IKernelUserInterface.h"
 #include "rebar/kernel/ProcessingInterfaces.h"
 #include "rebar/vkf/RZVKFDataHolder.h"
-#include "rebar/vkf/VKF_Library.h"
+#include "rebar/factory/VKF_Library.h"
 
 #include <memory>
 #include <vector>

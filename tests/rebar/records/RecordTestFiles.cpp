@@ -2,7 +2,7 @@
 
 #include "rebar/kernel/AVKF_Visitor.h"
 #include "rebar/vkf/RZReaderVKF.h"
-#include "rebar/vkf/VKF_Library.h"
+#include "rebar/factory/VKF_Library.h"
 
 #include <random>
 

@@ -9,7 +9,7 @@
 #include "rebar/tags/XT_TextTags.h"
 #include "rebar/vkf/ARAWDATA.h"
 #include "rebar/vkf/RZReaderVKF.h"
-#include "rebar/vkf/VKF_Library.h"
+#include "rebar/factory/VKF_Library.h"
 #include "rebar/vkf/XT_RAWDATA.h"
 #include "rebar/vkf/XT_SCANTYPE.h"
 #include "rebar/vkf/XT_SUBFILETYPE.h"
