@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rebar/kernel/ARZReader.h"
+#include "rebar/vkf/ARZReader.h"
 
 namespace MIREL {
 

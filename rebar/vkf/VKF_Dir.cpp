@@ -1,6 +1,6 @@
 #include "rebar/vkf/VKF_Dir.h"
 
-#include "rebar/kernel/AVKF_Visitor.h"
+#include "rebar/vkf/AVKF_Visitor.h"
 #include "rebar/vkf/VKF_Node.h"
 #include "rebar/vkf/XT_SUBFILETYPE.h"
 

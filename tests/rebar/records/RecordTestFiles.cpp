@@ -1,8 +1,8 @@
 #include "RecordTestFiles.h"
 
-#include "rebar/kernel/AVKF_Visitor.h"
-#include "rebar/vkf/RZReaderVKF.h"
 #include "rebar/factory/VKF_Library.h"
+#include "rebar/vkf/AVKF_Visitor.h"
+#include "rebar/vkf/RZReaderVKF.h"
 
 #include <random>
 

@@ -1,6 +1,6 @@
 #include "VkfTestFiles.h"
 #include "VkfTestTags.h"
-#include "rebar/kernel/AVKF_Visitor.h"
+#include "rebar/vkf/AVKF_Visitor.h"
 #include "rebar/vkf/VKF_Visitor.h"
 #include "rebar/vkf/XT_RAWDATA.h"
 #include "rebar/vkf/XT_SCANTYPE.h"

@@ -1,7 +1,7 @@
 #include "VkfTestTags.h"
 
-#include "rebar/kernel/AVKF_Visitor.h"
 #include "rebar/records/RDOpaque.h"
+#include "rebar/vkf/AVKF_Visitor.h"
 #include "rebar/vkf/XT_RAWDATA.h"
 #include "rebar/vkf/XT_SCANTYPE.h"
 #include "rebar/vkf/XT_SUBFILETYPE.h"

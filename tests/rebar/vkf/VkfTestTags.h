@@ -1,8 +1,8 @@
 #pragma once
 
-#include "rebar/kernel/IVisitorMediator.h"
 #include "rebar/vkf/ARAWDATA.h"
 #include "rebar/vkf/AVKF_Library.h"
+#include "rebar/vkf/IVisitorMediator.h"
 #include "rebar/vkf/VKF_Node.h"
 
 #include <cstring>
