@@ -397,8 +397,9 @@ void VKF_Visitor::CreateNodeFromEntry() {
         AddError();
         return;
     }
-    if (state_.directory && state_.directory->InsertNode(node.get(), true)) {
-        node.release()->Read(this);
+    VKF_Node* const inserted = node.get();
+    if (state_.directory && state_.directory->InsertNode(std::move(node), true)) {
+        inserted->Read(this);
     }
 }
 

@@ -83,7 +83,7 @@ TEST(DirBuilders, BuildingTwiceReplacesTheNodesAndKeepsOthers) {
         VKF::VKF_DirChain directory = VKF::MakeDirChain();
         auto stranger = std::make_unique<VKF::XT_DESCRIPTION>();
         stranger->SetText("kept");
-        ASSERT_TRUE(directory->InsertNode(stranger.release(), true));
+        ASSERT_TRUE(directory->InsertNode(std::move(stranger), true));
         auto builder = c.make(directory.get(), &library);
         ASSERT_TRUE(builder->Build());
         const std::uint32_t nodes = directory->GetNodeCount();

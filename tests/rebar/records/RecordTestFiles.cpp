@@ -14,7 +14,7 @@ std::unique_ptr<MIREL::RZVKFDataHolder> DocumentOf(std::vector<std::unique_ptr<V
     for (auto& record : records) {
         list->AddRecord(std::move(record));
     }
-    holder->InsertNode(list.release(), false);
+    holder->InsertNode(std::move(list), false);
     return holder;
 }
 
