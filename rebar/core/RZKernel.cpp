@@ -8,6 +8,7 @@
 #include "rebar/core/IRZInfoSink.h"
 #include "rebar/core/LegacyReaders.h"
 #include "rebar/core/RZVKFReaderWriter.h"
+#include "rebar/factory/VKF_Library.h"
 #include "rebar/kernel/DocumentModules.h"
 #include "rebar/kernel/IActiveInfo.h"
 #include "rebar/kernel/IKernelUserInterface.h"
@@ -15,7 +16,6 @@
 #include "rebar/kernel/RZStatusHolder.h"
 #include "rebar/kernel/VKF_UTF8_Converter.h"
 #include "rebar/vkf/RZVKFDataHolder.h"
-#include "rebar/vkf/VKF_Library.h"
 #include "rebar/vkf/XT_SCANTYPE.h"
 
 #include <exception>

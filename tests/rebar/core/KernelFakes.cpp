@@ -148,10 +148,10 @@ void WriteScanFile(const std::string& path, std::uint32_t scanType, const std::s
     MIREL::RZVKFDataHolder holder;
     auto type = std::make_unique<VKF::XT_SCANTYPE>();
     type->SetValue(scanType);
-    holder.InsertNode(type.release(), false);
+    holder.InsertNode(std::move(type), false);
     auto text = std::make_unique<VKF::XT_LOCATION>();
     text->SetText(location);
-    holder.InsertNode(text.release(), false);
+    holder.InsertNode(std::move(text), false);
     VkfTest::WriteDocument(holder, path);
 }
 

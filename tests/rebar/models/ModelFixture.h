@@ -1,11 +1,11 @@
 #pragma once
 
 #include "rebar/core/RZKernel.h"
+#include "rebar/factory/VKF_Library.h"
 #include "rebar/kernel/DocumentModules.h"
 #include "rebar/kernel/IKernelUserInterface.h"
 #include "rebar/kernel/ProcessingInterfaces.h"
 #include "rebar/vkf/RZVKFDataHolder.h"
-#include "rebar/vkf/VKF_Library.h"
 
 #include <memory>
 #include <vector>

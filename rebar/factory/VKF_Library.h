@@ -6,7 +6,8 @@
 namespace VKF {
 
 // The kernel's factory of tag nodes (by tag id) and raw-data records (by kind
-// and sub-index). It holds no state of its own.
+// and sub-index), which keeps a record of a kind it does not know in an
+// RDOpaque. It holds no state of its own.
 class VKF_Library : public MIREL::ARZModule, public AVKF_Library {
 public:
     static constexpr std::uint32_t kFirstTagId = 254;
@@ -17,6 +18,7 @@ public:
     const char* GetName() const override { return "VKF_Library"; }
     std::unique_ptr<VKF_Node> CreateTag(std::uint32_t tagId) override;
     std::unique_ptr<ARAWDATA> CreateRawData(std::uint32_t kind, std::uint32_t subIndex) override;
+    std::unique_ptr<ARAWDATA> CreateOpaqueRawData(std::uint32_t kind, std::uint32_t subIndex) override;
 };
 
 } // namespace VKF

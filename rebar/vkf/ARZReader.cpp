@@ -1,7 +1,7 @@
-#include "rebar/kernel/ARZReader.h"
+#include "rebar/vkf/ARZReader.h"
 
-#include "rebar/kernel/AVKF_Visitor.h"
-#include "rebar/kernel/IReadingCancelProtocol.h"
+#include "rebar/vkf/AVKF_Visitor.h"
+#include "rebar/vkf/IReadingCancelProtocol.h"
 
 namespace MIREL {
 

@@ -1,6 +1,6 @@
-#include "rebar/kernel/AVKF_Visitor.h"
+#include "rebar/vkf/AVKF_Visitor.h"
 
-#include "rebar/kernel/IReadingCancelProtocol.h"
+#include "rebar/vkf/IReadingCancelProtocol.h"
 
 namespace VKF {
 

@@ -1,4 +1,4 @@
-#include "rebar/vkf/VKF_Library.h"
+#include "rebar/factory/VKF_Library.h"
 
 #include "rebar/records/CalibrationRecords.h"
 #include "rebar/records/ERDRecording_Area.h"
@@ -9,6 +9,7 @@
 #include "rebar/records/MarkerRecords.h"
 #include "rebar/records/ObjectRecords.h"
 #include "rebar/records/PictureRecords.h"
+#include "rebar/records/RDOpaque.h"
 #include "rebar/records/RDQuickScan.h"
 #include "rebar/records/ScanRecords.h"
 #include "rebar/tags/XT_DATETIME.h"
@@ -157,6 +158,10 @@ std::unique_ptr<ARAWDATA> VKF_Library::CreateRawData(std::uint32_t kind, std::ui
         }
     }
     return create ? create() : nullptr;
+}
+
+std::unique_ptr<ARAWDATA> VKF_Library::CreateOpaqueRawData(std::uint32_t kind, std::uint32_t subIndex) {
+    return std::make_unique<RDOpaque>(static_cast<std::uint16_t>(kind), static_cast<std::uint16_t>(subIndex));
 }
 
 } // namespace VKF

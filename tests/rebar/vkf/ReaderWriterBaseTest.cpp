@@ -1,8 +1,8 @@
-#include "rebar/kernel/ARZReader.h"
-#include "rebar/kernel/ARZWriter.h"
-#include "rebar/kernel/IReadingCancelProtocol.h"
+#include "rebar/factory/VKF_Library.h"
+#include "rebar/vkf/ARZReader.h"
+#include "rebar/vkf/ARZWriter.h"
+#include "rebar/vkf/IReadingCancelProtocol.h"
 #include "rebar/vkf/RZVKFDataHolder.h"
-#include "rebar/vkf/VKF_Library.h"
 #include "rebar/vkf/VKF_Visitor.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "rebar/kernel/ARZWriter.h"
+#include "rebar/vkf/ARZWriter.h"
 
-#include "rebar/kernel/AVKF_Visitor.h"
+#include "rebar/vkf/AVKF_Visitor.h"
 
 namespace MIREL {
 
