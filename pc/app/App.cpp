@@ -165,7 +165,12 @@ void KD700PCSWApp::LoadTranslations() {
                      wxGetTranslation("Talvo Pravik KD 700"), wxOK | wxICON_INFORMATION);
 }
 
-int KD700PCSWApp::OnExit() { return wxApp::OnExit(); }
+int KD700PCSWApp::OnExit() {
+    // The model goes while the libraries it renders with are still whole,
+    // not among the process's exit handlers.
+    Model::DeleteInstance();
+    return wxApp::OnExit();
+}
 
 void KD700PCSWApp::ShowHelp(const wxString&) {
     if (mainFrame_)

@@ -62,8 +62,8 @@ void MainFrame::OnOpenScanFile(wxCommandEvent&) {
         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    lastScanFolder_ = dialog.GetDirectory();
     const wxFileName file(dialog.GetPath());
+    lastScanFolder_ = file.GetPath();
     GetConfig().WriteConfigString("LastOpenScanPath", lastScanFolder_);
     LoadScan(file, false);
     fileHistory_->AddFileToHistory(file.GetFullPath());
@@ -190,7 +190,7 @@ bool MainFrame::SaveScanAs() {
                         wx::MakeWildcard("KD 700 zscan", "zscan"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return false;
-    lastSaveAsFolder = dialog.GetDirectory();
+    lastSaveAsFolder = wxFileName(dialog.GetPath()).GetPath();
     source = Normalised(wxString::FromUTF8(scan->GetFileName()));
     const wxFileName target = Normalised(dialog.GetPath());
     wxFileName backup;

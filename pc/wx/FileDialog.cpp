@@ -35,8 +35,6 @@ wxString FileDialog::GetWildcard() const {
             if (!first)
                 wildcard += "|";
             wildcard += MakeWildcard(description, trimmed);
-        } else if (first) {
-            wildcard += "|";
         }
         first = false;
     }
