@@ -13,9 +13,11 @@
 #include "pc/shell/StartupRules.h"
 #include "pc/workspace/VisuPanel.h"
 #include "pc/workspace/VisuViewPanel.h"
+#include "pc/wx/FileDialog.h"
 
 #include <wx/busyinfo.h>
 #include <wx/display.h>
+#include <wx/filedlg.h>
 #include <wx/filehistory.h>
 #include <wx/imaglist.h>
 #include <wx/menu.h>

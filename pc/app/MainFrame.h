@@ -95,6 +95,10 @@ public:
     // copy in its place.
     using FileCopier = std::function<bool(const wxString& source, const wxString& target)>;
     void SetFileCopier(FileCopier copier) { copyFile_ = std::move(copier); }
+    // The save dialog of Save As: the chosen path, or empty when cancelled;
+    // a test may answer in its place.
+    using SavePathChooser = std::function<wxString(const wxString& folder, const wxString& name)>;
+    void SetSavePathChooser(SavePathChooser chooser) { chooseSavePath_ = std::move(chooser); }
 
 private:
     class LuaGuiConnector : public Lua::GuiConnector {
@@ -187,6 +191,7 @@ private:
     wxTimer startupTimer_;
     wxFileName startupFile_;
     FileCopier copyFile_;
+    SavePathChooser chooseSavePath_;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -186,13 +186,12 @@ bool MainFrame::SaveScanAs() {
     wxFileName source = Normalised(wxString::FromUTF8(scan->GetFileName()));
     if (lastSaveAsFolder.empty())
         lastSaveAsFolder = wxGetApp().GetDefaultDocumentDir();
-    wxFileDialog dialog(this, _("Save as"), lastSaveAsFolder, source.GetName(),
-                        wx::MakeWildcard("KD 700 zscan", "zscan"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK)
+    const wxString chosen = chooseSavePath_(lastSaveAsFolder, source.GetName());
+    if (chosen.empty())
         return false;
-    lastSaveAsFolder = wxFileName(dialog.GetPath()).GetPath();
+    lastSaveAsFolder = wxFileName(chosen).GetPath();
     source = Normalised(wxString::FromUTF8(scan->GetFileName()));
-    const wxFileName target = Normalised(dialog.GetPath());
+    const wxFileName target = Normalised(chosen);
     wxFileName backup;
     std::vector<wxString> errors;
     bool result = false;
