@@ -95,8 +95,8 @@ public:
     // copy in its place.
     using FileCopier = std::function<bool(const wxString& source, const wxString& target)>;
     void SetFileCopier(FileCopier copier) { copyFile_ = std::move(copier); }
-    // The save dialog of Save As: the chosen path, or empty when cancelled;
-    // a test may answer in its place.
+    // Answers in place of the save dialog of Save As: the chosen path, or
+    // empty for a cancel. Unset, the dialog asks.
     using SavePathChooser = std::function<wxString(const wxString& folder, const wxString& name)>;
     void SetSavePathChooser(SavePathChooser chooser) { chooseSavePath_ = std::move(chooser); }
 

@@ -186,7 +186,15 @@ bool MainFrame::SaveScanAs() {
     wxFileName source = Normalised(wxString::FromUTF8(scan->GetFileName()));
     if (lastSaveAsFolder.empty())
         lastSaveAsFolder = wxGetApp().GetDefaultDocumentDir();
-    const wxString chosen = chooseSavePath_(lastSaveAsFolder, source.GetName());
+    wxString chosen;
+    if (chooseSavePath_) {
+        chosen = chooseSavePath_(lastSaveAsFolder, source.GetName());
+    } else {
+        wxFileDialog dialog(this, _("Save as"), lastSaveAsFolder, source.GetName(),
+                            wx::MakeWildcard("KD 700 zscan", "zscan"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        if (dialog.ShowModal() == wxID_OK)
+            chosen = dialog.GetPath();
+    }
     if (chosen.empty())
         return false;
     lastSaveAsFolder = wxFileName(chosen).GetPath();
