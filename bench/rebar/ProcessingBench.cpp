@@ -16,7 +16,7 @@
 #include "rebar/records/ScanLayouts.h"
 #include "rebar/vkf/RZVKFDataHolder.h"
 #include "rebar/vkf/VKF_Dir.h"
-#include "rebar/vkf/VKF_Library.h"
+#include "rebar/factory/VKF_Library.h"
 #include "rebar/vkf/XT_RAWDATA.h"
 
 #include <cmath>
