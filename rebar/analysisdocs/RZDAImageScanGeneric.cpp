@@ -83,11 +83,20 @@ void RZDAImageScanGeneric::Stop() {
     AnalyseProfile();
 }
 
+// The scan's calibration record changes under a running document when a
+// calibration succeeds, fails or is switched.
+void RZDAImageScanGeneric::RefreshCalibration() {
+    if (adapter_ && data_.prepared) {
+        std::memcpy(calibration_.data(), adapter_->GetCalibration(), calibration_.size());
+    }
+}
+
 bool RZDAImageScanGeneric::IsCalibrationApplied() {
     return data_.useCalibration && data_.calibration && data_.calibration[Calibration::kCalibrated] != 0;
 }
 
 void RZDAImageScanGeneric::CalibrationUsed() {
+    RefreshCalibration();
     if (data_.useCalibration) {
         return;
     }
@@ -98,6 +107,7 @@ void RZDAImageScanGeneric::CalibrationUsed() {
 }
 
 void RZDAImageScanGeneric::CalibrationReset() {
+    RefreshCalibration();
     if (!data_.useCalibration) {
         return;
     }

@@ -87,6 +87,8 @@ private:
     enum class Direction { kRow, kColumn };
     void AnalyseTrack(Direction direction, std::uint32_t track, std::uint8_t diameter);
 
+    void RefreshCalibration();
+
     std::unique_ptr<RZAnalysisModuleMR50> module_;
     std::array<std::uint8_t, 136> calibration_{};
     std::uint8_t full_ = 0;

@@ -71,11 +71,20 @@ void RZDAQuickScan::Start() {
     StartThread();
 }
 
+// The scan's calibration record changes under a running document when a
+// calibration succeeds, fails or is switched.
+void RZDAQuickScan::RefreshCalibration() {
+    if (adapter_ && data_.prepared) {
+        std::memcpy(calibration_.data(), adapter_->GetCalibration(), calibration_.size());
+    }
+}
+
 bool RZDAQuickScan::IsCalibrationApplied() {
     return data_.useCalibration && data_.calibration && data_.calibration[Calibration::kCalibrated] != 0;
 }
 
 void RZDAQuickScan::CalibrationUsed() {
+    RefreshCalibration();
     if (data_.useCalibration) {
         return;
     }
@@ -86,6 +95,7 @@ void RZDAQuickScan::CalibrationUsed() {
 }
 
 void RZDAQuickScan::CalibrationReset() {
+    RefreshCalibration();
     if (!data_.useCalibration) {
         return;
     }

@@ -64,6 +64,8 @@ private:
     void AddProfileBar(std::size_t index, std::size_t count, std::uint16_t cover, double start, double step,
                        std::uint8_t code);
 
+    void RefreshCalibration();
+
     std::unique_ptr<RZAnalysisModuleMR50> module_;
     std::array<std::uint8_t, 136> calibration_{};
 };

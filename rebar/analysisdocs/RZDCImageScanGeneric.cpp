@@ -139,8 +139,14 @@ void RZDCImageScanGeneric::Reset() {
     }
 }
 
+// Whether the calibration is on: the channel records forget it after each
+// run, the scan keeps it.
+bool RZDCImageScanGeneric::IsSwitchedOn() const {
+    return adapter_ ? adapter_->IsCalibrationUsed() : data_[0].useCalibration;
+}
+
 void RZDCImageScanGeneric::SwitchOn() {
-    if (data_[0].useCalibration) {
+    if (IsSwitchedOn()) {
         return;
     }
     for (RZAnalysisData& data : data_) {
@@ -158,7 +164,7 @@ void RZDCImageScanGeneric::SwitchOn() {
 }
 
 void RZDCImageScanGeneric::SwitchOff() {
-    if (!data_[0].useCalibration) {
+    if (!IsSwitchedOn()) {
         return;
     }
     for (RZAnalysisData& data : data_) {
@@ -226,7 +232,7 @@ void RZDCImageScanGeneric::RestoreCalibration(const Saved& saved) {
         adapter_->SetDiameterIndex(saved.diameterIndex);
         adapter_->SetDiameterIndexUse(saved.diameterUse);
     }
-    if (saved.modelUsed && analysis_) {
+    if (analysis_ && saved.modelUsed) {
         analysis_->CalibrationUsed();
     }
 }
@@ -325,12 +331,22 @@ std::int32_t RZDCImageScanGeneric::Calibrate(float x, float y, std::uint8_t refe
     return kCalibrated;
 }
 
-float RZDCImageScanGeneric::DiameterOf(const std::uint8_t* knowledgeBase, std::uint8_t code) const {
+float RZDCImageScanGeneric::DiameterOf(const std::uint8_t* knowledgeBase, std::uint8_t code) {
     if (!knowledgeBase ||
         code >= std::min<std::size_t>(knowledgeBase[KB::kDiameterCount], KB::kMaxDiameters)) {
         return 0.0f;
     }
     return Load<float>(knowledgeBase, KB::kDiameters + 4 * code);
+}
+
+bool RZDCImageScanGeneric::BarsAgree(const std::vector<SeenBar>& bars, const std::uint8_t* knowledgeBase,
+                                     std::uint8_t code, double cover) {
+    const float diameter = DiameterOf(knowledgeBase, code);
+    return std::all_of(bars.begin(), bars.end(), [&](const SeenBar& bar) {
+        return std::fabs(bar.cover - cover) <= kBarCoverTolerance &&
+               std::fabs(DiameterOf(knowledgeBase, bar.code) - diameter) <= kBarDiameterTolerance &&
+               bar.position - bar.previous >= cover;
+    });
 }
 
 RZDCImageScanGeneric::ChannelFit RZDCImageScanGeneric::AnalyseChannel(std::size_t channel,
@@ -363,15 +379,13 @@ RZDCImageScanGeneric::ChannelFit RZDCImageScanGeneric::AnalyseChannel(std::size_
     }
     fit.code = estimate.code;
     fit.cover = estimate.cover;
-    const std::uint8_t* base = data_[channel].knowledgeBase;
-    const float diameter = DiameterOf(base, fit.code);
+    std::vector<SeenBar> seen;
     for (const std::uint32_t b : inside) {
-        const double previous = b == 0 ? -1000.0 : scan.fittedPositions[b - 1];
-        if (std::fabs(scan.covers[b] - fit.cover) > kBarCoverTolerance ||
-            std::fabs(DiameterOf(base, scan.codes[b]) - diameter) > kBarDiameterTolerance ||
-            scan.fittedPositions[b] - previous < fit.cover) {
-            return fit;
-        }
+        seen.push_back({scan.fittedPositions[b], b == 0 ? kNoPreviousBar : scan.fittedPositions[b - 1],
+                        scan.covers[b], scan.codes[b]});
+    }
+    if (!BarsAgree(seen, data_[channel].knowledgeBase, fit.code, fit.cover)) {
+        return fit;
     }
     fit.valid = true;
     return fit;

@@ -39,6 +39,12 @@ public:
         double amplitude = 0.0; // mean of the bars in the window
         double width = 0.0;
     };
+    // A fitted bar of the window and the one before it on the line.
+    struct SeenBar {
+        double position, previous, cover;
+        std::uint8_t code;
+    };
+    static constexpr double kNoPreviousBar = -1000.0;
     struct Window {
         double lo, hi;
     };
@@ -69,6 +75,11 @@ public:
     static Window WindowAround(double position);
     // The mean of the channels' codes, rounded half up.
     static std::uint8_t CommonCode(const std::vector<std::uint8_t>& codes);
+    // Every bar of a channel's window must match the channel's code and
+    // cover and lie at least a cover away from the bar before it.
+    static bool BarsAgree(const std::vector<SeenBar>& bars, const std::uint8_t* knowledgeBase,
+                          std::uint8_t code, double cover);
+    static float DiameterOf(const std::uint8_t* knowledgeBase, std::uint8_t code);
 
     const Record& GetWorkingRecord() const { return working_; }
     const RZAnalysisData& GetChannelData(std::size_t channel) const { return data_[channel]; }
@@ -99,13 +110,13 @@ private:
         bool diameterUse = false;
         bool modelUsed = false;
     };
+    bool IsSwitchedOn() const;
     Saved SaveCalibration();
     void RestoreCalibration(const Saved& saved);
     std::int32_t Calibrate(float x, float y, std::uint8_t referenceCode, double referenceCover);
     ChannelFit AnalyseChannel(std::size_t channel, const Window& window);
     void ComputeFactors(const std::array<ChannelFit, kChannels>& fits, std::uint8_t referenceCode,
                         double referenceCover, std::uint8_t code, double cover);
-    float DiameterOf(const std::uint8_t* knowledgeBase, std::uint8_t code) const;
 
     std::array<std::unique_ptr<RZAnalysisModuleMR50>, kChannels> modules_;
     std::array<RZAnalysisData, kChannels> data_;

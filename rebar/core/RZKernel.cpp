@@ -602,9 +602,9 @@ void RZKernel::StartCalibration() {
         PostEvent(EV_Failed);
         return;
     }
-    IDocumentCalibration* document = calibration_.get();
-    document->Reset();
-    document->Start();
+    // No reset before the start: a reset gives up the scan's calibration,
+    // and a calibration that fails must leave it as it was.
+    calibration_->Start();
 }
 
 // The state machine's actions.
