@@ -253,8 +253,8 @@ void RZDCImageScanGeneric::Run() {
         referenceCode = model_->GetCalibratedDiameterCode();
         referenceCover = model_->GetCalibratedCover();
     }
-    // The design gave up the stored calibration here; it is kept aside and
-    // put back unless the new one succeeds.
+    // A calibration that fails must not cost the user the one they had: it
+    // is kept aside and put back unless the new one succeeds.
     const Saved saved = SaveCalibration();
     if (model_) {
         model_->ResetCalibration();
