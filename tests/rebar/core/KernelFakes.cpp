@@ -55,7 +55,7 @@ public:
     using Worker::Run;
     using Worker::Worker;
     bool HasResults() override { return false; }
-    bool IsAnalysable() override { return true; }
+    bool HasResultEntries() override { return true; }
     void Run() override {}
 };
 
@@ -68,7 +68,7 @@ public:
     bool IsCalibrationUsed() override { return false; }
     void Run() override {}
     void Reset() override {}
-    std::int32_t GetCalibrationState() override { return state_; }
+    std::int32_t GetResult() override { return state_; }
 
 private:
     std::int32_t state_;

@@ -30,9 +30,9 @@ public:
     const char* GetName() const override { return "Analysis.Fake"; }
     void AttachToKernel() override {}
     bool HasResults() override { return false; }
-    bool IsAnalysable() override { return false; }
+    bool HasResultEntries() override { return false; }
     void Run() override {}
-    std::uint8_t GetStateByte() override { return 7; }
+    std::uint8_t GetProgress() override { return 7; }
     void CalibrationUsed() override { calls.push_back("used"); }
     void CalibrationReset() override { calls.push_back("reset"); }
     std::vector<std::string> calls;
