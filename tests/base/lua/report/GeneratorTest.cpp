@@ -1,4 +1,5 @@
 #include "base/lua/report/Generator.h"
+#include "base/scan/Scan.h"
 
 #include "base/lua/GuiConnector.h"
 #include "base/lua/LuaEngine.h"
@@ -190,7 +191,7 @@ TEST_F(Generator, TargetsAndFormats) {
 }
 
 TEST_F(Generator, ScriptGlobals) {
-    Open();
+    model.OpenScan(scans->Path("reflectors.zscan").string(), false);
     struct Case {
         int unitSystem;
         double cursor[3]; // mm
@@ -236,7 +237,11 @@ TEST_F(Generator, ScriptGlobals) {
     for (const auto& [name, value] : fixed)
         EXPECT_EQ(ReadFile(TempFolder() / (name + ".txt")), value) << name;
 
-    // The JSON documents equal what h5py reads from the file.
+    // The JSON documents equal what h5py reads from the file once the model
+    // has saved them: opening applies the stored settings and keeps them in
+    // the model's own form (colours as "RGB(r,g,b)", a depth calibration
+    // without a calibrated permittivity cleared).
+    ASSERT_TRUE(model.GetCurrentScan()->WriteUserSettings());
     const std::vector<std::string> check{KD_PYTHON,
                                          KD_SOURCE_DIR "/tests/base/lua/report/check_report_globals.py",
                                          scan.string(), TempFolder().string()};
