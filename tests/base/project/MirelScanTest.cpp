@@ -3,11 +3,11 @@
 #include "base/project/Mr50Kernel.h"
 #include "base/project/PathText.h"
 #include "rebar/builders/RZDirBuilders.h"
+#include "rebar/factory/VKF_Library.h"
 #include "rebar/tags/XT_DATETIME.h"
 #include "rebar/tags/XT_DEVICE_SERIALNUM.h"
 #include "rebar/vkf/RZVKFDataHolder.h"
 #include "rebar/vkf/RZWriterVKF.h"
-#include "rebar/factory/VKF_Library.h"
 #include "tests/base/project/ProjectTrees.h"
 #include "tests/rebar/vkf/VkfTestFiles.h"
 

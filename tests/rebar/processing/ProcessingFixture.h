@@ -2,12 +2,12 @@
 
 #include "rebar/adapters/RZXAImageScan.h"
 #include "rebar/core/RZKernel.h"
+#include "rebar/factory/VKF_Library.h"
 #include "rebar/kernel/IKernelUserInterface.h"
 #include "rebar/records/RecordFields.h"
 #include "rebar/tags/XT_NumberTags.h"
 #include "rebar/vkf/RZVKFDataHolder.h"
 #include "rebar/vkf/VKF_Dir.h"
-#include "rebar/factory/VKF_Library.h"
 
 #include <memory>
 #include <string>
