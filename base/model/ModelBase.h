@@ -571,6 +571,13 @@ private:
 
     void CreateSceneObjects();
     void DestroySceneObjects();
+    // The sections under a cursor position (clamped to the last one: a
+    // position on the far edge converts to one past it), and what follows
+    // every move of two cursor coordinates.
+    void ShowSectionXAt(double y);
+    void ShowSectionYAt(double x);
+    void ShowDepthSliceAt(double z);
+    void FinishCursorMove();
     // The quick-scan and image-scan placement of the start point, the
     // direction mark and the offsets; kind is the document's scan kind.
     void PlaceQuickScan(const HDF::Scan& scan);

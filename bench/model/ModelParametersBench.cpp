@@ -8,7 +8,7 @@
 #include "base/model/ScanObjects.h"
 #include "base/vis/PreProcessScan.h"
 #include "bench/BenchSupport.h"
-#include "bench/ShellCommand.h"
+#include "bench/model/ModelBenchScan.h"
 #include "src/Imaging/vtkTPXSimpleImageToImageFilter.h"
 
 #include <benchmark/benchmark.h>
@@ -21,25 +21,10 @@
 #include <memory>
 #include <string>
 
-#include <unistd.h>
-
 namespace {
 namespace fs = std::filesystem;
 
-const fs::path& ScanFile() {
-    static const fs::path path = [] {
-        const fs::path folder =
-            fs::temp_directory_path() / ("model-parameters-bench-" + std::to_string(::getpid()));
-        fs::create_directories(folder);
-        const fs::path file = folder / "scan.zscan";
-        Bench::RunCommand(std::string(KD_PYTHON) + " " +
-                          Bench::Quote(std::string(KD_SOURCE_DIR) + "/tools/make_zscan.py") + " scan " +
-                          Bench::Quote(file.string()) +
-                          " --kind 8x8 --samples 512 --ascans 154 --sample-time 50 --sample-distance 8.57");
-        return file;
-    }();
-    return path;
-}
+using Bench::ModelBenchScan;
 
 // The three outputs of both chains, as a render would ask for them.
 void UpdateChains(ModelBase& model) {
@@ -58,7 +43,7 @@ Model& OpenModel() {
         auto made = std::make_unique<Model>();
         made->SetRenderingEnabled(false, false);
         vtkOutputWindow::GetInstance()->SetDisplayModeToNever();
-        made->OpenScan(ScanFile().string(), true);
+        made->OpenScan(ModelBenchScan().string(), true);
         return made;
     }();
     UpdateChains(*model);
@@ -100,7 +85,7 @@ public:
         if (full > 0.0)
             for (const char* name : {"TimeZero", "Permittivity", "SumUpThickness"})
                 std::printf("%s and update / full re-run = %.2f\n", name, TimeOf(name) / full);
-        fs::remove_all(ScanFile().parent_path());
+        fs::remove_all(ModelBenchScan().parent_path());
     }
 };
 } // namespace
