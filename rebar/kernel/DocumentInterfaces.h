@@ -20,7 +20,8 @@ public:
 class IDocumentDisplay {
 public:
     virtual ~IDocumentDisplay() = default;
-    virtual void Draw() = 0;
+    // Renders into a new picture; false when it could not be drawn.
+    virtual bool Draw() = 0;
     virtual void BeforeStart() {}
     virtual void Start() {}
     virtual void Stop() {}

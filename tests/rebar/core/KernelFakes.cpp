@@ -47,7 +47,7 @@ class FakeDisplay : public Worker<MIREL::ARZDocumentDisplay> {
 public:
     using Worker::Run;
     using Worker::Worker;
-    void Draw() override {}
+    bool Draw() override { return true; }
 };
 
 class FakeAnalysis : public Worker<MIREL::ARZDocumentAnalyse> {

@@ -105,7 +105,7 @@ public:
     using ARZDocumentDisplay::ARZDocumentDisplay;
     const char* GetName() const override { return "Display.QuickFake"; }
     void AttachToKernel() override {}
-    void Draw() override {}
+    bool Draw() override { return true; }
     void SetZoom(bool on) override { zoomed_ = on; }
     bool IsZoomed() override { return zoomed_; }
     void SetZoomLevel(std::uint8_t level) override { level_ = level; }
