@@ -1,10 +1,10 @@
 #include "base/project/MirelScan.h"
 
+#include "base/project/MirelThumbnail.h"
 #include "base/project/Mr50Kernel.h"
 #include "base/project/PathText.h"
 #include "base/project/ProjectInfo.h"
 #include "base/project/ScanNames.h"
-#include "rebar/core/IRZInfoSink.h"
 #include "rebar/core/RZActiveInfo.h"
 #include "rebar/kernel/CommandInterfaces.h"
 #include "rebar/kernel/IActiveModel.h"
@@ -21,26 +21,10 @@ namespace fs = std::filesystem;
 constexpr int LoadInfoOnlyCommand = 37;
 constexpr int LoadFileCommand = 46;
 constexpr int SaveFileCommand = 48;
+// Pixels of the thumbnail the project lists show.
+constexpr int ThumbnailEdge = 48;
 
 wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.data(), text.size()); }
-
-// What the kernel's information read finds, kept for after the call.
-class InfoRecord : public MIREL::IRZInfoSink {
-public:
-    void Clear() override { *this = InfoRecord(); }
-    void SetScanType(std::uint16_t value) override { scanType = value; }
-    void SetImageScanThumbnail(const std::uint8_t*) override {}
-    void SetQuickScanThumbnail(const std::uint8_t*) override {}
-    void SetLocation(const std::string&) override {}
-    void SetOperator(const std::string&) override {}
-    void SetCustomer(const std::string&) override {}
-    void SetSerialNumber(const std::string& text) override { serialNumber = text; }
-    void SetDateTime(const std::string& text) override { dateTime = text; }
-
-    std::uint16_t scanType = 0;
-    std::string serialNumber;
-    std::string dateTime;
-};
 
 // Image scans are recordings of kind 1 and 4, quick scans 2 and 5, block
 // scans 6 and 7; 0 for any other kind.
@@ -86,16 +70,20 @@ MIREL::IActiveModel* MirelScan::LoadFile(bool full) {
 }
 
 void MirelScan::ReadInfo() {
-    InfoRecord record;
-    if (!Mr50Kernel::Instance().LoadInfo(ToUtf8(GetFullPath()).c_str(), record))
+    MIREL::IActiveModel* model = LoadFile(false);
+    if (!model)
         return;
+    // The thumbnail is copied at once: the kernel's next load frees it.
+    const wxImage thumbnail = ScaledDisplayImage(model->GetDisplayBitmap(), ThumbnailEdge, ThumbnailEdge);
+    if (thumbnail.IsOk())
+        preview = Icon(thumbnail);
+    comment = FromUtf8(model->GetComment());
     wxDateTime parsed;
     wxString::const_iterator end;
-    const wxString dateText = FromUtf8(record.dateTime);
-    if (parsed.ParseDateTime(dateText, &end))
+    if (parsed.ParseDateTime(FromUtf8(model->GetDateTimeString()), &end))
         date = parsed;
-    serialNumber = FromUtf8(record.serialNumber);
-    if (const int kindType = ScanTypeFromKind(record.scanType))
+    serialNumber = FromUtf8(model->GetScannerSerialNumber());
+    if (const int kindType = ScanTypeFromKind(Mr50Kernel::Instance().GetScanType()))
         type = kindType;
 }
 

@@ -28,8 +28,9 @@ public:
     // The project's object, operator, customer and name go into the file's
     // location, operator, customer and project texts.
     bool WriteProjectInfo(const ProjectInfo& info) override;
-    // Date, serial number and the kind of recording from the file; a file the
-    // kernel cannot read changes nothing.
+    // The 48 x 48 thumbnail, comment, date, serial number and the kind of
+    // recording from the file loaded for its information; a file the kernel
+    // cannot read changes nothing.
     void ReadInfo() override;
     wxString GetExportName() override;
 

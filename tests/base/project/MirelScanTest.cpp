@@ -181,4 +181,51 @@ TEST(MirelScan, ProjectsListRebarScannerFilesAndKdToolPrintsThem) {
     EXPECT_NE(RunProgram({KD_TOOL, "projects"}, json), 0);
 }
 
+TEST(MirelScan, GeneratedFilesGiveKindDateAndA48By48Thumbnail) {
+    Folder folder;
+    ASSERT_EQ(RunProgram({KD_PYTHON, std::string(KD_SOURCE_DIR) + "/tools/make_bar.py",
+                          folder.temp.Path("bar").string()}),
+              0);
+    fs::copy_file(folder.temp.Path("bar/image.BAR"), folder.Path("image.BAR"));
+    fs::copy_file(folder.temp.Path("bar/quick.BAR"), folder.Path("quick.BAR"));
+    WriteVkf(folder.Path("RS_4.vkf"), 4, "O-4", 4);
+    WriteVkf(folder.Path("RS_5.vkf"), 5, "O-5", 5);
+    WriteVkf(folder.Path("RS_6.vkf"), 6, "O-6", 6);
+    const struct {
+        const char* file;
+        int type;
+    } cases[] = {{"image.BAR", 2}, {"quick.BAR", 1}, {"RS_4.vkf", 2}, {"RS_5.vkf", 1}, {"RS_6.vkf", 3}};
+    for (const auto& c : cases) {
+        MirelScan scan(c.file, folder.project.get(), wxDateTime());
+        // The getters read the file's information first; the type stays as
+        // the name gave it until then.
+        EXPECT_TRUE(scan.GetDateTime().IsValid()) << c.file;
+        EXPECT_EQ(scan.GetType(), c.type) << c.file;
+        const Icon& icon = scan.GetIcon();
+        ASSERT_TRUE(icon.IsOk()) << c.file;
+        EXPECT_EQ(icon.GetWidth(), 48) << c.file;
+        EXPECT_EQ(icon.GetHeight(), 48) << c.file;
+    }
+}
+
+TEST(MirelScan, ACommentWrittenIsReadBackAndStoredInTheFile) {
+    Folder folder;
+    WriteVkf(folder.Path("RS_7.vkf"), 4, "O-1", 3);
+    const wxString text = wxString::FromUTF8("Deck 2, Feld \xC3\xBC");
+    {
+        MirelScan scan("RS_7.vkf", folder.project.get(), wxDateTime());
+        EXPECT_EQ(scan.ReadComment(), "");
+        ASSERT_TRUE(scan.WriteComment(text));
+    }
+    MirelScan again("RS_7.vkf", folder.project.get(), wxDateTime());
+    EXPECT_EQ(again.GetComment(), text) << "read with the information";
+    EXPECT_EQ(again.ReadComment(), text);
+
+    const std::string xml = folder.temp.Path("comment.xml").string();
+    ASSERT_EQ(RunProgram({KD_TOOL, "vkf2xml", folder.Path("RS_7.vkf").string(), xml}), 0);
+    std::ifstream stream(xml, std::ios::binary);
+    const std::string dump(std::istreambuf_iterator<char>(stream), {});
+    EXPECT_NE(dump.find("Deck 2, Feld \xC3\xBC"), std::string::npos);
+}
+
 } // namespace
