@@ -208,7 +208,10 @@ bool RZDDWinQuickScanGeneric::Draw() {
 void RZDDWinQuickScanGeneric::FillColumns(IDPQuickScan& partner) {
     auto* kernel = dynamic_cast<RZKernel*>(GetKernel());
     auto* adapter = kernel ? dynamic_cast<RZXAQuickScanGeneric*>(kernel->GetAdapter()) : nullptr;
-    const VKF::ERDResult_Line* lineResult = adapter ? adapter->GetLineResultRecord() : nullptr;
+    // Asked only when the document has results: asking creates them, and a
+    // drawing must not change the document.
+    const VKF::ERDResult_Line* lineResult =
+        adapter && adapter->HasResults() ? adapter->GetLineResultRecord() : nullptr;
     const double diameter = adapter ? adapter->GetDetectedDiameterValue() : kDefaultDiameter;
     const bool analysed = lineResult && lineResult->GetLineCode() == kFullAnalysis;
     profileLevel_ = analysed ? kAnalysedCoverLevel : 0;

@@ -17,6 +17,7 @@ namespace {
 // The full-analysis commands of image and of quick scans.
 constexpr std::int32_t kImageFullAnalysis = 1;
 constexpr std::int32_t kQuickAnalysis = 14;
+constexpr std::int32_t kActualizeDrawing = 9;
 
 struct Options {
     std::string file;
@@ -93,6 +94,8 @@ int Run(const KdTool::Arguments& arguments) {
             const bool image =
                 dynamic_cast<MIREL::IActiveImageScanModel*>(kernel.GetActiveModel()) != nullptr;
             kernel.ExecuteCommand(image ? kImageFullAnalysis : kQuickAnalysis);
+            // Processed and drawn again, so that the picture shows the results.
+            kernel.ExecuteCommand(kActualizeDrawing);
         }
         if (options->bmp && !SavePicture(kernel.GetActiveModel(), *options->bmp)) {
             return 1;

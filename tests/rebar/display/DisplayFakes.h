@@ -97,14 +97,17 @@ template <typename Display, typename Processing> struct DisplaySetup {
     DisplaySetup(const DisplaySetup&) = delete;
     DisplaySetup& operator=(const DisplaySetup&) = delete;
 
-    // A quick-scan document whose line result holds a full analysis of the
-    // given bars (position, cover in millimetres).
-    void AddAnalysedLine(const std::vector<std::pair<float, float>>& bars) {
+    // An empty MR50 quick-scan document with its adapter.
+    MIREL::RZXAQuickScan* AddQuickDocument() {
         MIREL::RZDirBuilderQuickScan(kernel.GetDataHolder()->GetDirectory(), kernel.GetLibrary()).Build();
         kernel.SetAdapter(std::make_unique<MIREL::RZXAQuickScan>(&kernel), true);
         kernel.GetAdapter()->AttachToKernel();
-        auto* adapter = dynamic_cast<MIREL::RZXAQuickScan*>(kernel.GetAdapter());
-        VKF::ERDResult_Line* line = adapter->GetLineResultRecord();
+        return dynamic_cast<MIREL::RZXAQuickScan*>(kernel.GetAdapter());
+    }
+    // A quick-scan document whose line result holds a full analysis of the
+    // given bars (position, cover in millimetres).
+    void AddAnalysedLine(const std::vector<std::pair<float, float>>& bars) {
+        VKF::ERDResult_Line* line = AddQuickDocument()->GetLineResultRecord();
         for (const auto& [position, cover] : bars) {
             VKF::LineResultEntry entry;
             entry.position = position;

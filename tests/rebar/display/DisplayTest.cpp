@@ -180,6 +180,16 @@ TEST(QuickScanDisplay, AnalysedCoverIsGreyOrHiddenByTheDisplayOption) {
     }
 }
 
+TEST(QuickScanDisplay, DrawingAnUnanalysedDocumentLeavesItUnchanged) {
+    Quick setup;
+    setup.processing->SetSamples(197);
+    MIREL::RZXAQuickScan* adapter = setup.AddQuickDocument();
+    setup.kernel.GetDataHolder()->ClearModified();
+    ASSERT_TRUE(setup.Drawn());
+    EXPECT_FALSE(adapter->HasResults());
+    EXPECT_FALSE(setup.kernel.GetDataHolder()->IsModified());
+}
+
 TEST(QuickScanDisplay, ZoomedBarIsAsWideAsTheDiameter) {
     Quick setup;
     setup.processing->SetSamples(400);
