@@ -169,6 +169,21 @@ TEST_F(ModelParameters, ChainHeldValuesAreComparedWithTheChain) {
     EXPECT_EQ(model.Count(ModelBase::TimeZero), 1);
 }
 
+// The generator's scan has 64 samples per A-scan.
+TEST_F(ModelParameters, TimeZeroStaysBelowTheScansSamples) {
+    for (const int sample : {64, 200}) {
+        model.SetTimeZero(sample);
+        EXPECT_EQ(model.GetTimeZero(), 1) << sample;
+        EXPECT_TRUE(Logged("Time zero " + std::to_string(sample) +
+                           " is not below the scan's 64 samples and is ignored"))
+            << sample;
+    }
+    EXPECT_EQ(model.Count(ModelBase::TimeZero), 0);
+    model.SetTimeZero(63);
+    EXPECT_EQ(model.GetTimeZero(), 63);
+    EXPECT_EQ(model.GetScanObjectsY()->chain->GetTimeZero(), 63);
+}
+
 TEST_F(ModelParameters, SampleValuesThatAreNoNumbersBecomeDefaults) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     model.SetSampleTime(nan, false);
