@@ -6,7 +6,6 @@
 #include <wx/utils.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -80,9 +79,7 @@ int App::ExecuteExternalCommand(lua_State* L) {
 }
 
 int App::Sleep(lua_State* L) {
-    const lua_Number seconds = luaL_checknumber(L, 1);
-    if (std::isnan(seconds))
-        return luaL_error(L, "VisuApp:Sleep: bad argument #1 (number expected, got nan)");
+    const lua_Number seconds = CheckNumber(L, 1, className);
     SleepFunction()(static_cast<int>(std::clamp<lua_Number>(seconds, 0, 60)));
     return 0;
 }

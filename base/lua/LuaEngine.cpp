@@ -5,6 +5,7 @@
 #include "base/lua/ChunkLoader.h"
 #include "base/lua/FileSystem.h"
 #include "base/lua/GuiConnector.h"
+#include "base/lua/ProcessChain.h"
 #include "base/lua/Scan.h"
 #include "base/lua/ScriptClass.h"
 #include "base/lua/State.h"
@@ -94,9 +95,11 @@ int CallModule(lua_State* L) {
 
 LuaEngine::LuaEngine(Lua::GuiConnector* connector)
     : connector_(connector), app_(std::make_unique<Lua::App>()),
-      fileSystem_(std::make_unique<Lua::FileSystem>()), tolerances_(std::make_unique<Lua::Tolerances>()),
+      processChain_(std::make_unique<Lua::ProcessChain>()), fileSystem_(std::make_unique<Lua::FileSystem>()),
+      tolerances_(std::make_unique<Lua::Tolerances>()),
       clock_([] { return std::chrono::steady_clock::now().time_since_epoch(); }) {
     app_->SetConnector(connector);
+    processChain_->SetConnector(connector);
     fileSystem_->SetConnector(connector);
     tolerances_->SetConnector(connector);
 }
@@ -215,6 +218,7 @@ int LuaEngine::InitState(lua_State* L) {
 
     // The order in which scripts have always seen the classes appear.
     Lua::ScriptClass<Lua::Scan>::Register(L);
+    Lua::ScriptClass<Lua::ProcessChain>::Register(L);
     Lua::ScriptClass<Lua::App>::Register(L);
     Lua::ScriptClass<Lua::FileSystem>::Register(L);
     Lua::ScriptClass<Lua::Tolerances>::Register(L);
@@ -222,6 +226,8 @@ int LuaEngine::InitState(lua_State* L) {
     // Light userdata carry no metatable: scripts cannot call methods on them.
     lua_pushlightuserdata(L, engine.app_.get());
     lua_setglobal(L, "application");
+    lua_pushlightuserdata(L, engine.processChain_.get());
+    lua_setglobal(L, "kernel");
     lua_pushlightuserdata(L, engine.fileSystem_.get());
     lua_setglobal(L, "filesystem");
     lua_pushlightuserdata(L, engine.tolerances_.get());

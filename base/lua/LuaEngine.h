@@ -17,6 +17,7 @@ namespace Lua {
 class App;
 class FileSystem;
 class GuiConnector;
+class ProcessChain;
 class Tolerances;
 } // namespace Lua
 
@@ -88,6 +89,7 @@ private:
 
     Lua::GuiConnector* connector_;
     std::unique_ptr<Lua::App> app_;
+    std::unique_ptr<Lua::ProcessChain> processChain_;
     std::unique_ptr<Lua::FileSystem> fileSystem_;
     std::unique_ptr<Lua::Tolerances> tolerances_;
     int timeLimit_ = kDefaultTimeLimit;

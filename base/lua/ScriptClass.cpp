@@ -1,5 +1,6 @@
 #include "base/lua/ScriptClass.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace Lua {
@@ -22,6 +23,16 @@ WrapperBase* CreateObject(lua_State* L, const char* className) {
     lua_call(L, 1, 1);
     // Scripts cannot reach the registry, so this is our constructor's userdata.
     return *static_cast<WrapperBase**>(lua_touserdata(L, -1));
+}
+
+lua_Number CheckNumber(lua_State* L, int index, const char* className) {
+    const lua_Number value = luaL_checknumber(L, index);
+    if (!std::isnan(value))
+        return value;
+    lua_Debug call;
+    const char* method =
+        lua_getstack(L, 0, &call) && lua_getinfo(L, "n", &call) && call.name ? call.name : "?";
+    return luaL_error(L, "%s:%s: bad argument #%d (number expected, got nan)", className, method, index);
 }
 
 namespace Detail {

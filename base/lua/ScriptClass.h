@@ -32,6 +32,11 @@ public:
 // have replaced; without one, raises "Lua: failed to create new object".
 WrapperBase* CreateObject(lua_State* L, const char* className);
 
+// The number argument at index, as luaL_checknumber reads it, but NaN too is
+// refused: it would pass every clamp unchanged. The error text begins with
+// the class and the method name the script called.
+lua_Number CheckNumber(lua_State* L, int index, const char* className);
+
 namespace Detail {
 // The registry metatable's field that holds the class's constructor.
 inline constexpr char kConstructorKey[] = "__construct";

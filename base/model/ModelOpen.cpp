@@ -260,6 +260,18 @@ void ModelBase::BuildVolumes(HDF::Scan& scan, const Vec3& spacing) {
         if (input.volume)
             ChainInput::CheckVolume(*input.volume);
     }
+    // A stored time zero is applied before the volumes exist. One at or past
+    // their last sample would leave the stages after the migration an empty
+    // volume, so it falls back to the first sample.
+    for (const Input& input : inputs) {
+        const int samples = input.volume ? input.volume->GetDimensions()[0] : 0;
+        if (input.volume && GetTimeZero() >= samples) {
+            Log("Time zero " + std::to_string(GetTimeZero()) + " is not below the scan's " +
+                std::to_string(samples) + " samples and is set to 0");
+            scanObjectsX_->chain->SetTimeZero(0);
+            scanObjectsY_->chain->SetTimeZero(0);
+        }
+    }
     for (int y = 0; y < 2; ++y) {
         ScanObjects* objects = y == 1 ? scanObjectsY_.get() : scanObjectsX_.get();
         if (inputs[y].volume)

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <string>
 
 // The processing parameters: each setter compares with the current value,
 // applies the new one to the X and then the Y chain, repairs the geometry
@@ -68,6 +69,15 @@ void ModelBase::SetTimeZero(int sample) {
     // A sample index outside one byte would wrap to another sample.
     if (sample < 0 || sample > 255 || sample == GetTimeZero())
         return;
+    // The migrations refuse a time zero at or past the last sample, and the
+    // stages after them cannot run on the empty volume that leaves.
+    for (PreProcessScan* chain : BothChains(*this)) {
+        if (chain->HasInput() && sample >= chain->GetInputSampleCount()) {
+            Log("Time zero " + std::to_string(sample) + " is not below the scan's " +
+                std::to_string(chain->GetInputSampleCount()) + " samples and is ignored");
+            return;
+        }
+    }
     for (PreProcessScan* chain : BothChains(*this))
         chain->SetTimeZero(static_cast<std::uint8_t>(sample));
     for (ScanObjects* objects : {scanObjectsX_.get(), scanObjectsY_.get()})

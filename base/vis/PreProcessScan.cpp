@@ -225,6 +225,8 @@ void PreProcessScan::SetInput(vtkSmartPointer<vtkImageData> volume, vtkIntArray*
     hasInput_ = true;
 }
 
+int PreProcessScan::GetInputSampleCount() const { return hasInput_ ? input_->GetDimensions()[0] : 0; }
+
 void PreProcessScan::SetTimeZero(std::uint8_t sample) {
     As<BistaticCorrectionFilter>(bistatic_)->GetParams().TimeZero.Set(sample);
     As<BgRemovalFilter>(bgRemoval_)->GetParams().TimeZero.Set(sample);

@@ -46,6 +46,8 @@ public:
     // their last data but are no longer updated.
     void SetInput(vtkSmartPointer<vtkImageData> volume, vtkIntArray* firstValid, vtkIntArray* validCount);
     bool HasInput() const { return hasInput_; }
+    // Samples per A-scan of the input volume; 0 without one.
+    int GetInputSampleCount() const;
 
     void SetTimeZero(std::uint8_t sample);
     std::uint8_t GetTimeZero();

@@ -102,9 +102,10 @@ const RunCase kRunCases[] = {
      true,
      ""},
     {"EngineWrappersAreLightUserdata",
-     "v = type(application) .. type(filesystem) .. tostring(getmetatable(application))",
+     "v = type(application) .. type(kernel) .. type(filesystem) .. tostring(getmetatable(application)) .. "
+     "tostring(getmetatable(kernel))",
      {},
-     {{"v", "userdatauserdatanil"}},
+     {{"v", "userdatauserdatauserdatanilnil"}},
      true,
      ""},
 };

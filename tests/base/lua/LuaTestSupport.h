@@ -15,7 +15,7 @@ public:
     void SwitchToVisuPanel() override { switches.push_back("visu"); }
     void SwitchToTransferPanel() override { switches.push_back("transfer"); }
     std::string GetApplicationPath() override { return applicationPath; }
-    ModelBase* GetModel() override { return nullptr; }
+    ModelBase* GetModel() override { return model; }
     VtkWindowMixIn* GetView3D() override { return nullptr; }
 
     // Everything printed, joined.
@@ -24,6 +24,7 @@ public:
     std::vector<std::string> printed;
     std::vector<std::string> switches;
     std::string applicationPath = "/nonexistent/program";
+    ModelBase* model = nullptr;
 };
 
 // Sets the process-wide connector while it lives.

@@ -2,7 +2,7 @@
 """Runs the reference snippets through `kd-tool lua` and the reference
 interpreter lua5.1 and compares the bytes; checks the N=V outputs, a failing
 run's exit status, a time limit given on the command line and a scan opened
-for the script.
+for the script, whose processing parameters the script sets.
 
     check_kd_tool_lua.py KD_TOOL SNIPPETS MAKE_REFLECTOR_SCAN
 """
@@ -54,6 +54,30 @@ def main():
         subprocess.run([sys.executable, make_scan, scan, "--samples", "32", "--ascans", "20"], check=True)
         result = run([kd_tool, "lua", script, "--scan", scan, "--set", "prm_a=6", "--get", "result"])
         assert result.returncode == 0 and result.stdout == b"6\tstring\nresult=6!\n", result
+
+        # The processing parameters reach the opened scan's model; without a
+        # scan the object says it is unusable and gives nothing.
+        chain = os.path.join(folder, "chain.lua")
+        with open(chain, "w") as f:
+            f.write("local k = ProcessChain() k:SetConcrete(20) k:SetTimeZero(-3) k:SetFilterType('Median')\n"
+                    "p, t, b = k:GetPermittivity(), k:GetTimeZero(), k:GetBgRemovalMode()\n")
+        result = run([kd_tool, "lua", chain, "--scan", scan, "--get", "p", "--get", "t", "--get", "b"])
+        assert result.returncode == 0 and result.stdout == b"b=median\np=12\nt=0\n", result
+        # The getters' numbers print as lua5.1 prints the same values.
+        printed = os.path.join(folder, "printed.lua")
+        with open(printed, "w") as f:
+            f.write("local k = ProcessChain() k:SetAntennaOffset(0.0555) k:SetConcrete(0.1) k:SetTimeZero(-3)\n"
+                    "print(k:GetAntennaOffset(), k:GetPermittivity(), k:GetTimeZero() + 0.5)\n")
+        with open(os.path.join(folder, "expected.lua"), "w") as f:
+            f.write("print(55 / 1000, 0.5, 0 + 0.5)\n")
+        expected = run(["lua5.1", os.path.join(folder, "expected.lua")])
+        result = run([kd_tool, "lua", printed, "--scan", scan])
+        assert result.returncode == 0 and result.stdout == expected.stdout, (result, expected)
+
+        result = run([kd_tool, "lua", chain, "--get", "p"])
+        assert result.returncode == 0, result
+        assert result.stdout == b"Lua::ProcessChain: invalid object state!\n" * 6 + b"p=\n", result
+
         result = run([kd_tool, "lua", script, "--scan", failing])
         assert result.returncode != 0 and result.stdout == b"", result
         assert b"Unknown file type" in result.stderr, result

@@ -109,6 +109,20 @@ TEST(ModelParametersWithoutScan, SlabThicknessNeedsScanData) {
     EXPECT_TRUE(model.changes.empty());
 }
 
+TEST(ModelParametersWithoutScan, StoredTimeZeroPastTheSamplesFallsBackToTheFirst) {
+    const auto log = ModelTest::RecordingWriter::Install();
+    auto scan = SettingsScans::Read(SettingsScans::Get().image);
+    scan->userSettings.application["Processing"]["TimeZero"] = 100;
+    ModelTest::RecordingModel model;
+    model.VisualizeScan(scan);
+    EXPECT_EQ(model.GetTimeZero(), 0);
+    EXPECT_EQ(model.GetScanObjectsY()->chain->GetTimeZero(), 0);
+    bool logged = false;
+    for (const auto& record : log->records)
+        logged = logged || record.text == "Time zero 100 is not below the scan's 64 samples and is set to 0";
+    EXPECT_TRUE(logged);
+}
+
 TEST_F(ModelParameters, EnumeratedValuesOutOfRangeChangeNothing) {
     for (const int mode : {3, 5, -1}) {
         model.SetBgRemovalMode(mode);
@@ -167,6 +181,21 @@ TEST_F(ModelParameters, ChainHeldValuesAreComparedWithTheChain) {
     model.SetTimeZero(7);
     EXPECT_EQ(model.GetScanObjectsY()->chain->GetTimeZero(), 7);
     EXPECT_EQ(model.Count(ModelBase::TimeZero), 1);
+}
+
+// The generator's scan has 64 samples per A-scan.
+TEST_F(ModelParameters, TimeZeroStaysBelowTheScansSamples) {
+    for (const int sample : {64, 200}) {
+        model.SetTimeZero(sample);
+        EXPECT_EQ(model.GetTimeZero(), 1) << sample;
+        EXPECT_TRUE(Logged("Time zero " + std::to_string(sample) +
+                           " is not below the scan's 64 samples and is ignored"))
+            << sample;
+    }
+    EXPECT_EQ(model.Count(ModelBase::TimeZero), 0);
+    model.SetTimeZero(63);
+    EXPECT_EQ(model.GetTimeZero(), 63);
+    EXPECT_EQ(model.GetScanObjectsY()->chain->GetTimeZero(), 63);
 }
 
 TEST_F(ModelParameters, SampleValuesThatAreNoNumbersBecomeDefaults) {
