@@ -119,6 +119,12 @@ bool ImageFactory::WriteImage(vtkImageData* image, const wxFileName& target, int
     vtkSmartPointer<vtkImageWriter> writer = WriterFor(imageType);
     if (!image || image->GetNumberOfPoints() == 0 || !writer)
         return false;
+    // The writers report no error for other scalar types, but write a
+    // broken file.
+    if (image->GetScalarType() != VTK_UNSIGNED_CHAR) {
+        Log::Stream(Log::error, tag) << "not an 8-bit image: " << image->GetScalarTypeAsString();
+        return false;
+    }
     TempImageFile temp(target);
     if (temp.Path().empty()) {
         Log::Stream(Log::error, tag) << "cannot create a temporary file in "
