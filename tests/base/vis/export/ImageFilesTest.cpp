@@ -9,9 +9,12 @@
 #include <gmock/gmock.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <wx/init.h>
+#include <wx/translation.h>
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -207,6 +210,31 @@ TEST_F(ImageJobs, NamesOneTargetPerSelectedView) {
     }
     std::map<int, wxFileName> none;
     EXPECT_FALSE(factory.CreateJob(Settings(5, 3)).GetTargetFileNames(none));
+}
+
+// A catalogue's text may hold what no file name may.
+TEST_F(ImageJobs, TranslatedViewNamesStayFileNames) {
+    const wxInitializer initializer;
+    ASSERT_TRUE(initializer.IsOk());
+    KdTest::TempFolder catalogues("export-catalogues");
+    std::filesystem::create_directories(catalogues.Path("de/LC_MESSAGES"));
+    const std::string po =
+        catalogues.Write("kdtest.po", "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+                                      "msgid \".Top view\"\nmsgstr \"Drauf/sicht: <1>\"\n"
+                                      "msgid \".Cross section\"\nmsgstr \"Quer*schnitt?\"\n");
+    const std::string command = std::string(KD_MSGFMT) + " -o '" +
+                                catalogues.Path("de/LC_MESSAGES/kdtest.mo").string() + "' '" + po + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(wxString::FromUTF8(catalogues.Path().string()));
+    auto* translations = new wxTranslations;
+    wxTranslations::Set(translations);
+    translations->SetLanguage("de");
+    ASSERT_TRUE(translations->AddCatalog("kdtest"));
+    const ImageFactory factory(&model);
+    wxTranslations::Set(nullptr);
+    EXPECT_EQ(factory.GetViewName(ImageFactory::TopView)->utf8_string(), "Drauf_sicht_ _1_");
+    EXPECT_EQ(factory.GetViewName(ImageFactory::CrossSectionY)->utf8_string(), "Quer_schnitt_ Y");
+    EXPECT_EQ(*factory.GetViewName(ImageFactory::Current3D), ".Current view 3D");
 }
 
 TEST_F(ImageJobs, OneExistingTargetIsEnough) {
