@@ -1,0 +1,59 @@
+"""kd-tool export: the files it prints are the ones written, in view order,
+of the asked type and size as ImageMagick reads them; without an X display it
+refuses."""
+
+import os
+import subprocess
+import sys
+import tempfile
+
+
+def identify(path):
+    return subprocess.run(["identify", "-format", "%m %w %h", path], capture_output=True, text=True,
+                          check=True).stdout
+
+
+def export(kd_tool, scan, out, *options, env=None):
+    return subprocess.run([kd_tool, "export", scan, out, *options], capture_output=True, text=True,
+                          check=False, env=env)
+
+
+def main(kd_tool, make_zscan, mode):
+    with tempfile.TemporaryDirectory() as folder:
+        scan = os.path.join(folder, "site7.zscan")
+        subprocess.run([sys.executable, make_zscan, "scan", scan, "--kind", "4x4", "--ascans", "150",
+                        "--samples", "64"], check=True, capture_output=True)
+        out = os.path.join(folder, "out")
+        os.mkdir(out)
+        if mode == "headless":
+            env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+            result = export(kd_tool, scan, out, env=env)
+            assert result.returncode == 1, result
+            assert "X display" in result.stderr, result.stderr
+            assert os.listdir(out) == []
+            return
+
+        result = export(kd_tool, scan, out, "--views", "13", "--type", "jpg", "--size", "800x600")
+        assert result.returncode == 0, result.stderr
+        names = ["site7_.Cross section X.jpg", "site7_.Top view.jpg", "site7_.EM-Sensor.jpg"]
+        assert result.stdout.splitlines() == [os.path.join(out, n) for n in names], result.stdout
+        assert sorted(os.listdir(out)) == sorted(names)
+        sizes = {n: identify(os.path.join(out, n)).split() for n in names}
+        for name, (kind, width, height) in sizes.items():
+            assert kind == "JPEG", (name, kind)
+            assert 0 < int(width) <= 800 and 0 < int(height) <= 600, (name, width, height)
+        # The EM sensor view is the top view's rectangle of the same layout.
+        assert sizes[names[1]] == sizes[names[2]], sizes
+
+        result = export(kd_tool, scan, out, "--views", "64", "--type", "bmp", "--size", "1000x1000",
+                        "--base", "b")
+        assert result.returncode == 0, result.stderr
+        assert identify(os.path.join(out, "b_.Current view 3D.bmp")) == "BMP3 1000 500"
+
+        result = export(kd_tool, scan, out, "--views", "4", "--base", "../x")
+        assert result.returncode == 1, result
+        assert not os.path.exists(os.path.join(folder, "x_.Top view.png"))
+
+
+if __name__ == "__main__":
+    main(*sys.argv[1:])
