@@ -157,8 +157,12 @@ void InfoPanel::UpdateReadings() {
     for (wxStaticText* label : {thicknessUnit_, yUnit_, depthUnit_})
         label->SetLabel(UnitLabel(shortLength));
     xUnit_->SetLabel(UnitLabel(position));
-    // Unit names differ in width.
-    Layout();
+    // Unit names and values differ in width: the side bar makes room.
+    InvalidateBestSize();
+    if (GetContainingSizer())
+        GetParent()->Layout();
+    else
+        Layout();
 }
 
 void InfoPanel::PreviewPermittivity(double permittivity) {
