@@ -67,6 +67,19 @@ protected:
         return view_->GetMixIn()->GetWindow()->ClientToScreen(client);
     }
 
+    // How far a click may land from its aim: one pixel of world space, and
+    // one fine snapping step.
+    static double Tolerance() {
+        vtkRenderer* renderer = Renderer();
+        double world[2][4];
+        for (int i = 0; i < 2; ++i) {
+            renderer->SetDisplayPoint(100.0 + i, 100.0, 0.0);
+            renderer->DisplayToWorld();
+            renderer->GetWorldPoint(world[i]);
+        }
+        return std::abs(world[1][1] / world[1][3] - world[0][1] / world[0][3]) + 1.0;
+    }
+
     // Real input through the X server; "alt" holds the Alt key.
     static void Xdo(const std::string& actions) {
         int status = 0;
@@ -96,8 +109,8 @@ TEST_F(VisuViewPanelTest, ClickOnTheTopViewMovesTheCursorToWholeMillimetres) {
     double z = 0.0;
     PointOn(model->GetTopView2DActor(), 0.3, 0.6, y, z);
     ClickAt(ScreenOf(y, z));
-    EXPECT_NEAR(model->GetCursorX(), y, 1.5);
-    EXPECT_NEAR(model->GetCursorY(), z, 1.5);
+    EXPECT_NEAR(model->GetCursorX(), y, Tolerance());
+    EXPECT_NEAR(model->GetCursorY(), z, Tolerance());
     EXPECT_EQ(model->GetCursorX(), std::trunc(model->GetCursorX()));
     EXPECT_EQ(model->GetCursorY(), std::trunc(model->GetCursorY()));
 }
@@ -112,16 +125,16 @@ TEST_F(VisuViewPanelTest, ClickOnEachSectionMovesTheCursorInThatSection) {
     PointOn(sectionX, 0.7, 0.6, y, z);
     const double cursorY = model->GetCursorY();
     ClickAt(ScreenOf(y, z));
-    EXPECT_NEAR(model->GetCursorX(), y, 1.5);
-    EXPECT_NEAR(model->GetCursorZ(), z - sectionX->GetPosition()[2], 1.5);
+    EXPECT_NEAR(model->GetCursorX(), y, Tolerance());
+    EXPECT_NEAR(model->GetCursorZ(), z - sectionX->GetPosition()[2], Tolerance());
     EXPECT_EQ(model->GetCursorY(), cursorY);
 
     vtkImageActor* sectionY = model->GetCutPlane2DActorY();
     PointOn(sectionY, 0.4, 0.35, y, z);
     const double cursorX = model->GetCursorX();
     ClickAt(ScreenOf(y, z));
-    EXPECT_NEAR(model->GetCursorY(), z, 1.5);
-    EXPECT_NEAR(model->GetCursorZ(), y - sectionY->GetPosition()[1], 1.5);
+    EXPECT_NEAR(model->GetCursorY(), z, Tolerance());
+    EXPECT_NEAR(model->GetCursorZ(), y - sectionY->GetPosition()[1], Tolerance());
     EXPECT_EQ(model->GetCursorX(), cursorX);
 }
 
