@@ -77,6 +77,9 @@ void Model::SetRenderingEnabled(bool render3D, bool render2D) {
 vtkImageActor* Model::GetTopView2DActor() const { return topView2D_->GetActor(); }
 vtkImageActor* Model::GetCutPlane2DActorX() const { return scanObjectsX_->sectionImage->GetActor(); }
 vtkImageActor* Model::GetCutPlane2DActorY() const { return scanObjectsY_->sectionImage->GetActor(); }
+vtkActor* Model::GetSumUpEdgeLineX() const { return slabLowerX_->GetActor(); }
+vtkActor* Model::GetSumUpEdgeLineY() const { return slabLowerY_->GetActor(); }
+vtkActor* Model::GetSumUpEdgeMarkerX() const { return slabMarkerLower_->GetActor(); }
 
 void Model::Render() {
     if (!scanObjectsX_->HasData())

@@ -5,6 +5,7 @@
 #include <memory>
 
 class GenericPolyData;
+class vtkActor;
 class vtkImageActor;
 
 // The program's model: renders both views and shows the ground-truth scene.
@@ -31,6 +32,12 @@ public:
     vtkImageActor* GetTopView2DActor() const;
     vtkImageActor* GetCutPlane2DActorX() const;
     vtkImageActor* GetCutPlane2DActorY() const;
+    // The lower edge of the depth slice in the X and in the Y section, and
+    // its marker beside the X section: the render view picks them to drag
+    // the slice thickness and widens them while it does.
+    vtkActor* GetSumUpEdgeLineX() const;
+    vtkActor* GetSumUpEdgeLineY() const;
+    vtkActor* GetSumUpEdgeMarkerX() const;
 
 private:
     std::unique_ptr<GenericPolyData> rebars_;

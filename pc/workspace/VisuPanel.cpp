@@ -1,34 +1,110 @@
 #include "pc/workspace/VisuPanel.h"
 
 #include "base/model/Model.h"
+#include "base/project/AudioComment.h"
+#include "base/scan/Scan.h"
+#include "base/zscan/ByteData.h"
+#include "pc/workspace/VisuControls.h"
 #include "pc/workspace/VisuViewPanel.h"
 
+#include <wx/bmpbuttn.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/mediactrl.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/splitter.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+wxIMPLEMENT_DYNAMIC_CLASS(VisuPanel, wxPanel);
+
+wxBEGIN_EVENT_TABLE(VisuPanel, wxPanel) EVT_BUTTON(VisuPanel::ID_PLAY, VisuPanel::OnAudioCommentClick)
+    EVT_MEDIA_LOADED(VisuPanel::ID_MEDIA, VisuPanel::OnMediaReady)
+        EVT_MEDIA_STOP(VisuPanel::ID_MEDIA, VisuPanel::OnMediaReady)
+            EVT_UPDATE_UI(VisuPanel::ID_COMMENT, VisuPanel::OnUpdateComment)
+                EVT_BUTTON(VisuControls::ID_VIEW_MODE, VisuPanel::OnToggleViewMode) wxEND_EVENT_TABLE()
+
+                    namespace {
+
+    // The audio bytes that were last written to the temporary file and taken by
+    // a media control, shared by every page of the process.
+    std::vector<std::uint8_t>& LastAudioComment() {
+        static std::vector<std::uint8_t> bytes;
+        return bytes;
+    }
+
+    // The temporary file's name; it stays for the rest of the run, in the
+    // process's private temporary folder.
+    const char* const AudioCommentName = "eucjcu399493930";
+
+} // namespace
+
+VisuPanel::VisuPanel() = default;
+
 VisuPanel::VisuPanel(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size, long style)
-    : wxPanel(parent, id, position, size, style), observer_(*this) {}
+    : wxPanel(parent, id, position, size, style, wxPanelNameStr) {
+    if (GetSizer())
+        GetSizer()->Fit(this);
+}
 
 VisuPanel::~VisuPanel() {
-    if (observing_)
-        Model::GetInstance()->RemoveView(&observer_);
+    if (observer_)
+        Model::GetInstance()->RemoveView(observer_.get());
 }
 
 void VisuPanel::CreateControls() {
-    splitter_ = new wxSplitterWindow(this, kCommentSplitterId, wxDefaultPosition, wxDefaultSize,
-                                     wxSP_3DSASH | wxSP_LIVE_UPDATE | wxNO_BORDER);
-    splitter_->SetMinimumPaneSize(0);
-    splitter_->SetSashGravity(1.0);
-    view_ = new VisuViewPanel(splitter_, wxID_ANY);
-    comment_ = new wxTextCtrl(splitter_, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                              wxTE_MULTILINE | wxTE_READONLY);
-    splitter_->SplitHorizontally(view_, comment_, 300);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(splitter_, 1, wxEXPAND);
+    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
     SetSizer(sizer);
-    Model::GetInstance()->AddView(&observer_);
-    observing_ = true;
+    sideBar_ =
+        new VisuControls(this, ID_SIDE_BAR, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
+    sideBar_->SetBackgroundColour(wxColour(255, 255, 255));
+    sizer->Add(sideBar_, 0, wxEXPAND, 0);
+
+    splitter_ =
+        new wxSplitterWindow(this, ID_COMMENT_SPLITTER, wxDefaultPosition, wxSize(100, 100),
+                             wxSP_3DBORDER | wxSP_3DSASH | wxSP_LIVE_UPDATE | wxSP_NO_XP_THEME, "splitter");
+    splitter_->SetMinimumPaneSize(70);
+    splitter_->SetSashGravity(0.9);
+    sizer->Add(splitter_, 1, wxEXPAND | wxALL, 5);
+
+    view_ = new VisuViewPanel(splitter_, ID_RENDER_VIEW, wxDefaultPosition, wxDefaultSize,
+                              wxTAB_TRAVERSAL | wxNO_BORDER | wxFULL_REPAINT_ON_RESIZE);
+
+    auto* pane = new wxPanel(splitter_, ID_COMMENT_PANE, wxDefaultPosition, wxDefaultSize,
+                             wxTAB_TRAVERSAL | wxNO_BORDER);
+    auto* paneSizer = new wxBoxSizer(wxHORIZONTAL);
+    pane->SetSizer(paneSizer);
+    auto* audio = new wxBoxSizer(wxVERTICAL);
+    paneSizer->Add(audio, 0, wxALL, 5);
+    // The pictures come from the resource archive; missing ones leave the
+    // controls without a picture and the page works on.
+    audioPictogram_ = new wxStaticBitmap(pane, wxID_STATIC, wxBitmap(), wxDefaultPosition, wxSize(16, 20));
+    audio->Add(audioPictogram_, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    playButton_ =
+        new wxBitmapButton(pane, ID_PLAY, wxBitmap(), wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW);
+    playButton_->Disable();
+    audio->Add(playButton_, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    media_ = new wxMediaCtrl(pane, ID_MEDIA, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
+                             wxEmptyString, wxDefaultValidator, "mediaCtrl");
+    media_->Hide();
+    audio->Add(media_, 0, wxALIGN_CENTER_HORIZONTAL);
+
+    auto* text = new wxBoxSizer(wxVERTICAL);
+    paneSizer->Add(text, 1, wxEXPAND | wxALL, 5);
+    commentLabel_ = new wxStaticText(pane, wxID_STATIC, _("Comment") + ":");
+    text->Add(commentLabel_, 0, wxLEFT | wxRIGHT | wxTOP, 5);
+    comment_ =
+        new wxTextCtrl(pane, ID_COMMENT, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE);
+    text->Add(comment_, 1, wxEXPAND | wxALL, 5);
+
+    splitter_->SplitHorizontally(view_, pane, 300);
+
+    comment_->Bind(wxEVT_KILL_FOCUS, &VisuPanel::OnCommentKillFocus, this);
+    SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+    observer_ = std::make_unique<ModelObserver>(*this);
+    Model::GetInstance()->AddView(observer_.get());
 }
 
 void VisuPanel::ResetCamera() {
@@ -38,7 +114,7 @@ void VisuPanel::ResetCamera() {
 
 void VisuPanel::SelectAll() {
     if (CanSelectAll())
-        comment_->SelectAll();
+        comment_->SetSelection(-1, -1);
 }
 
 bool VisuPanel::CanSelectAll() const { return comment_ && wxWindow::FindFocus() == comment_; }
@@ -50,14 +126,85 @@ void VisuPanel::SetSashPosition(int position) {
 
 int VisuPanel::GetSashPosition() const { return splitter_ ? splitter_->GetSashPosition() : 0; }
 
-void VisuPanel::ShowComment() {
-    comment_->ChangeValue(wxString::FromUTF8(Model::GetInstance()->GetComment()));
+void VisuPanel::OnCommentKillFocus(wxFocusEvent& event) {
+    Model::GetInstance()->SetComment(comment_->GetValue().utf8_string());
+    event.Skip();
 }
 
-void VisuPanel::ModelObserver::OnModelUpdated() { panel_.ShowComment(); }
+void VisuPanel::OnUpdateComment(wxUpdateUIEvent& event) {
+    const auto scan = Model::GetInstance()->GetCurrentScan();
+    event.Enable(scan && scan->settingsWritable);
+}
+
+// The pictures themselves come with the resource archive.
+void VisuPanel::ShowPictogram(const char* name) { pictogram_ = name; }
+
+void VisuPanel::UpdateAudioComment() {
+    const auto scan = Model::GetInstance()->GetCurrentScan();
+    if (!scan || !media_)
+        return;
+    const std::vector<std::uint8_t> bytes = HDF::ReadAudioComment(scan->GetFileName());
+    if (bytes.empty()) {
+        ShowPictogram(NoNotesPictogram);
+        playButton_->Disable();
+        return;
+    }
+    std::vector<std::uint8_t>& last = LastAudioComment();
+    if (bytes == last) {
+        ShowPictogram(NotesPictogram);
+        playButton_->Enable();
+        return;
+    }
+    const auto comment = std::make_shared<audio::AudioComment>(AudioCommentName);
+    const wxString path = comment->GetTempFileName();
+    // Remembered only once the file holds the bytes and the media control
+    // took it, so that equal bytes never enable a button with nothing behind.
+    const bool written = comment->SetAudioBuffer(bytes);
+    if (written && wxFileName::FileExists(path) && media_->Load(path)) {
+        last = bytes;
+        return;
+    }
+    last.clear();
+    wxLogError("Unable to load .wav file");
+}
+
+void VisuPanel::OnMediaReady(wxMediaEvent& event) {
+    ShowPictogram(NotesPictogram);
+    playButton_->Enable();
+    SetPlayState(ReadyToPlay);
+    event.Skip();
+}
+
+void VisuPanel::OnAudioCommentClick(wxCommandEvent& event) {
+    if (playState_ == ReadyToPlay) {
+        playState_ = Playing;
+        if (!media_->Play())
+            wxLogError("Unable to play audio comment, play failed");
+    } else {
+        playState_ = ReadyToPlay;
+        if (!media_->Stop())
+            wxLogError("Unable to stop audio comment, stop failed");
+    }
+    SetPlayState(playState_);
+    event.Skip();
+}
+
+void VisuPanel::SetPlayState(int state) {
+    // The button shows "res/iPlay.png" while ready and "res/iStop.png"
+    // while playing, once the resource archive supplies them.
+    playState_ = state;
+}
+
+void VisuPanel::OnToggleViewMode(wxCommandEvent&) {
+    if (Model::GetInstance()->Is2DRenderingEnabled())
+        view_->SetViewMode(ViewMode::view3D);
+    else
+        view_->SetViewMode(ViewMode::view2D);
+}
 
 void VisuPanel::ModelObserver::OnModelChanged(int changeType) {
-    if (changeType == ModelBase::SceneData || changeType == ModelBase::Comment ||
-        changeType == ModelBase::All)
-        panel_.ShowComment();
+    if (changeType == ModelBase::All)
+        panel_.UpdateAudioComment();
+    if (changeType == ModelBase::Comment || changeType == ModelBase::All)
+        panel_.comment_->SetValue(wxString::FromUTF8(Model::GetInstance()->GetComment()));
 }

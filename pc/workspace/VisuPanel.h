@@ -4,45 +4,97 @@
 
 #include <wx/panel.h>
 
-class VisuViewPanel;
-class wxSplitterWindow;
-class wxTextCtrl;
+#include <memory>
 
-// The analysis page: the render view above the scan's comment, which is shown
-// read-only, split by the comment splitter (id 11073).
+class VisuControls;
+class VisuViewPanel;
+class wxBitmapButton;
+class wxFocusEvent;
+class wxMediaCtrl;
+class wxMediaEvent;
+class wxSplitterWindow;
+class wxStaticBitmap;
+class wxStaticText;
+class wxTextCtrl;
+class wxUpdateUIEvent;
+
+// The analysis page: the side bar on the left; to its right the render view
+// above the open scan's comment pane (its audio comment with a play button,
+// and its editable text comment), split by the comment splitter.
 class VisuPanel : public wxPanel {
 public:
-    static constexpr int kCommentSplitterId = 11073;
+    enum Ids {
+        ID_SIDE_BAR = 11053,
+        ID_COMMENT_SPLITTER = 11073,
+        ID_RENDER_VIEW = 11075,
+        ID_COMMENT_PANE = 11081,
+        ID_PLAY = 11082,
+        ID_MEDIA = 11083,
+        ID_COMMENT = 11084
+    };
+    static constexpr int kCommentSplitterId = ID_COMMENT_SPLITTER;
 
+    // The play button's states.
+    static constexpr int Playing = 0;
+    static constexpr int ReadyToPlay = 1;
+
+    // The pictograms the comment pane shows, by their names in the
+    // resource archive.
+    static constexpr const char* NotesPictogram = "res/iNotes_small.png";
+    static constexpr const char* NoNotesPictogram = "res/iNotes_small_disable.png";
+
+    VisuPanel();
     VisuPanel(wxWindow* parent, wxWindowID id, const wxPoint& position = wxDefaultPosition,
               const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL | wxNO_BORDER);
     ~VisuPanel() override;
 
     void CreateControls();
     VisuViewPanel* GetViewPanel() const { return view_; }
+    VisuControls* GetSideBar() const { return sideBar_; }
     void ResetCamera();
-    // Selects the whole comment while it has the focus.
+    // Selects the whole comment while it has the focus; nothing otherwise.
     void SelectAll();
     bool CanSelectAll() const;
     void SetSashPosition(int position);
     int GetSashPosition() const;
 
+    // Shows the open scan's audio comment: written to the private temporary
+    // folder and loaded into the media control when its bytes are new.
+    void UpdateAudioComment();
+    int GetPlayState() const { return playState_; }
+    const char* GetPictogramName() const { return pictogram_; }
+
 private:
     class ModelObserver : public ModelBase::IView {
     public:
         explicit ModelObserver(VisuPanel& panel) : panel_(panel) {}
-        void OnModelUpdated() override;
+        void OnModelUpdated() override {}
         void OnModelChanged(int changeType) override;
 
     private:
         VisuPanel& panel_;
     };
 
-    void ShowComment();
+    void SetPlayState(int state);
+    void ShowPictogram(const char* name);
+    void OnAudioCommentClick(wxCommandEvent& event);
+    void OnMediaReady(wxMediaEvent& event);
+    void OnUpdateComment(wxUpdateUIEvent& event);
+    void OnToggleViewMode(wxCommandEvent& event);
+    void OnCommentKillFocus(wxFocusEvent& event);
 
+    VisuControls* sideBar_ = nullptr;
     wxSplitterWindow* splitter_ = nullptr;
     VisuViewPanel* view_ = nullptr;
+    wxStaticBitmap* audioPictogram_ = nullptr;
+    wxBitmapButton* playButton_ = nullptr;
+    wxMediaCtrl* media_ = nullptr;
+    wxStaticText* commentLabel_ = nullptr;
     wxTextCtrl* comment_ = nullptr;
-    ModelObserver observer_;
-    bool observing_ = false;
+    std::unique_ptr<ModelObserver> observer_;
+    int playState_ = ReadyToPlay;
+    const char* pictogram_ = NoNotesPictogram;
+
+    wxDECLARE_DYNAMIC_CLASS(VisuPanel);
+    wxDECLARE_EVENT_TABLE();
 };

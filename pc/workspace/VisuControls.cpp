@@ -1,0 +1,119 @@
+#include "pc/workspace/VisuControls.h"
+
+#include "base/model/Model.h"
+#include "base/scan/Scan.h"
+#include "pc/shell/StartupRules.h"
+#include "pc/workspace/InfoPanel.h"
+#include "pc/workspace/VisuButton.h"
+
+#include <wx/sizer.h>
+
+wxIMPLEMENT_DYNAMIC_CLASS(VisuControls, PopupContainerPanel);
+
+wxBEGIN_EVENT_TABLE(VisuControls, PopupContainerPanel)
+    EVT_UPDATE_UI(VisuControls::ID_SNAPSHOTS, VisuControls::OnUpdateSnapshots)
+        EVT_UPDATE_UI(VisuControls::ID_INFO, VisuControls::OnUpdateInfo)
+            EVT_UPDATE_UI(VisuControls::ID_VIEW_MODE, VisuControls::OnUpdateViewMode) wxEND_EVENT_TABLE()
+
+                VisuControls::VisuControls(wxWindow* parent, wxWindowID id, const wxPoint& position,
+                                           const wxSize& size, long style)
+    : PopupContainerPanel(parent, id, position, size, style) {
+    CreateControls();
+    if (GetSizer())
+        GetSizer()->Fit(this);
+}
+
+void VisuControls::CreateControls() {
+    SetBackgroundColour(wxColour(255, 255, 255));
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    SetSizer(sizer);
+    infoPanel_ = new InfoPanel(this, InfoPanel::ID, wxDefaultPosition, wxDefaultSize, 0);
+    sizer->Add(infoPanel_, 0, wxEXPAND | wxTOP, 5);
+
+    auto* content =
+        new wxPanel(this, ID_CONTENT, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
+    sizer->Add(content, 1, wxEXPAND, 0);
+    auto* contentSizer = new wxBoxSizer(wxHORIZONTAL);
+    content->SetSizer(contentSizer);
+
+    auto* column = new wxPanel(content, ID_BUTTON_COLUMN, wxDefaultPosition, wxDefaultSize,
+                               wxCLIP_CHILDREN | wxNO_BORDER | wxTAB_TRAVERSAL | wxFULL_REPAINT_ON_RESIZE);
+    contentSizer->Add(column, 0, wxEXPAND, 0);
+    auto* columnSizer = new wxBoxSizer(wxVERTICAL);
+    column->SetSizer(columnSizer);
+
+    const wxSize buttonSize(100, 50);
+    constexpr long ButtonStyle = wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE;
+    auto place = [&](VisuButton* button, const wxString& label, int borders) {
+        button->SetLabel(label);
+        button->SetBackgroundColour(wxColour(255, 0, 0));
+        columnSizer->Add(button, 0, wxEXPAND | borders, 5);
+    };
+    auto popup = [&](int id, const wxString& label, int borders) {
+        auto* button = new VisuButtonPopup(column, id, wxDefaultPosition, buttonSize, ButtonStyle);
+        place(button, label, borders);
+        return button;
+    };
+    auto spacer = [&](int proportion) {
+        columnSizer->Add(5, 5, proportion, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    };
+
+    viewMode_ = new VisuButtonOptions(column, ID_VIEW_MODE, wxDefaultPosition, buttonSize, ButtonStyle);
+    place(viewMode_, _("2D\n3D"), wxRIGHT);
+    spacer(0);
+    parameters_ = popup(ID_PARAMETERS, _("Param."), wxBOTTOM | wxRIGHT);
+    visualization_ = popup(ID_VISUALIZATION, _("Visu-\nalization"), wxBOTTOM | wxRIGHT);
+    config_ = popup(ID_CONFIG, _("Config."), wxBOTTOM | wxRIGHT);
+    tools_ = popup(ID_TOOLS, _("Tools"), wxRIGHT);
+    spacer(0);
+    drillholes_ = popup(ID_DRILLHOLES, _("Drill-\nholes"), wxBOTTOM | wxRIGHT);
+    annotations_ = popup(ID_ANNOTATIONS, _("Anno-\ntations"), wxRIGHT);
+    spacer(0);
+    snapshots_ = new VisuButton(column, ID_SNAPSHOTS, wxDefaultPosition, buttonSize, ButtonStyle);
+    place(snapshots_, "Snapshots...", wxRIGHT);
+    spacer(1);
+    info_ = popup(ID_INFO, "Info", wxBOTTOM | wxRIGHT);
+
+    popupArea_ = new wxPanel(content, ID_POPUP_AREA, wxDefaultPosition, wxSize(300, 600),
+                             wxBORDER_SIMPLE | wxTAB_TRAVERSAL);
+    contentSizer->Add(popupArea_, 1, wxEXPAND | wxBOTTOM | wxRIGHT, 5);
+    popupArea_->SetSizer(new wxBoxSizer(wxHORIZONTAL));
+    popupArea_->SetBackgroundColour(wxPanel::GetClassDefaultAttributes().colBg);
+
+    // The property pages join their buttons here as they are built; until
+    // then a button opens an empty area.
+    for (VisuButtonPopup* button : {parameters_, visualization_, config_, tools_, drillholes_, annotations_})
+        AddPopup(button, nullptr);
+    if (IsDevMode()) {
+        AddPopup(info_, nullptr);
+    } else {
+        snapshots_->Hide();
+        info_->Hide();
+    }
+
+    Init();
+    infoPanel_->UpdateReadings();
+
+    wxCommandEvent open(wxEVT_BUTTON, ID_PARAMETERS);
+    open.SetEventObject(parameters_);
+    open.SetInt(1);
+    parameters_->Command(open);
+}
+
+void VisuControls::OnUpdateSnapshots(wxUpdateUIEvent& event) {
+    const auto scan = Model::GetInstance()->GetCurrentScan();
+    event.Enable(scan && scan->settingsWritable);
+}
+
+void VisuControls::OnUpdateInfo(wxUpdateUIEvent& event) {
+    event.Enable(static_cast<bool>(Model::GetInstance()->GetCurrentScan()));
+}
+
+void VisuControls::OnUpdateViewMode(wxUpdateUIEvent& event) {
+    const ModelBase* model = Model::GetInstance();
+    const bool view2D = model->Is2DRenderingEnabled();
+    const bool view3D = model->Is3DRenderingEnabled();
+    if (view2D != view3D)
+        viewMode_->SetSelection(view2D ? 0 : 1);
+    event.Skip();
+}

@@ -1,0 +1,91 @@
+#include "tests/pc/workspace/WorkspaceTestSupport.h"
+
+#include "base/model/Model.h"
+#include "base/zscan/ByteData.h"
+#include "pc/workspace/VisuPanel.h"
+#include "pc/workspace/VisuViewPanel.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <wx/sizer.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace WorkspaceTest {
+namespace {
+
+Files files;
+
+void Run(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
+
+class Environment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+            std::filesystem::create_directories(folder_.Path(name));
+            setenv(name, folder_.Path(name).c_str(), 1);
+        }
+        setenv("XDG_CONFIG_DIRS", folder_.Path("none").c_str(), 1);
+        files.cache = folder_.Path("XDG_CACHE_HOME");
+        std::filesystem::create_directories(folder_.Path("XDG_CONFIG_HOME") / "TPX");
+        std::ofstream(folder_.Path("XDG_CONFIG_HOME") / "TPX" / "settings.conf")
+            << "[Colors/Isosurface]\nx-red=10\nx-green=20\nx-blue=30\n"
+            << "[Colors]\nGrid-red=40\nGrid-green=50\n"
+            << "AmbiguousArea-red=1\nAmbiguousArea-green=2\nAmbiguousArea-blue=3\n";
+
+        files.scan = folder_.Path("reflectors.zscan");
+        files.audioScan = folder_.Path("spoken.zscan");
+        const std::string generator = std::string(KD_SOURCE_DIR) + "/tools/make_reflector_scan.py";
+        for (const auto& path : {files.scan, files.audioScan})
+            Run(std::string(KD_PYTHON) + " " + generator + " " + path.string() +
+                " --comment 'Two reflectors'");
+        // A short WAV made by Python's own wave module.
+        const auto wav = folder_.Path("comment.wav");
+        Run(std::string(KD_PYTHON) +
+            " -c \"import wave,sys; w=wave.open(sys.argv[1],'wb'); w.setnchannels(1); w.setsampwidth(2); "
+            "w.setframerate(8000); w.writeframes(bytes(2*4000)); w.close()\" " +
+            wav.string());
+        std::ifstream in(wav, std::ios::binary);
+        const HDF::Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        ASSERT_TRUE(HDF::WriteBlob(files.audioScan.string(), "/UserSettings/AudioComment", bytes));
+    }
+
+private:
+    KdTest::TempFolder folder_{"kd-workspace"};
+};
+
+const auto* const registered = ::testing::AddGlobalTestEnvironment(new Environment);
+
+} // namespace
+
+const Files& GetFiles() { return files; }
+
+void OpenScan(const std::filesystem::path& path, bool readOnly) {
+    ModelBase* model = Model::GetInstance();
+    {
+        auto changes = model->GuardChanges();
+        if (path.empty())
+            model->DiscardCurrentScan();
+        else
+            model->OpenScan(path.string(), readOnly);
+    }
+    KdGuiTest::Pump(200);
+}
+
+PageFrame::PageFrame() {
+    frame_->SetSize(wxSize(1400, 900));
+    page_ = new VisuPanel(frame_.Get(), 11050);
+    page_->CreateControls();
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(page_, 1, wxEXPAND);
+    frame_->SetSizer(sizer);
+    frame_->Layout();
+    page_->GetViewPanel()->SetViewMode(ViewMode::view2D);
+    KdGuiTest::Pump(300);
+}
+
+PageFrame::~PageFrame() = default;
+
+} // namespace WorkspaceTest

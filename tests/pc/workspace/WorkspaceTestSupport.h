@@ -1,0 +1,49 @@
+#pragma once
+
+// The analysis page's tests share one process: the model, the unit system,
+// the settings store and the private temporary folder are process-wide. The
+// environment gives them folders of their own, seeds the stored colours and
+// makes the scans the tests open.
+
+#include "tests/pc/wx/GuiEnvironment.h"
+
+#include <filesystem>
+
+class VisuPanel;
+
+namespace WorkspaceTest {
+
+// Folders and files made once for the test program.
+struct Files {
+    std::filesystem::path scan;      // an 8x8 image scan without audio comment
+    std::filesystem::path audioScan; // the same with a WAV comment
+    std::filesystem::path cache;     // $XDG_CACHE_HOME
+};
+const Files& GetFiles();
+
+// The stored colours the environment seeds (before the settings store is
+// first opened): the surface X colour complete, the grid colour without its
+// blue component, the invalid-area colour complete.
+inline const unsigned char SeededSurfaceX[3] = {10, 20, 30};
+inline const unsigned char SeededAmbiguous[3] = {1, 2, 3};
+
+// Opens the scan in the model as the main window does and lets the views
+// hear of it; an empty path closes the open scan.
+void OpenScan(const std::filesystem::path& path, bool readOnly = false);
+
+// A shown frame holding the analysis page, in 2D, on a display big enough
+// for its render view.
+class PageFrame {
+public:
+    PageFrame();
+    ~PageFrame();
+    PageFrame(const PageFrame&) = delete;
+    PageFrame& operator=(const PageFrame&) = delete;
+    VisuPanel& Page() const { return *page_; }
+
+private:
+    KdGuiTest::TestFrame frame_;
+    VisuPanel* page_;
+};
+
+} // namespace WorkspaceTest
