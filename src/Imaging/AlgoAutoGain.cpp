@@ -9,7 +9,9 @@
 #include "src/Imaging/SlidingWindows.h"
 #include "src/Imaging/ValidTraceRange.h"
 
-#include "ipp/Array.h"
+#include "ipp/Array2D.h"
+#include "ipp/Transforms.h"
+#include "ipp/Wrappers.h"
 
 #include <json/reader.h>
 
@@ -44,11 +46,14 @@ void ReadDefaultCurve(GainProgression& curve, const char* text) {
     }
 }
 
-// The envelope (magnitude of the analytic signal) of one A-scan.
-void Envelope(const Ipp32f* ascan, Ipp32f* envelope, IPP::Array<Ipp32fc>& analytic,
-              const IPP::HilbertSpec& spec) {
-    IPP::ippsHilbert_32f32fc(ascan, analytic.GetData(), spec);
-    IPP::ippsMagnitude_32fc(analytic.GetData(), envelope, analytic.GetLength());
+// The envelopes (magnitudes of the analytic signals) of the matrix's
+// A-scans, one per row as the matrix holds them.
+IPP::Array2D<Ipp32f> Envelopes(const IPP::Array2D<Ipp32f>& src) {
+    const int length = src.GetSize(1);
+    const IPP::HilbertSpec spec(length, ippAlgHintFast);
+    IPP::Array2D<Ipp32f> envelopes(length, src.GetSize(2));
+    IPP::HilbertEnvelopes(src.GetData(), length, envelopes.GetData(), length, src.GetSize(2), spec);
+    return envelopes;
 }
 
 [[noreturn]] void RefuseZeroMaxAmp() {
@@ -153,17 +158,15 @@ void AlgoAutoGain::AscanEqualization(const Matrix& src, Matrix& dst, int halfLen
                                      bool smoothNormEnvelope) {
     const int length = src.GetSize(1);
     const int rows = src.GetSize(2);
-    const IPP::HilbertSpec spec(length, ippAlgHintFast);
-    IPP::Array<Ipp32fc> analytic(length);
-    IPP::Array<Ipp32f> envelope(length);
+    Matrix envelopes = Envelopes(src);
     IPP::Array<Ipp32f> factors(rows);
     for (int row = 0; row < rows; ++row) {
-        Envelope(src.GetData() + static_cast<long long>(length) * row, envelope.GetData(), analytic, spec);
+        Ipp32f* envelope = envelopes.GetData() + static_cast<long long>(length) * row;
         if (halfLen != 0 && smoothNormEnvelope)
-            TriangleSmoothing(envelope.GetData(), length, halfLen);
+            TriangleSmoothing(envelope, length, halfLen);
         Ipp32f low = 0.0f;
         Ipp32f high = 0.0f;
-        IPP::ippsMinMax_32f(envelope.GetData(), length, &low, &high);
+        IPP::ippsMinMax_32f(envelope, length, &low, &high);
         const float largest = std::max(std::fabs(low), std::fabs(high));
         factors[row] = largest == 0.0f ? 1.0f : 1.0f / largest;
     }
@@ -182,18 +185,16 @@ void AlgoAutoGain::AmplitudeCorrectionDeepVersion(const Matrix& src, Matrix& dst
     if (maxAmp == 0.0f)
         RefuseZeroMaxAmp();
     const int length = src.GetSize(1);
-    const IPP::HilbertSpec spec(length, ippAlgHintFast);
-    IPP::Array<Ipp32fc> analytic(length);
-    IPP::Array<Ipp32f> envelope(length);
+    const Matrix envelopes = Envelopes(src);
     IPP::Array<Ipp32f> smooth(length);
     for (int row = 0; row < src.GetSize(2); ++row) {
         const long long offset = static_cast<long long>(length) * row;
         const Ipp32f* x = src.GetData() + offset;
-        Envelope(x, envelope.GetData(), analytic, spec);
-        smooth.Copy(envelope);
+        const Ipp32f* envelope = envelopes.GetData() + offset;
+        IPP::ippsCopy_32f(envelope, smooth.GetData(), length);
         if (halfLen != 0) {
             TriangleSmoothing(smooth.GetData(), length, halfLen);
-            IPP::ippsMaxEvery_32f_I(envelope.GetData(), smooth.GetData(), length);
+            IPP::ippsMaxEvery_32f_I(envelope, smooth.GetData(), length);
         }
         smooth.ThresholdGT(smooth.Max() / maxAmp);
         Ipp32f* y = dst.GetData() + offset;
