@@ -7,6 +7,7 @@
 #include "src/Imaging/Logger.h"
 #include "src/Imaging/ParallelFor.h"
 #include "src/Imaging/SlidingWindows.h"
+#include "src/Imaging/ThreadScratch.h"
 #include "src/Imaging/ValidTraceRange.h"
 
 #include "ipp/Array2D.h"
@@ -48,10 +49,15 @@ void ReadDefaultCurve(GainProgression& curve, const char* text) {
 
 // The envelopes (magnitudes of the analytic signals) of the matrix's
 // A-scans, one per row as the matrix holds them.
+// Tags of the thread's scratch arrays.
+struct EnvelopesScratch;
+struct GainedScratch;
+
+// A view of the thread's scratch.
 IPP::Array2D<Ipp32f> Envelopes(const IPP::Array2D<Ipp32f>& src) {
     const int length = src.GetSize(1);
     const IPP::HilbertSpec spec(length, ippAlgHintFast);
-    IPP::Array2D<Ipp32f> envelopes(length, src.GetSize(2));
+    IPP::Array2D<Ipp32f> envelopes(ThreadScratch<EnvelopesScratch>(src.GetLength()), length, src.GetSize(2));
     IPP::HilbertEnvelopes(src.GetData(), length, envelopes.GetData(), length, src.GetSize(2), spec);
     return envelopes;
 }
@@ -137,7 +143,7 @@ void AlgoAutoGain::Execute(const float* in, const ImageProps& inProps, float* ou
                 AmplitudeCorrectionDeepVersion(src, dst, halfLen, maxAmp);
                 ApplyGain(dst, bistatic ? internal.GainDeepBi : internal.GainDeepMono);
             } else {
-                Matrix gained(samples, valid.count);
+                Matrix gained(ThreadScratch<GainedScratch>(src.GetLength()), samples, valid.count);
                 IPP::ippsCopy_32f(src.GetData(), gained.GetData(), gained.GetLength());
                 ApplyGain(gained, bistatic ? internal.GainStdBi : internal.GainStdMono);
                 AscanEqualization(gained, dst, halfLen, internal.SmoothNormalization,

@@ -4,6 +4,7 @@
 #include "src/Imaging/GlobalKeys.h"
 #include "src/Imaging/JsonReading.h"
 #include "src/Imaging/Logger.h"
+#include "src/Imaging/ThreadScratch.h"
 #include "src/Imaging/ValidTraceRange.h"
 
 #include <json/value.h>
@@ -26,6 +27,8 @@ constexpr int searchLast = 97;
 // Small square tiles written row by row: the strides of both sides are
 // usually powers of two, so larger tiles thrash the cache sets.
 constexpr int tile = 8;
+
+struct WorkingScratch;
 
 // -min(2^(bits-1), |NegADCThreshold|), at least one count below zero.
 float PulseThreshold(int negADCThreshold, int adBits) {
@@ -193,13 +196,13 @@ void AlgoTimeZeroDetection::Execute(const float* in, const ImageProps& inProps, 
     const std::size_t bscanSize = static_cast<std::size_t>(inProps.SamplesPerBscan());
     // Per B-scan, traces fastest: moving a B-scan up is then one contiguous
     // copy, and the transposition back is one pass.
-    const auto working = std::make_unique_for_overwrite<float[]>(bscanSize * numBscans);
+    float* const working = ThreadScratch<WorkingScratch>(bscanSize * numBscans);
     std::vector<int> measured(static_cast<std::size_t>(numBscans), 0);
     std::vector<int> applied(static_cast<std::size_t>(numBscans), 0);
     FirstFailure failure;
 
     const auto shiftBscan = [&](int b, int shift) {
-        ShiftIntoWorking(in + bscanSize * b, numSamples, numTraces, shift, working.get() + bscanSize * b);
+        ShiftIntoWorking(in + bscanSize * b, numSamples, numTraces, shift, working + bscanSize * b);
     };
     const auto offsetShift = [&](int b) {
         return ClampShift(static_cast<long long>(measured[b]) + prm.ChannelOffsets[b % 5], numSamples);
@@ -214,7 +217,7 @@ void AlgoTimeZeroDetection::Execute(const float* in, const ImageProps& inProps, 
             failure.Run([&] {
                 const ValidTraceRange valid = ValidTraceRange::Of(inProps, b);
                 if (valid.count <= 0) {
-                    std::fill_n(working.get() + bscanSize * b, bscanSize, 0.0f);
+                    std::fill_n(working + bscanSize * b, bscanSize, 0.0f);
                     return;
                 }
                 measured[b] = MeasuredTimeZero(in + bscanSize * b, numSamples, valid, threshold,
@@ -232,7 +235,7 @@ void AlgoTimeZeroDetection::Execute(const float* in, const ImageProps& inProps, 
                 continue;
             failure.Run([&] {
                 if (ValidTraceRange::Of(inProps, b).count <= 0) {
-                    std::fill_n(working.get() + bscanSize * b, bscanSize, 0.0f);
+                    std::fill_n(working + bscanSize * b, bscanSize, 0.0f);
                     return;
                 }
                 // Group positions 1, 3 and 5 always have both neighbours.
@@ -247,8 +250,8 @@ void AlgoTimeZeroDetection::Execute(const float* in, const ImageProps& inProps, 
 #pragma omp for
         for (int b = 0; b < numBscans; ++b)
             failure.Run([&] {
-                Transpose(working.get() + bscanSize * b, static_cast<std::size_t>(numTraces),
-                          out + bscanSize * b, static_cast<std::size_t>(numSamples), numSamples, numTraces);
+                Transpose(working + bscanSize * b, static_cast<std::size_t>(numTraces), out + bscanSize * b,
+                          static_cast<std::size_t>(numSamples), numSamples, numTraces);
             });
     }
     failure.Rethrow();
