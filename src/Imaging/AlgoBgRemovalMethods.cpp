@@ -61,6 +61,9 @@ int BestPrefixEnd(const float* q, int count, float sigmaSquared) {
 // The traces of a B-scan as S rows by n columns, in the thread's scratch,
 // and back.
 struct DepthRowsScratch;
+struct ClassifyCopyScratch;
+struct SignalScratch;
+struct WindowScratch;
 Matrix DepthRows(const float* traces, int samples, int count) {
     const Matrix view(const_cast<float*>(traces), samples, count);
     Matrix rows(ThreadScratch<DepthRowsScratch>(static_cast<std::size_t>(count) * samples), count, samples);
@@ -184,15 +187,20 @@ void AlgoBgRemoval::Classify(Matrix& data, int bscan, const PaneJob& job) const 
     const int count = data.GetSize(1);
 
     // The energy of each trace inside its window below time zero.
-    Matrix copy(count, samples);
+    Matrix copy(ThreadScratch<ClassifyCopyScratch>(static_cast<std::size_t>(data.GetLength())), count,
+                samples);
     IPP::ippsCopy_32f(data.GetData(), copy.GetData(), data.GetLength());
     if (!job.meshFlag)
         ApplyBasicBgRemoval(copy, copy, false);
     const Ipp32f* belowTimeZero = copy.Row(job.timeZero).GetData();
     const int rows = samples - job.timeZero;
-    IPP::Array<Ipp32f> signal(count * rows);
+    const std::size_t belowSize =
+        static_cast<std::size_t>(count) * static_cast<std::size_t>(std::max(rows, 0));
+    IPP::Array<Ipp32f> signal(ThreadScratch<SignalScratch>(belowSize), count * rows);
     IPP::ippsCopy_32f(belowTimeZero, signal.GetData(), signal.GetLength());
-    Matrix window(count, rows);
+    // Zero outside the energy window.
+    Matrix window(ThreadScratch<WindowScratch>(belowSize), count, rows);
+    std::fill_n(window.GetData(), belowSize, 0.0f);
     if (job.meshFlag) {
         const int depth = static_cast<int>(job.volumeMesh.depth);
         for (int r = std::max(0, depth - tuning.MeshRange); r < std::min(rows, depth + tuning.MeshRange); ++r)
