@@ -125,15 +125,24 @@ void AlgoAutoGain::Execute(const float* in, const ImageProps& inProps, float* ou
     if (deep && maxAmp == 0.0f)
         RefuseZeroMaxAmp();
 
-    std::fill_n(out, inProps.NumValues(), 0.0f);
-    if (samples <= 0)
+    if (samples <= 0) {
+        std::fill_n(out, inProps.NumValues(), 0.0f);
         return;
+    }
     const long long perBscan = inProps.SamplesPerBscan();
     Exception::RethrowIppAsCalcError([&] {
         ParallelFor(inProps.numBscans, [&](int b) {
+            // The traces outside the valid range are zero; each thread
+            // clears those of its own B-scans.
             const ValidTraceRange valid = ValidTraceRange::Of(inProps, b);
-            if (valid.count <= 0)
+            float* bscan = out + perBscan * b;
+            if (valid.count <= 0) {
+                std::fill_n(bscan, perBscan, 0.0f);
                 return;
+            }
+            std::fill_n(bscan, static_cast<long long>(samples) * valid.first, 0.0f);
+            std::fill(bscan + static_cast<long long>(samples) * (valid.first + valid.count), bscan + perBscan,
+                      0.0f);
             const long long offset = perBscan * b + static_cast<long long>(samples) * valid.first;
             const bool bistatic = group != 0 && IsBistaticPosition(b % group);
             // The source is only read through the view.
