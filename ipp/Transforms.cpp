@@ -3,6 +3,7 @@
 #include "ipp/AnalyticSignal.h"
 #include "ipp/ComplexTransform.h"
 #include "ipp/Exception.h"
+#include "ipp/RealTransform.h"
 
 namespace IPP::Detail {
 
@@ -82,6 +83,17 @@ FFTSpec2D::FFTSpec2D(int orderX, int orderY, int flag, IppHintAlgorithm hint)
     transform_ = std::make_unique<ComplexTransform>(1 << orderY, 1 << orderX, flag);
 }
 FFTSpec2D::~FFTSpec2D() = default;
+
+RealFFTSpec2D::RealFFTSpec2D(int orderX, int orderY, IppHintAlgorithm hint)
+    : orderX_(orderX), orderY_(orderY) {
+    // It stands in for the complex transform of a real image, so a refusal
+    // reads as the complex transform's does.
+    constexpr const char* kText = "IPP::Exception::ippiFFTInitAlloc_C_32fc";
+    Detail::CheckOrders(orderX, orderY, kText);
+    Detail::CheckSpecArguments(IPP_FFT_NODIV_BY_ANY, hint, kText);
+    transform_ = std::make_unique<Detail::RealTransform>(1 << orderY, 1 << orderX);
+}
+RealFFTSpec2D::~RealFFTSpec2D() = default;
 
 HilbertSpec::HilbertSpec(int length, IppHintAlgorithm hint) : length_(length) {
     constexpr const char* kText = "IPP::Exception::ippsHilbertInitAlloc_32f32fc";
@@ -174,4 +186,20 @@ IppStatus ippiFFTInv_CToC_32fc_C1IR(Ipp32fc* srcDst, int step, const IPP::FFTSpe
 IppStatus ippiDFTFwd_CToC_32fc_C1R(const Ipp32fc* src, int srcStep, Ipp32fc* dst, int dstStep,
                                    const IPP::DFTSpec2D* spec) {
     return Transform2D(FFTW_FORWARD, src, srcStep, dst, dstStep, spec);
+}
+
+IppStatus ippiFFTFwd_RToHalf_32f(const Ipp32f* src, Ipp32fc* dst, const IPP::RealFFTSpec2D* spec) {
+    if (src == nullptr || dst == nullptr || spec == nullptr) {
+        return ippStsNullPtrErr;
+    }
+    spec->GetTransform().Forward(src, dst);
+    return ippStsNoErr;
+}
+
+IppStatus ippiFFTInv_HalfToR_32f(Ipp32fc* src, Ipp32f* dst, const IPP::RealFFTSpec2D* spec) {
+    if (src == nullptr || dst == nullptr || spec == nullptr) {
+        return ippStsNullPtrErr;
+    }
+    spec->GetTransform().Inverse(src, dst);
+    return ippStsNoErr;
 }

@@ -9,6 +9,7 @@ namespace IPP {
 namespace Detail {
 class ComplexTransform;
 class AnalyticSignal;
+class RealTransform;
 } // namespace Detail
 
 // Transform objects (DFTSpec, FFTSpec and kin) hold the size, the scaling flag (IPP_FFT_DIV_FWD_BY_N,
@@ -88,6 +89,30 @@ private:
     std::unique_ptr<Detail::ComplexTransform> transform_;
 };
 
+// Two-dimensional transform of a real image of 2^orderX columns (the fast
+// index) by 2^orderY rows, contiguous, and back. The spectrum is Hermitian,
+// so it is held as its columns 0 .. width / 2 of every row, contiguous
+// (FFTW's layout, not IPP's packed one), at half the work of the complex
+// transform. Both directions are unscaled; the inverse overwrites the
+// spectrum. Refused orders throw as FFTSpec2D's do.
+class RealFFTSpec2D {
+public:
+    RealFFTSpec2D(int orderX, int orderY, IppHintAlgorithm hint);
+    ~RealFFTSpec2D();
+    RealFFTSpec2D(const RealFFTSpec2D&) = delete;
+    RealFFTSpec2D& operator=(const RealFFTSpec2D&) = delete;
+
+    int GetWidth() const { return 1 << orderX_; }
+    int GetHeight() const { return 1 << orderY_; }
+    int GetSpectrumWidth() const { return GetWidth() / 2 + 1; }
+    const Detail::RealTransform& GetTransform() const { return *transform_; }
+
+private:
+    int orderX_;
+    int orderY_;
+    std::unique_ptr<Detail::RealTransform> transform_;
+};
+
 // Analytic signal of a real trace of any length.
 class HilbertSpec {
 public:
@@ -125,5 +150,8 @@ IppStatus ippiFFTFwd_CToC_32fc_C1R(const Ipp32fc* src, int srcStep, Ipp32fc* dst
                                    const IPP::FFTSpec2D* spec);
 IppStatus ippiFFTFwd_CToC_32fc_C1IR(Ipp32fc* srcDst, int step, const IPP::FFTSpec2D* spec);
 IppStatus ippiFFTInv_CToC_32fc_C1IR(Ipp32fc* srcDst, int step, const IPP::FFTSpec2D* spec);
+// The real image's spectrum and back, in RealFFTSpec2D's layout.
+IppStatus ippiFFTFwd_RToHalf_32f(const Ipp32f* src, Ipp32fc* dst, const IPP::RealFFTSpec2D* spec);
+IppStatus ippiFFTInv_HalfToR_32f(Ipp32fc* src, Ipp32f* dst, const IPP::RealFFTSpec2D* spec);
 IppStatus ippiDFTFwd_CToC_32fc_C1R(const Ipp32fc* src, int srcStep, Ipp32fc* dst, int dstStep,
                                    const IPP::DFTSpec2D* spec);

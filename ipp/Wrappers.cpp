@@ -1,5 +1,7 @@
 #include "ipp/Wrappers.h"
 
+#include "ipp/AnalyticSignal.h"
+
 #include "ipp/Exception.h"
 #include "ipp/Primitives.h"
 #include "ipp/Transforms.h"
@@ -145,6 +147,14 @@ void ippsHilbert_32f32fc(const Ipp32f* src, Ipp32fc* dst, const HilbertSpec& spe
     Check(::ippsHilbert_32f32fc(src, dst, &spec), "IPP::Exception::ippsHilbert_32f32fc");
 }
 
+void HilbertEnvelopes(const Ipp32f* src, std::ptrdiff_t srcStride, Ipp32f* dst, std::ptrdiff_t dstStride,
+                      int count, const HilbertSpec& spec) {
+    for (int trace = 0; trace < count; ++trace) {
+        CheckRange(src + srcStride * trace, spec.GetLength(), "IPP::Exception::ippsHilbert_outOfRange32f");
+    }
+    spec.GetTransform().Envelopes(src, srcStride, dst, dstStride, count);
+}
+
 void ippiFFTFwd_CToC_32fc_C1R(const Ipp32fc* src, int srcStep, Ipp32fc* dst, int dstStep,
                               const FFTSpec2D& spec) {
     Check(::ippiFFTFwd_CToC_32fc_C1R(src, srcStep, dst, dstStep, &spec),
@@ -157,6 +167,14 @@ void ippiFFTFwd_CToC_32fc_C1IR(Ipp32fc* srcDst, int step, const FFTSpec2D& spec)
 
 void ippiFFTInv_CToC_32fc_C1IR(Ipp32fc* srcDst, int step, const FFTSpec2D& spec) {
     Check(::ippiFFTInv_CToC_32fc_C1IR(srcDst, step, &spec), "IPP::Exception::ippiFFTInv_CToC_32fc_C1IR");
+}
+
+void ippiFFTFwd_RToHalf_32f(const Ipp32f* src, Ipp32fc* dst, const RealFFTSpec2D& spec) {
+    Check(::ippiFFTFwd_RToHalf_32f(src, dst, &spec), "IPP::Exception::ippiFFTFwd_RToHalf_32f");
+}
+
+void ippiFFTInv_HalfToR_32f(Ipp32fc* src, Ipp32f* dst, const RealFFTSpec2D& spec) {
+    Check(::ippiFFTInv_HalfToR_32f(src, dst, &spec), "IPP::Exception::ippiFFTInv_HalfToR_32f");
 }
 
 void ippiDFTFwd_CToC_32fc_C1R(const Ipp32fc* src, int srcStep, Ipp32fc* dst, int dstStep,

@@ -2,6 +2,8 @@
 
 #include "ipp/IppTypes.h"
 
+#include <cstddef>
+
 struct IppsIIRState64f_32f;
 struct IppsFIRState64f_32f;
 
@@ -10,6 +12,7 @@ namespace IPP {
 class DFTSpec;
 class FFTSpec;
 class DFTSpec2D;
+class RealFFTSpec2D;
 class FFTSpec2D;
 class HilbertSpec;
 
@@ -63,12 +66,21 @@ void ippsDFTFwd_CToC_32fc(const Ipp32fc* src, Ipp32fc* dst, const DFTSpec& spec)
 void ippsDFTInv_CToC_32fc(const Ipp32fc* src, Ipp32fc* dst, const DFTSpec& spec);
 void ippsFFTInv_CToC_32fc(const Ipp32fc* src, Ipp32fc* dst, const FFTSpec& spec);
 void ippsHilbert_32f32fc(const Ipp32f* src, Ipp32fc* dst, const HilbertSpec& spec);
+// The envelopes (magnitudes of the analytic signals) of count traces of the
+// spec's length, srcStride and dstStride values apart, each trace tested as
+// ippsHilbert_32f32fc tests it. Two traces share each transform, so a trace
+// costs about half of ippsHilbert_32f32fc and ippsMagnitude_32fc; the values
+// agree with theirs to rounding.
+void HilbertEnvelopes(const Ipp32f* src, std::ptrdiff_t srcStride, Ipp32f* dst, std::ptrdiff_t dstStride,
+                      int count, const HilbertSpec& spec);
 void ippiFFTFwd_CToC_32fc_C1R(const Ipp32fc* src, int srcStep, Ipp32fc* dst, int dstStep,
                               const FFTSpec2D& spec);
 void ippiFFTFwd_CToC_32fc_C1IR(Ipp32fc* srcDst, int step, const FFTSpec2D& spec);
 void ippiFFTInv_CToC_32fc_C1IR(Ipp32fc* srcDst, int step, const FFTSpec2D& spec);
 void ippiDFTFwd_CToC_32fc_C1R(const Ipp32fc* src, int srcStep, Ipp32fc* dst, int dstStep,
                               const DFTSpec2D& spec);
+void ippiFFTFwd_RToHalf_32f(const Ipp32f* src, Ipp32fc* dst, const RealFFTSpec2D& spec);
+void ippiFFTInv_HalfToR_32f(Ipp32fc* src, Ipp32f* dst, const RealFFTSpec2D& spec);
 
 // IIR design: a high-pass (ippsIIRGenHighpass_64f) when highPass is set, else
 // a low-pass (ippsIIRGenLowpass_64f); 2 * (order + 1) taps.

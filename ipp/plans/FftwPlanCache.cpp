@@ -24,10 +24,16 @@ std::size_t SpanOf(int rows, int rowStride, int columns) {
 
 fftwf_plan MakePlan(const PlanKey& key) {
     const bool realInput = key.kind == PlanKind::RealToComplex;
-    const int outColumns = realInput ? key.columns / 2 + 1 : key.columns;
+    const bool realOutput = key.kind == PlanKind::ComplexToReal;
+    const int halfColumns = key.columns / 2 + 1;
     const std::size_t inBytes =
-        SpanOf(key.rows, key.inRowStride, key.columns) * (realInput ? sizeof(float) : sizeof(fftwf_complex));
-    const std::size_t outBytes = SpanOf(key.rows, key.outRowStride, outColumns) * sizeof(fftwf_complex);
+        realInput ? SpanOf(key.rows, key.inRowStride, key.columns) * sizeof(float)
+                  : SpanOf(key.rows, key.inRowStride, realOutput ? halfColumns : key.columns) *
+                        sizeof(fftwf_complex);
+    const std::size_t outBytes =
+        realOutput ? SpanOf(key.rows, key.outRowStride, key.columns) * sizeof(float)
+                   : SpanOf(key.rows, key.outRowStride, realInput ? halfColumns : key.columns) *
+                         sizeof(fftwf_complex);
 
     // The planner measures on scratch arrays, which it overwrites.
     FftwBuffer in(fftwf_malloc(key.inPlace ? std::max(inBytes, outBytes) : inBytes));
@@ -37,11 +43,18 @@ fftwf_plan MakePlan(const PlanKey& key) {
     }
     void* outData = key.inPlace ? in.get() : out.get();
 
+    // FFTW has no multi-dimensional complex-to-real transform that keeps its
+    // input; that kind always overwrites it.
+    const bool preserve = !key.inPlace && !realOutput;
     const unsigned flags =
-        FFTW_MEASURE | (key.aligned ? 0U : FFTW_UNALIGNED) | (key.inPlace ? 0U : FFTW_PRESERVE_INPUT);
+        FFTW_MEASURE | (key.aligned ? 0U : FFTW_UNALIGNED) | (preserve ? FFTW_PRESERVE_INPUT : 0U);
     fftwf_iodim dims[2] = {{key.rows, key.inRowStride, key.outRowStride}, {key.columns, 1, 1}};
     const int rank = key.rows > 1 ? 2 : 1;
     fftwf_iodim* used = rank == 2 ? dims : dims + 1;
+    if (realOutput) {
+        return fftwf_plan_guru_dft_c2r(rank, used, 0, nullptr, static_cast<fftwf_complex*>(in.get()),
+                                       static_cast<float*>(outData), flags);
+    }
     if (realInput) {
         return fftwf_plan_guru_dft_r2c(rank, used, 0, nullptr, static_cast<float*>(in.get()),
                                        static_cast<fftwf_complex*>(outData), flags);

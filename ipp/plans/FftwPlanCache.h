@@ -10,10 +10,13 @@
 
 namespace IPP::Detail {
 
-enum class PlanKind { ComplexToComplex, RealToComplex };
+// A real transform's complex side holds the columns 0 .. columns / 2 of
+// every row, the rest following by conjugate symmetry.
+enum class PlanKind { ComplexToComplex, RealToComplex, ComplexToReal };
 
 // One FFTW plan shape: rows x columns points (rows 1 for a one-dimensional
-// transform); row strides in elements of the input and output.
+// transform), columns counted on the real side of a real transform; row
+// strides in elements of the input and output.
 struct PlanKey {
     PlanKind kind = PlanKind::ComplexToComplex;
     int sign = FFTW_FORWARD;

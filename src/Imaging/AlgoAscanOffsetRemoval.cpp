@@ -16,11 +16,13 @@ AlgoAscanOffsetRemoval::~AlgoAscanOffsetRemoval() = default;
 void AlgoAscanOffsetRemoval::Execute(const float* in, const ImageProps& inProps, float* out,
                                      const ImageProps&) const {
     Exception::RethrowIppAsCalcError([&] {
-        std::copy_n(in, inProps.NumValues(), out);
         const int samples = inProps.numSamples;
         const long long perBscan = inProps.SamplesPerBscan();
+        // Each thread copies the B-scans it works on, while they are in its
+        // cache.
         ParallelFor(inProps.numBscans, [&](int b) {
             float* bscan = out + perBscan * b;
+            std::copy_n(in + perBscan * b, perBscan, bscan);
             for (int t = 0; t < inProps.numTraces; ++t) {
                 float* trace = bscan + static_cast<long long>(samples) * t;
                 float mean = 0.0f;

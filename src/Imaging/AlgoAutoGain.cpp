@@ -7,9 +7,12 @@
 #include "src/Imaging/Logger.h"
 #include "src/Imaging/ParallelFor.h"
 #include "src/Imaging/SlidingWindows.h"
+#include "src/Imaging/ThreadScratch.h"
 #include "src/Imaging/ValidTraceRange.h"
 
-#include "ipp/Array.h"
+#include "ipp/Array2D.h"
+#include "ipp/Transforms.h"
+#include "ipp/Wrappers.h"
 
 #include <json/reader.h>
 
@@ -44,11 +47,19 @@ void ReadDefaultCurve(GainProgression& curve, const char* text) {
     }
 }
 
-// The envelope (magnitude of the analytic signal) of one A-scan.
-void Envelope(const Ipp32f* ascan, Ipp32f* envelope, IPP::Array<Ipp32fc>& analytic,
-              const IPP::HilbertSpec& spec) {
-    IPP::ippsHilbert_32f32fc(ascan, analytic.GetData(), spec);
-    IPP::ippsMagnitude_32fc(analytic.GetData(), envelope, analytic.GetLength());
+// The envelopes (magnitudes of the analytic signals) of the matrix's
+// A-scans, one per row as the matrix holds them.
+// Tags of the thread's scratch arrays.
+struct EnvelopesScratch;
+struct GainedScratch;
+
+// A view of the thread's scratch.
+IPP::Array2D<Ipp32f> Envelopes(const IPP::Array2D<Ipp32f>& src) {
+    const int length = src.GetSize(1);
+    const IPP::HilbertSpec spec(length, ippAlgHintFast);
+    IPP::Array2D<Ipp32f> envelopes(ThreadScratch<EnvelopesScratch>(src.GetLength()), length, src.GetSize(2));
+    IPP::HilbertEnvelopes(src.GetData(), length, envelopes.GetData(), length, src.GetSize(2), spec);
+    return envelopes;
 }
 
 [[noreturn]] void RefuseZeroMaxAmp() {
@@ -114,15 +125,24 @@ void AlgoAutoGain::Execute(const float* in, const ImageProps& inProps, float* ou
     if (deep && maxAmp == 0.0f)
         RefuseZeroMaxAmp();
 
-    std::fill_n(out, inProps.NumValues(), 0.0f);
-    if (samples <= 0)
+    if (samples <= 0) {
+        std::fill_n(out, inProps.NumValues(), 0.0f);
         return;
+    }
     const long long perBscan = inProps.SamplesPerBscan();
     Exception::RethrowIppAsCalcError([&] {
         ParallelFor(inProps.numBscans, [&](int b) {
+            // The traces outside the valid range are zero; each thread
+            // clears those of its own B-scans.
             const ValidTraceRange valid = ValidTraceRange::Of(inProps, b);
-            if (valid.count <= 0)
+            float* bscan = out + perBscan * b;
+            if (valid.count <= 0) {
+                std::fill_n(bscan, perBscan, 0.0f);
                 return;
+            }
+            std::fill_n(bscan, static_cast<long long>(samples) * valid.first, 0.0f);
+            std::fill(bscan + static_cast<long long>(samples) * (valid.first + valid.count), bscan + perBscan,
+                      0.0f);
             const long long offset = perBscan * b + static_cast<long long>(samples) * valid.first;
             const bool bistatic = group != 0 && IsBistaticPosition(b % group);
             // The source is only read through the view.
@@ -132,7 +152,7 @@ void AlgoAutoGain::Execute(const float* in, const ImageProps& inProps, float* ou
                 AmplitudeCorrectionDeepVersion(src, dst, halfLen, maxAmp);
                 ApplyGain(dst, bistatic ? internal.GainDeepBi : internal.GainDeepMono);
             } else {
-                Matrix gained(samples, valid.count);
+                Matrix gained(ThreadScratch<GainedScratch>(src.GetLength()), samples, valid.count);
                 IPP::ippsCopy_32f(src.GetData(), gained.GetData(), gained.GetLength());
                 ApplyGain(gained, bistatic ? internal.GainStdBi : internal.GainStdMono);
                 AscanEqualization(gained, dst, halfLen, internal.SmoothNormalization,
@@ -153,17 +173,15 @@ void AlgoAutoGain::AscanEqualization(const Matrix& src, Matrix& dst, int halfLen
                                      bool smoothNormEnvelope) {
     const int length = src.GetSize(1);
     const int rows = src.GetSize(2);
-    const IPP::HilbertSpec spec(length, ippAlgHintFast);
-    IPP::Array<Ipp32fc> analytic(length);
-    IPP::Array<Ipp32f> envelope(length);
+    Matrix envelopes = Envelopes(src);
     IPP::Array<Ipp32f> factors(rows);
     for (int row = 0; row < rows; ++row) {
-        Envelope(src.GetData() + static_cast<long long>(length) * row, envelope.GetData(), analytic, spec);
+        Ipp32f* envelope = envelopes.GetData() + static_cast<long long>(length) * row;
         if (halfLen != 0 && smoothNormEnvelope)
-            TriangleSmoothing(envelope.GetData(), length, halfLen);
+            TriangleSmoothing(envelope, length, halfLen);
         Ipp32f low = 0.0f;
         Ipp32f high = 0.0f;
-        IPP::ippsMinMax_32f(envelope.GetData(), length, &low, &high);
+        IPP::ippsMinMax_32f(envelope, length, &low, &high);
         const float largest = std::max(std::fabs(low), std::fabs(high));
         factors[row] = largest == 0.0f ? 1.0f : 1.0f / largest;
     }
@@ -182,18 +200,16 @@ void AlgoAutoGain::AmplitudeCorrectionDeepVersion(const Matrix& src, Matrix& dst
     if (maxAmp == 0.0f)
         RefuseZeroMaxAmp();
     const int length = src.GetSize(1);
-    const IPP::HilbertSpec spec(length, ippAlgHintFast);
-    IPP::Array<Ipp32fc> analytic(length);
-    IPP::Array<Ipp32f> envelope(length);
+    const Matrix envelopes = Envelopes(src);
     IPP::Array<Ipp32f> smooth(length);
     for (int row = 0; row < src.GetSize(2); ++row) {
         const long long offset = static_cast<long long>(length) * row;
         const Ipp32f* x = src.GetData() + offset;
-        Envelope(x, envelope.GetData(), analytic, spec);
-        smooth.Copy(envelope);
+        const Ipp32f* envelope = envelopes.GetData() + offset;
+        IPP::ippsCopy_32f(envelope, smooth.GetData(), length);
         if (halfLen != 0) {
             TriangleSmoothing(smooth.GetData(), length, halfLen);
-            IPP::ippsMaxEvery_32f_I(envelope.GetData(), smooth.GetData(), length);
+            IPP::ippsMaxEvery_32f_I(envelope, smooth.GetData(), length);
         }
         smooth.ThresholdGT(smooth.Max() / maxAmp);
         Ipp32f* y = dst.GetData() + offset;

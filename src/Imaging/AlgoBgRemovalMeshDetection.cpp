@@ -6,6 +6,7 @@
 #include "src/Imaging/AlgoBgRemovalJob.h"
 #include "src/Imaging/ChannelGroup.h"
 #include "src/Imaging/ParallelFor.h"
+#include "src/Imaging/ThreadScratch.h"
 #include "src/Imaging/ValidTraceRange.h"
 
 #include "ipp/Transforms.h"
@@ -26,20 +27,33 @@ constexpr float kTraceSpacing = 0.005f;
 // Traces left out at either end of a B-scan, where the scan starts and stops.
 constexpr int kEdgeTraces = 6;
 
+// Tags of the thread's scratch arrays; every one is overwritten before it
+// is read.
+struct DetectionRowsScratch;
+struct TracesScratch;
+struct CorrelationsScratch;
+struct SpectraScratch;
+
+// A matrix of width x height values in the thread's scratch of the tag.
+template <typename Tag> Matrix ScratchMatrix(int width, int height) {
+    return Matrix(ThreadScratch<Tag>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)),
+                  width, height);
+}
+
 // The valid traces of a B-scan without its edges, as depth rows.
 Matrix TracesForDetection(const float* bscan, int samples, const ValidTraceRange& valid) {
     const int width = valid.count - 2 * kEdgeTraces;
-    Matrix traces(samples, width);
-    IPP::ippsCopy_32f(bscan + static_cast<std::int64_t>(valid.first + kEdgeTraces) * samples,
-                      traces.GetData(), traces.GetLength());
-    Matrix rows(width, samples);
+    const Matrix traces(const_cast<float*>(bscan) +
+                            static_cast<std::int64_t>(valid.first + kEdgeTraces) * samples,
+                        samples, width);
+    Matrix rows = ScratchMatrix<DetectionRowsScratch>(width, samples);
     rows.Transpose(traces);
     return rows;
 }
 
 // Subtracts from every trace (column) its mean over depth.
 void RemoveTraceMeans(Matrix& rows) {
-    Matrix traces(rows.GetSize(2), rows.GetSize(1));
+    Matrix traces = ScratchMatrix<TracesScratch>(rows.GetSize(2), rows.GetSize(1));
     traces.Transpose(rows);
     for (int t = 0; t < traces.GetSize(2); ++t) {
         IPP::Array<Ipp32f> trace = traces.Row(t);
@@ -96,7 +110,7 @@ void AlgoBgRemoval::MeshDetectionXcorr(const Matrix& data, int first, int last, 
 
     // Row autocorrelations over the traces and their sum over depth.
     const int used = last - first + 1;
-    Matrix correlations(columns, used);
+    Matrix correlations = ScratchMatrix<CorrelationsScratch>(columns, used);
     std::vector<float> sum(static_cast<std::size_t>(columns), 0.0f);
     for (int i = 0; i < used; ++i) {
         float* row = correlations.GetData() + static_cast<std::int64_t>(columns) * i;
@@ -145,7 +159,7 @@ void AlgoBgRemoval::MeshDetectionFourier(const Matrix& data, int first, int last
     const IPP::DFTSpec spec(columns, IPP_FFT_NODIV_BY_ANY, ippAlgHintFast);
     IPP::Array<Ipp32fc> row(columns);
     IPP::Array<Ipp32f> magnitudes(columns);
-    Matrix spectra(columns, used);
+    Matrix spectra = ScratchMatrix<SpectraScratch>(columns, used);
     std::vector<float> mean(static_cast<std::size_t>(columns), 0.0f);
     for (int i = 0; i < used; ++i) {
         const Ipp32f* values = data.GetData() + static_cast<std::int64_t>(columns) * (first + i);

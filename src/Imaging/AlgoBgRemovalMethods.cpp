@@ -5,6 +5,7 @@
 #include "src/Imaging/AlgoBgRemovalJob.h"
 #include "src/Imaging/ChannelGroup.h"
 #include "src/Imaging/FilterZeroPhase.h"
+#include "src/Imaging/ThreadScratch.h"
 #include "src/Imaging/ValidTraceRange.h"
 
 #include "ipp/Wrappers.h"
@@ -21,14 +22,16 @@ using Matrix = IPP::Array2D<Ipp32f>;
 // The median of a copy of the values: the middle one, or the mean of the two
 // middle ones for an even count. A selection finds the same middle values as
 // an ascending sort (NaN after every number) in a fraction of its time.
+struct MedianScratch;
 Ipp32f Median(const Ipp32f* values, int count) {
-    std::vector<Ipp32f> copy(values, values + count);
+    Ipp32f* copy = ThreadScratch<MedianScratch>(static_cast<std::size_t>(count));
+    std::copy_n(values, count, copy);
     const auto before = [](Ipp32f a, Ipp32f b) { return a < b || (!std::isnan(a) && std::isnan(b)); };
-    const auto middle = copy.begin() + count / 2;
-    std::nth_element(copy.begin(), middle, copy.end(), before);
+    Ipp32f* middle = copy + count / 2;
+    std::nth_element(copy, middle, copy + count, before);
     if (count % 2 == 1)
         return *middle;
-    return (*std::max_element(copy.begin(), middle, before) + *middle) / 2.0f;
+    return (*std::max_element(copy, middle, before) + *middle) / 2.0f;
 }
 
 // Score of a prefix of m squared means: large for a prefix that holds much
@@ -55,10 +58,15 @@ int BestPrefixEnd(const float* q, int count, float sigmaSquared) {
     return end;
 }
 
-// The traces of a B-scan as S rows by n columns, and back.
+// The traces of a B-scan as S rows by n columns, in the thread's scratch,
+// and back.
+struct DepthRowsScratch;
+struct ClassifyCopyScratch;
+struct SignalScratch;
+struct WindowScratch;
 Matrix DepthRows(const float* traces, int samples, int count) {
     const Matrix view(const_cast<float*>(traces), samples, count);
-    Matrix rows(count, samples);
+    Matrix rows(ThreadScratch<DepthRowsScratch>(static_cast<std::size_t>(count) * samples), count, samples);
     rows.Transpose(view);
     return rows;
 }
@@ -179,15 +187,20 @@ void AlgoBgRemoval::Classify(Matrix& data, int bscan, const PaneJob& job) const 
     const int count = data.GetSize(1);
 
     // The energy of each trace inside its window below time zero.
-    Matrix copy(count, samples);
+    Matrix copy(ThreadScratch<ClassifyCopyScratch>(static_cast<std::size_t>(data.GetLength())), count,
+                samples);
     IPP::ippsCopy_32f(data.GetData(), copy.GetData(), data.GetLength());
     if (!job.meshFlag)
         ApplyBasicBgRemoval(copy, copy, false);
     const Ipp32f* belowTimeZero = copy.Row(job.timeZero).GetData();
     const int rows = samples - job.timeZero;
-    IPP::Array<Ipp32f> signal(count * rows);
+    const std::size_t belowSize =
+        static_cast<std::size_t>(count) * static_cast<std::size_t>(std::max(rows, 0));
+    IPP::Array<Ipp32f> signal(ThreadScratch<SignalScratch>(belowSize), count * rows);
     IPP::ippsCopy_32f(belowTimeZero, signal.GetData(), signal.GetLength());
-    Matrix window(count, rows);
+    // Zero outside the energy window.
+    Matrix window(ThreadScratch<WindowScratch>(belowSize), count, rows);
+    std::fill_n(window.GetData(), belowSize, 0.0f);
     if (job.meshFlag) {
         const int depth = static_cast<int>(job.volumeMesh.depth);
         for (int r = std::max(0, depth - tuning.MeshRange); r < std::min(rows, depth + tuning.MeshRange); ++r)

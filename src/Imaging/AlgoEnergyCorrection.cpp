@@ -26,19 +26,21 @@ void AlgoEnergyCorrection::Execute(const float* in, const ImageProps& inProps, f
             sum += bscan[i] * bscan[i];
         energy[static_cast<std::size_t>(b)] = sum;
     });
-    std::copy_n(in, inProps.NumValues(), out);
-    // The first and the last B-scan of a volume are never bistatic.
-    ParallelFor(std::max(inProps.numBscans - 2, 0), [&](int i) {
-        const int b = i + 1;
+    // The first and the last B-scan of a volume are never bistatic; every
+    // other B-scan is copied as it is.
+    ParallelFor(inProps.numBscans, [&](int b) {
+        const float* from = in + perBscan * b;
+        float* bscan = out + perBscan * b;
         const float own = energy[static_cast<std::size_t>(b)];
-        if (!IsBistaticPosition(b % group) || own == 0.0f)
+        if (b == 0 || b == inProps.numBscans - 1 || !IsBistaticPosition(b % group) || own == 0.0f) {
+            std::copy_n(from, perBscan, bscan);
             return;
+        }
         const float neighbours =
             energy[static_cast<std::size_t>(b - 1)] + energy[static_cast<std::size_t>(b + 1)];
         const float k = std::sqrt(neighbours / (2.0f * own));
-        float* bscan = out + perBscan * b;
         for (long long s = 0; s < perBscan; ++s)
-            bscan[s] *= k;
+            bscan[s] = from[s] * k;
     });
 }
 

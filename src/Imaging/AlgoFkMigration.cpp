@@ -9,6 +9,7 @@
 #include "ipp/Memory.h"
 #include "ipp/Transforms.h"
 #include "ipp/Window.h"
+#include "ipp/Wrappers.h"
 
 #include <algorithm>
 #include <array>
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 namespace TPX {
@@ -57,29 +59,38 @@ struct Tap {
     std::array<float, kSincHigh - kSincLow + 1> kernel{};
 };
 
-// A spectrum plane, aligned as the transforms' plans expect.
+// A plane of values, aligned as the transforms' plans expect.
 struct IppFree {
-    void operator()(Ipp32fc* data) const { ippsFree(data); }
+    void operator()(void* data) const { ippsFree(data); }
 };
-class Plane {
+template <typename T> class Plane {
 public:
     Plane() = default;
     explicit Plane(std::size_t size)
-        : data_(size <= INT_MAX ? ippsMalloc_32fc(static_cast<int>(size)) : nullptr), size_(size) {
+        : data_(size <= INT_MAX ? Allocate(static_cast<int>(size)) : nullptr), size_(size) {
         if (!data_)
             throw std::bad_alloc();
     }
-    Ipp32fc* data() const { return data_.get(); }
+    T* data() const { return data_.get(); }
     std::size_t size() const { return size_; }
 
 private:
-    std::unique_ptr<Ipp32fc, IppFree> data_;
+    static T* Allocate(int size) {
+        if constexpr (std::is_same_v<T, Ipp32f>)
+            return ippsMalloc_32f(size);
+        else
+            return ippsMalloc_32fc(size);
+    }
+    std::unique_ptr<T, IppFree> data_;
     std::size_t size_ = 0;
 };
 
+// A thread's working planes: the zero-padded B-scan (and the migrated
+// section), its half spectrum and the migrated half spectrum.
 struct Planes {
-    Plane spectrum;
-    Plane migrated;
+    Plane<Ipp32f> section;
+    Plane<Ipp32fc> spectrum;
+    Plane<Ipp32fc> migrated;
 };
 
 // The per-run tables of the mapping from recorded frequency to vertical
@@ -126,32 +137,38 @@ public:
     }
 
     // Migrates the B-scan of numTraces traces of numSamples samples at in
-    // into outSamples samples per trace from timeZero on.
+    // into outSamples samples per trace from timeZero on. The section is
+    // real, so its spectrum is held as the bins 0 .. nz / 2 of every
+    // horizontal wavenumber; the migrated spectrum stays Hermitian, so the
+    // inverse real transform gives the real part of the complex one.
     void Migrate(const float* in, int numSamples, int numTraces, int timeZero, float* out,
-                 const IPP::FFTSpec2D& spec) const {
+                 const IPP::RealFFTSpec2D& spec) const {
         const int outSamples = numSamples - timeZero;
         Planes& planes = ThreadPlanes();
+        float* section = planes.section.data();
         Ipp32fc* spectrum = planes.spectrum.data();
         Ipp32fc* migrated = planes.migrated.data();
-        std::fill(spectrum, spectrum + planes.spectrum.size(), Ipp32fc{0.0f, 0.0f});
-        std::fill(migrated, migrated + planes.migrated.size(), Ipp32fc{0.0f, 0.0f});
-        for (int t = 0; t < numTraces; ++t) {
-            const float* trace = in + static_cast<long long>(t) * numSamples + timeZero;
-            Ipp32fc* row = spectrum + static_cast<long long>(t) * nz_;
-            for (int j = 0; j < outSamples; ++j)
-                row[j] = {trace[j], 0.0f};
+        for (int t = 0; t < nx_; ++t) {
+            float* row = section + static_cast<long long>(t) * nz_;
+            const int copied = t < numTraces ? outSamples : 0;
+            if (copied > 0)
+                std::copy_n(in + static_cast<long long>(t) * numSamples + timeZero, copied, row);
+            std::fill(row + copied, row + nz_, 0.0f);
         }
-        const int step = nz_ * static_cast<int>(sizeof(Ipp32fc));
-        IPP::ippiFFTFwd_CToC_32fc_C1IR(spectrum, step, spec);
+        IPP::ippiFFTFwd_RToHalf_32f(section, spectrum, spec);
+        std::fill(migrated, migrated + planes.migrated.size(), Ipp32fc{0.0f, 0.0f});
+        const long long rowLength = half_ + 1;
         for (int r = 0; r < nx_; ++r)
-            MapRow(r, spectrum + static_cast<long long>(r) * nz_, migrated + static_cast<long long>(r) * nz_);
-        CompleteNegativeFrequencies(migrated);
-        IPP::ippiFFTInv_CToC_32fc_C1IR(migrated, step, spec);
+            MapRow(r, spectrum + r * rowLength, migrated + r * rowLength);
+        IPP::ippiFFTInv_HalfToR_32f(migrated, section, spec);
+        // The inverse is divided by Nx * Nz, so that the section keeps its
+        // amplitude.
+        const float scale = 1.0f / (static_cast<float>(nx_) * static_cast<float>(nz_));
         for (int t = 0; t < numTraces; ++t) {
-            const Ipp32fc* row = migrated + static_cast<long long>(t) * nz_;
+            const float* row = section + static_cast<long long>(t) * nz_;
             float* trace = out + static_cast<long long>(t) * outSamples;
             for (int j = 0; j < outSamples; ++j)
-                trace[j] = row[j].re;
+                trace[j] = row[j] * scale;
         }
     }
 
@@ -270,17 +287,6 @@ private:
         return Times(Scaled(sum, tap.amplitude), tap.phase);
     }
 
-    // The migrated section is real, so the negative frequencies are the
-    // complex conjugates of the positive ones at the mirrored wavenumber.
-    void CompleteNegativeFrequencies(Ipp32fc* m) const {
-        for (int r = 0; r < nx_; ++r) {
-            const Ipp32fc* from = m + static_cast<long long>(r) * nz_;
-            Ipp32fc* to = m + static_cast<long long>((nx_ - r) % nx_) * nz_;
-            for (int p = 1; p < half_; ++p)
-                to[nz_ - p] = {from[p].re, -from[p].im};
-        }
-    }
-
     int nz_;
     int nx_;
     int half_;
@@ -288,13 +294,15 @@ private:
     int kCut_ = 0;
     int method_ = 1;
     float harlan_ = 0.0f;
-    // The thread's two spectra of nx rows of nz values, kept between runs.
+    // The thread's planes of nx rows, kept between runs.
     Planes& ThreadPlanes() const {
         thread_local Planes planes;
         const std::size_t size = static_cast<std::size_t>(nz_) * nx_;
-        if (planes.spectrum.size() != size) {
-            planes.spectrum = Plane(size);
-            planes.migrated = Plane(size);
+        const std::size_t spectrumSize = static_cast<std::size_t>(half_ + 1) * nx_;
+        if (planes.section.size() != size || planes.spectrum.size() != spectrumSize) {
+            planes.section = Plane<Ipp32f>(size);
+            planes.spectrum = Plane<Ipp32fc>(spectrumSize);
+            planes.migrated = Plane<Ipp32fc>(spectrumSize);
         }
         return planes;
     }
@@ -350,9 +358,7 @@ void AlgoFkMigration::Execute(const float* in, const ImageProps& inProps, float*
         const int orderZ =
             IPP::GetOrder(inProps.numSamples) + std::clamp(ip.DepthSpectrumSizeExtension, 0, kMaxExtension);
         const int orderX = IPP::GetOrder(inProps.numTraces);
-        // Unscaled forward, inverse divided by Nx * Nz, so that the section
-        // keeps its amplitude.
-        const IPP::FFTSpec2D spec(orderZ, orderX, IPP_FFT_DIV_INV_BY_N, ippAlgHintAccurate);
+        const IPP::RealFFTSpec2D spec(orderZ, orderX, ippAlgHintAccurate);
         const StoltMapping mapping(1 << orderZ, 1 << orderX, ip, params_.Permittivity.Get());
         const long long inPerBscan = inProps.SamplesPerBscan();
         const long long outPerBscan =

@@ -3,9 +3,8 @@
 #include "src/Imaging/CalcError.h"
 #include "src/Imaging/ParallelFor.h"
 
-#include "ipp/Array.h"
-
-#include <algorithm>
+#include "ipp/Transforms.h"
+#include "ipp/Wrappers.h"
 
 namespace TPX {
 
@@ -22,17 +21,8 @@ void AlgoMig2Post::Execute(const float* in, const ImageProps& inProps, float* ou
         // One plan for the run, shared read-only by the threads.
         const IPP::HilbertSpec spec(samples, ippAlgHintAccurate);
         ParallelFor(inProps.numBscans, [&](int b) {
-            IPP::Array<Ipp32fc> analytic(samples);
-            // Traces of an odd length lie at every other start off the SIMD
-            // alignment, where the transforms run far slower; each goes
-            // through an aligned copy.
-            IPP::Array<Ipp32f> aligned(samples);
-            for (int t = 0; t < inProps.numTraces; ++t) {
-                const long long trace = perBscan * b + static_cast<long long>(samples) * t;
-                std::copy_n(in + trace, samples, aligned.GetData());
-                IPP::ippsHilbert_32f32fc(aligned.GetData(), analytic.GetData(), spec);
-                IPP::ippsMagnitude_32fc(analytic.GetData(), out + trace, samples);
-            }
+            IPP::HilbertEnvelopes(in + perBscan * b, samples, out + perBscan * b, samples, inProps.numTraces,
+                                  spec);
         });
     });
 }

@@ -5,6 +5,7 @@
 #include "src/Imaging/JsonReading.h"
 #include "src/Imaging/ParallelFor.h"
 #include "src/Imaging/SurfaceBgrMask.h"
+#include "src/Imaging/ThreadScratch.h"
 #include "src/Imaging/ValidTraceRange.h"
 
 #include "ipp/Array2D.h"
@@ -14,6 +15,8 @@
 namespace TPX {
 
 namespace {
+
+struct DepthRowsScratch;
 
 // The surface region and fixed factor of one channel kind.
 struct ChannelContrast {
@@ -87,7 +90,9 @@ void AlgoSetContrastBscan::Execute(const float* in, const ImageProps& inProps, f
             // The source is only read through the view.
             const IPP::Array2D<Ipp32f> source(const_cast<float*>(in + offset), samples, valid.count);
             IPP::Array2D<Ipp32f> target(out + offset, samples, valid.count);
-            IPP::Array2D<Ipp32f> rows(valid.count, samples); // one depth per row
+            // One depth per row.
+            IPP::Array2D<Ipp32f> rows(ThreadScratch<DepthRowsScratch>(source.GetLength()), valid.count,
+                                      samples);
             rows.Transpose(source);
             for (int i = 0; i < channel.region; ++i) {
                 IPP::Array<Ipp32f> row = rows.Row(i);

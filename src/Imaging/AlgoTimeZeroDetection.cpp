@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <vector>
 
@@ -23,9 +24,6 @@ namespace {
 // first hundred samples.
 constexpr int searchFirst = 2;
 constexpr int searchLast = 97;
-// Small square tiles written row by row: the strides of both sides are
-// usually powers of two, so larger tiles thrash the cache sets.
-constexpr int tile = 8;
 
 // -min(2^(bits-1), |NegADCThreshold|), at least one count below zero.
 float PulseThreshold(int negADCThreshold, int adBits) {
@@ -94,29 +92,16 @@ int ClampShift(long long shift, int numSamples) {
     return static_cast<int>(std::clamp(shift, 0LL, static_cast<long long>(std::max(numSamples - 1, 0))));
 }
 
-// dst[c * dstStride + r] = src[r * srcStride + c] for r < rows, c < cols.
-void Transpose(const float* src, std::size_t srcStride, float* dst, std::size_t dstStride, int rows,
-               int cols) {
-    for (int r0 = 0; r0 < rows; r0 += tile) {
-        const int r1 = std::min(rows, r0 + tile);
-        for (int c0 = 0; c0 < cols; c0 += tile) {
-            const int c1 = std::min(cols, c0 + tile);
-            for (int c = c0; c < c1; ++c)
-                for (int r = r0; r < r1; ++r)
-                    dst[static_cast<std::size_t>(c) * dstStride + r] =
-                        src[static_cast<std::size_t>(r) * srcStride + c];
-        }
-    }
-}
-
-// The B-scan moved up by shift samples into the working copy, whose rows are
-// samples and columns traces; the bottom shift rows are zero.
-void ShiftIntoWorking(const float* bscan, int numSamples, int numTraces, int shift, float* working) {
+// The B-scan's traces moved up by shift samples into out; the bottom shift
+// samples of every trace are zero. Each trace is one contiguous move, which
+// also holds where out is the input itself.
+void ShiftBscan(const float* bscan, int numSamples, int numTraces, int shift, float* out) {
     const int kept = numSamples - shift;
-    Transpose(bscan + shift, static_cast<std::size_t>(numSamples), working,
-              static_cast<std::size_t>(numTraces), numTraces, kept);
-    std::fill(working + static_cast<std::size_t>(kept) * numTraces,
-              working + static_cast<std::size_t>(numSamples) * numTraces, 0.0f);
+    for (int t = 0; t < numTraces; ++t) {
+        const std::size_t trace = static_cast<std::size_t>(t) * numSamples;
+        std::memmove(out + trace, bscan + trace + shift, static_cast<std::size_t>(kept) * sizeof(float));
+        std::fill(out + trace + kept, out + trace + numSamples, 0.0f);
+    }
 }
 
 // Keeps the first exception thrown inside the parallel region, which no
@@ -191,15 +176,12 @@ void AlgoTimeZeroDetection::Execute(const float* in, const ImageProps& inProps, 
     const int numTraces = std::max(inProps.numTraces, 0);
     const int numBscans = std::max(inProps.numBscans, 0);
     const std::size_t bscanSize = static_cast<std::size_t>(inProps.SamplesPerBscan());
-    // Per B-scan, traces fastest: moving a B-scan up is then one contiguous
-    // copy, and the transposition back is one pass.
-    const auto working = std::make_unique_for_overwrite<float[]>(bscanSize * numBscans);
     std::vector<int> measured(static_cast<std::size_t>(numBscans), 0);
     std::vector<int> applied(static_cast<std::size_t>(numBscans), 0);
     FirstFailure failure;
 
     const auto shiftBscan = [&](int b, int shift) {
-        ShiftIntoWorking(in + bscanSize * b, numSamples, numTraces, shift, working.get() + bscanSize * b);
+        ShiftBscan(in + bscanSize * b, numSamples, numTraces, shift, out + bscanSize * b);
     };
     const auto offsetShift = [&](int b) {
         return ClampShift(static_cast<long long>(measured[b]) + prm.ChannelOffsets[b % 5], numSamples);
@@ -214,7 +196,7 @@ void AlgoTimeZeroDetection::Execute(const float* in, const ImageProps& inProps, 
             failure.Run([&] {
                 const ValidTraceRange valid = ValidTraceRange::Of(inProps, b);
                 if (valid.count <= 0) {
-                    std::fill_n(working.get() + bscanSize * b, bscanSize, 0.0f);
+                    std::fill_n(out + bscanSize * b, bscanSize, 0.0f);
                     return;
                 }
                 measured[b] = MeasuredTimeZero(in + bscanSize * b, numSamples, valid, threshold,
@@ -232,7 +214,7 @@ void AlgoTimeZeroDetection::Execute(const float* in, const ImageProps& inProps, 
                 continue;
             failure.Run([&] {
                 if (ValidTraceRange::Of(inProps, b).count <= 0) {
-                    std::fill_n(working.get() + bscanSize * b, bscanSize, 0.0f);
+                    std::fill_n(out + bscanSize * b, bscanSize, 0.0f);
                     return;
                 }
                 // Group positions 1, 3 and 5 always have both neighbours.
@@ -243,13 +225,6 @@ void AlgoTimeZeroDetection::Execute(const float* in, const ImageProps& inProps, 
                 shiftBscan(b, applied[b]);
             });
         }
-#pragma omp barrier
-#pragma omp for
-        for (int b = 0; b < numBscans; ++b)
-            failure.Run([&] {
-                Transpose(working.get() + bscanSize * b, static_cast<std::size_t>(numTraces),
-                          out + bscanSize * b, static_cast<std::size_t>(numSamples), numSamples, numTraces);
-            });
     }
     failure.Rethrow();
 

@@ -73,6 +73,40 @@ bool KeepsTraceInAnalyticSignal(int thread, const IPP::HilbertSpec& spec) {
     return true;
 }
 
+bool RoundTripsRealFft2D(int thread, int orderX, int orderY) {
+    const IPP::RealFFTSpec2D spec(orderX, orderY, ippAlgHintAccurate);
+    const int count = spec.GetWidth() * spec.GetHeight();
+    IPP::Array<float> image(count);
+    IPP::Array<Ipp32fc> spectrum(spec.GetSpectrumWidth() * spec.GetHeight());
+    for (int i = 0; i < count; ++i) {
+        image[i] = Signal(thread, i);
+    }
+    IPP::ippiFFTFwd_RToHalf_32f(image.GetData(), spectrum.GetData(), spec);
+    IPP::ippiFFTInv_HalfToR_32f(spectrum.GetData(), image.GetData(), spec);
+    for (int i = 0; i < count; ++i) {
+        if (std::fabs(image[i] / static_cast<float>(count) - Signal(thread, i)) > 1e-4f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Traces of the thread's own signal and their envelopes.
+struct EnvelopeCase {
+    static constexpr int kTraces = 5;
+    EnvelopeCase(int thread, int length) : traces(kTraces * length), envelopes(kTraces * length) {
+        for (std::size_t i = 0; i < traces.size(); ++i) {
+            traces[i] = Signal(thread, static_cast<int>(i));
+        }
+    }
+    void Run(const IPP::HilbertSpec& spec) {
+        const int n = spec.GetLength();
+        IPP::HilbertEnvelopes(traces.data(), n, envelopes.data(), n, kTraces, spec);
+    }
+    std::vector<float> traces;
+    std::vector<float> envelopes;
+};
+
 TEST(ThreadedTransforms, ManyThreadsPlanAndTransformAtOnce) {
     // Made on this thread and shared, as a parallel loop shares its plan.
     const IPP::HilbertSpec shared(300, ippAlgHintFast);
@@ -86,7 +120,8 @@ TEST(ThreadedTransforms, ManyThreadsPlanAndTransformAtOnce) {
                 // Some sizes are planned by several threads at once, others by one.
                 const bool ok = RoundTripsDft(t, 40 + round) && RoundTripsDft(t, 17 * (t + 1) + round) &&
                                 RoundTripsFft2D(t, 3 + t % 3, 2 + round % 2) &&
-                                KeepsTraceInAnalyticSignal(t, shared);
+                                KeepsTraceInAnalyticSignal(t, shared) &&
+                                RoundTripsRealFft2D(t, 1 + t % 4, round % 3);
                 if (!ok) {
                     ++failures;
                 }
@@ -97,6 +132,39 @@ TEST(ThreadedTransforms, ManyThreadsPlanAndTransformAtOnce) {
         thread.join();
     }
     EXPECT_EQ(failures.load(), 0);
+}
+
+TEST(ThreadedTransforms, SharedEnvelopeSpecsGiveTheSerialResult) {
+    // 511 = 7 * 73 runs through the chirp, 300 through FFTW's own plans.
+    for (const int n : {511, 300}) {
+        SCOPED_TRACE(n);
+        const IPP::HilbertSpec shared(n, ippAlgHintFast);
+        std::vector<EnvelopeCase> serial;
+        std::vector<EnvelopeCase> parallel;
+        for (int t = 0; t < kThreads; ++t) {
+            serial.emplace_back(t, n);
+            serial.back().Run(shared);
+            parallel.emplace_back(t, n);
+        }
+        std::latch start(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                start.arrive_and_wait();
+                for (int round = 0; round < kRounds; ++round) {
+                    parallel[static_cast<std::size_t>(t)].Run(shared);
+                }
+            });
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+        for (int t = 0; t < kThreads; ++t) {
+            EXPECT_EQ(parallel[static_cast<std::size_t>(t)].envelopes,
+                      serial[static_cast<std::size_t>(t)].envelopes)
+                << "thread " << t;
+        }
+    }
 }
 
 } // namespace

@@ -126,6 +126,32 @@ TEST(Transforms, TwoDimensionalDftOfAnySizeMatchesNumPy) {
     }
 }
 
+TEST(Transforms, RealTwoDimensionalFftMatchesNumPyBothWays) {
+    for (const auto& [orderX, orderY] : {std::pair{1, 0}, std::pair{3, 2}, std::pair{5, 4}}) {
+        const int width = 1 << orderX;
+        const int height = 1 << orderY;
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        SCOPED_TRACE(size);
+        const std::vector<Ipp32f> input = Ref().Floats("rfft2_in_" + size);
+        const IPP::RealFFTSpec2D spec(orderX, orderY, ippAlgHintAccurate);
+        ASSERT_EQ(spec.GetSpectrumWidth(), width / 2 + 1);
+        const int bins = spec.GetSpectrumWidth() * height;
+        IPP::Array<Ipp32fc> spectrum(bins);
+        IPP::ippiFFTFwd_RToHalf_32f(input.data(), spectrum.GetData(), spec);
+        EXPECT_LT(RelativeError(Ref().Values("rfft2_fwd_" + size), Interleaved(spectrum.GetData(), bins)),
+                  kTransformTolerance);
+
+        // Unscaled: the image comes back width * height times over.
+        std::vector<Ipp32f> back(input.size());
+        IPP::ippiFFTInv_HalfToR_32f(spectrum.GetData(), back.data(), spec);
+        std::vector<double> expected(input.begin(), input.end());
+        for (double& value : expected) {
+            value *= width * height;
+        }
+        EXPECT_LT(RelativeError(expected, Widened(back.data(), width * height)), kTransformTolerance);
+    }
+}
+
 TEST(Transforms, TwoDimensionalStepsMaySkipPaddingBetweenRows) {
     // Rows of 8 values stored 11 apart on the way in and 9 apart on the way out.
     const int width = 8;
@@ -158,6 +184,48 @@ TEST(Transforms, HilbertMatchesSciPyAtAnyLength) {
             RelativeError(Ref().Values("hilbert_out_" + std::to_string(n)), Interleaved(out.GetData(), n)),
             kTransformTolerance);
     }
+}
+
+TEST(Transforms, HilbertEnvelopesMatchSciPyAtAnyLength) {
+    // 482 = 2 * 241, 511 = 7 * 73 and the prime 4099 take the chirp; three
+    // traces are a packed pair and one alone. The traces x, -x and 2x of a
+    // volume whose rows start off the SIMD alignment have the envelopes
+    // |h|, |h| and 2|h| of SciPy's analytic signal h of x.
+    for (const int n : {1, 2, 7, 64, 482, 511, 1000, 4099}) {
+        SCOPED_TRACE(n);
+        const std::vector<Ipp32f> input = Ref().Floats("hilbert_in_" + std::to_string(n));
+        const std::vector<double>& analytic = Ref().Values("hilbert_out_" + std::to_string(n));
+        const float factors[3] = {1.0f, -1.0f, 2.0f};
+        const int srcStride = n + 1;
+        const int dstStride = n + 2;
+        std::vector<Ipp32f> volume(3 * static_cast<std::size_t>(srcStride));
+        for (int t = 0; t < 3; ++t) {
+            for (int i = 0; i < n; ++i) {
+                volume[static_cast<std::size_t>(t * srcStride + i)] = factors[t] * input[i];
+            }
+        }
+        std::vector<Ipp32f> envelopes(3 * static_cast<std::size_t>(dstStride));
+        const IPP::HilbertSpec spec(n, ippAlgHintFast);
+        IPP::HilbertEnvelopes(volume.data(), srcStride, envelopes.data(), dstStride, 3, spec);
+        for (int t = 0; t < 3; ++t) {
+            std::vector<double> expected(static_cast<std::size_t>(n));
+            for (int i = 0; i < n; ++i) {
+                expected[i] = std::fabs(factors[t]) * std::hypot(analytic[2 * i], analytic[2 * i + 1]);
+            }
+            EXPECT_LT(RelativeError(expected, Widened(envelopes.data() + t * dstStride, n)),
+                      kTransformTolerance)
+                << "trace " << t;
+        }
+    }
+}
+
+TEST(Transforms, HilbertEnvelopesTestTheirInputRange) {
+    std::vector<Ipp32f> traces(3 * 16, 1.0f);
+    traces[2 * 16 + 5] = 1e36f;
+    std::vector<Ipp32f> envelopes(traces.size());
+    const IPP::HilbertSpec spec(16, ippAlgHintFast);
+    ExpectIppException([&] { IPP::HilbertEnvelopes(traces.data(), 16, envelopes.data(), 16, 3, spec); }, -2,
+                       "IPP::Exception::ippsHilbert_outOfRange32f");
 }
 
 TEST(Transforms, HilbertOfATraceInsideAVolumeMatchesSciPy) {

@@ -48,7 +48,7 @@ for width, height in ((8, 4), (16, 16), (5, 3), (12, 7)):
     put(f"dft2_inv_{width}x{height}", np.fft.ifft2(x.astype(np.complex128)))
 
 # Analytic signals, including traces longer than 1024 samples.
-for n in (1, 2, 7, 64, 1000, 2048, 4099):
+for n in (1, 2, 7, 64, 482, 511, 1000, 2048, 4099):
     x = rng.standard_normal(n).astype(np.float32)
     put(f"hilbert_in_{n}", x)
     put(f"hilbert_out_{n}", scipy.signal.hilbert(x.astype(np.float64)))
@@ -123,6 +123,13 @@ put("stats_cumsum", np.cumsum(x, dtype=np.float32))
 z = complex_input(33)
 put("magnitude_in", z)
 put("magnitude_out", np.abs(z.astype(np.complex128)))
+
+# Real two-dimensional transforms of width x height: the half spectrum of
+# NumPy's rfft2 and, unscaled, the image back from it.
+for width, height in ((2, 1), (8, 4), (32, 16)):
+    x = rng.standard_normal((height, width)).astype(np.float32)
+    put(f"rfft2_in_{width}x{height}", x)
+    put(f"rfft2_fwd_{width}x{height}", np.fft.rfft2(x.astype(np.float64)))
 
 with open(sys.argv[1], "w", encoding="ascii") as out:
     out.write("\n".join(lines) + "\n")
