@@ -4,6 +4,7 @@
 
 #include <wx/arrstr.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -38,7 +39,33 @@ public:
         return row;
     }
 
+    // Deletes the rows and forgets their items.
+    void ClearItems() {
+        DeleteAllItems();
+        items_.clear();
+    }
+
+    // Orders the rows by their items: compare gives a negative number when
+    // the first goes before the second.
+    void SortRows(const std::function<int(const std::shared_ptr<T>&, const std::shared_ptr<T>&)>& compare) {
+        struct Context {
+            const ListCtrlType* list;
+            const std::function<int(const std::shared_ptr<T>&, const std::shared_ptr<T>&)>* compare;
+        } context{this, &compare};
+        SortItems(
+            [](wxIntPtr a, wxIntPtr b, wxIntPtr data) -> int {
+                const auto& [list, compare] = *reinterpret_cast<const Context*>(data);
+                return (*compare)(list->ItemOfKey(a), list->ItemOfKey(b));
+            },
+            reinterpret_cast<wxIntPtr>(&context));
+    }
+
 protected:
+    std::shared_ptr<T> ItemOfKey(wxIntPtr key) const {
+        const auto found = items_.find(static_cast<unsigned long>(key));
+        return found == items_.end() ? nullptr : found->second;
+    }
+
     std::map<unsigned long, std::shared_ptr<T>> items_;
     unsigned long nextKey_ = 1;
 };
