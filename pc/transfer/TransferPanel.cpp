@@ -435,11 +435,8 @@ void TransferPanel::SetLargePreviews(bool large) {
     if (large)
         return;
     // Back in report view the columns come back with their widths and texts.
-    for (ScanListCtrl* list : {deviceScans_, archiveScans_}) {
-        list->SetColumns(ScanColumns());
-        list->ApplyColumnWidths();
-    }
-    for (ListCtrl* list : {static_cast<ListCtrl*>(deviceProjects_), static_cast<ListCtrl*>(archiveProjects_)})
+    for (ListCtrl* list : {static_cast<ListCtrl*>(deviceProjects_), static_cast<ListCtrl*>(deviceScans_),
+                           static_cast<ListCtrl*>(archiveProjects_), static_cast<ListCtrl*>(archiveScans_)})
         list->ApplyColumnWidths();
     UpdateItemTexts(deviceScans_);
     UpdateItemTexts(archiveScans_);

@@ -184,9 +184,9 @@ bool TransferPanel::SetArchivePath() {
         archiveCombo_->SetValue(archivePath_);
         return false;
     }
-    const wxFileName projects(wxFileName::DirName(check.folder).GetPath(), "Projects");
-    if (!projects.DirExists())
-        wxFileName::Mkdir(projects.GetFullPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    const wxString projects = archiveContainer_.GetProjectsFolder(check.folder);
+    if (!wxFileName::DirExists(projects))
+        wxFileName::Mkdir(projects, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     if (!archivePath_.empty() && deviceContainer_.GetRoot() != "." &&
         IsSameFolder(check.folder, deviceContainer_.GetRoot())) {
         ShowError(this, _("The archive path must be different from the current device!"));

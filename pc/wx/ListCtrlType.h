@@ -4,9 +4,11 @@
 
 #include <wx/arrstr.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class wxFileDataObject;
 
@@ -52,12 +54,23 @@ public:
             const ListCtrlType* list;
             const std::function<int(const std::shared_ptr<T>&, const std::shared_ptr<T>&)>* compare;
         } context{this, &compare};
+        // The generic control forgets which rows were selected when it sorts.
+        std::vector<wxUIntPtr> selected;
+        for (long row = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row != -1;
+             row = GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+            selected.push_back(GetItemData(row));
         SortItems(
             [](wxIntPtr a, wxIntPtr b, wxIntPtr data) -> int {
                 const auto& [list, compare] = *reinterpret_cast<const Context*>(data);
                 return (*compare)(list->ItemOfKey(a), list->ItemOfKey(b));
             },
             reinterpret_cast<wxIntPtr>(&context));
+        for (long row = 0; row < GetItemCount(); ++row) {
+            const bool wasSelected =
+                std::find(selected.begin(), selected.end(), GetItemData(row)) != selected.end();
+            if (wasSelected != (GetItemState(row, wxLIST_STATE_SELECTED) != 0))
+                SetItemState(row, wasSelected ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
+        }
     }
 
 protected:

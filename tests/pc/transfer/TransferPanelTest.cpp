@@ -17,6 +17,7 @@
 #include <wx/combobox.h>
 #include <wx/fileconf.h>
 #include <wx/imaglist.h>
+#include <wx/log.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/splitter.h>
@@ -74,6 +75,7 @@ void MakeScan(const fs::path& file) {
 // given (file names).
 void MakeProjects(const fs::path& root,
                   const std::vector<std::pair<wxString, std::vector<std::string>>>& projects) {
+    fs::create_directories(root);
     LocalProjectContainer container(Text(root));
     ASSERT_TRUE(container.Load(nullptr));
     for (const auto& [name, scans] : projects) {
@@ -87,6 +89,9 @@ void MakeProjects(const fs::path& root,
 class Panel : public testing::Test {
 protected:
     Panel() {
+        // What the panel logs goes to the test's output, never into a dialog.
+        if (!dynamic_cast<wxLogStderr*>(wxLog::GetActiveTarget()))
+            delete wxLog::SetActiveTarget(new wxLogStderr);
         SystemEventManager::GetInstance().SetProbes(std::make_unique<ListedDrives>(drives),
                                                     std::make_unique<NoBattery>());
         SystemEventManager::GetInstance().CheckDrives();
@@ -199,9 +204,14 @@ TEST_F(Panel, PreparingANewDevice) {
     EXPECT_TRUE(panel->IsDeviceShown());
     EXPECT_EQ(messages.shown.size(), 1u);
     // The stick is the device now; the same folder as archive is refused.
-    SetArchive(stick);
+    const fs::path archive = folder.Path("archive");
+    fs::create_directories(archive);
+    SetArchive(archive);
+    SetArchive(stick / ".");
     ASSERT_EQ(messages.shown.size(), 2u);
     EXPECT_EQ(messages.shown[1], "The archive path must be different from the current device!");
+    EXPECT_EQ(panel->GetArchivePath(), Text(archive));
+    EXPECT_EQ(Combo()->GetValue(), Text(archive));
 }
 
 TEST_F(Panel, ArchiveFoldersAreCheckedAndRemembered) {
@@ -297,7 +307,7 @@ TEST_F(Panel, SettingsKeepLayoutAndFolders) {
     ProjectListCtrl* list =
         dynamic_cast<ProjectListCtrl*>(second->FindWindow(TransferPanel::kArchiveProjectsId));
     const long row = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
-    ASSERT_GE(row, 0);
+    ASSERT_GE(row, 0) << list->GetItemCount() << " rows, archive " << second->GetArchivePath();
     EXPECT_EQ(list->GetItemText(row), "wall");
     EXPECT_EQ(messages.shown.size(), 1u);
 }
@@ -307,6 +317,7 @@ TEST_F(Panel, LargePreviewsShowTheInvalidPreviewIcon) {
     MakeProjects(archive, {{"Bridge", {"A.zscan"}}});
     SetArchive(archive);
     ProjectListCtrl* projects = Projects(TransferPanel::kArchiveProjectsId);
+    ASSERT_EQ(projects->GetItemCount(), 1) << panel->GetArchivePath();
     projects->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     Pump();
     ScanListCtrl* scans = Scans(TransferPanel::kArchiveScansId);
