@@ -178,7 +178,7 @@ class TransferProgramTest(unittest.TestCase):
         self.assertEqual(settings.get("root", "ArchivePath"), self.archive)
         self.assertEqual(settings.get("ArchiveList", "Recent1"), self.archive)
         self.assertEqual(settings.get("root", "MakeBackupOnScanOverwrite"), "0")
-        self.assertEqual(settings.get("ListArchiveProjects", "columns/Normal-0"), "200")
+        self.assertEqual(settings.get("ListArchiveProjects/columns", "Normal-0"), "200")
 
     def test_a_vanished_archive_folder_gives_its_message_once(self):
         gone = os.path.join(self.folder, "gone", "archive")
