@@ -48,6 +48,8 @@ public:
     virtual std::uint64_t GetFreeDiskSpace() const = 0;
 
     const wxString& GetRoot() const { return root_; }
+    // The projects listed stay until the next load.
+    void SetRoot(const wxString& root) { root_ = root; }
     // The given root, or this container's when it is empty, joined with
     // "Projects".
     wxString GetProjectsFolder(const wxString& root = wxString()) const;

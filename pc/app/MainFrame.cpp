@@ -293,6 +293,8 @@ void MainFrame::RestoreSashPositions() {
 }
 
 bool MainFrame::Destroy() {
+    // No drive scan may reach the panels while they go.
+    SystemEventManager::GetInstance().Stop();
     SaveScan();
     if (splitter_->IsSplit())
         ToggleLogPane();

@@ -71,6 +71,10 @@ public:
     bool LoadRecentList(const wxString& group, wxFileHistory& list) const;
     bool SaveRecentList(const wxString& group, wxFileHistory& list);
 
+    // The user's store, for layouts kept under groups of their own; callers
+    // hold the settings mutex while they use it.
+    wxConfigBase& UserStore() const { return user_; }
+
 private:
     // The store that holds the key: the user's, else the system's, else null.
     wxConfigBase* Holder(const wxString& key) const;

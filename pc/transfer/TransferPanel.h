@@ -1,70 +1,232 @@
 #pragma once
 
-#include <wx/event.h>
-#include <wx/panel.h>
+#include "base/device/SystemEventManager.h"
+#include "base/project/LocalProjectContainer.h"
+#include "pc/wx/ListCtrl.h"
 
+#include <wx/event.h>
+#include <wx/filehistory.h>
+#include <wx/panel.h>
+#include <wx/timer.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
 #include <set>
 
 class AppConfig;
+class ProjectListCtrl;
+class ScanListCtrl;
+class TransferProjectInfo;
+class TransferScanInfo;
+class wxChoice;
+class wxComboBox;
 class wxFileName;
+class wxImageList;
+class wxSplitterEvent;
 class wxSplitterWindow;
 
-// The project-management page. This first form holds its two splitters
-// (device side 11031, archive side 11047) and its listeners; it shows no
-// projects yet, so every query answers false and every command does nothing.
+namespace Filesystem {
+class DirObserver;
+}
+
+// The project-management page: the projects and scans of a prepared device
+// drive (left, shown while one is chosen) beside those of an archive folder
+// on the PC (right), each a project list over a scan list, with the copy
+// buttons between them. It follows the device watcher and keeps its layout
+// and folders in the settings.
 class TransferPanel : public wxPanel {
 public:
-    static constexpr int kDeviceSplitterId = 11031;
-    static constexpr int kArchiveSplitterId = 11047;
+    enum : int {
+        kDeviceChoiceId = 11027,
+        kHeaderGapId = 11028,
+        kArchiveComboId = 11029,
+        kBrowseId = 11030,
+        kDeviceSplitterId = 11031,
+        kDeviceTopId = 11032,
+        kDeviceProjectsId = 11033,
+        kDeviceInfoId = 11034,
+        kDeviceBottomId = 11035,
+        kDeviceScansId = 11036,
+        kDeviceScanInfoId = 11037,
+        kButtonPanelId = 11038,
+        kFirstCopyButtonId = 11039,
+        kLastCopyButtonId = 11046,
+        kArchiveSplitterId = 11047,
+        kArchiveTopId = 11048,
+        kArchiveProjectsId = 11049,
+        kArchiveBottomId = 11050,
+        kArchiveScansId = 11051,
+        kClearRecentListId = 11401,
+    };
 
-    // What the main window hears of the page.
+    // What the main window hears of the page; every notification has an
+    // empty default.
     class Listener {
     public:
         virtual ~Listener() = default;
         virtual void OnDeviceChanged() {}
-        virtual void OnArchiveListCleared() {}
-        // Projects or scans were renamed, reloaded or deleted.
+        virtual void OnArchiveChanged() {}
+        // A list was refilled or an item renamed.
         virtual void OnContentChanged() {}
     };
 
     TransferPanel(wxWindow* parent, wxWindowID id, const wxPoint& position = wxDefaultPosition,
                   const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL | wxNO_BORDER);
+    ~TransferPanel() override;
 
     void AddListener(Listener* listener) { listeners_.insert(listener); }
     void RemoveListener(Listener* listener) { listeners_.erase(listener); }
-    void NotifyContentChanged();
 
     void LoadSettings(AppConfig& config);
     void SaveSettings(AppConfig& config);
 
+    void SetSashPosition(int position);
+    int GetSashPosition() const;
+    void SetLargePreviews(bool large);
+    bool HasLargePreviews() const;
+
+    bool HasSelection() const;
+    bool HasActiveList() const { return activeList_ != nullptr; }
+    void SelectAll();
+    void InvertSelection();
+    void RefreshArchiveScans();
+
+    // The clipboard and delete commands come with the operations on projects
+    // and scans; until then there is nothing to do and nothing is enabled.
     void Cut() {}
     void CopyToClipboard() {}
     void Paste() {}
     void DeleteSelection() {}
-    void SelectAll() {}
-    void InvertSelection() {}
     void CopyPathsToClipboard() {}
     bool CanCut() const { return false; }
     bool CanCopy() const { return false; }
     bool CanPaste() const { return false; }
-    bool HasSelection() const { return false; }
-    bool HasActiveList() const { return false; }
 
-    void RefreshArchiveScans() {}
-    void RefreshArchiveForFile(const wxFileName&) {}
-    void SelectDevice(const wxString&) {}
-    void SetLargePreviews(bool on) { largePreviews_ = on; }
-    bool HasLargePreviews() const { return largePreviews_; }
+    // Devices and archive folders.
+    void RefreshDeviceList();
+    void SelectDevice(const wxString& root);
+    void OnDeviceChoice();
+    void SetDevice(const std::optional<wxString>& root);
+    bool SetArchivePath();
+    void StartArchiveWatch();
+    void RefreshArchiveForFile(const wxFileName& file);
+    void ReloadArchive();
+    void ReloadDevice();
 
-    void SetSashPosition(int position);
-    int GetSashPosition() const;
+    // Answers in place of the folder dialogs: the chosen folder, or empty for
+    // a cancel. Unset, the dialog asks.
+    using FolderChooser = std::function<wxString(const wxString& title, const wxString& start, long style)>;
+    void SetFolderChooser(FolderChooser chooser) { chooseFolder_ = std::move(chooser); }
+
+    const wxString& GetArchivePath() const { return archivePath_; }
+    const LocalProjectContainer& GetDeviceContainer() const { return deviceContainer_; }
+    const LocalProjectContainer& GetArchiveContainer() const { return archiveContainer_; }
+    bool IsDeviceShown() const;
 
 private:
-    wxSplitterWindow* deviceSplitter_;
-    wxSplitterWindow* archiveSplitter_;
+    class SystemEventListener : public SystemEventManager::Listener {
+    public:
+        explicit SystemEventListener(TransferPanel& panel) : panel_(panel) {}
+        void OnDrivesChanged() override { panel_.RefreshDeviceList(); }
+
+    private:
+        TransferPanel& panel_;
+    };
+
+    class ProjectInfoEventListener : public ProjectContainer::ProjectInfoListener {
+    public:
+        explicit ProjectInfoEventListener(TransferPanel& panel) : panel_(panel) {}
+        void OnProjectInfoError(const wxString& folderName) override;
+
+    private:
+        TransferPanel& panel_;
+    };
+
+    class ArchiveDirChangeListener;
+
+    void CreateControls();
+    void SetupColumns();
+    void SetCompact(bool compact);
+    void NotifyListeners(void (Listener::*notification)());
+
+    // Lists.
+    void RefillProjectList(ProjectContainer* container, ProjectListCtrl* list, ScanListCtrl* scans,
+                           const wxArrayString* select = nullptr);
+    std::shared_ptr<Project> RefillScanList(const std::shared_ptr<Project>& project, ScanListCtrl* list,
+                                            const wxArrayString* select = nullptr);
+    void LoadPreviewIcons(ScanListCtrl* list);
+    void UpdateItemTexts(ListCtrl* list);
+    std::shared_ptr<Project> FirstSelectedProject(ProjectListCtrl* list) const;
+    void SelectArchiveProjectByName(const wxString& name);
+    wxString SelectedArchiveProjectName() const;
+    void RebuildArchiveCombo();
+    bool IsArchiveSide(const ListCtrl* list) const;
+    void OnListFocused(ListCtrl& list);
+
+    // Events.
+    void OnProjectSelected(wxListEvent& event);
+    void OnProjectDeselected(wxListEvent& event);
+    void OnColumnClick(wxListEvent& event);
+    void OnColumnEndDrag(wxListEvent& event);
+    void OnDeviceSash(wxSplitterEvent& event);
+    void OnArchiveSash(wxSplitterEvent& event);
+    void OnListKeyDown(wxKeyEvent& event);
+    void OnTimer(wxTimerEvent& event);
+    void OnDeviceChoiceEvent(wxCommandEvent& event);
+    void OnArchiveComboSelected(wxCommandEvent& event);
+    void OnArchiveComboKillFocus(wxFocusEvent& event);
+    void OnBrowse(wxCommandEvent& event);
+    void OnRecentListMenu(wxContextMenuEvent& event);
+    void OnClearRecentList(wxCommandEvent& event);
+    void OnUpdateCopyButton(wxUpdateUIEvent& event);
+
+    wxString ChooseFolder(const wxString& title, const wxString& start, long style);
+
     std::set<Listener*> listeners_;
-    bool largePreviews_ = false;
+    FolderChooser chooseFolder_;
+    SystemEventListener systemEventListener_{*this};
+    ProjectInfoEventListener projectInfoListener_{*this};
+    LocalProjectContainer archiveContainer_{"."};
+    LocalProjectContainer deviceContainer_{"."};
+    wxString archivePath_;
+    wxString selectedDeviceRoot_;
+    wxArrayString deviceRoots_;
+    wxFileHistory recentArchives_{9, 5051};
+    wxString toolTipText_;
+    wxTimer toolTipTimer_;
+    wxTimer refreshTimer_;
+    wxArrayString cutPaths_;
+    wxArrayString selectAfterPaths_;
+    std::shared_ptr<Filesystem::DirObserver> dirObserver_;
+    std::shared_ptr<ArchiveDirChangeListener> archiveChangeListener_;
+    bool backup_ = false;
+    bool sashCoupled_ = false;
+    int dashIndex_ = -1;
+
+    ObserverIndirect<TransferPanel> activeListObserver_{*this, &TransferPanel::OnListFocused};
+    ListCtrl* activeList_ = nullptr;
+
+    wxChoice* deviceChoice_ = nullptr;
+    wxComboBox* archiveCombo_ = nullptr;
+    wxSplitterWindow* deviceSplitter_ = nullptr;
+    wxSplitterWindow* archiveSplitter_ = nullptr;
+    wxPanel* buttonPanel_ = nullptr;
+    ProjectListCtrl* deviceProjects_ = nullptr;
+    ScanListCtrl* deviceScans_ = nullptr;
+    ProjectListCtrl* archiveProjects_ = nullptr;
+    ScanListCtrl* archiveScans_ = nullptr;
+    TransferProjectInfo* deviceInfo_ = nullptr;
+    TransferProjectInfo* archiveInfo_ = nullptr;
+    std::unique_ptr<wxImageList> smallImages_[2];
+    std::unique_ptr<wxImageList> normalImages_[2];
+
+    wxDECLARE_EVENT_TABLE();
 };
+
+// The process-wide flag of the raw-file conversion that the panel loads and
+// saves.
+extern bool EmbedRawScanFile;
 
 // Queued to the main window by the archive watcher, the changed path as text.
 wxDECLARE_EVENT(KD_EVT_ARCHIVE_CHANGED, wxCommandEvent);

@@ -4,8 +4,11 @@
 
 #include <wx/arrstr.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class wxFileDataObject;
 
@@ -38,7 +41,44 @@ public:
         return row;
     }
 
+    // Deletes the rows and forgets their items.
+    void ClearItems() {
+        DeleteAllItems();
+        items_.clear();
+    }
+
+    // Orders the rows by their items: compare gives a negative number when
+    // the first goes before the second.
+    void SortRows(const std::function<int(const std::shared_ptr<T>&, const std::shared_ptr<T>&)>& compare) {
+        struct Context {
+            const ListCtrlType* list;
+            const std::function<int(const std::shared_ptr<T>&, const std::shared_ptr<T>&)>* compare;
+        } context{this, &compare};
+        // The generic control forgets which rows were selected when it sorts.
+        std::vector<wxUIntPtr> selected;
+        for (long row = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row != -1;
+             row = GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+            selected.push_back(GetItemData(row));
+        SortItems(
+            [](wxIntPtr a, wxIntPtr b, wxIntPtr data) -> int {
+                const auto& [list, compare] = *reinterpret_cast<const Context*>(data);
+                return (*compare)(list->ItemOfKey(a), list->ItemOfKey(b));
+            },
+            reinterpret_cast<wxIntPtr>(&context));
+        for (long row = 0; row < GetItemCount(); ++row) {
+            const bool wasSelected =
+                std::find(selected.begin(), selected.end(), GetItemData(row)) != selected.end();
+            if (wasSelected != (GetItemState(row, wxLIST_STATE_SELECTED) != 0))
+                SetItemState(row, wasSelected ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
+        }
+    }
+
 protected:
+    std::shared_ptr<T> ItemOfKey(wxIntPtr key) const {
+        const auto found = items_.find(static_cast<unsigned long>(key));
+        return found == items_.end() ? nullptr : found->second;
+    }
+
     std::map<unsigned long, std::shared_ptr<T>> items_;
     unsigned long nextKey_ = 1;
 };

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class Project;
+class Scan;
+
+// The transfer panel's decisions that need no window: list orders, the
+// rebuild of the device choice and the checks of a new archive folder.
+
+// Orders by a list column: negative, 0 or positive; a missing item compares
+// equal. Texts compare without case; a scan without a valid date sorts
+// before every dated one.
+int CompareProjects(const std::shared_ptr<Project>& a, const std::shared_ptr<Project>& b, int column);
+int CompareScans(const std::shared_ptr<Scan>& a, const std::shared_ptr<Scan>& b, int column);
+
+// The device choice rebuilt from the watcher's prepared roots: the roots (with
+// their labels), then "-", then the preparing entry.
+struct DeviceChoiceEntry {
+    wxString text;
+    std::optional<wxString> root; // none for "-" and the preparing entry
+};
+
+struct DeviceChoicePlan {
+    std::vector<DeviceChoiceEntry> entries;
+    int dashIndex = -1;
+    // The text to select afterwards (and whose root to select); none when
+    // nothing is to happen.
+    std::optional<wxString> select;
+};
+
+// previousRoots are the roots listed before, selectedText the text that was
+// selected (empty when none); label gives a root's volume label or "".
+DeviceChoicePlan PlanDeviceChoice(const wxArrayString& previousRoots, const wxArrayString& roots,
+                                  const wxString& selectedText, const wxString& prepareText,
+                                  const std::function<wxString(const wxString&)>& label);
+
+// True when both name the same existing folder, however they are spelt.
+bool IsSameFolder(const wxString& a, const wxString& b);
+
+// What becomes of a folder typed or chosen as the archive.
+struct ArchiveFolderCheck {
+    enum class Result { Unchanged, Accepted, Nested };
+    Result result = Result::Accepted;
+    wxString folder; // the folder to use: a "Projects" folder gives its parent
+};
+
+ArchiveFolderCheck CheckArchiveFolder(const wxString& text, const wxString& currentArchivePath);

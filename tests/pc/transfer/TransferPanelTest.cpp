@@ -1,0 +1,375 @@
+// The transfer panel in a shown frame on the test display, over the one
+// device watcher with drives the tests list and folders they make.
+
+#include "pc/transfer/TransferPanel.h"
+
+#include "base/device/SystemEventManager.h"
+#include "base/project/LocalProjectContainer.h"
+#include "base/project/Project.h"
+#include "common/AppModules.h"
+#include "pc/shell/AppConfig.h"
+#include "pc/wx/ProjectListCtrl.h"
+#include "tests/pc/wx/GuiEnvironment.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/fileconf.h>
+#include <wx/imaglist.h>
+#include <wx/log.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/splitter.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+namespace fs = std::filesystem;
+using KdGuiTest::Pump;
+
+// The drives the test says are mounted.
+class ListedDrives : public DriveProbe {
+public:
+    explicit ListedDrives(std::vector<MountedDrive>& drives) : drives_(drives) {}
+    std::vector<MountedDrive> ListDrives() override { return drives_; }
+
+private:
+    std::vector<MountedDrive>& drives_;
+};
+
+class NoBattery : public PowerProbe {
+public:
+    std::optional<PowerStatus> Read() override { return PowerStatus{}; }
+};
+
+// Answers every message box OK without showing it and keeps its text.
+class MessageBoxes : public wxModalDialogHook {
+public:
+    MessageBoxes() { Register(); }
+    ~MessageBoxes() override { Unregister(); }
+    std::vector<wxString> shown;
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
+            shown.push_back(box->GetMessage());
+            return wxID_OK;
+        }
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+wxString Text(const fs::path& path) { return wxString::FromUTF8(path.string()); }
+
+void MakeScan(const fs::path& file) {
+    const std::string command = std::string(KD_PYTHON) + " " + KD_SOURCE_DIR + "/tools/make_zscan.py scan '" +
+                                file.string() + "' --kind 8x8 --samples 20 --ascans 8 >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+// A root with "Projects" and the named projects, each holding the scans
+// given (file names).
+void MakeProjects(const fs::path& root,
+                  const std::vector<std::pair<wxString, std::vector<std::string>>>& projects) {
+    fs::create_directories(root);
+    LocalProjectContainer container(Text(root));
+    ASSERT_TRUE(container.Load(nullptr));
+    for (const auto& [name, scans] : projects) {
+        const auto project = container.CreateProject(name);
+        ASSERT_TRUE(project);
+        for (const std::string& scan : scans)
+            MakeScan(fs::path(project->GetPath().utf8_string()) / scan);
+    }
+}
+
+class Panel : public testing::Test {
+protected:
+    Panel() {
+        // What the panel logs goes to the test's output, never into a dialog.
+        if (!dynamic_cast<wxLogStderr*>(wxLog::GetActiveTarget()))
+            delete wxLog::SetActiveTarget(new wxLogStderr);
+        SystemEventManager::GetInstance().SetProbes(std::make_unique<ListedDrives>(drives),
+                                                    std::make_unique<NoBattery>());
+        SystemEventManager::GetInstance().CheckDrives();
+        frame->SetSize(wxSize(1400, 800));
+        panel = new TransferPanel(frame.Get(), 11026);
+        panel->SetFolderChooser([this](const wxString&, const wxString&, long) { return chosenFolder; });
+        frame->Layout();
+        panel->SelectDevice(wxEmptyString);
+        Pump();
+    }
+    ~Panel() override {
+        frame->DestroyChildren();
+        drives.clear();
+        SystemEventManager::GetInstance().CheckDrives();
+    }
+
+    // A removable drive's root, mounted from now on.
+    fs::path Mount(const std::string& name, bool removable = true) {
+        const fs::path root = folder.Path(name);
+        fs::create_directories(root);
+        drives.push_back({root.string(), name, removable, removable ? "KD STICK" : ""});
+        return root;
+    }
+
+    void SetArchive(const fs::path& path) {
+        Combo()->SetValue(Text(path));
+        panel->SetArchivePath();
+        Pump(50);
+    }
+
+    void Tick() {
+        SystemEventManager::GetInstance().CheckDrives();
+        Pump();
+    }
+
+    wxChoice* Choice() const {
+        return dynamic_cast<wxChoice*>(panel->FindWindow(TransferPanel::kDeviceChoiceId));
+    }
+    wxComboBox* Combo() const {
+        return dynamic_cast<wxComboBox*>(panel->FindWindow(TransferPanel::kArchiveComboId));
+    }
+    ProjectListCtrl* Projects(int id) const { return dynamic_cast<ProjectListCtrl*>(panel->FindWindow(id)); }
+    ScanListCtrl* Scans(int id) const { return dynamic_cast<ScanListCtrl*>(panel->FindWindow(id)); }
+
+    std::string Screenshot(const std::string& name) {
+        Pump(300);
+        const wxRect rect = frame->GetScreenRect();
+        const std::string path = std::string(KD_BINARY_DIR) + "/tests/pc/transfer/" + name + ".png";
+        const std::string command = "import -window root -crop " + std::to_string(rect.width) + "x" +
+                                    std::to_string(rect.height) + "+" + std::to_string(rect.x) + "+" +
+                                    std::to_string(rect.y) + " +repage '" + path + "' 2>/dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        return path;
+    }
+
+    KdTest::TempFolder folder{"kd-transfer"};
+    std::vector<MountedDrive> drives;
+    KdGuiTest::TestFrame frame;
+    TransferPanel* panel = nullptr;
+    wxString chosenFolder;
+    MessageBoxes messages;
+};
+
+TEST_F(Panel, APreparedStickAppearsByItselfAndGoesWhenUnmounted) {
+    const fs::path archive = folder.Path("archive");
+    MakeProjects(archive, {{"Bridge", {}}});
+    SetArchive(archive);
+    EXPECT_FALSE(panel->IsDeviceShown());
+    EXPECT_EQ(Choice()->GetStringSelection(), "-");
+
+    const fs::path stick = Mount("stick one");
+    Tick();
+    EXPECT_FALSE(panel->IsDeviceShown()) << "not prepared yet";
+    MakeProjects(stick, {{"Wall", {"A.zscan"}}, {"Floor", {}}});
+    Tick();
+    ASSERT_TRUE(panel->IsDeviceShown());
+    EXPECT_EQ(Choice()->GetStringSelection(), Text(stick) + " (KD STICK)");
+    EXPECT_EQ(Projects(TransferPanel::kDeviceProjectsId)->GetItemCount(), 2);
+    EXPECT_EQ(Projects(TransferPanel::kArchiveProjectsId)->GetItemCount(), 1);
+    Screenshot("device_shown");
+
+    drives.clear();
+    Tick();
+    EXPECT_FALSE(panel->IsDeviceShown());
+    EXPECT_EQ(Choice()->GetStringSelection(), "-");
+    EXPECT_EQ(Projects(TransferPanel::kDeviceProjectsId)->GetItemCount(), 0);
+}
+
+TEST_F(Panel, PreparingANewDevice) {
+    const fs::path stick = Mount("stick");
+    fs::create_directories(stick / "sub");
+    const auto prepare = [&](const fs::path& chosen) {
+        chosenFolder = chosen.empty() ? wxString() : Text(chosen);
+        Choice()->SetSelection(static_cast<int>(Choice()->GetCount()) - 1);
+        panel->OnDeviceChoice();
+        Pump();
+    };
+    prepare(stick / "sub");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0], "Only removable devices can be prepared!");
+    EXPECT_FALSE(fs::exists(stick / "sub" / "Projects"));
+
+    prepare({});
+    EXPECT_EQ(Choice()->GetStringSelection(), "-");
+    EXPECT_FALSE(panel->IsDeviceShown());
+
+    prepare(stick);
+    EXPECT_TRUE(fs::is_directory(stick / "Projects"));
+    EXPECT_EQ(Choice()->GetStringSelection(), Text(stick) + " (KD STICK)");
+    EXPECT_TRUE(panel->IsDeviceShown());
+    EXPECT_EQ(messages.shown.size(), 1u);
+    // The stick is the device now; the same folder as archive is refused.
+    const fs::path archive = folder.Path("archive");
+    fs::create_directories(archive);
+    SetArchive(archive);
+    SetArchive(stick / ".");
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[1], "The archive path must be different from the current device!");
+    EXPECT_EQ(panel->GetArchivePath(), Text(archive));
+    EXPECT_EQ(Combo()->GetValue(), Text(archive));
+}
+
+TEST_F(Panel, ArchiveFoldersAreCheckedAndRemembered) {
+    const fs::path archive = folder.Path("archive");
+    const fs::path other = folder.Path("other");
+    MakeProjects(archive, {{"Bridge", {}}});
+    MakeProjects(other, {});
+    SetArchive(archive);
+    EXPECT_EQ(panel->GetArchivePath(), Text(archive));
+
+    SetArchive(folder.Path("MyProjectsOld"));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0], "It's not allowed to create nested archive folders!");
+    EXPECT_EQ(Combo()->GetValue(), Text(archive));
+    EXPECT_FALSE(fs::exists(folder.Path("MyProjectsOld")));
+
+    SetArchive(other / "Projects");
+    EXPECT_EQ(panel->GetArchivePath(), Text(other));
+    EXPECT_EQ(Combo()->GetValue(), Text(other));
+    ASSERT_EQ(Combo()->GetCount(), 2u);
+    EXPECT_EQ(Combo()->GetString(0), Text(other));
+
+    chosenFolder = Text(archive);
+    wxCommandEvent browse(wxEVT_BUTTON, TransferPanel::kBrowseId);
+    panel->GetEventHandler()->ProcessEvent(browse);
+    EXPECT_EQ(panel->GetArchivePath(), Text(archive));
+    EXPECT_EQ(Combo()->GetString(0), Text(archive));
+
+    wxCommandEvent clear(wxEVT_MENU, TransferPanel::kClearRecentListId);
+    panel->GetEventHandler()->ProcessEvent(clear);
+    ASSERT_EQ(Combo()->GetCount(), 1u);
+    EXPECT_EQ(Combo()->GetString(0), Text(archive));
+    EXPECT_EQ(Combo()->GetValue(), Text(archive));
+    EXPECT_EQ(messages.shown.size(), 1u);
+}
+
+TEST_F(Panel, SettingsKeepLayoutAndFolders) {
+    const fs::path archive = folder.Path("archive");
+    MakeProjects(archive, {{"Bridge", {}}, {"wall", {}}, {"Attic", {}}});
+    const fs::path file = folder.Path("settings.conf");
+    std::ofstream(file) << "ArchivePath=" << folder.Path("gone").string() << "\n"
+                        << "DefaultArchivePath=" << archive.string() << "\n"
+                        << "MakeBackupOnScanOverwrite=1\nEmbedRawScanFile=1\nLargePreviews=0\n"
+                        << "[ListDeviceScans]\nSortColumn=1\n";
+    wxFileConfig store(wxEmptyString, wxEmptyString, Text(file), wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
+    AppConfig config(store, nullptr);
+    panel->LoadSettings(config);
+    Pump();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0], "Archive folder does not exist anymore.\nDefault archive folder used.");
+    EXPECT_EQ(panel->GetArchivePath(), Text(archive));
+
+    ProjectListCtrl* projects = Projects(TransferPanel::kArchiveProjectsId);
+    ASSERT_EQ(projects->GetItemCount(), 3);
+    EXPECT_EQ(projects->GetItemText(0), "Attic");
+    // A border dragged below the limit snaps back to it in that list only.
+    projects->SetColumnWidth(1, 40);
+    wxListEvent drag(wxEVT_LIST_COL_END_DRAG, projects->GetId());
+    drag.SetEventObject(projects);
+    drag.m_col = 1;
+    projects->GetEventHandler()->ProcessEvent(drag);
+    EXPECT_EQ(projects->GetColumnWidth(1), 100);
+    // Two clicks on "Name": descending, then ascending again.
+    for (int click = 0; click < 2; ++click) {
+        wxListEvent event(wxEVT_LIST_COL_CLICK, projects->GetId());
+        event.SetEventObject(projects);
+        event.m_col = 0;
+        projects->GetEventHandler()->ProcessEvent(event);
+        EXPECT_EQ(projects->GetItemText(0), click == 0 ? "wall" : "Attic");
+    }
+    projects->SetItemState(2, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    Pump();
+    panel->SaveSettings(config);
+    store.Flush();
+
+    wxFileConfig saved(wxEmptyString, wxEmptyString, Text(file), wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
+    EXPECT_EQ(saved.Read("ArchivePath", ""), Text(archive));
+    EXPECT_EQ(saved.Read("SelectedArchiveProject", ""), "wall");
+    EXPECT_EQ(saved.Read("ListArchiveProjects/columns/Normal-1", 0L), 100);
+    EXPECT_EQ(saved.Read("ListArchiveProjects/columns/Normal-0", 0L), 200);
+    EXPECT_EQ(saved.Read("ListDeviceProjects/columns/Normal-1", 0L), 170);
+    EXPECT_EQ(saved.Read("ListArchiveScans/columns/Normal-1", 0L), 140);
+    EXPECT_EQ(saved.Read("ListDeviceScans/SortColumn", 0L), 1);
+    EXPECT_EQ(saved.Read("MakeBackupOnScanOverwrite", 0L), 1);
+    EXPECT_EQ(saved.Read("EmbedRawScanFile", 0L), 1);
+    EXPECT_EQ(saved.Read("LargePreviews", 1L), 0);
+    EXPECT_EQ(saved.Read("ArchiveList/Recent1", ""), Text(archive));
+
+    // Loaded again, the selected project comes back.
+    TransferPanel* second = new TransferPanel(frame.Get(), wxID_ANY);
+    AppConfig again(saved, nullptr);
+    second->LoadSettings(again);
+    ProjectListCtrl* list =
+        dynamic_cast<ProjectListCtrl*>(second->FindWindow(TransferPanel::kArchiveProjectsId));
+    const long row = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    ASSERT_GE(row, 0) << list->GetItemCount() << " rows, archive " << second->GetArchivePath();
+    EXPECT_EQ(list->GetItemText(row), "wall");
+    EXPECT_EQ(messages.shown.size(), 1u);
+}
+
+TEST_F(Panel, LargePreviewsShowTheInvalidPreviewIcon) {
+    const fs::path archive = folder.Path("archive");
+    MakeProjects(archive, {{"Bridge", {"A.zscan"}}});
+    SetArchive(archive);
+    ProjectListCtrl* projects = Projects(TransferPanel::kArchiveProjectsId);
+    ASSERT_EQ(projects->GetItemCount(), 1) << panel->GetArchivePath();
+    projects->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    Pump();
+    ScanListCtrl* scans = Scans(TransferPanel::kArchiveScansId);
+    ASSERT_EQ(scans->GetItemCount(), 1);
+    panel->SetLargePreviews(true);
+    EXPECT_TRUE(panel->HasLargePreviews());
+    const std::string shot = Screenshot("large_previews");
+
+    wxImageList* normal = scans->GetImageList(wxIMAGE_LIST_NORMAL);
+    ASSERT_NE(normal, nullptr);
+    ASSERT_EQ(normal->GetImageCount(), 1) << "the scan's preview is not an image";
+    wxImage resource(std::string(KD_SOURCE_DIR) + "/pc/transfer/res/iInvalidPreviewIcon.png",
+                     wxBITMAP_TYPE_PNG);
+    ASSERT_TRUE(resource.IsOk());
+    const wxImage shown = normal->GetBitmap(0).ConvertToImage();
+    ASSERT_EQ(shown.GetSize(), wxSize(96, 96));
+    for (const wxPoint p : {wxPoint(48, 48), wxPoint(8, 8), wxPoint(2, 48), wxPoint(25, 25), wxPoint(48, 20)})
+        EXPECT_EQ(
+            wxColour(shown.GetRed(p.x, p.y), shown.GetGreen(p.x, p.y), shown.GetBlue(p.x, p.y)),
+            wxColour(resource.GetRed(p.x, p.y), resource.GetGreen(p.x, p.y), resource.GetBlue(p.x, p.y)))
+            << p.x << "," << p.y;
+
+    panel->SetLargePreviews(false);
+    EXPECT_FALSE(panel->HasLargePreviews());
+    EXPECT_EQ(scans->GetItemText(0, 2), "A.zscan");
+}
+
+TEST_F(Panel, WithTheObserverAFileAddedToAProjectRefreshesItsScans) {
+    App::Modules& modules = App::Modules::GetInstance();
+    modules.SetAvailable(App::ModuleId::KD700_FILESYSTEM_OBSERVER, true);
+    modules.SetEnabled(App::ModuleId::KD700_FILESYSTEM_OBSERVER, true);
+    wxString changed;
+    frame->Bind(KD_EVT_ARCHIVE_CHANGED, [&](wxCommandEvent& event) {
+        changed = event.GetString();
+        panel->RefreshArchiveForFile(wxFileName(event.GetString(), "x"));
+    });
+    const fs::path archive = folder.Path("archive");
+    MakeProjects(archive, {{"Bridge", {"A.zscan"}}});
+    SetArchive(archive);
+    ProjectListCtrl* projects = Projects(TransferPanel::kArchiveProjectsId);
+    projects->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    Pump();
+    ASSERT_EQ(Scans(TransferPanel::kArchiveScansId)->GetItemCount(), 1);
+
+    const fs::path project = fs::path(projects->GetItem(0)->GetPath().utf8_string());
+    MakeScan(project / "B.zscan");
+    for (int wait = 0; wait < 40 && Scans(TransferPanel::kArchiveScansId)->GetItemCount() < 2; ++wait)
+        Pump(100);
+    EXPECT_EQ(changed, Text(project));
+    EXPECT_EQ(Scans(TransferPanel::kArchiveScansId)->GetItemCount(), 2);
+    modules.SetEnabled(App::ModuleId::KD700_FILESYSTEM_OBSERVER, false);
+    modules.SetAvailable(App::ModuleId::KD700_FILESYSTEM_OBSERVER, false);
+}
+
+} // namespace
