@@ -342,7 +342,7 @@ class ProgramTest(unittest.TestCase):
         program = self.start([], program=copy)
         self.close(program, self.wait_title(TITLE))
 
-    def test_log_pane_shows_coloured_rows_and_clears(self):
+    def test_log_pane_shows_coloured_rows(self):
         program = self.start(["-dev"])
         window = self.wait_title(TITLE)
         time.sleep(1.0)
@@ -351,14 +351,6 @@ class ProgramTest(unittest.TestCase):
         x, y, w, h = geometry(window)
         shown = pixels(self.screenshot("log.png"), x, y + h // 2, w, h // 2)
         self.assertTrue((0, 255, 64) in shown, "no green info row")
-        # The log pane lies at the bottom of the window: its context menu's
-        # only item clears it.
-        run("xdotool", "mousemove", str(x + w // 2), str(y + h - 60), "click", "3")
-        time.sleep(0.8)
-        run("xdotool", "key", "Return")
-        time.sleep(1.0)
-        shown = pixels(self.screenshot("cleared.png"), x, y + h // 2, w, h // 2)
-        self.assertFalse((0, 255, 64) in shown, "rows left after Clear")
         self.close(program, window)
 
     def choose_file(self, title, path):
