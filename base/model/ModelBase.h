@@ -314,6 +314,9 @@ public:
     virtual void StoreSettingToJson(int changeType);
 
     virtual void SetUnscannedAreaStyle(double lineWidth, double barLength);
+    // The user-interface language in the numbering of the program's settings
+    // (112 Japanese); start-up sets it once.
+    void SetUILanguage(std::int32_t language) { uiLanguage_ = language; }
     virtual void Compute2DBounds(double bounds[6], bool topViewOnly) const;
 
     virtual void SetComment(const std::string& comment);

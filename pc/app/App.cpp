@@ -1,5 +1,8 @@
 #include "pc/app/App.h"
 
+#include "base/lua/LuaEngine.h"
+#include "base/lua/report/Generator.h"
+#include "base/lua/report/MessageBoxes.h"
 #include "base/model/Model.h"
 #include "base/project/Mr50Kernel.h"
 #include "base/scan/Scan.h"
@@ -12,9 +15,12 @@
 #include "common/LogMsg.h"
 #include "common/LogWriter.h"
 #include "common/OptionMap.h"
+#include "pc/app/DisclaimerDlg.h"
 #include "pc/app/MainFrame.h"
 #include "pc/shell/AppConfig.h"
+#include "pc/shell/LanguageList.h"
 #include "pc/shell/StartupRules.h"
+#include "pc/wx/GuiHelpers.h"
 #include "rebar/core/RZKernel.h"
 
 #include <wx/cmdline.h>
@@ -24,11 +30,10 @@
 #include <wx/fs_arc.h>
 #include <wx/image.h>
 #include <wx/intl.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/socket.h>
 #include <wx/stdpaths.h>
-#include <wx/translation.h>
-#include <wx/uilocale.h>
 
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -36,6 +41,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -62,6 +68,32 @@ bool CopyOwnerOnly(const std::filesystem::path& source, const std::filesystem::p
     if (!ok)
         std::filesystem::remove(target, ignored);
     return ok;
+}
+
+// The report generator's failures as error boxes of their own.
+class ReportMessageBoxes : public Report::MessageBoxes {
+public:
+    void ShowError(const std::string& text) override {
+        wxMessageBox(wxGetTranslation(wxString::FromUTF8(text)), wxMessageBoxCaptionStr,
+                     wxOK | wxICON_ERROR | wxCENTRE);
+    }
+};
+
+// Adds the program's catalogue. Its texts are declared to be in no known
+// language, so that the library loads a real file even for an English
+// locale, where it would otherwise take the texts themselves for the
+// translation and report success.
+bool AddProgramCatalogue(wxLocale& locale) {
+    return locale.AddCatalog(kCatalogueName, wxLANGUAGE_UNKNOWN, wxString());
+}
+
+// Whether the language's catalogue loads, tried on a locale that goes at once.
+// A system without the C library's locale of that name still gets the
+// translation: only the catalogue decides.
+bool CatalogueLoads(int language) {
+    wxLocale trial;
+    trial.Init(language, wxLOCALE_DONT_LOAD_DEFAULT);
+    return AddProgramCatalogue(trial);
 }
 
 } // namespace
@@ -116,6 +148,13 @@ bool KD700PCSWApp::OnInit() {
     modules.SetAvailable(App::ModuleId::KD700_EM_DATA, true);
     const GLInfo glInfo;
     SetAppName("Talvo Pravik KD 700");
+    const wxString localeFolder = wxFileName(GetExecutablePath()).GetPath() + wxFILE_SEP_PATH + "locale";
+    languageDir_ = localeFolder;
+    {
+        // Locales the system lacks would each leave a message.
+        wxLogNull quiet;
+        LanguageList::Instance().Build(kCatalogueName, localeFolder);
+    }
     CacheFolder();
 
     AppConfig config = GetConfig();
@@ -124,7 +163,8 @@ bool KD700PCSWApp::OnInit() {
     emActive_ = ::IsEmActive(storedEmActive);
     modules.SetAvailable(App::ModuleId::KD700_EM_DATA, emActive_);
 
-    LoadTranslations();
+    LoadTranslations(localeFolder);
+    Model::GetInstance()->SetUILanguage(LanguageList::ToLegacyLanguageId(GetLanguage()));
 
     std::ostringstream options;
     for (const char* name : {"dev_mode", "emsensor", "noglcheck"})
@@ -139,8 +179,24 @@ bool KD700PCSWApp::OnInit() {
     if (!OptionMap::IsSet("noglcheck") && !IsOpenGLSufficient(glInfo))
         ShowInsufficientOpenGLMessage();
 
+    bool noDisclaimer = false;
+    config.ReadConfigBool("NoDisclaimer", noDisclaimer);
+    if (!noDisclaimer) {
+        auto* disclaimer =
+            new DisclaimerDlg(nullptr, DisclaimerDlg::ID_DIALOG, _("Disclaimer"), wxDefaultPosition,
+                              wxSize(400, 300), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxTAB_TRAVERSAL);
+        disclaimer->SetLanguageDir(languageDir_);
+        const int answer = disclaimer->ShowModal();
+        disclaimer->Destroy();
+        if (answer != wxID_OK)
+            return false;
+    }
+
     mainFrame_ = new MainFrame(nullptr, MainFrame::ID_FRAME, wxGetTranslation("Talvo Pravik KD 700"),
                                wxDefaultPosition, wxSize(1024, 768), wxDEFAULT_FRAME_STYLE);
+    // The program file carries no icon of its own here: it comes from the
+    // resource archive.
+    mainFrame_->SetIcon(GetResourceIcon("res/kd700pravik.ico"));
     mainFrame_->Show();
     if (!IsDevMode())
         mainFrame_->RemoveDeveloperMenus();
@@ -149,23 +205,41 @@ bool KD700PCSWApp::OnInit() {
     return true;
 }
 
-void KD700PCSWApp::LoadTranslations() {
-    const wxFileName program(GetExecutablePath());
-    const wxString localeFolder = program.GetPath() + wxFILE_SEP_PATH + "locale";
-    auto* translations = new wxTranslations;
-    wxTranslations::Set(translations);
-    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(localeFolder);
-    // The catalogue is chosen by its language alone: the C library need not
-    // have a locale of that name installed.
-    translations->SetLanguage(wxLANGUAGE_ENGLISH_UK);
-    canonicalName_ = wxUILocale::GetLanguageCanonicalName(wxLANGUAGE_ENGLISH_UK);
-    languageDir_ = localeFolder + wxFILE_SEP_PATH + canonicalName_;
-    if (!translations->AddCatalog(kCatalogueName, wxLANGUAGE_UNKNOWN))
+void KD700PCSWApp::LoadTranslations(const wxString& localeFolder) {
+    // The library's own complaints about missing system locales stay out of
+    // sight; the catalogue's absence has its own box below.
+    std::optional<wxLogNull> quiet(std::in_place);
+    int language = wxLANGUAGE_ENGLISH;
+    bool showMessage = false;
+    const int stored = GetConfig().ReadLanguage();
+    if (stored != -1) {
+        language = stored;
+    } else {
+        const int system = wxLocale::GetSystemLanguage();
+        if (system != wxLANGUAGE_UNKNOWN)
+            language = system;
+    }
+    wxLocale::AddCatalogLookupPathPrefix(localeFolder);
+    if (!CatalogueLoads(language)) {
+        showMessage = stored != -1;
+        language = CatalogueLoads(wxLANGUAGE_ENGLISH_UK) ? wxLANGUAGE_ENGLISH_UK : wxLANGUAGE_DEFAULT;
+    }
+    // A locale object can be initialised once only.
+    locale_.reset();
+    locale_ = std::make_unique<wxLocale>();
+    locale_->Init(language, wxLOCALE_DONT_LOAD_DEFAULT);
+    if (!AddProgramCatalogue(*locale_))
+        showMessage = true;
+    languageDir_ = localeFolder + wxFILE_SEP_PATH + locale_->GetCanonicalName();
+    quiet.reset();
+    if (showMessage)
         wxMessageBox("Translation file has not been found. Default wording will be used.",
                      wxGetTranslation("Talvo Pravik KD 700"), wxOK | wxICON_INFORMATION);
 }
 
 int KD700PCSWApp::OnExit() {
+    if (reportGenerator_)
+        reportGenerator_->Cleanup();
     // The model goes while the libraries it renders with are still whole,
     // not among the process's exit handlers.
     Model::DeleteInstance();
@@ -191,6 +265,21 @@ wxString KD700PCSWApp::GetDefaultDocumentDir() const {
         return file.GetPath(wxPATH_GET_VOLUME);
     }
     return wxStandardPaths::Get().GetDocumentsDir();
+}
+
+Report::Generator& KD700PCSWApp::GetReportGenerator() {
+    ModelBase* model = Model::GetInstance();
+    if (!reportGenerator_) {
+        const wxString scriptFolder = mainFrame_ ? mainFrame_->GetScriptFolder() : wxString();
+        reportGenerator_ = std::make_unique<Report::Generator>(
+            mainFrame_ ? mainFrame_->GetLuaEngine() : std::make_shared<LuaEngine>(nullptr),
+            scriptFolder.utf8_string(), wxFileName(GetExecutablePath()).GetPath().utf8_string(),
+            GetLocaleCanonicalName().utf8_string(), true, false, std::make_shared<ReportMessageBoxes>());
+    }
+    const bool show2D = model->Is2DRenderingEnabled();
+    reportGenerator_->SetShow2D(show2D);
+    reportGenerator_->SetShow3D(!show2D);
+    return *reportGenerator_;
 }
 
 int KD700PCSWApp::FilterEvent(wxEvent& event) {

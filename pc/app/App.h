@@ -2,12 +2,16 @@
 
 #include <wx/app.h>
 #include <wx/debugrpt.h>
+#include <wx/intl.h>
 #include <wx/string.h>
 
 #include <memory>
 
 class MainFrame;
 class RunningMarker;
+namespace Report {
+class Generator;
+}
 
 // The program's application object: start-up and shut-down, and the
 // process-wide services the windows ask for (program path, language folder,
@@ -25,7 +29,10 @@ public:
     int FilterEvent(wxEvent& event) override;
 
     static wxString GetExecutablePath();
-    wxString GetLocaleCanonicalName() const { return canonicalName_; }
+    wxString GetLocaleCanonicalName() const { return locale_ ? locale_->GetCanonicalName() : wxString(); }
+    // The numeric language of the locale; wxLANGUAGE_UNKNOWN before one is
+    // chosen.
+    int GetLanguage() const { return locale_ ? locale_->GetLanguage() : wxLANGUAGE_UNKNOWN; }
     wxString GetLanguageDir() const { return languageDir_; }
     wxString GetCurrentScanPath() const { return currentScanPath_; }
     void SetCurrentScanPath(const wxString& path) { currentScanPath_ = path; }
@@ -33,15 +40,21 @@ public:
     void ShowHelp(const wxString& section);
     void ShowInsufficientOpenGLMessage();
     wxString GetDefaultDocumentDir() const;
+    // The one report generator, told which of the 2D and 3D views is shown.
+    Report::Generator& GetReportGenerator();
+    MainFrame* GetMainFrame() const { return mainFrame_; }
 
-    // The translation catalogue of the program folder's "locale" folder; sets
-    // the language folder. Shows the missing-catalogue box when it fails.
-    void LoadTranslations();
+    // Chooses the language (the stored one, else the system's, else English)
+    // whose catalogue loads from the locale folder, falling back to English
+    // (UK) and then the system default; sets the language folder. Shows the
+    // missing-catalogue box when a stored language or every fallback fails.
+    void LoadTranslations(const wxString& localeFolder);
 
 private:
     std::unique_ptr<RunningMarker> runningMarker_;
     MainFrame* mainFrame_ = nullptr;
-    wxString canonicalName_;
+    std::unique_ptr<wxLocale> locale_;
+    std::unique_ptr<Report::Generator> reportGenerator_;
     wxString languageDir_;
     wxString startupFile_;
     wxString currentScanPath_;

@@ -7,13 +7,14 @@
 #include "common/LogWriter.h"
 #include "common/UnitsSelector.h"
 #include "pc/app/App.h"
-#include "pc/app/LogGrid.h"
 #include "pc/shell/AppConfig.h"
 #include "pc/shell/GUILogWriter.h"
 #include "pc/shell/StartupRules.h"
 #include "pc/workspace/VisuPanel.h"
 #include "pc/workspace/VisuViewPanel.h"
 #include "pc/wx/FileDialog.h"
+#include "pc/wx/GuiHelpers.h"
+#include "pc/wx/WxLogView.h"
 
 #include <wx/busyinfo.h>
 #include <wx/display.h>
@@ -45,6 +46,9 @@ void MainFrame::Init() {
     luaConnector_ = std::make_unique<LuaGuiConnector>(this);
     Lua::GlobalGuiConnector = luaConnector_.get();
     luaEngine_ = std::make_shared<LuaEngine>(luaConnector_.get());
+    int timeLimit = LuaEngine::kDefaultTimeLimit;
+    if (GetConfig().ReadConfigInt("Lua/RunTimeLimit", timeLimit))
+        luaEngine_->SetTimeLimit(timeLimit);
     copyFile_ = [](const wxString& source, const wxString& target) {
         return wxCopyFile(source, target, true);
     };
@@ -133,18 +137,17 @@ void MainFrame::CreateControls() {
     auto* headerSizer = new wxBoxSizer(wxHORIZONTAL);
     header->SetSizer(headerSizer);
     frameSizer->Add(header, 0, wxEXPAND, 5);
-    // The header pictures come with the resource archive; until then they keep
-    // their place empty.
-    headerSizer->Add(
-        new wxStaticBitmap(header, wxID_STATIC, wxNullBitmap, wxDefaultPosition, wxSize(106, 24)), 0,
-        wxALIGN_CENTER_VERTICAL, 5);
+    // A missing resource archive leaves the pictures' places empty.
+    headerSizer->Add(new wxStaticBitmap(header, wxID_STATIC, GetResourceBitmap("res/Header-Talvo.png"),
+                                        wxDefaultPosition, wxSize(106, 24)),
+                     0, wxALIGN_CENTER_VERTICAL, 5);
     auto* filler =
         new wxPanel(header, ID_HEADER_FILLER, wxDefaultPosition, wxSize(5, 5), wxTAB_TRAVERSAL | wxNO_BORDER);
     filler->SetBackgroundColour(wxColour(255, 0, 0));
     headerSizer->Add(filler, 1, wxEXPAND);
-    headerSizer->Add(
-        new wxStaticBitmap(header, wxID_STATIC, wxNullBitmap, wxDefaultPosition, wxSize(198, 24)), 0,
-        wxALIGN_CENTER_VERTICAL);
+    headerSizer->Add(new wxStaticBitmap(header, wxID_STATIC, GetResourceBitmap("res/Header-Title.png"),
+                                        wxDefaultPosition, wxSize(198, 24)),
+                     0, wxALIGN_CENTER_VERTICAL);
 
     splitter_ = new wxSplitterWindow(this, ID_SPLITTER, wxDefaultPosition, wxDefaultSize,
                                      wxSP_3DSASH | wxSP_LIVE_UPDATE | wxNO_BORDER, "splitter");
@@ -154,9 +157,13 @@ void MainFrame::CreateControls() {
     auto* contentSizer = new wxBoxSizer(wxHORIZONTAL);
     contentPanel_->SetSizer(contentSizer);
     notebook_ = new wxNotebook(contentPanel_, ID_NOTEBOOK);
-    // The page pictures come with the resource archive; the list keeps their
-    // places.
-    notebook_->AssignImageList(new wxImageList(16, 16, true, 2));
+    auto* pageImages = new wxImageList(16, 16, true, 2);
+    for (const char* member : {"res/project_management_1.png", "res/analysis.png"}) {
+        const wxBitmap picture = GetResourceBitmap(member);
+        // An empty place keeps the second page's picture index right.
+        pageImages->Add(picture.IsOk() ? picture : wxBitmap(16, 16));
+    }
+    notebook_->AssignImageList(pageImages);
 
     transferPanel_ = new TransferPanel(notebook_, ID_TRANSFER_PANEL);
     notebook_->AddPage(transferPanel_, _("Project Management"), false, 0);
@@ -164,7 +171,7 @@ void MainFrame::CreateControls() {
     notebook_->AddPage(visuPanel_, _("Analysis"), false, 1);
     contentSizer->Add(notebook_, 1, wxEXPAND | wxALL, 5);
 
-    logView_ = new LogGrid(splitter_, ID_LOG_VIEW);
+    logView_ = new WxLogView(splitter_, ID_LOG_VIEW);
     logView_->Hide();
     splitter_->SplitHorizontally(contentPanel_, logView_, -1);
     frameSizer->Add(splitter_, 1, wxEXPAND);

@@ -13,10 +13,10 @@
 #include <vector>
 
 class GUILogWriter;
-class LogGrid;
 class LuaEngine;
 class VisuPanel;
 class VtkWindowMixIn;
+class WxLogView;
 class wxFileHistory;
 class wxNotebook;
 class wxPanel;
@@ -90,6 +90,29 @@ public:
     TransferPanel* GetTransferPanel() const { return transferPanel_; }
     wxNotebook* GetNotebook() const { return notebook_; }
     std::shared_ptr<LuaEngine> GetLuaEngine() const { return luaEngine_; }
+    // The report scripts' folder from the settings ("ScriptDir"); empty for
+    // the program folder.
+    wxString GetScriptFolder() const { return scriptFolder_; }
+    WxLogView* GetLogView() const { return logView_; }
+
+    // The script, report and export commands; the analysis page's tools call
+    // them too.
+    // Writes a report of the open scan in the format (a
+    // Report::Generator::OutputFormat number) and opens it with the desktop's
+    // program for it; false with an error box otherwise.
+    static bool GenerateReport(int format);
+    // Exports the analysis page's scene as an X3D file chosen by the user.
+    bool Export3D(wxWindow* parent);
+    // A scan is open whose file is still readable and whose data is loaded.
+    bool CanExportImages() const;
+    // A scan is open and the analysis page renders one of its views.
+    bool CanGenerateReport() const;
+    // Answers in place of the file dialogs of the script and 3D-export
+    // commands: the chosen path, or empty for a cancel. Unset, the dialogs
+    // ask.
+    using PathChooser = std::function<wxString(const wxString& folder, const wxString& name)>;
+    void SetScriptPathChooser(PathChooser chooser) { chooseScriptPath_ = std::move(chooser); }
+    void SetExportPathChooser(PathChooser chooser) { chooseExportPath_ = std::move(chooser); }
 
     // Save As copies the open scan file with this; a test may put a failing
     // copy in its place.
@@ -162,6 +185,12 @@ private:
     void OnUpdate2DOnly(wxUpdateUIEvent& event);
     void On3DOnly(wxCommandEvent& event);
     void OnUpdate3DOnly(wxUpdateUIEvent& event);
+    void OnExecuteScript(wxCommandEvent& event);
+    void OnGenerateReport(wxCommandEvent& event);
+    void OnUpdateGenerateReport(wxUpdateUIEvent& event);
+    void OnExport3D(wxCommandEvent& event);
+    void OnUpdateExport3D(wxUpdateUIEvent& event);
+    void OnSettings(wxCommandEvent& event);
     void OnToggleLogOutput(wxCommandEvent& event);
     void OnUpdateLogOutput(wxUpdateUIEvent& event);
     void OnHelp(wxCommandEvent& event);
@@ -177,7 +206,7 @@ private:
     wxNotebook* notebook_ = nullptr;
     TransferPanel* transferPanel_ = nullptr;
     VisuPanel* visuPanel_ = nullptr;
-    LogGrid* logView_ = nullptr;
+    WxLogView* logView_ = nullptr;
     int logSash_ = -80;
     std::shared_ptr<GUILogWriter> logWriter_;
     std::unique_ptr<wxFileHistory> fileHistory_;
@@ -192,6 +221,8 @@ private:
     wxFileName startupFile_;
     FileCopier copyFile_;
     SavePathChooser chooseSavePath_;
+    PathChooser chooseScriptPath_;
+    PathChooser chooseExportPath_;
 
     wxDECLARE_EVENT_TABLE();
 };

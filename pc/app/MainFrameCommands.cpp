@@ -2,13 +2,13 @@
 #include "base/scan/Scan.h"
 #include "common/Log.h"
 #include "pc/app/App.h"
-#include "pc/app/LogGrid.h"
 #include "pc/app/MainFrame.h"
 #include "pc/shell/GUILogWriter.h"
 #include "pc/shell/StartupRules.h"
 #include "pc/workspace/VisuPanel.h"
 #include "pc/workspace/VisuViewPanel.h"
 #include "pc/wx/FileDialog.h"
+#include "pc/wx/WxLogView.h"
 
 #include <wx/filehistory.h>
 #include <wx/menu.h>
@@ -30,13 +30,16 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_UPDATE_UI(wxID_SAVEAS, MainFrame::OnUpdateSave)
     EVT_MENU(MainFrame::ID_REVERT, MainFrame::OnRevert)
     EVT_UPDATE_UI(MainFrame::ID_REVERT, MainFrame::OnUpdateSave)
-    // Commands whose dialogs and generators are plugged in later.
-    EVT_UPDATE_UI(MainFrame::ID_REPORT_DOC, MainFrame::OnUpdateDisabled)
-    EVT_UPDATE_UI(MainFrame::ID_REPORT_HTML, MainFrame::OnUpdateDisabled)
-    EVT_UPDATE_UI(MainFrame::ID_EXECUTE_SCRIPT, MainFrame::OnUpdateDisabled)
-    EVT_UPDATE_UI(MainFrame::ID_EXPORT_3D, MainFrame::OnUpdateDisabled)
+    EVT_MENU(MainFrame::ID_EXECUTE_SCRIPT, MainFrame::OnExecuteScript)
+    EVT_MENU(MainFrame::ID_REPORT_DOC, MainFrame::OnGenerateReport)
+    EVT_MENU(MainFrame::ID_REPORT_HTML, MainFrame::OnGenerateReport)
+    EVT_UPDATE_UI(MainFrame::ID_REPORT_DOC, MainFrame::OnUpdateGenerateReport)
+    EVT_UPDATE_UI(MainFrame::ID_REPORT_HTML, MainFrame::OnUpdateGenerateReport)
+    EVT_MENU(MainFrame::ID_EXPORT_3D, MainFrame::OnExport3D)
+    EVT_UPDATE_UI(MainFrame::ID_EXPORT_3D, MainFrame::OnUpdateExport3D)
+    EVT_MENU(MainFrame::ID_SETTINGS, MainFrame::OnSettings)
+    // Commands whose dialogs are plugged in later.
     EVT_UPDATE_UI(MainFrame::ID_IMAGE_EXPORT, MainFrame::OnUpdateDisabled)
-    EVT_UPDATE_UI(MainFrame::ID_SETTINGS, MainFrame::OnUpdateDisabled)
     EVT_UPDATE_UI(wxID_ABOUT, MainFrame::OnUpdateDisabled)
     EVT_MENU(wxID_EXIT, MainFrame::OnQuit)
     EVT_MENU(wxID_CUT, MainFrame::OnCut)

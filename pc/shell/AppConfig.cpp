@@ -1,6 +1,7 @@
 #include "pc/shell/AppConfig.h"
 
 #include "common/AppModule.h"
+#include "pc/shell/LanguageList.h"
 #include "pc/shell/ModuleStates.h"
 #include "pc/shell/SettingsStore.h"
 
@@ -123,6 +124,12 @@ bool AppConfig::ReadUnits(int& units) const {
 bool AppConfig::WriteUnits(int units) {
     const wxString text = units == 0 ? "Metric" : units == 1 ? "Imperial" : "";
     return WriteConfigString("Units", text);
+}
+
+int AppConfig::ReadLanguage() const {
+    Lock lock(SettingsStore::Mutex());
+    wxConfigBase* holder = Holder("Language");
+    return holder ? LanguageList::ReadStoredLanguage(*holder, "Language") : -1;
 }
 
 bool AppConfig::ReadColour(const wxString& name, wxColour& colour) const {

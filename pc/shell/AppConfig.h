@@ -43,6 +43,9 @@ public:
     // "Units": 1 for "Imperial" (any case), 0 for any other text.
     bool ReadUnits(int& units) const;
     bool WriteUnits(int units);
+    // "Language": the stored language id (LanguageList::ReadStoredLanguage),
+    // -1 when none is stored.
+    int ReadLanguage() const;
     // "Colors/<name>-red", "-green", "-blue"; applied only when all three are
     // stored, each taken to its low byte, alpha opaque.
     bool ReadColour(const wxString& name, wxColour& colour) const;

@@ -2,6 +2,7 @@
 
 #include "pc/shell/GUILogWriter.h"
 
+#include <exception>
 #include <sstream>
 
 namespace {
@@ -32,6 +33,19 @@ LogRow LogRow::FromMsg(const Log::Msg& msg) {
 void ShowLogMessages(GUILogWriter* writer, LogViewSink* view) {
     if (writer == nullptr || view == nullptr)
         return;
-    for (const Log::Msg& msg : writer->Buffer().Take())
-        view->AppendRow(LogRow::FromMsg(msg));
+    std::vector<Log::Msg> records = writer->Buffer().Take();
+    std::vector<LogRow> rows;
+    try {
+        rows.reserve(records.size());
+        for (const Log::Msg& msg : records)
+            rows.push_back(LogRow::FromMsg(msg));
+    } catch (const std::exception&) {
+        // The buffer keeps its order by time stamp, so the records return to
+        // their places among any written meanwhile.
+        for (const Log::Msg& msg : records)
+            writer->Buffer().Add(msg);
+        return;
+    }
+    if (!rows.empty())
+        view->AppendRows(rows);
 }

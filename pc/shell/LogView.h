@@ -3,6 +3,7 @@
 #include "common/LogMsg.h"
 
 #include <string>
+#include <vector>
 
 class GUILogWriter;
 
@@ -26,10 +27,13 @@ struct LogRow {
 class LogViewSink {
 public:
     virtual ~LogViewSink() = default;
-    virtual void AppendRow(const LogRow& row) = 0;
+    // One batch, in time order.
+    virtual void AppendRows(const std::vector<LogRow>& rows) = 0;
 };
 
 // The main window's handling of the log event: moves every record buffered by
-// the writer into the view, in buffer order. With either of them missing the
-// records stay buffered. Main thread only.
+// the writer into the view as one batch, in buffer order. With either of them
+// missing the records stay buffered; when a record cannot be turned into a
+// row the whole batch goes back into the buffer for the next delivery. Main
+// thread only.
 void ShowLogMessages(GUILogWriter* writer, LogViewSink* view);

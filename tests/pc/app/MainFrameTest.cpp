@@ -188,6 +188,23 @@ TEST_F(MainFrameTest, InvalidFileShowsTheReadersMessageAndKeepsTheTitle) {
     EXPECT_EQ(wxGetApp().GetCurrentScanPath(), wxString(scan_.string()));
 }
 
+TEST_F(MainFrameTest, UnknownReportFormatFailsWithTheBox) {
+    Load(scan_);
+    wxString message;
+    bool generated = true;
+    wxTEST_DIALOG(generated = MainFrame::GenerateReport(7), CaptureMessage(&message));
+    EXPECT_FALSE(generated);
+    EXPECT_EQ(message, "Failed to generate report!");
+}
+
+TEST_F(MainFrameTest, DeletedScanFileStopsImageExportButNotReports) {
+    Load(scan_);
+    EXPECT_TRUE(frame_->CanExportImages());
+    std::filesystem::remove(scan_);
+    EXPECT_FALSE(frame_->CanExportImages());
+    EXPECT_TRUE(frame_->CanGenerateReport());
+}
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new ProgramEnvironment);

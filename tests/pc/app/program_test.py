@@ -90,17 +90,22 @@ def read_settings(path):
 class Program:
     """One run of the program with its own folders."""
 
-    def __init__(self, folder, args, env_extra=None, cwd=None):
+    def __init__(self, folder, args, env_extra=None, cwd=None, disclaimer=False, program=None):
         self.folder = folder
         env = dict(os.environ)
         for name in ("HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_DIRS"):
             path = os.path.join(folder, name.lower())
             os.makedirs(path, mode=0o700, exist_ok=True)
             env[name] = path
+        if not disclaimer and not os.path.exists(self.settings_file):
+            # Only the disclaimer's own tests answer it.
+            os.makedirs(os.path.dirname(self.settings_file), exist_ok=True)
+            with open(self.settings_file, "w") as f:
+                f.write("NoDisclaimer=1\n")
         env["PATH"] = os.path.join(folder, "bin") + os.pathsep + env["PATH"]
         env.update(env_extra or {})
         self.log = open(os.path.join(folder, "program.log"), "w")
-        self.process = subprocess.Popen([PROGRAM] + args, env=env, cwd=cwd or folder, stdout=self.log,
+        self.process = subprocess.Popen([program or PROGRAM] + args, env=env, cwd=cwd or folder, stdout=self.log,
                                         stderr=subprocess.STDOUT)
 
     @property
@@ -286,6 +291,127 @@ class ProgramTest(unittest.TestCase):
         window = self.wait_title(TITLE)
         time.sleep(1.0)
         self.assertFalse(windows("^Insufficient OpenGL profile$"))
+        self.close(program, window)
+
+    def program_copy(self, folder_name, with_resources=True):
+        """The program with its data in a folder of the test's own."""
+        folder = os.path.join(self.folder, folder_name)
+        source = os.path.dirname(PROGRAM)
+        shutil.copytree(os.path.join(source, "locale"), os.path.join(folder, "locale"))
+        shutil.copy2(PROGRAM, folder)
+        if with_resources:
+            shutil.copy2(os.path.join(source, "resources.zip"), folder)
+        return os.path.join(folder, os.path.basename(PROGRAM)), folder
+
+    def disclaimer(self, program):
+        box = wait_for(lambda: windows("^Disclaimer - " + TITLE + "$"), 60)
+        self.assertTrue(box, "no disclaimer")
+        return box[0]
+
+    def test_disclaimer_accepted_with_return_declined_with_escape_or_close_box(self):
+        program = self.start([], disclaimer=True)
+        key(self.disclaimer(program), "Return")
+        self.close(program, self.wait_title(TITLE))
+        # Nothing is stored: it comes again, and declining ends the program.
+        # Escape, and the close box through the window manager.
+        for answer in ("Escape", "alt+F4"):
+            program = self.start([], disclaimer=True)
+            key(self.disclaimer(program), answer)
+            program.wait_exit()
+            self.assertIsNone(main_window())
+
+    def test_language_folder_picture_replaces_the_disclaimer(self):
+        copy, folder = self.program_copy("with #, % and blanks")
+        language = os.path.join(folder, "locale", "en_GB")
+        # An invalid picture keeps the one from the archive (white ground).
+        with open(os.path.join(language, "disclaimer.png"), "w") as f:
+            f.write("not a picture")
+        for expected in ((255, 255, 255), (0, 0, 255)):
+            program = self.start([], disclaimer=True, program=copy)
+            box = self.disclaimer(program)
+            time.sleep(1.0)
+            x, y, w, h = geometry(box)
+            colours = pixels(self.screenshot("disclaimer.png"), x, y, w, h)
+            self.assertGreater(colours.count(expected), w * h // 4, expected)
+            key(box, "Escape")
+            program.wait_exit()
+            run("convert", "-size", "300x200", "xc:blue", "PNG24:" + os.path.join(language, "disclaimer.png"))
+
+    def test_program_without_resource_archive_still_shows_its_window(self):
+        copy, _ = self.program_copy("bare", with_resources=False)
+        program = self.start([], program=copy)
+        self.close(program, self.wait_title(TITLE))
+
+    def test_log_pane_shows_coloured_rows(self):
+        program = self.start(["-dev"])
+        window = self.wait_title(TITLE)
+        time.sleep(1.0)
+        key(window, "ctrl+l")
+        time.sleep(1.0)
+        x, y, w, h = geometry(window)
+        shown = pixels(self.screenshot("log.png"), x, y + h // 2, w, h // 2)
+        self.assertTrue((0, 255, 64) in shown, "no green info row")
+        self.close(program, window)
+
+    def choose_file(self, title, path):
+        chooser = wait_for(lambda: windows(title), 20)
+        self.assertTrue(chooser, title)
+        key(chooser[0], "ctrl+l")
+        type_text(path)
+        run("xdotool", "key", "Return")
+
+    def test_script_command_runs_the_chosen_script(self):
+        scripts = os.path.join(self.folder, "scripts")
+        os.makedirs(scripts)
+        good = os.path.join(scripts, "good.lua")
+        written = os.path.join(self.folder, "written.txt")
+        with open(good, "w") as f:
+            f.write(f'local f = io.open("{written}", "w")\nf:write("ran")\nf:close()\n')
+        bad = os.path.join(scripts, "bad.lua")
+        with open(bad, "w") as f:
+            f.write("error('stop here')\n")
+        program = self.start(["-dev"])
+        window = self.wait_title(TITLE)
+        time.sleep(1.0)
+        key(window, "ctrl+e")
+        self.choose_file("^Select script file$", good)
+        self.dismiss_message(program)
+        with open(written) as f:
+            self.assertEqual(f.read(), "ran")
+        key(window, "ctrl+e")
+        self.choose_file("^Select script file$", bad)
+        self.dismiss_message(program)
+        self.close(program, window)
+        self.assertEqual(read_settings(program.settings_file).get("root", "LastOpenScriptPath"), scripts)
+
+    def test_3d_export_writes_x3d_beside_the_scan(self):
+        program = self.start(["-dev", "-in", self.scan])
+        window = self.wait_title(" - " + TITLE)
+        time.sleep(1.5)
+        key(window, "ctrl+3")
+        time.sleep(1.5)
+        target = os.path.join(os.path.dirname(self.scan), "small.x3d")
+        for attempt in range(2):
+            key(window, "alt+f")
+            time.sleep(0.5)
+            run("xdotool", "key", "3")
+            saver = wait_for(lambda: windows("^Save as$"), 30)
+            self.assertTrue(saver, "no save dialog")
+            key(saver[0], "Return")
+            if attempt == 1:
+                # The existing file brings the overwrite question.
+                time.sleep(1.0)
+                question = [w for w in self.dialogs(program) if window_name(w) != "Save as"]
+                self.assertTrue(question or len(windows("^Save as$")) > 0)
+                run("xdotool", "key", "Escape")
+                time.sleep(0.5)
+                for left in windows("^Save as$"):
+                    key(left, "Escape")
+                break
+            self.dismiss_message(program)
+            self.assertTrue(os.path.exists(target), "no X3D file beside the scan")
+            self.assertEqual(run("xmllint", "--noout", target).returncode, 0)
+        time.sleep(1.0)
         self.close(program, window)
 
     def test_first_start_on_a_small_screen_is_maximised(self):

@@ -24,7 +24,9 @@ Log::Msg MakeRecord(std::int64_t seconds, std::uint32_t thread, Log::Level level
 class RowJournal : public LogViewSink {
 public:
     std::vector<LogRow> rows;
-    void AppendRow(const LogRow& row) override { rows.push_back(row); }
+    void AppendRows(const std::vector<LogRow>& batch) override {
+        rows.insert(rows.end(), batch.begin(), batch.end());
+    }
 };
 
 // Stands in for the main window: routes the log event to the log view, as its
