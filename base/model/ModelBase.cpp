@@ -89,6 +89,9 @@ void ModelBase::CreateSceneObjects() {
         ReplaceSceneObject(*marker, renderer2D_);
     scales_ = std::make_unique<ScaleSet>();
     distanceMarkers_ = std::make_unique<DistanceMarkers>(distancePoints_);
+    ReplaceSceneObject(drillholeMarkers_, renderer2D_, std::make_unique<DrillholeMarkers>(drillholePoints_));
+    ReplaceSceneObject(annotationMarkers_, renderer2D_,
+                       std::make_unique<AnnotationMarkers>(annotationPoints_));
     ReplaceSceneObject(uncoveredArea_, renderer2D_);
     ReplaceSceneObject(ambiguousArea_, renderer2D_);
 
@@ -106,6 +109,11 @@ void ModelBase::CreateSceneObjects() {
              calibrationMarkerX_->GetActor(), calibrationMarkerY_->GetActor(),
              distanceMarkers_->GetAssembly()})
         renderer2D_->AddViewProp(prop);
+    // The user's marks stay hidden until a scan places them.
+    for (vtkActor* glyphs : {drillholeMarkers_->GetActor(), annotationMarkers_->GetActor()}) {
+        renderer2D_->AddActor(glyphs);
+        glyphs->SetVisibility(0);
+    }
     scales_->AddTo(renderer2D_, renderer3D_);
 
     uncoveredArea_->SetLineWidth(AreaLineWidth);
@@ -138,6 +146,8 @@ void ModelBase::DestroySceneObjects() {
     scales_.reset();
     renderer2D_->RemoveViewProp(distanceMarkers_->GetAssembly());
     distanceMarkers_.reset();
+    RemoveSceneObject(drillholeMarkers_, renderer2D_);
+    RemoveSceneObject(annotationMarkers_, renderer2D_);
     for (auto* area : {&uncoveredArea_, &ambiguousArea_}) {
         renderer3D_->RemoveActor((*area)->GetActor());
         RemoveSceneObject(*area, renderer2D_);

@@ -12,10 +12,7 @@ void ModelBase::SetSurfaceXVisible(bool) {}
 void ModelBase::SetSurfaceYVisible(bool) {}
 void ModelBase::SetOutlineXVisible(bool) {}
 void ModelBase::SetOutlineYVisible(bool) {}
-void ModelBase::SetDrillholeMarkersVisible(bool) {}
-void ModelBase::SetAnnotationMarkersVisible(bool) {}
 void ModelBase::SetCursorVisible(bool) {}
-void ModelBase::SetQsrMarkersVisible(bool) {}
 
 void ModelBase::SetBackgroundColor(const wxColour&) {}
 void ModelBase::SetGridColor(const wxColour&) {}
@@ -54,23 +51,6 @@ void ModelBase::SetPermittivity(float) {}
 
 void ModelBase::SyncPermittivityFromPipeline() {}
 
-void ModelBase::AddDrillholeAtCursor() {}
-void ModelBase::RemoveDrillholeAtCursor() {}
-void ModelBase::RemoveAllDrillholes() {}
-bool ModelBase::IsDrillholeAtCursor() const { return false; }
-int ModelBase::GetPlacedDrillholeCount() const { return 0; }
-int ModelBase::GetDrillholeCount() const { return 0; }
-int ModelBase::FindDrillholeAtCursor() const { return -1; }
-DrillHole ModelBase::GetDrillhole(int) const { return DrillHole::FromJson(Json::Value()); }
-void ModelBase::AddAnnotationAtCursor() {}
-void ModelBase::RemoveAnnotationAtCursor() {}
-void ModelBase::RemoveAllAnnotations() {}
-bool ModelBase::IsAnnotationAtCursor() const { return false; }
-int ModelBase::GetPlacedAnnotationCount() const { return 0; }
-int ModelBase::GetAnnotationCount() const { return 0; }
-int ModelBase::FindAnnotationAtCursor() const { return -1; }
-AnnotationItem ModelBase::GetAnnotation(int) const { return AnnotationItem::FromJson(Json::Value()); }
-
 void ModelBase::SetTimeZero(int) {}
 int ModelBase::GetTimeZero() const { return 0; }
 void ModelBase::SetSumUpThicknessSamples(int) {}
@@ -104,13 +84,7 @@ void ModelBase::StoreSettingToJson(int) {}
 
 void ModelBase::SetUnscannedAreaStyle(double, double) {}
 
-void ModelBase::SetComment(const std::string&) {}
-
 void ModelBase::RevertSettings() {}
-
-bool ModelBase::StorePreviewImage(const wxImage&, int) { return false; }
-wxImage ModelBase::GetPreviewImage(int) const { return wxImage(); }
-bool ModelBase::SetPreviewImage(const wxImage&) { return false; }
 
 void ModelBase::ApplyProcessingSettings(const Json::Value&) {}
 void ModelBase::ApplyVisualizationSettings(const ScanUserSettings&) {}
