@@ -4,6 +4,7 @@
 #include "base/scan/Scan.h"
 
 #include <vtkRenderer.h>
+#include <wx/imagbmp.h>
 #include <wx/image.h>
 #include <wx/mstream.h>
 
@@ -16,9 +17,15 @@ namespace {
 constexpr int ThumbnailEdges[] = {32, 48, 96};
 constexpr auto SnapshotWaitStep = std::chrono::milliseconds(100);
 
-// The decoders for previews written by other programs (any supported type).
+// The BMP encoder, and the decoders for previews written by other programs
+// (any supported type); without an application object none is there.
 void EnsureImageHandlers() {
-    static const bool added = (wxInitAllImageHandlers(), true);
+    static const bool added = [] {
+        if (wxImage::FindHandler(wxBITMAP_TYPE_BMP) == nullptr)
+            wxImage::AddHandler(new wxBMPHandler);
+        wxInitAllImageHandlers();
+        return true;
+    }();
     (void)added;
 }
 
@@ -35,6 +42,7 @@ wxImage CentredSquare(const wxImage& image) {
 bool ModelBase::StorePreviewImage(const wxImage& image, int size) {
     if (!scan_ || !image.IsOk())
         return false;
+    EnsureImageHandlers();
     const wxImage scaled = size == 0 ? image : image.Scale(size, size, wxIMAGE_QUALITY_HIGH);
     wxMemoryOutputStream stream;
     if (!scaled.SaveFile(stream, wxBITMAP_TYPE_BMP))
