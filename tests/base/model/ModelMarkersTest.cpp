@@ -1,4 +1,6 @@
+#include "base/model/ColorSchemes.h"
 #include "base/scan/Scan.h"
+#include "base/vis/LookupTable.h"
 #include "base/vis/Markers.h"
 #include "tests/base/model/GeneratedScans.h"
 #include "tests/base/model/ModelTestSupport.h"
@@ -238,4 +240,19 @@ TEST(MarkerLabelDisc, LightColoursGetABlackDiscDarkOnesWhite) {
                  {wxColour(128, 128, 128), wxColour(255, 255, 255)}};
     for (const auto& c : cases)
         EXPECT_EQ(LabelDiscColour(c.marker), c.disc) << c.marker.GetAsString().ToStdString();
+}
+
+TEST(ColorSchemes, NineTablesWithTheirStoredNames) {
+    const struct {
+        int scheme;
+        const char* name;
+        bool table;
+    } cases[] = {{0, "Blue", true},      {3, "Dark blue", true}, {4, "Gray inverse", true},
+                 {8, "Dark gray", true}, {9, "", false},         {-1, "", false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ColorSchemeStoredName(c.scheme), c.name) << c.scheme;
+        EXPECT_EQ(ColorSchemeName(c.scheme), c.name) << "no catalogue shows the key itself";
+        EXPECT_EQ(CreateColorSchemeTable(c.scheme) != nullptr, c.table) << c.scheme;
+    }
+    EXPECT_NE(dynamic_cast<InvGreyLUT*>(CreateColorSchemeTable(4).get()), nullptr);
 }
