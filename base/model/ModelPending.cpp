@@ -61,8 +61,6 @@ double ModelBase::GetSumUpThickness() const { return sumUpThickness_; }
 void ModelBase::SetSurfaceThreshold(int) {}
 int ModelBase::GetSurfaceThreshold() const { return 0; }
 
-vtkSmartPointer<vtkImageData> ModelBase::GetCrossSectionImage(char, bool) { return nullptr; }
-
 bool ModelBase::SetAutoGainMode(int) { return false; }
 int ModelBase::GetAutoGainMode() const { return autoGainMode_; }
 void ModelBase::SetBgRemovalMode(int) {}
