@@ -16,6 +16,7 @@
 #include <vtkMapper.h>
 #include <vtkNew.h>
 #include <vtkPolyData.h>
+#include <wx/image.h>
 
 #include <iostream>
 #include <stdexcept>
@@ -128,19 +129,42 @@ Json::Value Layout(const OpenedModel& model) {
     return out;
 }
 
+const char* const Usage = "usage: open FILE [--read-only] [--preview OUT.bmp [--edge N]] [--snapshot]";
+
+// The stored preview of an edge (0 is the whole picture) as a BMP file.
+bool WritePreview(const Model& model, int edge, const std::string& path) {
+    const wxImage preview = model.GetPreviewImage(edge);
+    if (!preview.IsOk()) {
+        std::cerr << "the scan has no preview of edge " << edge << "\n";
+        return false;
+    }
+    return preview.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_BMP);
+}
+
 int Run(const KdTool::Arguments& arguments) {
     bool readOnly = false;
+    bool snapshot = false;
     std::string file;
-    for (const auto& argument : arguments) {
+    std::string previewPath;
+    int previewEdge = 0;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
         if (argument == "--read-only")
             readOnly = true;
-        else if (file.empty())
+        else if (argument == "--snapshot")
+            snapshot = true;
+        else if (argument == "--preview" && hasValue)
+            previewPath = arguments[++i];
+        else if (argument == "--edge" && hasValue)
+            previewEdge = std::stoi(arguments[++i]);
+        else if (file.empty() && argument.rfind("--", 0) != 0)
             file = argument;
         else
-            throw std::invalid_argument("usage: open FILE [--read-only]");
+            throw std::invalid_argument(Usage);
     }
-    if (file.empty())
-        throw std::invalid_argument("usage: open FILE [--read-only]");
+    if (file.empty() || (snapshot && readOnly))
+        throw std::invalid_argument(Usage);
     Log::RegisterLevels();
     Log::SetWriter(std::make_shared<StderrWriter>(), false);
 
@@ -176,13 +200,24 @@ int Run(const KdTool::Arguments& arguments) {
     out["startPoint"] = static_cast<int>(scan->startPoint);
     out["hasScanData"] = model.HasScanData();
     out["layout"] = Layout(model);
+    int status = 0;
+    if (snapshot) {
+        out["snapshot"] = model.AddSnapshot();
+        if (out["snapshot"].asInt() < 0 || !scan->WriteUserSettings())
+            status = 1;
+    }
+    if (!previewPath.empty() && !WritePreview(model, previewEdge, previewPath))
+        status = 1;
     std::cout << out.toStyledString();
     vtkOutputWindow::SetInstance(nullptr);
-    return 0;
+    return status;
 }
 
 const KdTool::Command::Registration registration{
     "open",
-    {"FILE [--read-only]",
-     "opens a scan in a model without windows and prints its placement and 2D layout as JSON", Run}};
+    {"FILE [--read-only] [--preview OUT.bmp [--edge N]] [--snapshot]",
+     "opens a scan in a model without windows and prints its placement and 2D layout as JSON; --preview "
+     "writes the stored preview of an edge (0, the whole picture, by default) as BMP, --snapshot adds a "
+     "snapshot of the settings to the file and saves",
+     Run}};
 } // namespace
