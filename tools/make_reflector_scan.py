@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes an 8x8 image scan (.zscan) of concrete with buried point reflectors.
 
-    make_reflector_scan.py OUT [--samples N] [--ascans N] [--manifest FILE]
+    make_reflector_scan.py OUT [--samples N] [--ascans N] [--manifest FILE] [--comment TEXT]
 
 Every track records a strong negative direct wave at the top of each A-scan and,
 for each reflector, a Ricker pulse delayed by the two-way travel time from the
@@ -86,6 +86,7 @@ def main():
     parser.add_argument("--samples", type=int, default=256)
     parser.add_argument("--ascans", type=int, default=160)
     parser.add_argument("--manifest")
+    parser.add_argument("--comment", help="the scan's comment text")
     args = parser.parse_args()
     scan = ReflectorScan(args.samples, args.ascans)
     make_zscan.bscan = scan.bscan
@@ -98,6 +99,8 @@ def main():
     fixture.track_distance, fixture.permittivity = scan.track_distance, PERMITTIVITY
     fixture.application["Processing"]["Permittivity"] = PERMITTIVITY
     fixture.calibration = {}
+    if args.comment is not None:
+        fixture.information["Comment"] = args.comment
     fixture.write(args.out)
     if args.manifest:
         with open(args.manifest, "w", encoding="utf-8") as out:

@@ -8,6 +8,7 @@
 #include "base/lua/Scan.h"
 #include "base/lua/ScriptClass.h"
 #include "base/lua/State.h"
+#include "base/lua/Tolerances.h"
 
 #include <wx/filename.h>
 #include <wx/filesys.h>
@@ -93,10 +94,11 @@ int CallModule(lua_State* L) {
 
 LuaEngine::LuaEngine(Lua::GuiConnector* connector)
     : connector_(connector), app_(std::make_unique<Lua::App>()),
-      fileSystem_(std::make_unique<Lua::FileSystem>()),
+      fileSystem_(std::make_unique<Lua::FileSystem>()), tolerances_(std::make_unique<Lua::Tolerances>()),
       clock_([] { return std::chrono::steady_clock::now().time_since_epoch(); }) {
     app_->SetConnector(connector);
     fileSystem_->SetConnector(connector);
+    tolerances_->SetConnector(connector);
 }
 
 LuaEngine::~LuaEngine() = default;
@@ -215,12 +217,15 @@ int LuaEngine::InitState(lua_State* L) {
     Lua::ScriptClass<Lua::Scan>::Register(L);
     Lua::ScriptClass<Lua::App>::Register(L);
     Lua::ScriptClass<Lua::FileSystem>::Register(L);
+    Lua::ScriptClass<Lua::Tolerances>::Register(L);
 
     // Light userdata carry no metatable: scripts cannot call methods on them.
     lua_pushlightuserdata(L, engine.app_.get());
     lua_setglobal(L, "application");
     lua_pushlightuserdata(L, engine.fileSystem_.get());
     lua_setglobal(L, "filesystem");
+    lua_pushlightuserdata(L, engine.tolerances_.get());
+    lua_setglobal(L, "tolerances");
 
     lua_pushlightuserdata(L, &engine);
     lua_pushcclosure(L, &RequireFromLib, 1);

@@ -17,6 +17,7 @@ namespace Lua {
 class App;
 class FileSystem;
 class GuiConnector;
+class Tolerances;
 } // namespace Lua
 
 // Runs Lua 5.1 scripts. Every run gets a fresh state with the standard
@@ -88,6 +89,7 @@ private:
     Lua::GuiConnector* connector_;
     std::unique_ptr<Lua::App> app_;
     std::unique_ptr<Lua::FileSystem> fileSystem_;
+    std::unique_ptr<Lua::Tolerances> tolerances_;
     int timeLimit_ = kDefaultTimeLimit;
     std::function<void()> yield_;
     Clock clock_;

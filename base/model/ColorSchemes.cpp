@@ -1,5 +1,6 @@
 #include "base/model/ColorSchemes.h"
 
+#include "base/model/SettingsKeys.h"
 #include "base/vis/LookupTable.h"
 
 #include <wx/translation.h>
@@ -7,38 +8,23 @@
 #include <array>
 
 namespace {
-struct Scheme {
-    const char* storedName;
-    std::unique_ptr<LookupTable> (*create)();
-};
+using Factory = std::unique_ptr<LookupTable> (*)();
 
 template <typename Table> std::unique_ptr<LookupTable> Make() { return std::make_unique<Table>(); }
 
-const std::array<Scheme, ColorSchemeCount> Schemes{{
-    {"Blue", Make<JetLUT>},
-    {"Gray", Make<GreyLUT>},
-    {"Copper", Make<CopperLUT>},
-    {"Dark blue", Make<Gssi3LUT>},
-    {"Gray inverse", Make<InvGreyLUT>},
-    {"Red", Make<HotLUT>},
-    {"Orange", Make<HsvLUT>},
-    {"Pink", Make<PinkLUT>},
-    {"Dark gray", Make<BoneLUT>},
-}};
+const std::array<Factory, ColorSchemeCount> Tables{Make<JetLUT>,   Make<GreyLUT>,     Make<CopperLUT>,
+                                                   Make<Gssi3LUT>, Make<InvGreyLUT>,  Make<HotLUT>,
+                                                   Make<HsvLUT>,   Make<PinkLUT>,     Make<BoneLUT>};
 
 bool Known(int scheme) { return scheme >= 0 && scheme < ColorSchemeCount; }
 } // namespace
 
 std::unique_ptr<LookupTable> CreateColorSchemeTable(int scheme) {
-    return Known(scheme) ? Schemes[static_cast<std::size_t>(scheme)].create() : nullptr;
-}
-
-std::string ColorSchemeStoredName(int scheme) {
-    return Known(scheme) ? Schemes[static_cast<std::size_t>(scheme)].storedName : "";
+    return Known(scheme) ? Tables[static_cast<std::size_t>(scheme)]() : nullptr;
 }
 
 std::string ColorSchemeName(int scheme) {
     if (!Known(scheme))
         return {};
-    return wxGetTranslation(wxString::FromUTF8(ColorSchemeStoredName(scheme))).utf8_string();
+    return wxGetTranslation(wxString::FromUTF8(ColorSchemeKey(scheme))).utf8_string();
 }

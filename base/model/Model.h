@@ -23,6 +23,11 @@ public:
     void SetupScene() override;
     void Render() override;
 
+    bool SetAutoGainMode(int mode) override;
+    void ApplyProcessingSettings(const Json::Value& application) override;
+    void ApplyVisualizationSettings(const ScanUserSettings& settings) override;
+    bool IsCameraRestored() const { return cameraRestored_; }
+
     void SetRenderingEnabled(bool render3D, bool render2D);
     vtkImageActor* GetTopView2DActor() const;
     vtkImageActor* GetCutPlane2DActorX() const;

@@ -1,6 +1,7 @@
 #include "base/model/ModelBase.h"
 
 #include "base/model/GroundTruthScene.h"
+#include "base/model/ModelChangeListener.h"
 #include "base/model/ScaleSet.h"
 #include "base/model/ScanObjects.h"
 #include "base/model/SceneObjectField.h"
@@ -25,6 +26,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 // The 2D view's layers along x, nearest to the viewer last.
@@ -32,6 +34,7 @@ constexpr double MarkerLayer = -1600.0;
 // The overlay band lets the section image show through.
 constexpr std::uint8_t OverlayBandOpacity = 180;
 constexpr int AreaLineWidth = 3;
+constexpr double SlabDash = 3.0; // mm
 
 // Slab markers: arrow heads beside the quick-scan depth ruler, corners in
 // (y, z), pointing at the slab bound from above (-1) or below (+1).
@@ -57,9 +60,13 @@ ModelBase::ModelBase(VtkOut* vtkOut)
     HDF::RegisterEnums();
     CreateSceneObjects();
     UnitsSelector::GetInstance().AddObserver(unitsObserver_.get());
+    settingsHistory_ = std::make_shared<SettingsHistory>();
+    changeListener_ = std::make_unique<ChangeListener>(this);
 }
 
 ModelBase::~ModelBase() {
+    // Module and history events must not reach a model being torn down.
+    changeListener_.reset();
     UnitsSelector::GetInstance().RemoveObserver(unitsObserver_.get());
     renderer2D_->RemoveAllViewProps();
     renderer3D_->RemoveAllViewProps();
@@ -89,11 +96,11 @@ void ModelBase::CreateSceneObjects() {
         ReplaceSceneObject(*marker, renderer2D_);
     scales_ = std::make_unique<ScaleSet>();
     distanceMarkers_ = std::make_unique<DistanceMarkers>(distancePoints_);
+    ReplaceSceneObject(uncoveredArea_, renderer2D_);
+    ReplaceSceneObject(ambiguousArea_, renderer2D_);
     ReplaceSceneObject(drillholeMarkers_, renderer2D_, std::make_unique<DrillholeMarkers>(drillholePoints_));
     ReplaceSceneObject(annotationMarkers_, renderer2D_,
                        std::make_unique<AnnotationMarkers>(annotationPoints_));
-    ReplaceSceneObject(uncoveredArea_, renderer2D_);
-    ReplaceSceneObject(ambiguousArea_, renderer2D_);
 
     renderer3D_->AddActor(startPoint_->GetActor());
     renderer3D_->AddActor(topView_);
@@ -105,16 +112,16 @@ void ModelBase::CreateSceneObjects() {
              slabLowerX_->GetActor(), slabUpperY_->GetActor(), slabLowerY_->GetActor(),
              surfaceLineX_->GetActor(), surfaceLineY_->GetActor(), overlayBand_->GetActor(),
              slabMarkerUpper_->GetActor(), slabMarkerLower_->GetActor(), directionMark_->GetActor(),
-             uncoveredArea_->GetActor(), ambiguousArea_->GetActor(), calibrationMarkerTop_->GetActor(),
-             calibrationMarkerX_->GetActor(), calibrationMarkerY_->GetActor(),
-             distanceMarkers_->GetAssembly()})
+             uncoveredArea_->GetActor(), ambiguousArea_->GetActor(), distanceMarkers_->GetAssembly()})
         renderer2D_->AddViewProp(prop);
-    // The user's marks stay hidden until a scan places them.
-    for (vtkActor* glyphs : {drillholeMarkers_->GetActor(), annotationMarkers_->GetActor()}) {
-        renderer2D_->AddActor(glyphs);
-        glyphs->SetVisibility(0);
-    }
     scales_->AddTo(renderer2D_, renderer3D_);
+    // The user's marks stay hidden until a scan places them.
+    for (vtkProp* mark : std::initializer_list<vtkProp*>{
+             drillholeMarkers_->GetActor(), annotationMarkers_->GetActor(), calibrationMarkerTop_->GetActor(),
+             calibrationMarkerX_->GetActor(), calibrationMarkerY_->GetActor()}) {
+        renderer2D_->AddViewProp(mark);
+        mark->SetVisibility(0);
+    }
 
     uncoveredArea_->SetLineWidth(AreaLineWidth);
     ambiguousArea_->SetLineWidth(AreaLineWidth);
@@ -123,9 +130,9 @@ void ModelBase::CreateSceneObjects() {
     scanObjectsY_->sectionImage->GetActor()->SetOpacity(1.0);
     topView2D_->GetActor()->SetOpacity(1.0);
     overlayBand_->SetOpacity(OverlayBandOpacity);
-    // Nothing is calibrated yet.
-    for (auto* marker : {&calibrationMarkerTop_, &calibrationMarkerX_, &calibrationMarkerY_})
-        (*marker)->GetActor()->SetVisibility(0);
+    // The lower slab bounds draw dashed, three on and one off.
+    slabLowerX_->SetDashes(SlabDash, SlabDash / 3.0);
+    slabLowerY_->SetDashes(SlabDash, SlabDash / 3.0);
     BuildSlabMarker(*slabMarkerUpper_, -1.0);
     BuildSlabMarker(*slabMarkerLower_, 1.0);
 }
@@ -145,9 +152,9 @@ void ModelBase::DestroySceneObjects() {
     scales_->RemoveFrom(renderer2D_, renderer3D_);
     scales_.reset();
     renderer2D_->RemoveViewProp(distanceMarkers_->GetAssembly());
-    distanceMarkers_.reset();
     RemoveSceneObject(drillholeMarkers_, renderer2D_);
     RemoveSceneObject(annotationMarkers_, renderer2D_);
+    distanceMarkers_.reset();
     for (auto* area : {&uncoveredArea_, &ambiguousArea_}) {
         renderer3D_->RemoveActor((*area)->GetActor());
         RemoveSceneObject(*area, renderer2D_);
@@ -223,7 +230,8 @@ namespace {
 // error line, and logs the value kept.
 float CheckedValue(const ModelBase& model, float value, float fallback, const char* what, const char* unit) {
     char line[160];
-    if (!(value >= 0.01f)) {
+    // NaN and infinities pass a plain "below" test; they are as unusable.
+    if (!(std::isfinite(value) && value >= 0.01f)) {
         std::snprintf(line, sizeof line, "ERROR: Invalid %s '%.0f %s' is replaced with default %s", what,
                       value, unit, what);
         model.Log(line);

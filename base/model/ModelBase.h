@@ -2,6 +2,7 @@
 
 #include "base/model/Layout2D.h"
 #include "base/model/MarkerLabel.h"
+#include "base/model/MementoManager.h"
 #include "base/model/OverlayList.h"
 #include "base/scan/AnnotationItem.h"
 #include "base/scan/DrillHole.h"
@@ -27,9 +28,9 @@
 class AnnotationMarkers;
 class CalibrationMarker;
 class CutPlane2D;
+class Cone;
 class DistanceMarkers;
 class DrillholeMarkers;
-class Cone;
 class GenericPolyData;
 class Line3D;
 class LookupTable;
@@ -206,7 +207,7 @@ public:
     virtual void UpdateTopView();
 
     virtual void ComputeSpacing(Vec3& spacing) const;
-    virtual void SetPermittivity(float permittivity);
+    virtual bool SetPermittivity(float permittivity);
 
     virtual void CalibrateDepthAtCursor();
     virtual void ClearDepthCalibration();
@@ -385,6 +386,46 @@ public:
     // depth offset = permittivity x slope + offset, mm.
     double GetDepthOffset() const;
     double GetTotalDepthOffset() const;
+
+    // Processing parameters, the EM settings history and the stored settings.
+    class ChangeListener;
+    using SettingsHistory = MementoManager<User::Settings>;
+    using SettingsTransaction = TransactionManager<User::Settings>::Transaction;
+    // offset in mm, slope in mm per unit of permittivity.
+    void SetDepthOffset(double offset, double slope);
+    double GetDepthOffsetSlope() const { return depthOffsetSlope_; }
+    void SetMigrationAlgorithm(std::int32_t index);
+    std::int32_t GetMigrationAlgorithm() const { return migrationIndex_; }
+    SettingsTransaction BeginSettingsTransaction(std::uint8_t changeMask);
+    std::shared_ptr<User::Settings> GetCurrentSettings() const;
+    SettingsHistory& GetSettingsHistory() const { return *settingsHistory_; }
+    void ApplyUserSettings(const User::Settings& settings);
+    const User::Settings& GetEMViewSettings() const { return emViewSettings_; }
+    bool IsEMOverlayApplied() const { return emOverlayApplied_; }
+    // What the stored settings read of the scene.
+    bool IsGridVisible() const;
+    bool IsStartPointVisible() const;
+    bool IsSurfaceXVisible() const;
+    bool IsSurfaceYVisible() const;
+    bool IsOutlineXVisible() const;
+    bool IsOutlineYVisible() const;
+    bool IsCrossSectionXVisible() const;
+    bool IsCrossSectionYVisible() const;
+    bool IsCrossSectionZVisible() const;
+    wxColour GetBackgroundColor() const;
+    wxColour GetGridColor() const;
+    wxColour GetStartPointColor() const;
+    wxColour GetSurfaceXColor() const;
+    wxColour GetSurfaceYColor() const;
+    wxColour GetOutlineXColor() const;
+    wxColour GetOutlineYColor() const;
+    wxColour GetCursorColor() const;
+    wxColour GetUncoveredAreaColor() const;
+    wxColour GetAmbiguousAreaColor() const;
+    wxColour GetDepthMarkerColor() const;
+    wxColour GetDrillholeMarkersColor() const;
+    wxColour GetAnnotationMarkersColor() const;
+    wxColour GetQsrMarkersColor() const;
     double GetScanOffsetX() const { return scanOffsetX_; }
     double GetScanOffsetY() const { return scanOffsetY_; }
 
@@ -538,6 +579,8 @@ protected:
     std::int32_t uiLanguage_ = -1;
     User::Settings emViewSettings_;
     bool emOverlayApplied_ = false;
+    std::shared_ptr<SettingsHistory> settingsHistory_;
+    std::unique_ptr<ChangeListener> changeListener_;
 
     BatchingState batching_;
 
@@ -546,6 +589,13 @@ private:
 
     void CreateSceneObjects();
     void DestroySceneObjects();
+    // The sections under a cursor position (clamped to the last one: a
+    // position on the far edge converts to one past it), and what follows
+    // every move of two cursor coordinates.
+    void ShowSectionXAt(double y);
+    void ShowSectionYAt(double x);
+    void ShowDepthSliceAt(double z);
+    void FinishCursorMove();
     // The quick-scan and image-scan placement of the start point, the
     // direction mark and the offsets; kind is the document's scan kind.
     void PlaceQuickScan(const HDF::Scan& scan);

@@ -6,6 +6,7 @@
 #include "base/scan/Scan.h"
 #include "base/scanvol/ScanCoverage.h"
 #include "base/scanvol/ScanVolume.h"
+#include "base/vis/ChainInput.h"
 #include "base/vis/PreProcessScan.h"
 #include "base/vis/SceneObjects.h"
 #include "base/vis/ViewHelpers.h"
@@ -52,6 +53,19 @@ void Place(vtkActor* actor, const Vec3& p) { actor->SetPosition(p[0], p[1], p[2]
 // distance setter will accept it.
 double UsableSampleDistance(float mm) { return mm >= 0.01f ? mm : 5.0; }
 
+// The value a setter of the model keeps: its default for one that is no
+// number or below 0.01.
+float Usable(float value, float fallback) {
+    return std::isfinite(value) && value >= 0.01f ? value : fallback;
+}
+
+// Refuses a scan whose quantities, as the model will use them, the chains
+// cannot process; checked before the open scan is given up.
+void CheckQuantities(const HDF::Scan& scan) {
+    ChainInput::CheckQuantities({Usable(scan.sampleTime, 50.0f), Usable(scan.sampleDistance, 5.0f),
+                                 Usable(scan.trackDistance, 30.0f), Usable(scan.permittivity, 6.3f)});
+}
+
 bool IsGridKind(HDF::ScanKind kind) { return kind == HDF::ImageScan4x4 || kind == HDF::ImageScan8x8; }
 
 double GridSize(HDF::ScanKind kind) { return kind == HDF::ImageScan4x4 ? GridSize4x4 : GridSize8x8; }
@@ -91,6 +105,7 @@ std::shared_ptr<HDF::Scan> ReadDocument(const std::string& path) {
     scan->Open(path, true, false);
     scan->UpdateMeasuringSubType();
     CheckPaddedSize(*scan);
+    CheckQuantities(*scan);
     return scan;
 }
 
@@ -212,7 +227,7 @@ void ModelBase::SetScan(std::shared_ptr<HDF::Scan> scan, bool keepSettings) {
     NotifyChange(SceneData);
     NotifyChange(Comment);
 
-    emViewSettings_ = keepSettings ? User::Settings() : scan->emViewSettings;
+    settingsHistory_->Reset(keepSettings ? User::Settings() : scan->emViewSettings);
 }
 
 void ModelBase::PadAndCutAScans(HDF::Scan& scan) {
@@ -229,18 +244,26 @@ void ModelBase::PadAndCutAScans(HDF::Scan& scan) {
 
 void ModelBase::BuildVolumes(HDF::Scan& scan, const Vec3& spacing) {
     const HDF::VolumeSpacing volumeSpacing{spacing[0], spacing[1], spacing[2]};
-    for (ScanObjects* objects : {scanObjectsX_.get(), scanObjectsY_.get()}) {
-        const bool y = objects == scanObjectsY_.get();
-        if ((y ? scan.ySweeps : scan.xSweeps).size() == 0) {
-            objects->SetInput(nullptr, nullptr, nullptr);
+    struct Input {
+        vtkSmartPointer<vtkImageData> volume;
+        vtkSmartPointer<vtkIntArray> firstValid = vtkSmartPointer<vtkIntArray>::New();
+        vtkSmartPointer<vtkIntArray> validLength = vtkSmartPointer<vtkIntArray>::New();
+    };
+    // Both volumes are checked before either chain gets one.
+    Input inputs[2];
+    for (int y = 0; y < 2; ++y) {
+        if ((y == 1 ? scan.ySweeps : scan.xSweeps).size() == 0)
             continue;
-        }
-        auto firstValid = vtkSmartPointer<vtkIntArray>::New();
-        auto validLength = vtkSmartPointer<vtkIntArray>::New();
-        auto volume = y ? HDF::CreateVolumeY(scan, firstValid, validLength, volumeSpacing)
-                        : HDF::CreateVolumeX(scan, firstValid, validLength, volumeSpacing);
-        if (volume)
-            objects->SetInput(volume, firstValid, validLength);
+        Input& input = inputs[y];
+        input.volume = y == 1 ? HDF::CreateVolumeY(scan, input.firstValid, input.validLength, volumeSpacing)
+                              : HDF::CreateVolumeX(scan, input.firstValid, input.validLength, volumeSpacing);
+        if (input.volume)
+            ChainInput::CheckVolume(*input.volume);
+    }
+    for (int y = 0; y < 2; ++y) {
+        ScanObjects* objects = y == 1 ? scanObjectsY_.get() : scanObjectsX_.get();
+        if (inputs[y].volume)
+            objects->SetInput(inputs[y].volume, inputs[y].firstValid, inputs[y].validLength);
         else
             objects->SetInput(nullptr, nullptr, nullptr);
     }

@@ -251,19 +251,34 @@ void ModelBase::SetCursorZ(double z) {
     UpdateCursorGraphics();
 }
 
-// The moves of two coordinates show the sections under the cursor, clamped
-// to the last one: a position on the far edge converts to one past it.
+void ModelBase::ShowSectionXAt(double y) {
+    scanObjectsX_->SetCrossSectionPos(std::min(CrossSectionPosXFromMm(y), GetMaxCrossSectionPosX()));
+}
+
+void ModelBase::ShowSectionYAt(double x) {
+    scanObjectsY_->SetCrossSectionPos(std::min(CrossSectionPosYFromMm(x), GetMaxCrossSectionPosY()));
+}
+
+void ModelBase::ShowDepthSliceAt(double z) {
+    topView_->SetDepthIndex(std::min(CrossSectionPosZFromMm(z), GetMaxCrossSectionPosZ()));
+    UpdateTopView();
+}
+
+void ModelBase::FinishCursorMove() {
+    ReportCursorPosition();
+    UpdateCursorGraphics();
+    RequestRender();
+    NotifyChange(SectionPositions);
+}
+
 void ModelBase::SetCursorXY(double x, double y) {
     if (std::isnan(x) || std::isnan(y))
         return;
     cursorX_ = ClampCursorX(x);
     cursorY_ = ClampCursorY(y);
-    scanObjectsX_->SetCrossSectionPos(std::min(CrossSectionPosXFromMm(y), GetMaxCrossSectionPosX()));
-    scanObjectsY_->SetCrossSectionPos(std::min(CrossSectionPosYFromMm(x), GetMaxCrossSectionPosY()));
-    ReportCursorPosition();
-    UpdateCursorGraphics();
-    RequestRender();
-    NotifyChange(SectionPositions);
+    ShowSectionXAt(y);
+    ShowSectionYAt(x);
+    FinishCursorMove();
 }
 
 void ModelBase::SetCursorXZ(double x, double z) {
@@ -271,13 +286,9 @@ void ModelBase::SetCursorXZ(double x, double z) {
         return;
     cursorX_ = ClampCursorX(x);
     cursorZ_ = ClampCursorZ(z);
-    scanObjectsY_->SetCrossSectionPos(std::min(CrossSectionPosYFromMm(x), GetMaxCrossSectionPosY()));
-    topView_->SetDepthIndex(std::min(CrossSectionPosZFromMm(z), GetMaxCrossSectionPosZ()));
-    UpdateTopView();
-    ReportCursorPosition();
-    UpdateCursorGraphics();
-    RequestRender();
-    NotifyChange(SectionPositions);
+    ShowSectionYAt(x);
+    ShowDepthSliceAt(z);
+    FinishCursorMove();
 }
 
 void ModelBase::SetCursorYZ(double y, double z) {
@@ -285,13 +296,9 @@ void ModelBase::SetCursorYZ(double y, double z) {
         return;
     cursorY_ = ClampCursorY(y);
     cursorZ_ = ClampCursorZ(z);
-    scanObjectsX_->SetCrossSectionPos(std::min(CrossSectionPosXFromMm(y), GetMaxCrossSectionPosX()));
-    topView_->SetDepthIndex(std::min(CrossSectionPosZFromMm(z), GetMaxCrossSectionPosZ()));
-    UpdateTopView();
-    ReportCursorPosition();
-    UpdateCursorGraphics();
-    RequestRender();
-    NotifyChange(SectionPositions);
+    ShowSectionXAt(y);
+    ShowDepthSliceAt(z);
+    FinishCursorMove();
 }
 
 void ModelBase::GetVisibleBounds(double bounds[6]) const {

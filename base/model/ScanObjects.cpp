@@ -94,7 +94,35 @@ double ModelBase::ScanObjects::GetStageDepthShift() const {
     return chain->GetTimeZero() * spacing[0];
 }
 
-bool ModelBase::ScanObjects::SetCrossSectionData(std::int32_t, bool) { return false; }
+bool ModelBase::ScanObjects::SetCrossSectionData(std::int32_t type, bool force) {
+    if ((!force && type == crossSectionData) || type < Default || type > Raw)
+        return false;
+    crossSectionData = type;
+    vtkAlgorithmOutput* port = nullptr;
+    switch (type) {
+    case Focused:
+        port = chain->SelectFocusedOutput();
+        break;
+    case Gained:
+        port = chain->SelectGainedOutput();
+        break;
+    case Filtered:
+        port = chain->SelectFilteredOutput();
+        break;
+    case Raw:
+        port = chain->SelectRawOutput();
+        break;
+    default:
+        port = chain->GetOutputPort();
+        break;
+    }
+    cutPlane->SetInputConnection(port);
+    sectionImage->SetInputConnection(cutPlane->GetOutputPort());
+    chain->SetStageOutputShift(-GetStageDepthShift());
+    UpdateDepthLimit();
+    ReapplyCrossSectionPos();
+    return true;
+}
 
 void ModelBase::ScanObjects::Update() {
     if (HasData())

@@ -59,6 +59,7 @@ std::uint64_t BScan::DatasetSamples(const H5::DataSet& dataset, std::size_t maxC
     const std::uint64_t samples = dims[0] * std::min<std::uint64_t>(dims[1], maxCount);
     HDF::Limits::Check(name, "samples", samples, HDF::Limits::SamplesPerBScan);
     HDF::Limits::CheckChunks(dataset);
+    HDF::Limits::CheckIntegerType(dataset);
     return samples;
 }
 

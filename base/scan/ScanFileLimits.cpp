@@ -35,4 +35,11 @@ void CheckChunks(const H5::DataSet& dataset) {
                                           " values in dimension " + std::to_string(i + 1));
 }
 
+void CheckIntegerType(const H5::DataSet& dataset) {
+    const H5::DataType type = dataset.getDataType();
+    if (type.getClass() != H5T_INTEGER || type.getSize() > sizeof(std::int64_t))
+        throw InvalidHdfFileException("Dataset \"" + dataset.getObjName() + "\" does not store integers of " +
+                                      "at most 8 bytes");
+}
+
 } // namespace HDF::Limits

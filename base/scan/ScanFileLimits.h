@@ -46,4 +46,9 @@ void Check(const std::string& name, const char* what, std::uint64_t value, std::
 // when the stored chunk inflates to fewer bytes.
 void CheckChunks(const H5::DataSet& dataset);
 
+// Throws InvalidHdfFileException unless the dataset stores integers of at most
+// eight bytes. HDF5 1.10 converts from an integer type of any declared size
+// and overruns its buffers when a damaged file declares megabyte integers.
+void CheckIntegerType(const H5::DataSet& dataset);
+
 } // namespace HDF::Limits

@@ -1,5 +1,6 @@
 #include "base/vis/SceneObjects.h"
 
+#include "base/vis/LineGeometry.h"
 #include "base/vis/LookupTable.h"
 
 #include <vtkActor.h>
@@ -152,17 +153,13 @@ Cone::Cone(const double& radius, const double& height) {
 
 GenericPolyData::GenericPolyData() { AppendStage(NewMapper()); }
 
-Line3D::Line3D() : points_(vtkSmartPointer<vtkPoints>::New()) {
+Line3D::Line3D()
+    : points_(vtkSmartPointer<vtkPoints>::New()), polyData_(vtkSmartPointer<vtkPolyData>::New()) {
     points_->InsertNextPoint(0.0, 0.0, 0.0);
     points_->InsertNextPoint(0.0, 1.0, 0.0);
-    auto line = vtkSmartPointer<vtkCellArray>::New();
-    const vtkIdType ends[2] = {0, 1};
-    line->InsertNextCell(2, ends);
-    auto polyData = vtkSmartPointer<vtkPolyData>::New();
-    polyData->SetPoints(points_);
-    polyData->SetLines(line);
+    Rebuild();
     auto mapper = NewMapper();
-    mapper->SetInputData(polyData);
+    mapper->SetInputData(polyData_);
     AppendStage(mapper);
     GetActor()->GetProperty()->SetColor(1.0, 0.0, 1.0);
     Connect();
@@ -171,11 +168,40 @@ Line3D::Line3D() : points_(vtkSmartPointer<vtkPoints>::New()) {
 void Line3D::SetPoint1(double x, double y, double z) {
     points_->SetPoint(0, x, y, z);
     points_->Modified();
+    Rebuild();
 }
 
 void Line3D::SetPoint2(double x, double y, double z) {
     points_->SetPoint(1, x, y, z);
     points_->Modified();
+    Rebuild();
+}
+
+void Line3D::SetDashes(double dash, double gap) {
+    dash_ = dash;
+    gap_ = gap;
+    Rebuild();
+}
+
+// Dashes are geometry: the OpenGL2 back end ignores line stipple.
+void Line3D::Rebuild() {
+    if (dash_ > 0.0) {
+        LineGeometry geometry;
+        LineGeometry::Point a, b;
+        points_->GetPoint(0, a.data());
+        points_->GetPoint(1, b.data());
+        geometry.Dashes(a, b, dash_, gap_);
+        const vtkSmartPointer<vtkPolyData> dashes = geometry.PolyData();
+        polyData_->SetPoints(dashes->GetPoints());
+        polyData_->SetLines(dashes->GetLines());
+    } else {
+        auto line = vtkSmartPointer<vtkCellArray>::New();
+        const vtkIdType ends[2] = {0, 1};
+        line->InsertNextCell(2, ends);
+        polyData_->SetPoints(points_);
+        polyData_->SetLines(line);
+    }
+    polyData_->Modified();
 }
 
 void Line3D::SetCoordinate(int axis, double value) {
@@ -186,11 +212,14 @@ void Line3D::SetCoordinate(int axis, double value) {
         points_->SetPoint(i, p);
         points_->Modified();
     }
+    Rebuild();
 }
 
 void Line3D::SetY(double y) { SetCoordinate(1, y); }
 
 void Line3D::SetZ(double z) { SetCoordinate(2, z); }
+
+void Line3D::GetPoint(int index, double point[3]) const { points_->GetPoint(index, point); }
 
 double Line3D::GetLength() const {
     double p0[3], p1[3];

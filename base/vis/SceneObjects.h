@@ -79,9 +79,18 @@ public:
     void SetY(double y);
     void SetZ(double z);
     double GetLength() const;
+    // End point 0 or 1 as set, whether the line draws solid or dashed.
+    void GetPoint(int index, double point[3]) const;
+    // Draws the line as pieces `dash` long with `gap` between them (mm), or
+    // solid again for a dash of 0; the pieces follow the end points.
+    void SetDashes(double dash, double gap);
 
 private:
     void SetCoordinate(int axis, double value);
+    void Rebuild();
 
     vtkSmartPointer<vtkPoints> points_;
+    vtkSmartPointer<vtkPolyData> polyData_;
+    double dash_ = 0.0;
+    double gap_ = 0.0;
 };

@@ -11,7 +11,7 @@
 #include "base/scanvol/ScanVolume.h"
 #include "base/vis/PreProcessScan.h"
 #include "bench/BenchSupport.h"
-#include "bench/ShellCommand.h"
+#include "bench/model/ModelBenchScan.h"
 #include "src/Imaging/vtkTPXSimpleImageToImageFilter.h"
 
 #include <benchmark/benchmark.h>
@@ -23,26 +23,10 @@
 #include <filesystem>
 #include <string>
 
-#include <unistd.h>
-
 namespace {
 namespace fs = std::filesystem;
 
-// 1440 mm / 8.57 mm = 168 A-scans; 154 recorded grow by 14 when aligned.
-const fs::path& ScanFile() {
-    static const fs::path path = [] {
-        const fs::path folder =
-            fs::temp_directory_path() / ("model-open-bench-" + std::to_string(::getpid()));
-        fs::create_directories(folder);
-        const fs::path file = folder / "scan.zscan";
-        Bench::RunCommand(std::string(KD_PYTHON) + " " +
-                          Bench::Quote(std::string(KD_SOURCE_DIR) + "/tools/make_zscan.py") + " scan " +
-                          Bench::Quote(file.string()) +
-                          " --kind 8x8 --samples 512 --ascans 154 --sample-time 50 --sample-distance 8.57");
-        return file;
-    }();
-    return path;
-}
+using Bench::ModelBenchScan;
 
 void OpenInModel(benchmark::State& state) {
     vtkTPXSimpleImageToImageFilter::globalOptions.SetEnableLogging(false);
@@ -50,11 +34,11 @@ void OpenInModel(benchmark::State& state) {
     model.SetRenderingEnabled(false, false);
     vtkOutputWindow::GetInstance()->SetDisplayModeToNever();
     // Transform plans are made once per shape and process, in the first run.
-    model.OpenScan(ScanFile().string(), true);
+    model.OpenScan(ModelBenchScan().string(), true);
     model.GetScanObjectsX()->Update();
     model.GetScanObjectsY()->Update();
     for (auto _ : state) {
-        model.OpenScan(ScanFile().string(), true);
+        model.OpenScan(ModelBenchScan().string(), true);
         model.GetScanObjectsX()->Update();
         model.GetScanObjectsY()->Update();
     }
@@ -67,7 +51,7 @@ void ChainsAlone(benchmark::State& state) {
     Model model; // opens the scan once to leave the same prepared volumes
     model.SetRenderingEnabled(false, false);
     vtkOutputWindow::GetInstance()->SetDisplayModeToNever();
-    model.OpenScan(ScanFile().string(), true);
+    model.OpenScan(ModelBenchScan().string(), true);
     HDF::Scan& scan = *model.GetCurrentScan();
     Vec3 spacing;
     model.ComputeSpacing(spacing);
@@ -104,7 +88,7 @@ public:
         if (chains > 0.0 && model > 0.0)
             std::printf("open in the model %.0f ms; chains alone %.0f ms; model / chains = %.2f\n", model,
                         chains, model / chains);
-        fs::remove_all(ScanFile().parent_path());
+        fs::remove_all(ModelBenchScan().parent_path());
     }
 };
 } // namespace

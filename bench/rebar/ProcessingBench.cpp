@@ -6,6 +6,7 @@
 #include "rebar/adapters/RZXABlockScan.h"
 #include "rebar/builders/RZDirBuilders.h"
 #include "rebar/core/RZKernel.h"
+#include "rebar/factory/VKF_Library.h"
 #include "rebar/kbase/BuiltInKnowledgeBase.h"
 #include "rebar/models/RZModBlockScan.h"
 #include "rebar/models/RZModImageScan.h"
@@ -16,7 +17,6 @@
 #include "rebar/records/ScanLayouts.h"
 #include "rebar/vkf/RZVKFDataHolder.h"
 #include "rebar/vkf/VKF_Dir.h"
-#include "rebar/vkf/VKF_Library.h"
 #include "rebar/vkf/XT_RAWDATA.h"
 
 #include <cmath>

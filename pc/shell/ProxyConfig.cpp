@@ -46,10 +46,17 @@ void ProxyConfig::SetServer(const wxString& text) {
     }
     server_ = text.Left(colon);
     const wxString portText = text.Mid(colon + 1);
+    if (const auto port = ReadPortText(portText); !portText.empty() && port)
+        SetPort(*port);
+}
+
+std::optional<int> ProxyConfig::ReadPortText(const wxString& text) {
+    if (text.empty())
+        return 0;
     unsigned long port = 0;
-    if (!portText.empty() && portText.find_first_not_of("0123456789") == wxString::npos &&
-        portText.ToULong(&port) && port <= kMaxPort)
-        SetPort(static_cast<int>(port));
+    if (text.find_first_not_of("0123456789") != wxString::npos || !text.ToULong(&port) || port > kMaxPort)
+        return std::nullopt;
+    return static_cast<int>(port);
 }
 
 void ProxyConfig::SetPort(int port) { port_ = port > 0 && port <= kMaxPort ? port : kDefaultPort; }

@@ -3,6 +3,7 @@
 #include <wx/string.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class SecretStore;
@@ -37,6 +38,11 @@ public:
     void SetPassword(const wxString& password) { password_ = password; }
     int GetAuthMethods() const { return authMethods_; }
     void SetAuthMethods(int methods) { authMethods_ = methods; }
+
+    // The port the proxy dialog's field holds: 0 for an empty field (the
+    // default port), nothing for a text that is no whole number up to 65535
+    // (the field filters typed keys, not pasted text).
+    static std::optional<int> ReadPortText(const wxString& text);
 
     // "server:port", also with an empty server.
     wxString GetServerAndPort() const;

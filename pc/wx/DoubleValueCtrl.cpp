@@ -1,8 +1,9 @@
 #include "pc/wx/DoubleValueCtrl.h"
 
-#include <wx/numformatter.h>
 #include <wx/tooltip.h>
 #include <wx/valtext.h>
+
+#include <clocale>
 
 namespace {
 
@@ -15,7 +16,10 @@ constexpr int kFloorHeight = 22;
 wxTextValidator NumberValidator() {
     wxTextValidator validator(wxFILTER_INCLUDE_CHAR_LIST);
     wxArrayString chars;
-    for (const wxUniChar c : wxString(" 0123456789+-eE") + wxString(wxNumberFormatter::GetDecimalSeparator()))
+    // The rules print and read numbers through the C library's locale, so
+    // its decimal separator is the one to let through; wx's own number
+    // locale may differ (it stays English until a wxLocale is made).
+    for (const wxUniChar c : wxString(" 0123456789+-eE") + wxString(std::localeconv()->decimal_point))
         chars.Add(wxString(c));
     validator.SetIncludes(chars);
     return validator;

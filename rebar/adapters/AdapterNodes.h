@@ -19,10 +19,8 @@ template <typename Tag> Tag* Insert(VKF::VKF_Dir* directory) {
         return nullptr;
     }
     auto node = std::make_unique<Tag>();
-    if (!directory->InsertNode(node.get(), true)) {
-        return nullptr;
-    }
-    return node.release();
+    Tag* const inserted = node.get();
+    return directory->InsertNode(std::move(node), true) ? inserted : nullptr;
 }
 
 } // namespace MIREL::AdapterNodes

@@ -1,6 +1,7 @@
 #include "rebar/adapters/RZXAGeneric.h"
 
 #include "rebar/adapters/AdapterNodes.h"
+#include "rebar/factory/VKF_Library.h"
 #include "rebar/kernel/AKernel.h"
 #include "rebar/records/CalibrationRecords.h"
 #include "rebar/tags/XT_DATETIME.h"
@@ -11,7 +12,6 @@
 #include "rebar/tags/XT_NumberTags.h"
 #include "rebar/tags/XT_TextTags.h"
 #include "rebar/vkf/RZVKFDataHolder.h"
-#include "rebar/vkf/VKF_Library.h"
 #include "rebar/vkf/XT_RAWDATA.h"
 #include "rebar/vkf/XT_SCANTYPE.h"
 

@@ -42,22 +42,21 @@ bool RZDirBuilderGeneric::Build(VKF::VKF_Dir* directory) {
     return !failed_ && !aborted_;
 }
 
-bool RZDirBuilderGeneric::Insert(VKF::VKF_Dir* directory, VKF::VKF_Node* node) {
-    if (directory->InsertNode(node, true)) {
+bool RZDirBuilderGeneric::Insert(VKF::VKF_Dir* directory, std::unique_ptr<VKF::VKF_Node> node) {
+    if (directory->InsertNode(std::move(node), true)) {
         return true;
     }
-    delete node;
     failed_ = true;
     return false;
 }
 
 void RZDirBuilderGeneric::InsertRequired(std::uint32_t tagId) {
-    Insert(directory_, library_->CreateTag(tagId).release());
+    Insert(directory_, library_->CreateTag(tagId));
 }
 
 void RZDirBuilderGeneric::InsertOptional(std::uint32_t tagId) {
     if (std::unique_ptr<VKF::VKF_Node> node = library_->CreateTag(tagId)) {
-        Insert(directory_, node.release());
+        Insert(directory_, std::move(node));
     }
 }
 
@@ -65,7 +64,7 @@ template <typename Tag, typename Value> void RZDirBuilderGeneric::InsertOptional
     std::unique_ptr<VKF::VKF_Node> node = library_->CreateTag(Tag::kTagId);
     if (auto* tag = dynamic_cast<Tag*>(node.get())) {
         tag->SetValue(value);
-        Insert(directory_, node.release());
+        Insert(directory_, std::move(node));
     }
 }
 
@@ -78,7 +77,7 @@ void RZDirBuilderGeneric::InsertRawData(std::uint32_t kind) {
     if (std::unique_ptr<VKF::ARAWDATA> record = library_->CreateRawData(kind, 0)) {
         rawData->AddRecord(std::move(record));
     }
-    Insert(directory_, node.release());
+    Insert(directory_, std::move(node));
 }
 
 void RZDirBuilderGeneric::InsertDocumentTags() {
@@ -93,9 +92,9 @@ bool RZDirBuilderGeneric::BuildHeaderSubFile() {
     if (auto* tag = dynamic_cast<VKF::XT_SCANTYPE*>(scanType.get())) {
         tag->SetValue(kHeaderScanType);
     }
-    Insert(header.get(), scanType.release());
+    Insert(header.get(), std::move(scanType));
     for (const std::uint32_t tagId : kHeaderTexts) {
-        Insert(header.get(), library_->CreateTag(tagId).release());
+        Insert(header.get(), library_->CreateTag(tagId));
     }
     // A refused chain is deleted with the argument.
     return directory_->SetSubFile(0, std::move(header));
@@ -114,7 +113,7 @@ void RZDirBuilderGeneric::BuildBlockSkeleton(std::uint32_t scanType) {
     if (auto* tag = dynamic_cast<VKF::XT_SCANTYPE*>(node.get())) {
         tag->SetValue(scanType);
     }
-    Insert(directory_, node.release());
+    Insert(directory_, std::move(node));
     InsertDocumentTags();
     aborted_ = !BuildHeaderSubFile();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 namespace VKF {
 class AVKF_Library;
@@ -47,7 +48,7 @@ protected:
     void BuildQuickSkeleton(std::uint32_t scanType, std::uint16_t scannerModel);
 
 private:
-    bool Insert(VKF::VKF_Dir* directory, VKF::VKF_Node* node);
+    bool Insert(VKF::VKF_Dir* directory, std::unique_ptr<VKF::VKF_Node> node);
     // A skeleton's node: one the library cannot make still counts as failed.
     void InsertRequired(std::uint32_t tagId);
     // A kind's node: one the library cannot make is left out; a value is set

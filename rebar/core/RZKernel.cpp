@@ -8,6 +8,7 @@
 #include "rebar/core/IRZInfoSink.h"
 #include "rebar/core/LegacyReaders.h"
 #include "rebar/core/RZVKFReaderWriter.h"
+#include "rebar/factory/VKF_Library.h"
 #include "rebar/kernel/DocumentModules.h"
 #include "rebar/kernel/IActiveInfo.h"
 #include "rebar/kernel/IKernelUserInterface.h"
@@ -15,7 +16,6 @@
 #include "rebar/kernel/RZStatusHolder.h"
 #include "rebar/kernel/VKF_UTF8_Converter.h"
 #include "rebar/vkf/RZVKFDataHolder.h"
-#include "rebar/vkf/VKF_Library.h"
 #include "rebar/vkf/XT_SCANTYPE.h"
 
 #include <exception>
@@ -602,9 +602,9 @@ void RZKernel::StartCalibration() {
         PostEvent(EV_Failed);
         return;
     }
-    IDocumentCalibration* document = calibration_.get();
-    document->Reset();
-    document->Start();
+    // No reset before the start: a reset gives up the scan's calibration,
+    // and a calibration that fails must leave it as it was.
+    calibration_->Start();
 }
 
 // The state machine's actions.
@@ -706,7 +706,7 @@ void RZKernel::ExitState(std::int32_t state) {
         break;
     case ST_Calibrating:
         if (calibration_ && statusHolder_) {
-            const std::int32_t result = calibration_->GetCalibrationState();
+            const std::int32_t result = calibration_->GetResult();
             statusHolder_->SetCalibrationState(result);
             CopyModelValuesToStatus();
             statusHolder_->SetChanged(result != kCalibrationUnchanged);
@@ -757,7 +757,7 @@ void RZKernel::TakeTransition(std::int32_t transition) {
             processing_->AfterRun();
         }
         if (analysis_ && !loadFailed_) {
-            analysis_->Prepare();
+            analysis_->AnalyseProfile();
         }
         break;
     case 14: // ProcessedIdle -> Drawing

@@ -1,10 +1,10 @@
 #include "rebar/core/RZVKFReaderWriter.h"
 
 #include "rebar/core/RZKernel.h"
+#include "rebar/factory/VKF_Library.h"
 #include "rebar/vkf/RZReaderVKF.h"
 #include "rebar/vkf/RZVKFDataHolder.h"
 #include "rebar/vkf/RZWriterVKF.h"
-#include "rebar/vkf/VKF_Library.h"
 #include "rebar/xml/RZWriterXML.h"
 
 namespace MIREL {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "rebar/kernel/ARZWinThreadModule.h"
-#include "rebar/kernel/IReadingCancelProtocol.h"
+#include "rebar/vkf/IReadingCancelProtocol.h"
 
 #include <map>
 #include <memory>

@@ -30,16 +30,17 @@ class IDocumentAnalysis {
 public:
     virtual ~IDocumentAnalysis() = default;
     virtual bool HasResults() = 0;
-    virtual bool IsAnalysable() = 0;
-    virtual void Prepare() {}
+    virtual bool HasResultEntries() = 0;
+    virtual void AnalyseProfile() {}
     virtual void Run() = 0;
     virtual void BeforeStart() {}
     virtual void Start() {}
     virtual void Stop() {}
-    virtual std::uint8_t GetStateByte() { return 0; }
+    virtual std::uint8_t GetProgress() { return 0; }
     virtual void CalibrationUsed() {}
     virtual void CalibrationReset() {}
     virtual bool IsCalibrationApplied() { return false; }
+    virtual int ClearResults() { return 0; }
 };
 
 class IDocumentCalibration {
@@ -51,8 +52,10 @@ public:
     virtual void Reset() {}
     virtual void Start() {}
     virtual void Stop() {}
-    virtual std::uint8_t GetStateByte() { return 0; }
-    virtual std::int32_t GetCalibrationState() { return 0; }
+    virtual std::uint8_t GetProgress() { return 0; }
+    virtual std::int32_t GetResult() { return 0; }
+    virtual void SwitchOn() {}
+    virtual void SwitchOff() {}
 };
 
 } // namespace MIREL

@@ -5,6 +5,7 @@
 #include "rebar/kernel/DisplayHandle.h"
 #include "rebar/kernel/DocumentInterfaces.h"
 #include "rebar/kernel/IActiveModel.h"
+#include "rebar/kernel/IProcessingStatusProtocoll.h"
 
 #include <cstdint>
 
@@ -34,16 +35,65 @@ private:
     DisplayHandle dc_ = nullptr;
 };
 
-class ARZDocumentAnalyse : public ARZWinThreadModule, public virtual IDocumentAnalysis {
+// The analysis and calibration documents run as the analysis worker and keep
+// a progress of 0 to 100 that the bar analysis feeds through the embedded
+// status handler.
+class ARZAnalysisWorker : public ARZWinThreadModule {
 public:
-    explicit ARZDocumentAnalyse(AKernel* kernel) : ARZWinThreadModule(kernel, 0) {}
+    static constexpr int kAnalysisThread = 3;
+
+    explicit ARZAnalysisWorker(AKernel* kernel)
+        : ARZWinThreadModule(kernel, kAnalysisThread), handler_(this) {}
+    ARZAnalysisWorker(const ARZAnalysisWorker&) = delete;
+    ARZAnalysisWorker& operator=(const ARZAnalysisWorker&) = delete;
+
+    virtual void OnAnalysisStarted() { progress_ = 0; }
+    virtual void OnAnalysisFinished() { progress_ = 0; }
+    // Stores the percent limited to 0..100 and passes it on; false asks the
+    // analysis to stop.
+    virtual bool SetProgress(int percent);
+    virtual void Hook3() {}
+    virtual void Hook4() {}
     virtual void AttachToKernel() = 0;
+
+    std::uint8_t GetStoredProgress() const { return progress_; }
+    IProcessingStatusProtocoll* GetStatusHandler() { return &handler_; }
+
+    class ASPHHandler : public virtual IProcessingStatusProtocoll {
+    public:
+        explicit ASPHHandler(ARZAnalysisWorker* document) : document_(document) {}
+        void Started() override;
+        void Finished() override;
+        bool Progress(int percent) override;
+        void Hook3() override;
+        void Hook4() override;
+
+    private:
+        ARZAnalysisWorker* document_;
+    };
+
+protected:
+    static std::uint8_t ClampPercent(long long percent);
+    void StoreProgress(long long percent) { progress_ = ClampPercent(percent); }
+    // The process-wide progress listeners; nobody registers one in this
+    // program, so the default does nothing.
+    virtual void NotifyProgressListeners(int) {}
+
+private:
+    ASPHHandler handler_;
+    std::uint8_t progress_ = 0;
 };
 
-class ARZDocumentCalibration : public ARZWinThreadModule, public virtual IDocumentCalibration {
+class ARZDocumentAnalyse : public ARZAnalysisWorker, public virtual IDocumentAnalysis {
 public:
-    explicit ARZDocumentCalibration(AKernel* kernel) : ARZWinThreadModule(kernel, 0) {}
-    virtual void AttachToKernel() = 0;
+    explicit ARZDocumentAnalyse(AKernel* kernel) : ARZAnalysisWorker(kernel) {}
+    std::uint8_t GetProgress() override { return GetStoredProgress(); }
+};
+
+class ARZDocumentCalibration : public ARZAnalysisWorker, public virtual IDocumentCalibration {
+public:
+    explicit ARZDocumentCalibration(AKernel* kernel) : ARZAnalysisWorker(kernel) {}
+    std::uint8_t GetProgress() override { return GetStoredProgress(); }
 };
 
 // The model of a scan kind: everything outside the kernel reads and changes

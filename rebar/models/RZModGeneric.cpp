@@ -219,7 +219,7 @@ bool RZModGeneric::LoadSound(const char* path) {
 
 bool RZModGeneric::SaveSound(const char* path) { return adapter_ && adapter_->SaveSound(path); }
 
-std::uint8_t RZModGeneric::GetAnalysisFlag() { return analysis_ ? analysis_->GetStateByte() : 0; }
+std::uint8_t RZModGeneric::GetAnalysisFlag() { return analysis_ ? analysis_->GetProgress() : 0; }
 
 void RZModGeneric::SetDisplayDC(DisplayHandle handle) {
     dc_ = handle;

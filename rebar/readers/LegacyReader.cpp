@@ -1,11 +1,11 @@
 #include "rebar/readers/LegacyReader.h"
 
+#include "rebar/factory/VKF_Library.h"
 #include "rebar/tags/XT_DATETIME.h"
 #include "rebar/tags/XT_DEVICE_SERIALNUM.h"
 #include "rebar/tags/XT_DIAMETERINDEX.h"
 #include "rebar/tags/XT_DIAMETERINDEX_USE.h"
 #include "rebar/vkf/RZVKFDataHolder.h"
-#include "rebar/vkf/VKF_Library.h"
 
 namespace MIREL {
 

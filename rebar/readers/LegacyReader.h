@@ -1,8 +1,8 @@
 #pragma once
 
-#include "rebar/kernel/ARZReader.h"
+#include "rebar/factory/VKF_Library.h"
+#include "rebar/vkf/ARZReader.h"
 #include "rebar/vkf/VKF_Dir.h"
-#include "rebar/vkf/VKF_Library.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rebar/kernel/VKF_Types.h"
+#include "rebar/vkf/VKF_Types.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #include "rebar/records/ERDSoundHolder.h"
 
 #include "common/StdioFile.h"
-#include "rebar/kernel/AVKF_Visitor.h"
+#include "rebar/vkf/AVKF_Visitor.h"
 #include "rebar/vkf/AtomicFile.h"
 
 #include <cstdio>

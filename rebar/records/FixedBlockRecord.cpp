@@ -1,6 +1,6 @@
 #include "rebar/records/FixedBlockRecord.h"
 
-#include "rebar/kernel/AVKF_Visitor.h"
+#include "rebar/vkf/AVKF_Visitor.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "rebar/kernel/IVisitorMediator.h"
 #include "rebar/vkf/ARAWDATA.h"
+#include "rebar/vkf/IVisitorMediator.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "rebar/records/RDQuickScan.h"
 
-#include "rebar/kernel/AVKF_Visitor.h"
 #include "rebar/records/RecordFields.h"
+#include "rebar/vkf/AVKF_Visitor.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "rebar/tags/XT_DATETIME.h"
 
-#include "rebar/kernel/AVKF_Visitor.h"
-#include "rebar/kernel/VKF_Types.h"
 #include "rebar/tags/XT_Text.h"
+#include "rebar/vkf/AVKF_Visitor.h"
+#include "rebar/vkf/VKF_Types.h"
 
 #include <cstdio>
 

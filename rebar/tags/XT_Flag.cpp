@@ -1,6 +1,6 @@
 #include "rebar/tags/XT_Flag.h"
 
-#include "rebar/kernel/AVKF_Visitor.h"
+#include "rebar/vkf/AVKF_Visitor.h"
 #include "rebar/vkf/SingleValue.h"
 
 namespace VKF {

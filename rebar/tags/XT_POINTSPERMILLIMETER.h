@@ -1,7 +1,7 @@
 #pragma once
 
-#include "rebar/kernel/VKF_Types.h"
 #include "rebar/vkf/VKF_Node.h"
+#include "rebar/vkf/VKF_Types.h"
 
 namespace VKF {
 

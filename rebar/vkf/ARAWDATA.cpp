@@ -1,6 +1,6 @@
 #include "rebar/vkf/ARAWDATA.h"
 
-#include "rebar/kernel/AVKF_Visitor.h"
+#include "rebar/vkf/AVKF_Visitor.h"
 
 namespace VKF {
 

@@ -2,7 +2,6 @@
 
 #include "common/StdioFile.h"
 #include "rebar/vkf/RZVKFDataHolder.h"
-#include "rebar/vkf/VKF_Library.h"
 #include "rebar/vkf/VKF_Visitor.h"
 
 #include <cstdio>
@@ -21,11 +20,9 @@ bool RZReaderVKF::Read(const std::string& path, RZVKFDataHolder* dataHolder, VKF
     if (!holder) {
         return false;
     }
-    std::unique_ptr<VKF::VKF_Library> temporaryLibrary;
     VKF::AVKF_Library* factory = GetLibrary();
     if (!factory) {
-        temporaryLibrary = std::make_unique<VKF::VKF_Library>();
-        factory = temporaryLibrary.get();
+        return false;
     }
     holder->ResetDirectory();
     VKF::VKF_Dir* first = holder->GetDirectory();

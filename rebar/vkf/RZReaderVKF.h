@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rebar/kernel/ARZReader.h"
+#include "rebar/vkf/ARZReader.h"
 
 namespace MIREL {
 
@@ -11,7 +11,7 @@ public:
 
     const char* GetName() const override { return "Reader.VKF"; }
     // Empties the data holder's document first; on failure it may hold the
-    // directories read before the fault.
+    // directories read before the fault. Without a library nothing is read.
     bool Read(const std::string& path, RZVKFDataHolder* dataHolder, VKF::AVKF_Library* library,
               bool infoOnly) override;
 };

@@ -46,8 +46,11 @@ std::uint32_t RZVKFDataHolder::GetScanType() const {
 
 std::uint32_t RZVKFDataHolder::GetNodeCount() const { return first_ ? first_->GetNodeCount() : 0; }
 
-bool RZVKFDataHolder::InsertNode(VKF::VKF_Node* node, bool replace) {
-    return first_ && first_->InsertNode(node, replace);
+VKF::VKF_NodeInsertion RZVKFDataHolder::InsertNode(std::unique_ptr<VKF::VKF_Node> node, bool replace) {
+    if (!first_) {
+        return {false, std::move(node)};
+    }
+    return first_->InsertNode(std::move(node), replace);
 }
 
 bool RZVKFDataHolder::RemoveNode(VKF::VKF_Node* node, bool destroy) {

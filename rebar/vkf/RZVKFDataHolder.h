@@ -26,7 +26,8 @@ public:
     virtual std::uint32_t GetScanType() const;
     virtual VKF::VKF_Dir* GetDirectory() const { return first_.get(); }
     virtual std::uint32_t GetNodeCount() const;
-    virtual bool InsertNode(VKF::VKF_Node* node, bool replace);
+    // Into the first directory; without one the node is refused.
+    virtual VKF::VKF_NodeInsertion InsertNode(std::unique_ptr<VKF::VKF_Node> node, bool replace);
     virtual bool RemoveNode(VKF::VKF_Node* node, bool destroy);
     virtual bool RemoveTag(std::uint32_t tagId, bool destroy);
     virtual bool HasTag(std::uint32_t tagId) const;

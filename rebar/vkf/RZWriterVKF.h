@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rebar/kernel/ARZWriter.h"
+#include "rebar/vkf/ARZWriter.h"
 
 namespace MIREL {
 

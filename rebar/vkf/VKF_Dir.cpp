@@ -1,6 +1,6 @@
 #include "rebar/vkf/VKF_Dir.h"
 
-#include "rebar/kernel/AVKF_Visitor.h"
+#include "rebar/vkf/AVKF_Visitor.h"
 #include "rebar/vkf/VKF_Node.h"
 #include "rebar/vkf/XT_SUBFILETYPE.h"
 
@@ -95,26 +95,31 @@ std::vector<std::unique_ptr<VKF_Node>>::const_iterator VKF_Dir::LowerBound(std::
         [](const std::unique_ptr<VKF_Node>& node, std::uint16_t id) { return node->GetTagId() < id; });
 }
 
-bool VKF_Dir::InsertNode(VKF_Node* node, bool replace) {
+VKF_NodeInsertion VKF_Dir::InsertNode(std::unique_ptr<VKF_Node> node, bool replace) {
     if (!node) {
-        return false;
+        return {};
     }
     const std::uint16_t id = node->GetTagId();
     const auto at = LowerBound(id);
     const auto index = at - nodes_.begin();
     const bool taken = at != nodes_.end() && (*at)->GetTagId() == id;
-    if (taken && (!replace || at->get() == node)) {
-        return false;
+    if (taken && at->get() == node.get()) {
+        // Already in place: the directory owns it, so nothing comes back.
+        node.release();
+        return {};
+    }
+    if (taken && !replace) {
+        return {false, std::move(node)};
     }
     node->SetDirectory(this, true);
     if (taken) {
         std::unique_ptr<VKF_Node> old = std::move(nodes_[index]);
         old->SetDirectory(nullptr, false);
-        nodes_[index].reset(node);
+        nodes_[index] = std::move(node);
     } else {
-        nodes_.insert(nodes_.begin() + index, std::unique_ptr<VKF_Node>(node));
+        nodes_.insert(nodes_.begin() + index, std::move(node));
     }
-    return true;
+    return {true, nullptr};
 }
 
 bool VKF_Dir::RemoveNode(VKF_Node* node, bool destroy) {
@@ -158,10 +163,9 @@ bool VKF_Dir::SetSubFile(std::uint32_t slot, VKF_DirChain chain) {
     if (!subFiles) {
         auto created = std::make_unique<XT_SUBFILETYPE>();
         subFiles = created.get();
-        if (!InsertNode(subFiles, true)) {
+        if (!InsertNode(std::move(created), true)) {
             return false;
         }
-        created.release();
     }
     return subFiles->SetSubFile(slot, std::move(chain));
 }

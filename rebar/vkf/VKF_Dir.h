@@ -18,6 +18,15 @@ struct VKF_ChainDeleter {
 using VKF_DirChain = std::unique_ptr<VKF_Dir, VKF_ChainDeleter>;
 VKF_DirChain MakeDirChain();
 
+// What became of a node handed to a directory: taken, or refused and handed
+// back to the caller.
+struct VKF_NodeInsertion {
+    bool inserted = false;
+    std::unique_ptr<VKF_Node> refused;
+
+    explicit operator bool() const { return inserted; }
+};
+
 // One directory of a VKF document: its tag nodes in ascending order of their
 // ids, at most one per id, and the links to its neighbours in the chain. The
 // links do not own; the chain's owner deletes the chain.
@@ -44,10 +53,11 @@ public:
     virtual void Link(VKF_Dir* previous, VKF_Dir* next);
     virtual void Unlink();
     virtual std::uint32_t GetNodeCount() const { return static_cast<std::uint32_t>(nodes_.size()); }
-    // On success the directory owns the node; a node of another directory
-    // moves here. Fails for a taken id unless replace is set, and always for
-    // the node that is already in place.
-    virtual bool InsertNode(VKF_Node* node, bool replace);
+    // On success the directory owns the node; a node still listed in another
+    // directory leaves it. A taken id is refused unless replace is set, and
+    // the refused node comes back; an empty pointer is refused, and the node
+    // already in place stays where it is.
+    virtual VKF_NodeInsertion InsertNode(std::unique_ptr<VKF_Node> node, bool replace);
     virtual bool RemoveNode(VKF_Node* node, bool destroy);
     // Ids compare in their low 16 bits; id 0 is never found.
     virtual bool HasNode(std::uint32_t tagId) const;

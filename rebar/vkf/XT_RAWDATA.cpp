@@ -1,7 +1,7 @@
 #include "rebar/vkf/XT_RAWDATA.h"
 
-#include "rebar/kernel/AVKF_Visitor.h"
 #include "rebar/vkf/ARAWDATA.h"
+#include "rebar/vkf/AVKF_Visitor.h"
 #include "rebar/vkf/ChunkTable.h"
 
 namespace VKF {

@@ -1,6 +1,6 @@
 #include "rebar/vkf/XT_SUBFILETYPE.h"
 
-#include "rebar/kernel/AVKF_Visitor.h"
+#include "rebar/vkf/AVKF_Visitor.h"
 #include "rebar/vkf/ChunkTable.h"
 #include "rebar/vkf/XT_SCANTYPE.h"
 

@@ -1,7 +1,7 @@
 #include "rebar/xml/XML_Visitor.h"
 
-#include "rebar/kernel/IVisitorMediator.h"
 #include "rebar/vkf/ARAWDATA.h"
+#include "rebar/vkf/IVisitorMediator.h"
 #include "rebar/vkf/VKF_Dir.h"
 #include "rebar/vkf/VKF_Node.h"
 #include "rebar/xml/TXMLConverterSimple.h"

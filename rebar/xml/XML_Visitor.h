@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rebar/kernel/AVKF_Visitor.h"
+#include "rebar/vkf/AVKF_Visitor.h"
 
 #include <cstdio>
 #include <string>

@@ -1,34 +1,19 @@
 #include "tools/kd-tool/Command.h"
 
-#include "base/lua/GuiConnector.h"
+#include "tools/kd-tool/Headless.h"
+
 #include "base/lua/LuaEngine.h"
 
-#include <wx/filesys.h>
-#include <wx/fs_arc.h>
-#include <wx/init.h>
-
 #include <charconv>
-#include <filesystem>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 
 // Runs a Lua script headless: what it prints and its errors go to standard
 // output, the requested globals are printed as N=V after a successful run.
 namespace {
 
-class StdoutConnector : public Lua::GuiConnector {
-public:
-    void Print(const wxString& text) override { std::cout << text.utf8_string() << std::flush; }
-    void SwitchToVisuPanel() override {}
-    void SwitchToTransferPanel() override {}
-    std::string GetApplicationPath() override {
-        return std::filesystem::read_symlink("/proc/self/exe").string();
-    }
-    ModelBase* GetModel() override { return nullptr; }
-    VtkWindowMixIn* GetView3D() override { return nullptr; }
-};
-
-const char kUsage[] = "usage: lua SCRIPT [--set N=V]... [--get N]... [--time-limit S]";
+const char kUsage[] = "usage: lua SCRIPT [--set N=V]... [--get N]... [--time-limit S] [--scan FILE]";
 
 int ParseSeconds(const std::string& text) {
     int seconds = 0;
@@ -44,6 +29,7 @@ int Run(const KdTool::Arguments& arguments) {
     LuaEngine::Variables inputs;
     LuaEngine::Variables outputs;
     int timeLimit = LuaEngine::kDefaultTimeLimit;
+    std::string scanFile;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& option = arguments[i];
         if (i + 1 == arguments.size())
@@ -58,24 +44,22 @@ int Run(const KdTool::Arguments& arguments) {
             outputs[value];
         } else if (option == "--time-limit") {
             timeLimit = ParseSeconds(value);
+        } else if (option == "--scan") {
+            scanFile = value;
         } else {
             throw std::invalid_argument(kUsage);
         }
     }
 
-    wxInitializer initializer;
-    if (!initializer.IsOk())
-        throw std::runtime_error("cannot initialise wxWidgets");
-    // Modules come from "lua.zip" beside the program through the archive handler.
-    wxFileSystem::AddHandler(new wxArchiveFSHandler);
-
-    StdoutConnector connector;
-    Lua::GlobalGuiConnector = &connector;
+    // Scripts reach the scan's model as the program's scripts reach the open scan.
+    std::optional<KdTool::HeadlessScan> scan;
+    if (!scanFile.empty())
+        scan.emplace(scanFile, false);
+    KdTool::StreamConnector connector(std::cout, scan ? &scan->GetModel() : nullptr);
+    KdTool::ScriptRuntime runtime(connector);
     LuaEngine engine(&connector);
     engine.SetTimeLimit(timeLimit);
-    const bool ok = engine.RunFile(wxString::FromUTF8(arguments[0]), &inputs, &outputs);
-    Lua::GlobalGuiConnector = nullptr;
-    if (!ok)
+    if (!engine.RunFile(wxString::FromUTF8(arguments[0]), &inputs, &outputs))
         return 1;
     for (const auto& [name, value] : outputs)
         std::cout << name << "=" << value << "\n";
@@ -84,6 +68,7 @@ int Run(const KdTool::Arguments& arguments) {
 
 const KdTool::Command::Registration registration{
     "lua",
-    {"SCRIPT [--set N=V]... [--get N]... [--time-limit S]",
-     "runs a Lua script; prints its output, then the requested globals as N=V", Run}};
+    {"SCRIPT [--set N=V]... [--get N]... [--time-limit S] [--scan FILE]",
+     "runs a Lua script (over FILE opened in a model); prints its output, then the requested globals as N=V",
+     Run}};
 } // namespace

@@ -1,42 +1,33 @@
 #include "tools/kd-tool/Command.h"
-#include "tools/kd-tool/StderrVtkOut.h"
+#include "tools/kd-tool/Headless.h"
 
 #include "base/model/Model.h"
 #include "base/model/ScaleSet.h"
 #include "base/model/ScanObjects.h"
+#include "base/model/SettingsKeys.h"
 #include "base/scan/Scan.h"
 #include "base/vis/SceneObjects.h"
-#include "common/Log.h"
-#include "common/LogWriter.h"
 
 #include <json/json.h>
 #include <vtkActor.h>
 #include <vtkAssembly.h>
 #include <vtkImageActor.h>
-#include <vtkMapper.h>
 #include <vtkNew.h>
-#include <vtkPolyData.h>
 #include <wx/image.h>
 
+#include <charconv>
+#include <functional>
 #include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 // Opens a scan the way the program does, in a model without windows, and
 // prints what opening decided: time base, spacing, placement and sizes.
 namespace {
-class StderrWriter : public Log::Writer {
-public:
-    void Clear() override {}
-    bool IsReady() const override { return true; }
-
-protected:
-    void Write(const Log::Msg& msg) override {
-        // Debug records reach standard error through the writer's debug output.
-        if (msg.level.ToInt() != Log::debug)
-            Log::FormatLine(std::cerr, msg);
-    }
-};
-
 Json::Value Triple(const double* v) {
     Json::Value out(Json::arrayValue);
     for (int i = 0; i < 3; ++i)
@@ -64,10 +55,10 @@ public:
             {"slabUpperY", slabUpperY_.get()}, {"slabLowerY", slabLowerY_.get()},
             {"surfaceX", surfaceLineX_.get()}, {"surfaceY", surfaceLineY_.get()}};
         for (const auto& [name, line] : lines) {
-            auto* data = vtkPolyData::SafeDownCast(line->GetActor()->GetMapper()->GetInput());
             Json::Value ends(Json::arrayValue);
-            for (vtkIdType i = 0; i < 2; ++i) {
-                const double* p = data->GetPoint(i);
+            for (int i = 0; i < 2; ++i) {
+                double p[3];
+                line->GetPoint(i, p);
                 ends.append(Pair(p[1], p[2]));
             }
             out[name] = ends;
@@ -129,7 +120,8 @@ Json::Value Layout(const OpenedModel& model) {
     return out;
 }
 
-const char* const Usage = "usage: open FILE [--read-only] [--preview OUT.bmp [--edge N]] [--snapshot]";
+const char* const Usage =
+    "usage: open FILE [--read-only] [--set KEY=VALUE]... [--save] [--preview OUT.bmp [--edge N]] [--snapshot]";
 
 // The stored preview of an edge (0 is the whole picture) as a BMP file.
 bool WritePreview(const Model& model, int edge, const std::string& path) {
@@ -141,39 +133,120 @@ bool WritePreview(const Model& model, int edge, const std::string& path) {
     return preview.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_BMP);
 }
 
+// A whole number or a real, with a point whatever the locale.
+template <typename T> T Number(const std::string& key, const std::string& text) {
+    T value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        throw std::invalid_argument("--set " + key + ": '" + text + "' is not a number");
+    return value;
+}
+
+bool Flag(const std::string& key, const std::string& text) {
+    if (text == "true" || text == "1")
+        return true;
+    if (text == "false" || text == "0")
+        return false;
+    throw std::invalid_argument("--set " + key + ": '" + text + "' is not true or false");
+}
+
+// A key text of the settings, or a number.
+int Choice(const std::string& key, const std::string& text,
+           std::optional<std::int32_t> (*fromKey)(const std::string&)) {
+    if (const auto value = fromKey(text))
+        return *value;
+    return Number<int>(key, text);
+}
+
+using Setter = std::function<void(Model&, const std::string& key, const std::string& value)>;
+
+// The setters reachable from the command line, by the name of the model's
+// operation without its "Set".
+const std::map<std::string, Setter>& Setters() {
+    static const std::map<std::string, Setter> setters{
+        {"Permittivity", [](Model& m, auto& k, auto& v) { m.SetPermittivity(Number<float>(k, v)); }},
+        {"TimeZero", [](Model& m, auto& k, auto& v) { m.SetTimeZero(Number<int>(k, v)); }},
+        {"MigrationAlgorithm",
+         [](Model& m, auto& k, auto& v) {
+             m.SetMigrationAlgorithm(Choice(k, v, MigrationAlgorithmFromKey));
+         }},
+        {"BgRemovalMode",
+         [](Model& m, auto& k, auto& v) { m.SetBgRemovalMode(Choice(k, v, BgRemovalModeFromKey)); }},
+        {"AutoGainMode",
+         [](Model& m, auto& k, auto& v) { m.SetAutoGainMode(Choice(k, v, AutoGainModeFromKey)); }},
+        {"ObjectSmoothing", [](Model& m, auto& k, auto& v) { m.SetObjectSmoothing(Flag(k, v)); }},
+        {"SumUpType", [](Model& m, auto& k, auto& v) { m.SetSumUpType(Choice(k, v, SumUpTypeFromKey)); }},
+        {"SumUpThickness", [](Model& m, auto& k, auto& v) { m.SetSumUpThickness(Number<double>(k, v)); }},
+        {"SumUpThicknessSamples",
+         [](Model& m, auto& k, auto& v) { m.SetSumUpThicknessSamples(Number<int>(k, v)); }},
+        {"AntennaOffset", [](Model& m, auto& k, auto& v) { m.SetAntennaOffset(Number<int>(k, v)); }},
+        {"BistaticCorrection", [](Model& m, auto& k, auto& v) { m.UseBistaticCorrection(Flag(k, v)); }},
+        {"CrossSectionData",
+         [](Model& m, auto& k, auto& v) {
+             m.SetCrossSectionData(Choice(k, v, CrossSectionDataFromKey), false);
+         }},
+        {"SurfaceThreshold", [](Model& m, auto& k, auto& v) { m.SetSurfaceThreshold(Number<int>(k, v)); }},
+        {"CrossSectionOpacity",
+         [](Model& m, auto& k, auto& v) { m.SetCrossSectionOpacity(Number<int>(k, v)); }},
+        {"SurfaceXColor",
+         [](Model& m, auto& k, auto& v) {
+             const auto colour = ColourFromString(v);
+             if (!colour)
+                 throw std::invalid_argument("--set " + k + ": '" + v + "' is not a colour");
+             m.SetSurfaceXColor(*colour);
+         }},
+    };
+    return setters;
+}
+
 int Run(const KdTool::Arguments& arguments) {
     bool readOnly = false;
+    bool save = false;
     bool snapshot = false;
     std::string file;
     std::string previewPath;
     int previewEdge = 0;
+    std::vector<std::pair<std::string, std::string>> changes;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        const bool hasValue = i + 1 < arguments.size();
-        if (argument == "--read-only")
+        if (argument == "--read-only") {
             readOnly = true;
-        else if (argument == "--snapshot")
+        } else if (argument == "--save") {
+            save = true;
+        } else if (argument == "--snapshot") {
             snapshot = true;
-        else if (argument == "--preview" && hasValue)
+        } else if (argument == "--preview" && i + 1 < arguments.size()) {
             previewPath = arguments[++i];
-        else if (argument == "--edge" && hasValue)
-            previewEdge = std::stoi(arguments[++i]);
-        else if (file.empty() && argument.rfind("--", 0) != 0)
+        } else if (argument == "--edge" && i + 1 < arguments.size()) {
+            previewEdge = Number<int>("--edge", arguments[++i]);
+        } else if (argument == "--set" && i + 1 < arguments.size()) {
+            const std::string& change = arguments[++i];
+            const auto equals = change.find('=');
+            if (equals == std::string::npos || Setters().count(change.substr(0, equals)) == 0)
+                throw std::invalid_argument("--set " + change + ": unknown setting");
+            changes.emplace_back(change.substr(0, equals), change.substr(equals + 1));
+        } else if (file.empty() && argument.rfind("--", 0) != 0) {
             file = argument;
-        else
+        } else {
             throw std::invalid_argument(Usage);
+        }
     }
-    if (file.empty() || (snapshot && readOnly))
+    if (file.empty() || ((save || snapshot) && readOnly))
         throw std::invalid_argument(Usage);
-    Log::RegisterLevels();
-    Log::SetWriter(std::make_shared<StderrWriter>(), false);
-
-    OpenedModel model;
-    model.SetRenderingEnabled(false, false);
-    vtkNew<KdTool::StderrVtkOut> output;
-    vtkOutputWindow::SetInstance(output);
-    model.OpenScan(file, readOnly);
+    KdTool::HeadlessScan session(file, readOnly, std::make_unique<OpenedModel>());
+    auto& model = static_cast<OpenedModel&>(session.GetModel());
     const auto scan = model.GetCurrentScan();
+    for (const auto& [key, value] : changes)
+        Setters().at(key)(model, key, value);
+    int snapshotIndex = -1;
+    if (snapshot && (snapshotIndex = model.AddSnapshot()) < 0) {
+        std::cerr << "No snapshot could be added to " << file << "\n";
+        return 1;
+    }
+    if ((save || snapshot) && !scan->WriteUserSettings()) {
+        std::cerr << "The settings could not be written into " << file << "\n";
+        return 1;
+    }
 
     Json::Value out;
     out["kind"] = static_cast<int>(scan->scanKind);
@@ -200,24 +273,24 @@ int Run(const KdTool::Arguments& arguments) {
     out["startPoint"] = static_cast<int>(scan->startPoint);
     out["hasScanData"] = model.HasScanData();
     out["layout"] = Layout(model);
-    int status = 0;
-    if (snapshot) {
-        out["snapshot"] = model.AddSnapshot();
-        if (out["snapshot"].asInt() < 0 || !scan->WriteUserSettings())
-            status = 1;
-    }
-    if (!previewPath.empty() && !WritePreview(model, previewEdge, previewPath))
-        status = 1;
+    out["permittivity"] = model.GetPermittivity();
+    out["depthOffset"] = model.GetDepthOffset();
+    out["timeZero"] = model.GetTimeZero();
+    out["sumUpSamples"] = model.GetSumUpThicknessSamples();
+    if (snapshot)
+        out["snapshot"] = snapshotIndex;
     std::cout << out.toStyledString();
-    vtkOutputWindow::SetInstance(nullptr);
-    return status;
+    if (!previewPath.empty() && !WritePreview(model, previewEdge, previewPath))
+        return 1;
+    return 0;
 }
 
 const KdTool::Command::Registration registration{
     "open",
-    {"FILE [--read-only] [--preview OUT.bmp [--edge N]] [--snapshot]",
-     "opens a scan in a model without windows and prints its placement and 2D layout as JSON; --preview "
-     "writes the stored preview of an edge (0, the whole picture, by default) as BMP, --snapshot adds a "
-     "snapshot of the settings to the file and saves",
+    {"FILE [--read-only] [--set KEY=VALUE]... [--save] [--preview OUT.bmp [--edge N]] [--snapshot]",
+     "opens a scan in a model without windows, applies the settings given and prints its placement and 2D "
+     "layout as JSON; --save writes the settings back into the file, --snapshot adds a snapshot of the "
+     "settings and saves, --preview writes the stored preview of an edge (0, the whole picture, by "
+     "default) as BMP",
      Run}};
 } // namespace

@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Runs the reference snippets through `kd-tool lua` and the reference
 interpreter lua5.1 and compares the bytes; checks the N=V outputs, a failing
-run's exit status and a time limit given on the command line.
+run's exit status, a time limit given on the command line and a scan opened
+for the script.
 
-    check_kd_tool_lua.py KD_TOOL SNIPPETS
+    check_kd_tool_lua.py KD_TOOL SNIPPETS MAKE_REFLECTOR_SCAN
 """
 import os
 import subprocess
@@ -16,7 +17,7 @@ def run(command, **kwargs):
 
 
 def main():
-    kd_tool, snippets = sys.argv[1], sys.argv[2]
+    kd_tool, snippets, make_scan = sys.argv[1:4]
     reference = run(["lua5.1", snippets])
     assert reference.returncode == 0, reference.stderr
     ours = run([kd_tool, "lua", snippets, "--get", "n", "--get", "unset"])
@@ -47,6 +48,15 @@ def main():
 
         assert run([kd_tool, "lua", looping, "--time-limit", "0"]).returncode == 1
         assert run([kd_tool, "lua", os.path.join(folder, "missing.lua")]).returncode == 1
+
+        # --scan opens the file in a model first; one that is no scan ends the command.
+        scan = os.path.join(folder, "reflectors.zscan")
+        subprocess.run([sys.executable, make_scan, scan, "--samples", "32", "--ascans", "20"], check=True)
+        result = run([kd_tool, "lua", script, "--scan", scan, "--set", "prm_a=6", "--get", "result"])
+        assert result.returncode == 0 and result.stdout == b"6\tstring\nresult=6!\n", result
+        result = run([kd_tool, "lua", script, "--scan", failing])
+        assert result.returncode != 0 and result.stdout == b"", result
+        assert b"Unknown file type" in result.stderr, result
     print("kd-tool lua matches lua5.1")
 
 

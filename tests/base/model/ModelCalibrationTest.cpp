@@ -78,10 +78,16 @@ TEST_F(Calibration, IntegerPositionNeverMatches) {
 }
 
 TEST_F(Calibration, ForeignMembersSurvive) {
-    // The generator's record holds members of its own: a list where the
-    // record keeps its position, and an unknown parameter.
-    ASSERT_TRUE(Record()["Position"].isArray());
-    model.GetCurrentScan()->userSettings.markers.depthCalibration["Color"] = "RGB(1,2,3)";
+    // A record written by another program: a list where the record keeps its
+    // position, a member of its own and an unknown parameter. (Opening clears
+    // a record without a calibrated permittivity, so it is placed afterwards.)
+    Json::Value& record = model.GetCurrentScan()->userSettings.markers.depthCalibration;
+    record = Json::Value(Json::objectValue);
+    record["Position"] = Json::Value(Json::arrayValue);
+    record["Position"].append(1);
+    record["Position"].append(2);
+    record["Parameters"]["v"] = 0.1;
+    record["Color"] = "RGB(1,2,3)";
     model.CalibrateDepthAtCursor();
     EXPECT_EQ(Record()["Color"].asString(), "RGB(1,2,3)");
     EXPECT_DOUBLE_EQ(Record()["Parameters"]["v"].asDouble(), 0.1);

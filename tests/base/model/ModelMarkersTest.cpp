@@ -250,7 +250,6 @@ TEST(ColorSchemes, NineTablesWithTheirStoredNames) {
     } cases[] = {{0, "Blue", true},      {3, "Dark blue", true}, {4, "Gray inverse", true},
                  {8, "Dark gray", true}, {9, "", false},         {-1, "", false}};
     for (const auto& c : cases) {
-        EXPECT_EQ(ColorSchemeStoredName(c.scheme), c.name) << c.scheme;
         EXPECT_EQ(ColorSchemeName(c.scheme), c.name) << "no catalogue shows the key itself";
         EXPECT_EQ(CreateColorSchemeTable(c.scheme) != nullptr, c.table) << c.scheme;
     }

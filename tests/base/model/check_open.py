@@ -14,8 +14,7 @@ with values recomputed here from the same files (h5py, NumPy):
   D = -(permittivity x -1.42 + 39.8) and depth spacing
   sample time x 500e-12 x 299792458 / sqrt(permittivity).
 
-The model keeps its own permittivity of 6.3 while opening (the file's stored
-processing settings do not reach it yet).
+The permittivity is the one the file stores in its processing settings.
 
     check_open.py KD_TOOL MAKE_ZSCAN
 """
@@ -31,7 +30,6 @@ import tempfile
 import h5py
 import numpy as np
 
-PERMITTIVITY = np.float32(6.3)
 # Aligning the channels to the antenna positions lengthens every B-scan by 14
 # A-scans before the model counts them.
 ALIGNMENT_GROWTH = 14
@@ -76,6 +74,8 @@ def expected(path):
         subtype = meta["Attributes"]["MeasuringSubType"]
         kind = {"QuickScanRecording": 1, "ImageScan4x4": 2, "ImageScan8x8": 3}[subtype]
         axes = [m for m in (mean_delay(f, "X"), mean_delay(f, "Y")) if m is not None]
+        application = json.loads(f["UserSettings/Application"][()].decode("utf-8"))
+        permittivity = np.float32(application["Processing"]["Permittivity"])
         first_x = next(iter(f["Measuring/RawData/X"].values()))
         ascans = first_x["TX1RX1"].shape[1] + ALIGNMENT_GROWTH
     stored_time = np.float32(raw["Attributes"]["SampleTimeActual"])
@@ -103,10 +103,10 @@ def expected(path):
         out.update(aScansX=count, aScansY=count, scanOffsetX=offset_x, scanOffsetY=offset_y, cone=cone,
                    directionMark=[[0, 0, 0]] * 3)
     out["startPoint"] = start
-    depth = -(float(PERMITTIVITY) * -1.42 + 39.8)
+    depth = -(float(permittivity) * -1.42 + 39.8)
     out["originX"] = [depth, -out["scanOffsetX"], 0.0]
     out["originY"] = [depth, 0.0, -out["scanOffsetY"]]
-    root = float(np.float32(np.sqrt(PERMITTIVITY)))
+    root = float(np.float32(np.sqrt(permittivity)))
     out["spacing0"] = sample_time * 500e-12 * 299792458 / root
     return out
 

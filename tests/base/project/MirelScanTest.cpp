@@ -3,11 +3,11 @@
 #include "base/project/Mr50Kernel.h"
 #include "base/project/PathText.h"
 #include "rebar/builders/RZDirBuilders.h"
+#include "rebar/factory/VKF_Library.h"
 #include "rebar/tags/XT_DATETIME.h"
 #include "rebar/tags/XT_DEVICE_SERIALNUM.h"
 #include "rebar/vkf/RZVKFDataHolder.h"
 #include "rebar/vkf/RZWriterVKF.h"
-#include "rebar/vkf/VKF_Library.h"
 #include "tests/base/project/ProjectTrees.h"
 #include "tests/rebar/vkf/VkfTestFiles.h"
 
@@ -50,10 +50,10 @@ void WriteVkf(const fs::path& path, std::uint32_t kind, const std::string& seria
     ASSERT_TRUE(builder->Build());
     auto serialTag = std::make_unique<VKF::XT_DEVICE_SERIALNUM>();
     serialTag->SetText(serial);
-    root->InsertNode(serialTag.release(), true);
+    root->InsertNode(std::move(serialTag), true);
     auto date = std::make_unique<VKF::XT_DATETIME>();
     date->SetDateTime(2011, 3, day, 9, 26, 53);
-    root->InsertNode(date.release(), true);
+    root->InsertNode(std::move(date), true);
     ASSERT_TRUE(MIREL::RZWriterVKF(kernel.GetDataHolder()).Write(path.string()));
 }
 

@@ -184,6 +184,25 @@ TEST(ConeAndLine, ConnectedByTheirConstructors) {
     EXPECT_EQ(line.GetLength(), 0.0);
 }
 
+TEST(ConeAndLine, DashedLinesFollowTheirEndPoints) {
+    Line3D line;
+    line.SetDashes(3.0, 1.0);
+    line.SetPoint1(0, 0, 0);
+    line.SetPoint2(0, 16, 0);
+    auto* data = vtkPolyData::SafeDownCast(line.GetActor()->GetMapper()->GetInputDataObject(0, 0));
+    ASSERT_NE(data, nullptr);
+    // Three on, one off over 16 mm.
+    EXPECT_EQ(data->GetNumberOfLines(), 4);
+    EXPECT_EQ(line.GetLength(), 16.0);
+    line.SetZ(5);
+    EXPECT_EQ(data->GetNumberOfLines(), 4);
+    EXPECT_EQ(data->GetPoint(0)[2], 5.0);
+    line.SetDashes(0.0, 0.0);
+    line.SetPoint2(0, 16, 0);
+    EXPECT_EQ(data->GetNumberOfLines(), 1);
+    EXPECT_EQ(data->GetNumberOfPoints(), 2);
+}
+
 TEST(CutPlane, SliceIsClampedAlongTheDirectionsAxis) {
     JetLUT table;
     const Extent volume = {0, 9, 2, 6, 1, 4};

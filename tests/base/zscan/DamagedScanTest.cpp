@@ -26,6 +26,7 @@ TEST(DamagedScanFile, IsRefusedWithItsReason) {
         {"bscan_long", "Dataset " + sweep + "TX1RX1\" declares 1048576 A-scans, more than 240000"},
         {"bscan_chunk_wider",
          "Dataset " + sweep + "TX1RX1\" is stored in chunks of 262157 for 13 values in dimension 2"},
+        {"bscan_huge_integers", "Dataset " + sweep + "TX1RX1\" does not store integers of at most 8 bytes"},
         {"bscans_over_budget", "The sweeps of the scan file take 10737447040 bytes, more than 536870912"},
         {"preview_gigabyte", "Dataset \"/Images/32x32\" declares 1073741824 bytes, more than 69632"},
         {"em_records_million", "Dataset " + sweep + "SensorEM\" declares 10000000 records, more than 1037"},

@@ -76,6 +76,24 @@ def patch_chunk(path, samples, ascans, new_ascans):
         f.write(data[:match.start()] + patched + data[match.end():])
 
 
+def patch_integer_size(path, dataset, size):
+    """Declares the dataset's 16-bit integers size bytes wide, as a damaged
+    byte can: the first 16-bit integer datatype message (version 1, integer,
+    signed, 2 bytes, offset 0, precision 16) after the dataset's object header
+    gets the new size."""
+    with h5py.File(path, "r") as f:
+        header = h5py.h5o.get_info(f[dataset].id).addr
+    with open(path, "rb") as f:
+        data = f.read()
+    message = b"\x10\x08\x00\x00" + struct.pack("<I", 2) + struct.pack("<HH", 0, 16)
+    at = data.find(message, header)
+    if at < 0:
+        sys.exit("no 16-bit integer type after the header of %s in %s" % (dataset, path))
+    patched = b"\x10\x08\x00\x00" + struct.pack("<I", size) + struct.pack("<HH", 0, 16)
+    with open(path, "wb") as f:
+        f.write(data[:at] + patched + data[at + len(message):])
+
+
 os.makedirs(OUT, exist_ok=True)
 redeclare(copy("latest_quick.zscan", "bscan_square"), SWEEP + "/TX1RX1", (16384, 16384), "<i2", (256, 256))
 redeclare(copy("latest_quick.zscan", "bscan_tall"), SWEEP + "/TX1RX1", (2 ** 27, 2), "<i2", (4096, 2))
@@ -92,3 +110,4 @@ with h5py.File(copy("latest_quick.zscan", "em_records_packed"), "r+") as f:
 patch_member_offset(copy("latest_quick.zscan", "em_member_outside"), "T_Z3X4", 80, 1073741840)
 patch_member_offset(copy("v1.0.0.0.zscan", "properties_member_outside"), "Duration", 32, 1073741840)
 patch_chunk(copy("latest_quick.zscan", "bscan_chunk_wider"), 16, 13, 262157)
+patch_integer_size(copy("latest_quick.zscan", "bscan_huge_integers"), SWEEP + "/TX1RX1", 16777232)

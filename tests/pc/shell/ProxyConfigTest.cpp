@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -129,6 +130,19 @@ TEST(ProxyConfigFields, PortAndServerRules) {
     EXPECT_EQ(config.GetServerAndPort(), ":65535");
     config.SetServer("10.0.0.1");
     EXPECT_EQ(config.GetServerAndPort(), "10.0.0.1:65535");
+}
+
+TEST(ProxyConfigFields, PortFieldText) {
+    struct Case {
+        const char* text;
+        std::optional<int> port;
+    };
+    // Pasted text reaches the field unfiltered, so OK sees any of these.
+    const Case cases[] = {{"", 0},       {"0", 0},      {"3128", 3128},      {"65535", 65535},
+                          {"65536", {}}, {"70000", {}}, {"99999999999", {}}, {"8o8o", {}},
+                          {"-1", {}},    {" 80", {}},   {"+80", {}},         {"00080", 80}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ProxyConfig::ReadPortText(c.text), c.port) << c.text;
 }
 
 // Records the order of writes and fails the write of one key. wxFileConfig

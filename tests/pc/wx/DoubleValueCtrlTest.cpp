@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/sizer.h>
+#include <wx/uiaction.h>
 
 #include <clocale>
 #include <string>
@@ -15,9 +16,8 @@ namespace {
 using KdGuiTest::Pump;
 using KdGuiTest::TestFrame;
 
-// Sends a key to the text field as the toolkit does. Keys sent through the
-// X server (xdotool) reach the field under Xvfb only now and then, so the
-// field gets them directly.
+// Sends a key to the text field as the toolkit does, for the cases that only
+// need the control's key handling (RealKeys* tests go through the X server).
 void PressKey(wxWindow* field, int key, int modifiers = wxMOD_NONE) {
     wxKeyEvent event(wxEVT_CHAR_HOOK);
     event.m_keyCode = key;
@@ -52,9 +52,11 @@ protected:
         ASSERT_EQ(spin_->GetTextCtrl()->GetValue(), "100.0");
     }
 
+    // Outlives the frame: closing it takes the focus from the field, which
+    // commits the text and may report a change.
+    std::vector<wxSpinEvent> events_;
     TestFrame frame_;
     wxSpinCtrlDbl* spin_ = nullptr;
-    std::vector<wxSpinEvent> events_;
 };
 
 TEST_F(SpinFixture, ModifiedArrowAndPageKeysStepByMultiples) {
@@ -113,11 +115,46 @@ TEST_F(SpinFixture, EscapeRestoresAndEnterCommitsTypedText) {
     EXPECT_EQ(events_.size(), 1u);
 }
 
+// Keys through the X server, as a user types them: the validator filters the
+// characters before the field sees them, the control steps on the modified
+// arrow and page keys, Escape puts back the value's text.
+TEST_F(SpinFixture, RealKeysThroughTheXServer) {
+    wxTextCtrl* field = spin_->GetTextCtrl();
+    KdGuiTest::ClickOn(*field);
+    wxUIActionSimulator input;
+    struct Step {
+        const char* typed;
+        int key;
+        int modifiers;
+        const char* shown;
+        double value;
+    };
+    const Step steps[] = {
+        {"7a2x.5q", 0, 0, "72.5", 100},                          // letters but the exponent's are swallowed
+        {"", WXK_UP, wxMOD_SHIFT | wxMOD_CONTROL, "82.5", 82.5}, // typed text applied, then 20 increments
+        {"", WXK_PAGEDOWN, wxMOD_ALT, "-417.5", -417.5},         // 1000 increments down
+        {"9", WXK_ESCAPE, 0, "-417.5", -417.5},                  // Escape restores the text
+        {"1,5", 0, 0, "15", -417.5},                             // a comma is no decimal point here
+    };
+    for (const Step& step : steps) {
+        if (*step.typed) {
+            field->SelectAll();
+            input.Text(step.typed);
+        }
+        if (step.key != 0)
+            input.Char(step.key, step.modifiers);
+        Pump(250);
+        EXPECT_EQ(field->GetValue(), step.shown) << step.typed << " " << step.key;
+        EXPECT_DOUBLE_EQ(spin_->GetValue(), step.value) << step.typed << " " << step.key;
+    }
+}
+
 TEST(SliderCtrlDbl, KeysAndTypedTextOnTheSlider) {
+    // Outlives the frame, whose closing commits the field's text.
+    std::vector<long> finals;
     TestFrame frame;
     auto* slider = new wxSliderCtrlDbl(frame.Get(), 13601, wxEmptyString, wxPoint(10, 60), wxSize(300, -1), 0,
                                        0, 1, 0, 0.6, 1);
-    std::vector<long> finals;
     slider->Bind(wxEVT_COMMAND_SLIDER_UPDATED,
                  [&](wxCommandEvent& event) { finals.push_back(event.GetExtraLong()); });
     EXPECT_EQ(slider->GetSlider()->GetMax(), 2);
@@ -130,8 +167,13 @@ TEST(SliderCtrlDbl, KeysAndTypedTextOnTheSlider) {
     slider->SetRange(0, 10);
     slider->SetIncrementAndDigits(0.1, -1);
     EXPECT_EQ(slider->GetFormat(), "%.1lf");
-    TypeText(slider->GetTextCtrl(), "1.23456");
-    PressKey(slider->GetTextCtrl(), WXK_RETURN);
+    // Through the X server: the letter is swallowed, Return commits.
+    KdGuiTest::ClickOn(*slider->GetTextCtrl());
+    slider->GetTextCtrl()->SelectAll();
+    wxUIActionSimulator input;
+    input.Text("1.23x456");
+    input.Char(WXK_RETURN);
+    Pump(250);
     EXPECT_NEAR(slider->GetValue(), 1.2345, 1e-12);
     EXPECT_EQ(slider->GetTextCtrl()->GetValue(), "1.2");
     ASSERT_FALSE(finals.empty());
@@ -159,9 +201,16 @@ TEST(SpinCtrlDbl, DecimalCommaUnderAGermanLocale) {
                                  10, 2.5, 0.5, -1));
         spin->SetDigits(1, wxSpinCtrlDbl::Notation::Fixed);
         EXPECT_EQ(spin->GetTextCtrl()->GetValue(), "2,5");
-        TypeText(spin->GetTextCtrl(), "3,5");
-        wxCommandEvent enter(wxEVT_TEXT_ENTER, spin->GetTextCtrl()->GetId());
-        spin->GetTextCtrl()->GetEventHandler()->ProcessEvent(enter);
+        // Typed through the X server: here the comma is the decimal
+        // separator and the point is swallowed like a letter.
+        KdGuiTest::ClickOn(*spin->GetTextCtrl());
+        spin->GetTextCtrl()->SelectAll();
+        wxUIActionSimulator input;
+        input.Text("3.,5");
+        Pump(200);
+        EXPECT_EQ(spin->GetTextCtrl()->GetValue(), "3,5");
+        input.Char(WXK_RETURN);
+        Pump(200);
         EXPECT_DOUBLE_EQ(spin->GetValue(), 3.5);
         EXPECT_EQ(spin->GetTextCtrl()->GetValue(), "3,5");
     }

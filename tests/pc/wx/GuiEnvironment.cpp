@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/apptrait.h>
 #include <wx/dialog.h>
+#include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <chrono>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -45,6 +50,15 @@ TestFrame::~TestFrame() {
 }
 
 void Pump(int milliseconds) {
+    // Pending and Dispatch serve the running loop only; in a test body, where
+    // none runs, the X server's events (real keys among them) would wait, so
+    // a loop of our own stands in for the while.
+    std::unique_ptr<wxEventLoopBase> loop;
+    std::optional<wxEventLoopActivator> active;
+    if (wxEventLoopBase::GetActive() == nullptr) {
+        loop.reset(wxTheApp->GetTraits()->CreateEventLoop());
+        active.emplace(loop.get());
+    }
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (std::chrono::steady_clock::now() < end) {
         wxTheApp->ProcessPendingEvents();
@@ -53,6 +67,18 @@ void Pump(int milliseconds) {
         wxTheApp->ProcessIdle();
         wxMilliSleep(10);
     }
+}
+
+void PointAt(wxWindow& window) {
+    const wxRect rect = window.GetScreenRect();
+    wxUIActionSimulator().MouseMove(rect.GetPosition() + wxSize(rect.width / 2, rect.height / 2));
+    Pump(100);
+}
+
+void ClickOn(wxWindow& window) {
+    PointAt(window);
+    wxUIActionSimulator().MouseClick();
+    Pump(100);
 }
 
 int ShowModalWith(wxDialog& dialog, const std::function<void()>& input) {

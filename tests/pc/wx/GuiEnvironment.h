@@ -26,6 +26,14 @@ private:
 // Processes pending events until the X server has delivered what was sent.
 void Pump(int milliseconds = 150);
 
+// Puts the pointer over the middle of the window. Without a window manager
+// the X server gives the keyboard to the window under the pointer, so real
+// keys reach a window only while the pointer is over it.
+void PointAt(wxWindow& window);
+
+// Points at the window and clicks the left button there.
+void ClickOn(wxWindow& window);
+
 // Shows a dialog modally and runs `input` once its loop runs; a dialog still
 // open after five seconds ends with -1.
 int ShowModalWith(wxDialog& dialog, const std::function<void()>& input);

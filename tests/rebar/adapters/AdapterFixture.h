@@ -1,7 +1,7 @@
 #pragma once
 
+#include "rebar/factory/VKF_Library.h"
 #include "rebar/vkf/RZVKFDataHolder.h"
-#include "rebar/vkf/VKF_Library.h"
 #include "tests/rebar/kernel/FakeKernel.h"
 
 #include <memory>

@@ -108,7 +108,7 @@ TEST(RZXAGeneric, ReadingTheSoundLeavesASlotOfOtherContentAlone) {
     Generic g;
     VKF::VKF_Dir* slot = g.adapter.CreateSubFile(g.Root(), 1025, 1);
     ASSERT_NE(slot, nullptr);
-    slot->InsertNode(new VKF::XT_RAWDATA, true);
+    slot->InsertNode(std::make_unique<VKF::XT_RAWDATA>(), true);
     g.kernel.holder->ClearModified();
 
     EXPECT_FALSE(g.adapter.HasSound());

@@ -1,10 +1,10 @@
 #include "rebar/builders/RZDirBuilders.h"
+#include "rebar/factory/VKF_Library.h"
 #include "rebar/tags/XT_TextTags.h"
 #include "rebar/vkf/ARAWDATA.h"
 #include "rebar/vkf/RZReaderVKF.h"
 #include "rebar/vkf/RZVKFDataHolder.h"
 #include "rebar/vkf/VKF_Dir.h"
-#include "rebar/vkf/VKF_Library.h"
 #include "rebar/vkf/XT_SCANTYPE.h"
 #include "tests/rebar/vkf/VkfTestFiles.h"
 
@@ -83,7 +83,7 @@ TEST(DirBuilders, BuildingTwiceReplacesTheNodesAndKeepsOthers) {
         VKF::VKF_DirChain directory = VKF::MakeDirChain();
         auto stranger = std::make_unique<VKF::XT_DESCRIPTION>();
         stranger->SetText("kept");
-        ASSERT_TRUE(directory->InsertNode(stranger.release(), true));
+        ASSERT_TRUE(directory->InsertNode(std::move(stranger), true));
         auto builder = c.make(directory.get(), &library);
         ASSERT_TRUE(builder->Build());
         const std::uint32_t nodes = directory->GetNodeCount();
@@ -119,6 +119,9 @@ class EmptyLibrary : public VKF::AVKF_Library {
 public:
     std::unique_ptr<VKF::VKF_Node> CreateTag(std::uint32_t) override { return nullptr; }
     std::unique_ptr<VKF::ARAWDATA> CreateRawData(std::uint32_t, std::uint32_t) override { return nullptr; }
+    std::unique_ptr<VKF::ARAWDATA> CreateOpaqueRawData(std::uint32_t, std::uint32_t) override {
+        return nullptr;
+    }
 };
 
 TEST(DirBuilders, NodesTheLibraryCannotMakeFailTheBuild) {

@@ -2,10 +2,10 @@
 #include "rebar/builders/RZDirBuilders.h"
 #include "rebar/core/RZKernel.h"
 #include "rebar/core/RZVKFReaderWriter.h"
+#include "rebar/factory/VKF_Library.h"
 #include "rebar/records/ScanLayouts.h"
 #include "rebar/vkf/RZVKFDataHolder.h"
 #include "rebar/vkf/RZWriterVKF.h"
-#include "rebar/vkf/VKF_Library.h"
 #include "tests/rebar/vkf/VkfTestFiles.h"
 
 #include <gtest/gtest.h>

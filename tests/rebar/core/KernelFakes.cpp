@@ -55,7 +55,7 @@ public:
     using Worker::Run;
     using Worker::Worker;
     bool HasResults() override { return false; }
-    bool IsAnalysable() override { return true; }
+    bool HasResultEntries() override { return true; }
     void Run() override {}
 };
 
@@ -68,7 +68,7 @@ public:
     bool IsCalibrationUsed() override { return false; }
     void Run() override {}
     void Reset() override {}
-    std::int32_t GetCalibrationState() override { return state_; }
+    std::int32_t GetResult() override { return state_; }
 
 private:
     std::int32_t state_;
@@ -148,10 +148,10 @@ void WriteScanFile(const std::string& path, std::uint32_t scanType, const std::s
     MIREL::RZVKFDataHolder holder;
     auto type = std::make_unique<VKF::XT_SCANTYPE>();
     type->SetValue(scanType);
-    holder.InsertNode(type.release(), false);
+    holder.InsertNode(std::move(type), false);
     auto text = std::make_unique<VKF::XT_LOCATION>();
     text->SetText(location);
-    holder.InsertNode(text.release(), false);
+    holder.InsertNode(std::move(text), false);
     VkfTest::WriteDocument(holder, path);
 }
 

@@ -3,11 +3,11 @@
 #include "rebar/builders/RZDirBuilders.h"
 #include "rebar/core/IRZInfoSink.h"
 #include "rebar/core/RZKernel.h"
+#include "rebar/factory/VKF_Library.h"
 #include "rebar/tags/XT_DATETIME.h"
 #include "rebar/tags/XT_DEVICE_SERIALNUM.h"
 #include "rebar/vkf/RZVKFDataHolder.h"
 #include "rebar/vkf/RZWriterVKF.h"
-#include "rebar/vkf/VKF_Library.h"
 #include "rebar/vkf/XT_SCANTYPE.h"
 #include "tests/rebar/vkf/VkfTestFiles.h"
 
@@ -53,7 +53,7 @@ void WriteInfoFile(const std::string& path, std::uint32_t kind) {
     default: {
         auto scanType = std::make_unique<VKF::XT_SCANTYPE>();
         scanType->SetValue(kind);
-        root->InsertNode(scanType.release(), true);
+        root->InsertNode(std::move(scanType), true);
     }
     }
     if (builder) {
@@ -67,10 +67,10 @@ void WriteInfoFile(const std::string& path, std::uint32_t kind) {
     adapter.SetCustomer("Kunde \xE2\x82\xAC");
     auto serial = std::make_unique<VKF::XT_DEVICE_SERIALNUM>();
     serial->SetText("O-1234" + std::to_string(kind));
-    root->InsertNode(serial.release(), true);
+    root->InsertNode(std::move(serial), true);
     auto date = std::make_unique<VKF::XT_DATETIME>();
     date->SetDateTime(2011, 3, 14 + static_cast<int>(kind), 9, 26, 53);
-    root->InsertNode(date.release(), true);
+    root->InsertNode(std::move(date), true);
     if (kind == 4) {
         ASSERT_TRUE(MIREL::RZXAImageScanGeneric(&kernel).CreateThumbnail());
     }

@@ -1,11 +1,11 @@
 #include "rebar/core/RZKernel.h"
 #include "rebar/commands/RZCommandHandler.h"
 #include "rebar/core/RZVKFReaderWriter.h"
+#include "rebar/factory/VKF_Library.h"
 #include "rebar/kernel/CommandInterfaces.h"
 #include "rebar/kernel/RZStatusHolder.h"
 #include "rebar/tags/XT_TextTags.h"
 #include "rebar/vkf/RZVKFDataHolder.h"
-#include "rebar/vkf/VKF_Library.h"
 #include "tests/rebar/core/KernelFakes.h"
 #include "tests/rebar/vkf/VkfTestFiles.h"
 #include "tests/support/Capture.h"
@@ -311,7 +311,7 @@ TEST(RZKernel, ModifiedDocumentIsSavedOnCloseOnlyWhenTheUserAgrees) {
         const auto before = VkfTest::ReadFileBytes(k.path);
         auto comment = std::make_unique<VKF::XT_COMMENT>();
         comment->SetText("checked");
-        k.kernel.GetDataHolder()->InsertNode(comment.release(), true);
+        k.kernel.GetDataHolder()->InsertNode(std::move(comment), true);
         k.kernel.GetDataHolder()->NotifyChanged();
         k.kernel.Close();
         EXPECT_EQ(user.questions, 1) << answer;

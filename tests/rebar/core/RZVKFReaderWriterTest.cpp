@@ -1,5 +1,5 @@
 #include "rebar/core/RZVKFReaderWriter.h"
-#include "rebar/kernel/ARZReader.h"
+#include "rebar/vkf/ARZReader.h"
 #include "rebar/vkf/RZVKFDataHolder.h"
 #include "tests/rebar/core/KernelFakes.h"
 #include "tests/rebar/vkf/VkfTestFiles.h"

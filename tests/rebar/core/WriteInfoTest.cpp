@@ -2,10 +2,10 @@
 #include "rebar/builders/RZDirBuilders.h"
 #include "rebar/core/RZActiveInfo.h"
 #include "rebar/core/RZKernel.h"
+#include "rebar/factory/VKF_Library.h"
 #include "rebar/tags/XT_DEVICE_SERIALNUM.h"
 #include "rebar/vkf/RZVKFDataHolder.h"
 #include "rebar/vkf/RZWriterVKF.h"
-#include "rebar/vkf/VKF_Library.h"
 #include "tests/rebar/vkf/VkfTestFiles.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +54,7 @@ void WriteScan(const std::string& path) {
     ASSERT_TRUE(MIREL::RZDirBuilderImagescan(root, kernel.GetLibrary()).Build());
     auto serial = std::make_unique<VKF::XT_DEVICE_SERIALNUM>();
     serial->SetText("O-55555");
-    root->InsertNode(serial.release(), true);
+    root->InsertNode(std::move(serial), true);
     MIREL::RZXAGeneric adapter(&kernel);
     adapter.SetLocation("old place");
     adapter.SetComment("keep me");

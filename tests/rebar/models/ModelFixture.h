@@ -1,11 +1,11 @@
 #pragma once
 
 #include "rebar/core/RZKernel.h"
+#include "rebar/factory/VKF_Library.h"
 #include "rebar/kernel/DocumentModules.h"
 #include "rebar/kernel/IKernelUserInterface.h"
 #include "rebar/kernel/ProcessingInterfaces.h"
 #include "rebar/vkf/RZVKFDataHolder.h"
-#include "rebar/vkf/VKF_Library.h"
 
 #include <memory>
 #include <vector>
@@ -30,9 +30,9 @@ public:
     const char* GetName() const override { return "Analysis.Fake"; }
     void AttachToKernel() override {}
     bool HasResults() override { return false; }
-    bool IsAnalysable() override { return false; }
+    bool HasResultEntries() override { return false; }
     void Run() override {}
-    std::uint8_t GetStateByte() override { return 7; }
+    std::uint8_t GetProgress() override { return 7; }
     void CalibrationUsed() override { calls.push_back("used"); }
     void CalibrationReset() override { calls.push_back("reset"); }
     std::vector<std::string> calls;

@@ -29,7 +29,7 @@ std::uint8_t* KnowledgeOf(ImageDocument& document) {
 void SetDeviceSerial(MIREL::RZKernel& kernel, const std::string& serial) {
     auto node = std::make_unique<VKF::XT_DEVICE_SERIALNUM>();
     node->SetText(serial);
-    kernel.GetDataHolder()->GetDirectory()->InsertNode(node.release(), true);
+    kernel.GetDataHolder()->GetDirectory()->InsertNode(std::move(node), true);
 }
 
 TEST(RZModImageScan, TheEffectiveIndexOfALayerFollowsItsUseFlag) {

@@ -2,12 +2,12 @@
 
 #include "rebar/adapters/RZXAImageScan.h"
 #include "rebar/core/RZKernel.h"
+#include "rebar/factory/VKF_Library.h"
 #include "rebar/kernel/IKernelUserInterface.h"
 #include "rebar/records/RecordFields.h"
 #include "rebar/tags/XT_NumberTags.h"
 #include "rebar/vkf/RZVKFDataHolder.h"
 #include "rebar/vkf/VKF_Dir.h"
-#include "rebar/vkf/VKF_Library.h"
 
 #include <memory>
 #include <string>
@@ -56,7 +56,7 @@ template <typename Builder, typename Adapter, typename Processing, typename Mode
         if (!tag) {
             auto node = std::make_unique<VKF::XT_SCANORIGIN>();
             tag = node.get();
-            target->InsertNode(node.release(), true);
+            target->InsertNode(std::move(node), true);
         }
         tag->SetValue(corner);
         kernel.ConnectModules();

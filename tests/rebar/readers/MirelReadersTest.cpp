@@ -51,7 +51,7 @@ protected:
 
     void FillStaleDocument() {
         auto tag = std::make_unique<VKF::XT_LOCATION>();
-        holder_.GetDirectory()->InsertNode(tag.release(), true);
+        holder_.GetDirectory()->InsertNode(std::move(tag), true);
     }
 
     VKF::VKF_Dir* Root() const { return holder_.GetDirectory(); }

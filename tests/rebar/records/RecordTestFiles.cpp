@@ -1,8 +1,8 @@
 #include "RecordTestFiles.h"
 
-#include "rebar/kernel/AVKF_Visitor.h"
+#include "rebar/factory/VKF_Library.h"
+#include "rebar/vkf/AVKF_Visitor.h"
 #include "rebar/vkf/RZReaderVKF.h"
-#include "rebar/vkf/VKF_Library.h"
 
 #include <random>
 
@@ -14,7 +14,7 @@ std::unique_ptr<MIREL::RZVKFDataHolder> DocumentOf(std::vector<std::unique_ptr<V
     for (auto& record : records) {
         list->AddRecord(std::move(record));
     }
-    holder->InsertNode(list.release(), false);
+    holder->InsertNode(std::move(list), false);
     return holder;
 }
 

@@ -1,3 +1,4 @@
+#include "rebar/factory/VKF_Library.h"
 #include "rebar/tags/XT_DATETIME.h"
 #include "rebar/tags/XT_DEVICE_SERIALNUM.h"
 #include "rebar/tags/XT_DIAMETERINDEX.h"
@@ -9,7 +10,6 @@
 #include "rebar/tags/XT_TextTags.h"
 #include "rebar/vkf/ARAWDATA.h"
 #include "rebar/vkf/RZReaderVKF.h"
-#include "rebar/vkf/VKF_Library.h"
 #include "rebar/vkf/XT_RAWDATA.h"
 #include "rebar/vkf/XT_SCANTYPE.h"
 #include "rebar/vkf/XT_SUBFILETYPE.h"
@@ -101,7 +101,7 @@ VKF::VKF_DirChain ScanTypeChain(std::uint32_t scanType) {
     VKF::VKF_DirChain chain = VKF::MakeDirChain();
     auto node = std::make_unique<VKF::XT_SCANTYPE>();
     node->SetValue(scanType);
-    chain->InsertNode(node.release(), false);
+    chain->InsertNode(std::move(node), false);
     return chain;
 }
 
@@ -182,7 +182,7 @@ TEST(Tags, EveryTagRoundTripsWithDefaultAndChangedValue) {
                 c.change(node.get());
                 EXPECT_EQ(Describe(node.get()), c.changed) << c.id;
             }
-            ASSERT_TRUE(written.InsertNode(node.release(), false)) << c.id;
+            ASSERT_TRUE(written.InsertNode(std::move(node), false)) << c.id;
         }
         const std::string path = folder.Path("tags.vkf");
         ASSERT_TRUE(VkfTest::WriteDocument(written, path));
@@ -313,7 +313,7 @@ std::uint32_t StoredValueOf(const VKF::VKF_Node& node) {
     // The node is lent to a document for the write and taken back after it.
     const std::string path = folder.Path("packed.vkf");
     MIREL::RZVKFDataHolder source;
-    source.InsertNode(const_cast<VKF::VKF_Node*>(&node), false);
+    source.InsertNode(std::unique_ptr<VKF::VKF_Node>(const_cast<VKF::VKF_Node*>(&node)), false);
     const bool written = VkfTest::WriteDocument(source, path);
     source.GetDirectory()->RemoveNode(const_cast<VKF::VKF_Node*>(&node), false);
     EXPECT_TRUE(written);

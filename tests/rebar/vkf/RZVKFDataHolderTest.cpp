@@ -30,7 +30,7 @@ TEST(RZVKFDataHolder, ScanTypesFromNineThousandNineHundredNinetyNineUpReportNone
         MIREL::RZVKFDataHolder holder;
         auto scanType = std::make_unique<VKF::XT_SCANTYPE>();
         scanType->SetValue(c.stored);
-        holder.InsertNode(scanType.release(), false);
+        holder.InsertNode(std::move(scanType), false);
         EXPECT_EQ(holder.GetScanType(), c.reported) << c.stored;
     }
 }
@@ -38,7 +38,7 @@ TEST(RZVKFDataHolder, ScanTypesFromNineThousandNineHundredNinetyNineUpReportNone
 TEST(RZVKFDataHolder, ResetDirectoryEmptiesTheSameFirstDirectory) {
     MIREL::RZVKFDataHolder holder;
     VKF::VKF_Dir* first = holder.GetDirectory();
-    holder.InsertNode(new VkfTest::AnyTag(273, VKF::VT_ASCII), false);
+    holder.InsertNode(std::make_unique<VkfTest::AnyTag>(273, VKF::VT_ASCII), false);
     auto* second = new VKF::VKF_Dir;
     second->Link(first, nullptr);
     holder.SetModified();
@@ -63,7 +63,7 @@ TEST(RZVKFDataHolder, OnlyNotifyChangedTellsTheObservers) {
 
 TEST(RZVKFDataHolder, RemovingAMissingTagChangesNothing) {
     MIREL::RZVKFDataHolder holder;
-    holder.InsertNode(new VkfTest::AnyTag(273, VKF::VT_ASCII), false);
+    holder.InsertNode(std::make_unique<VkfTest::AnyTag>(273, VKF::VT_ASCII), false);
     EXPECT_FALSE(holder.RemoveTag(280, true));
     EXPECT_EQ(holder.GetNodeCount(), 1u);
     EXPECT_TRUE(holder.RemoveTag(273, true));

@@ -24,11 +24,7 @@ bool Insert(VKF_Dir& directory, std::uint16_t tag, bool replace = false, AnyTag*
     if (inserted) {
         *inserted = node.get();
     }
-    if (!directory.InsertNode(node.get(), replace)) {
-        return false;
-    }
-    node.release();
-    return true;
+    return static_cast<bool>(directory.InsertNode(std::move(node), replace));
 }
 
 TEST(VKF_Dir, NodesKeepAscendingTagOrder) {
@@ -52,8 +48,13 @@ TEST(VKF_Dir, ATakenTagIsReplacedOnlyOnRequest) {
     ASSERT_TRUE(Insert(directory, 283, true, &second));
     EXPECT_EQ(directory.GetNodeCount(), 1u);
     EXPECT_EQ(directory.FindNode(283), second);
-    EXPECT_FALSE(directory.InsertNode(second, true)) << "the node already in place";
+    VKF::VKF_NodeInsertion refused =
+        directory.InsertNode(std::make_unique<AnyTag>(283, VKF::VT_SHORT), false);
+    EXPECT_FALSE(refused);
+    ASSERT_NE(refused.refused, nullptr) << "a refused node comes back";
+    EXPECT_EQ(refused.refused->GetDirectory(), nullptr);
     EXPECT_EQ(directory.FindNode(283), second);
+    EXPECT_FALSE(directory.InsertNode(nullptr, true));
 }
 
 TEST(VKF_Dir, TagZeroIsNeverFoundAndIdsCompareInSixteenBits) {
@@ -69,7 +70,9 @@ TEST(VKF_Dir, NodesMoveBetweenDirectoriesAndLeaveWhenDeleted) {
     VKF_Dir from, to;
     AnyTag* node = nullptr;
     ASSERT_TRUE(Insert(from, 273, false, &node));
-    ASSERT_TRUE(to.InsertNode(node, false));
+    // A node still listed in its directory (as when its owner lets it go
+    // without removing it) leaves that directory.
+    ASSERT_TRUE(to.InsertNode(std::unique_ptr<VKF::VKF_Node>(node), false));
     EXPECT_EQ(from.GetNodeCount(), 0u);
     EXPECT_EQ(node->GetDirectory(), &to);
     delete node; // a node deleted from outside takes itself out
@@ -117,7 +120,7 @@ TEST(VKF_Dir, SubFilesLiveInTheSubFileTag) {
     VKF::VKF_DirChain chain = VKF::MakeDirChain();
     auto scanType = std::make_unique<VKF::XT_SCANTYPE>();
     scanType->SetValue(1026);
-    ASSERT_TRUE(chain->InsertNode(scanType.release(), false));
+    ASSERT_TRUE(chain->InsertNode(std::move(scanType), false));
     ASSERT_TRUE(directory.SetSubFile(3, std::move(chain)));
     ASSERT_TRUE(directory.HasNode(VKF::XT_SUBFILETYPE::kTagId));
     EXPECT_EQ(directory.GetSubFileCount(), 1u);

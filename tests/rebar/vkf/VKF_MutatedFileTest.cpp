@@ -29,15 +29,17 @@ protected:
     Bytes GoodFile() {
         using Section = VkfTest::ContainerRecord::Section;
         MIREL::RZVKFDataHolder source;
-        source.InsertNode(AnyTag::Text(273, "a name long enough").release(), false);
-        source.InsertNode(new AnyTag(264, VKF::VT_SHORT, std::vector<std::uint16_t>{1, 2, 3}), false);
+        source.InsertNode(AnyTag::Text(273, "a name long enough"), false);
+        source.InsertNode(std::make_unique<AnyTag>(264, VKF::VT_SHORT, std::vector<std::uint16_t>{1, 2, 3}),
+                          false);
         auto list = std::make_unique<VKF::XT_RAWDATA>();
         list->AddRecord(std::make_unique<VkfTest::BlockRecord>(4, 0, Bytes(40, 7)));
         list->AddRecord(std::make_unique<VkfTest::ContainerRecord>(std::vector<Section>{
             {true, 2, {std::string("a\0", 2), std::string("b\0", 2)}}, {false, 0, {"free", "items"}}}));
-        source.InsertNode(list.release(), false);
+        source.InsertNode(std::move(list), false);
         VKF::VKF_DirChain chain = VKF::MakeDirChain();
-        chain->InsertNode(new AnyTag(258, VKF::VT_LONG, std::vector<std::uint32_t>{1, 2}), false);
+        chain->InsertNode(std::make_unique<AnyTag>(258, VKF::VT_LONG, std::vector<std::uint32_t>{1, 2}),
+                          false);
         source.SetSubFile(3, std::move(chain));
         EXPECT_TRUE(VkfTest::WriteDocument(source, path_));
         return VkfTest::ReadFileBytes(path_);

@@ -38,34 +38,37 @@ PythonResult RunPythonReader(const std::string& path) {
 void AddScanType(VKF::VKF_Dir* directory, std::uint32_t value) {
     auto node = std::make_unique<VKF::XT_SCANTYPE>();
     node->SetValue(value);
-    directory->InsertNode(node.release(), false);
+    directory->InsertNode(std::move(node), false);
 }
 
 TEST(VKF_PythonReader, ParsesEveryKindOfValueWeWrite) {
     using Section = VkfTest::ContainerRecord::Section;
     MIREL::RZVKFDataHolder holder;
     AddScanType(holder.GetDirectory(), 4);
-    holder.InsertNode(AnyTag::Text(273, "Deck 3, bay 12").release(), false);
-    holder.InsertNode(AnyTag::Text(274, "abc", VKF::VT_UTF8).release(), false);
-    holder.InsertNode(new AnyTag(260, VKF::VT_FRACTION, std::vector<VKF::VKF_Fraction>{{2, 3}}), false);
-    holder.InsertNode(new AnyTag(262, VKF::VT_SLONG, std::vector<std::int32_t>{-40}), false);
-    holder.InsertNode(new AnyTag(264, VKF::VT_SHORT, std::vector<std::uint16_t>{1, 2, 3}), false);
-    holder.InsertNode(new AnyTag(268, VKF::VT_FLOAT, std::vector<float>{1.5f}), false);
-    holder.InsertNode(new AnyTag(269, VKF::VT_DOUBLE, std::vector<double>{-0.25, 8}), false);
-    holder.InsertNode(new AnyTag(270, VKF::VT_BYTE, Bytes{1, 2, 3, 4, 5}), false);
-    holder.InsertNode(new AnyTag(272, VKF::VT_SRATIONAL, std::vector<VKF::VKF_SRational>{{-1, 3}}), false);
+    holder.InsertNode(AnyTag::Text(273, "Deck 3, bay 12"), false);
+    holder.InsertNode(AnyTag::Text(274, "abc", VKF::VT_UTF8), false);
+    holder.InsertNode(std::make_unique<AnyTag>(260, VKF::VT_FRACTION, std::vector<VKF::VKF_Fraction>{{2, 3}}),
+                      false);
+    holder.InsertNode(std::make_unique<AnyTag>(262, VKF::VT_SLONG, std::vector<std::int32_t>{-40}), false);
+    holder.InsertNode(std::make_unique<AnyTag>(264, VKF::VT_SHORT, std::vector<std::uint16_t>{1, 2, 3}),
+                      false);
+    holder.InsertNode(std::make_unique<AnyTag>(268, VKF::VT_FLOAT, std::vector<float>{1.5f}), false);
+    holder.InsertNode(std::make_unique<AnyTag>(269, VKF::VT_DOUBLE, std::vector<double>{-0.25, 8}), false);
+    holder.InsertNode(std::make_unique<AnyTag>(270, VKF::VT_BYTE, Bytes{1, 2, 3, 4, 5}), false);
+    holder.InsertNode(
+        std::make_unique<AnyTag>(272, VKF::VT_SRATIONAL, std::vector<VKF::VKF_SRational>{{-1, 3}}), false);
     auto list = std::make_unique<VKF::XT_RAWDATA>();
     list->AddRecord(std::make_unique<VkfTest::BlockRecord>(4, 0, Bytes{0xAB, 0xCD, 0xEF, 0x01, 0x02}));
     list->AddRecord(std::make_unique<VkfTest::BlockRecord>(6, 0));
     list->AddRecord(std::make_unique<VkfTest::ContainerRecord>(std::vector<Section>{
         {true, 3, {std::string("ab\0", 3), std::string("cd\0", 3)}}, {false, 0, {"hello", "", "xyz"}}}));
     list->AddRecord(nullptr);
-    holder.InsertNode(list.release(), false);
+    holder.InsertNode(std::move(list), false);
     VKF::VKF_DirChain chain = VKF::MakeDirChain();
     AddScanType(chain.get(), 1026);
     auto* next = new VKF::VKF_Dir;
     next->Link(chain.get(), nullptr);
-    next->InsertNode(AnyTag::Text(283, "second directory").release(), false);
+    next->InsertNode(AnyTag::Text(283, "second directory"), false);
     holder.SetSubFile(2, std::move(chain));
     holder.SetSubFile(5, VKF::MakeDirChain()); // an empty chain: a header and nothing else
 

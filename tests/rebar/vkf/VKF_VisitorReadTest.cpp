@@ -24,7 +24,7 @@ VKF::VKF_DirChain ScanTypeChain(std::uint32_t scanType) {
     VKF::VKF_DirChain chain = VKF::MakeDirChain();
     auto node = std::make_unique<VKF::XT_SCANTYPE>();
     node->SetValue(scanType);
-    chain->InsertNode(node.release(), false);
+    chain->InsertNode(std::move(node), false);
     return chain;
 }
 
@@ -66,7 +66,7 @@ TEST_F(VKF_VisitorRead, EveryValueTypeRoundTrips) {
     tags.push_back(std::make_unique<AnyTag>(269, VKF::VT_DOUBLE, std::vector<double>{3.141592653589793}));
     MIREL::RZVKFDataHolder source;
     for (auto& tag : tags) {
-        ASSERT_TRUE(source.InsertNode(tag.release(), false));
+        ASSERT_TRUE(source.InsertNode(std::move(tag), false));
     }
     ASSERT_TRUE(RoundTrip(source));
     ASSERT_EQ(holder_.GetNodeCount(), source.GetNodeCount());
@@ -176,7 +176,7 @@ TEST_F(VKF_VisitorRead, AnEmptyRecordIsNotStoredAndSoNotReadBack) {
     list->AddRecord(std::make_unique<VkfTest::BlockRecord>(4, 0));
     list->AddRecord(std::make_unique<VkfTest::BlockRecord>(4, 0, Bytes{1, 2, 3, 4, 5, 6, 7, 8}));
     list->AddRecord(std::make_unique<VkfTest::BlockRecord>(99, 0, Bytes{1, 2, 3, 4, 5, 6}));
-    source.InsertNode(list.release(), false);
+    source.InsertNode(std::move(list), false);
     ASSERT_TRUE(RoundTrip(source));
     auto* read = dynamic_cast<VKF::XT_RAWDATA*>(holder_.FindTag(287));
     ASSERT_NE(read, nullptr);
@@ -243,7 +243,7 @@ TEST_F(VKF_VisitorRead, InfoOnlyReadsTheInfoSubFilesAndRawDataOnlyInside) {
     const auto addRecord = [](VKF::VKF_Dir* directory) {
         auto list = std::make_unique<VKF::XT_RAWDATA>();
         list->AddRecord(std::make_unique<VkfTest::BlockRecord>(1030, 1, Bytes{1, 2, 3, 4, 5, 6}));
-        directory->InsertNode(list.release(), false);
+        directory->InsertNode(std::move(list), false);
     };
     addRecord(source.GetDirectory());
     source.SetSubFile(1, ScanTypeChain(1024));
@@ -268,9 +268,9 @@ TEST_F(VKF_VisitorRead, NestedChainsOfSeveralDirectoriesRoundTrip) {
     VKF::VKF_DirChain chain = ScanTypeChain(4);
     auto* second = new VKF::VKF_Dir;
     second->Link(chain.get(), nullptr);
-    second->InsertNode(AnyTag::Text(273, "second").release(), false);
+    second->InsertNode(AnyTag::Text(273, "second"), false);
     VKF::VKF_DirChain inner = ScanTypeChain(1027);
-    inner->InsertNode(AnyTag::Text(274, "deep").release(), false);
+    inner->InsertNode(AnyTag::Text(274, "deep"), false);
     second->SetSubFile(7, std::move(inner));
     source.SetSubFile(11, std::move(chain));
     ASSERT_TRUE(RoundTrip(source));
@@ -292,7 +292,7 @@ TEST_F(VKF_VisitorRead, ContainersRoundTrip) {
         {false, 0, {"hello", "", "xyz"}},
         {false, 0, {}},
     }));
-    source.InsertNode(list.release(), false);
+    source.InsertNode(std::move(list), false);
     ASSERT_TRUE(RoundTrip(source));
     const auto* read = dynamic_cast<VkfTest::ContainerRecord*>(
         dynamic_cast<VKF::XT_RAWDATA*>(holder_.FindTag(287))->GetRecord(0));

@@ -1,6 +1,6 @@
 #include "VkfTestFiles.h"
 #include "VkfTestTags.h"
-#include "rebar/kernel/AVKF_Visitor.h"
+#include "rebar/vkf/AVKF_Visitor.h"
 #include "rebar/vkf/VKF_Visitor.h"
 #include "rebar/vkf/XT_RAWDATA.h"
 #include "rebar/vkf/XT_SCANTYPE.h"
@@ -21,7 +21,7 @@ constexpr std::uint16_t kTag = 273;
 Bytes WriteOne(std::unique_ptr<VKF::VKF_Node> node) {
     VkfTest::TempFolder folder;
     MIREL::RZVKFDataHolder holder;
-    EXPECT_TRUE(holder.InsertNode(node.release(), false));
+    EXPECT_TRUE(holder.InsertNode(std::move(node), false));
     const std::string path = folder.Path("one.vkf");
     EXPECT_TRUE(VkfTest::WriteDocument(holder, path));
     return VkfTest::ReadFileBytes(path);
@@ -94,11 +94,10 @@ TEST(VKF_VisitorWrite, GoldenLayoutsOfSmallValues) {
 TEST(VKF_VisitorWrite, TwoDirectoriesAreLinkedFromTheHeaderAndFromEachOther) {
     VkfTest::TempFolder folder;
     MIREL::RZVKFDataHolder holder;
-    holder.InsertNode(AnyTag::Text(kTag, "ab").release(), false);
+    holder.InsertNode(AnyTag::Text(kTag, "ab"), false);
     auto* second = new VKF::VKF_Dir;
     second->Link(holder.GetDirectory(), nullptr);
-    second->InsertNode(std::make_unique<AnyTag>(290, VKF::VT_LONG, std::vector<std::uint32_t>{3}).release(),
-                       false);
+    second->InsertNode(std::make_unique<AnyTag>(290, VKF::VT_LONG, std::vector<std::uint32_t>{3}), false);
     auto* empty = new VKF::VKF_Dir;
     empty->Link(second, nullptr); // written as nothing, and not linked
     const std::string path = folder.Path("two.vkf");
@@ -115,11 +114,11 @@ TEST(VKF_VisitorWrite, RawDataAndSubFileDescriptors) {
     auto list = std::make_unique<VKF::XT_RAWDATA>();
     list->AddRecord(std::make_unique<VkfTest::BlockRecord>(1030, 2, Bytes{1, 2, 3, 4, 5}));
     list->AddRecord(nullptr);
-    holder.InsertNode(list.release(), false);
+    holder.InsertNode(std::move(list), false);
     VKF::VKF_DirChain chain = VKF::MakeDirChain();
     auto scanType = std::make_unique<VKF::XT_SCANTYPE>();
     scanType->SetValue(1024);
-    chain->InsertNode(scanType.release(), false);
+    chain->InsertNode(std::move(scanType), false);
     holder.SetSubFile(1, std::move(chain));
     const std::string path = folder.Path("raw.vkf");
     ASSERT_TRUE(VkfTest::WriteDocument(holder, path));
@@ -153,7 +152,7 @@ TEST(VKF_VisitorWrite, AFailedWriteLeavesTheOldFileInPlace) {
     const std::string path = folder.Path("keep.vkf");
     VkfTest::WriteFileBytes(path, {'o', 'l', 'd'});
     MIREL::RZVKFDataHolder holder;
-    holder.InsertNode(new BrokenTag, false);
+    holder.InsertNode(std::make_unique<BrokenTag>(), false);
     EXPECT_FALSE(VkfTest::WriteDocument(holder, path));
     EXPECT_EQ(VkfTest::ReadFileBytes(path), (Bytes{'o', 'l', 'd'}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path("")), {}), 1)
@@ -223,7 +222,7 @@ TEST(VKF_VisitorErrors, EachBrokenRuleIsCounted) {
         ScratchFile scratch;
         VKF::VKF_Visitor visitor(scratch.file.get(), nullptr);
         VKF::VKF_Dir directory;
-        directory.InsertNode(AnyTag::Text(kTag, "text").release(), false);
+        directory.InsertNode(AnyTag::Text(kTag, "text"), false);
         c.run(visitor, directory);
         EXPECT_EQ(visitor.IsComplete(), c.complete);
         EXPECT_EQ(visitor.GetErrorCount(), c.errors + (c.complete ? 0 : 1));

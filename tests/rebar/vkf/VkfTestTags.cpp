@@ -1,6 +1,7 @@
 #include "VkfTestTags.h"
 
-#include "rebar/kernel/AVKF_Visitor.h"
+#include "rebar/records/RDOpaque.h"
+#include "rebar/vkf/AVKF_Visitor.h"
 #include "rebar/vkf/XT_RAWDATA.h"
 #include "rebar/vkf/XT_SCANTYPE.h"
 #include "rebar/vkf/XT_SUBFILETYPE.h"
@@ -241,6 +242,11 @@ std::unique_ptr<VKF::ARAWDATA> TestLibrary::CreateRawData(std::uint32_t kind, st
         return std::make_unique<ContainerRecord>();
     }
     return nullptr;
+}
+
+std::unique_ptr<VKF::ARAWDATA> TestLibrary::CreateOpaqueRawData(std::uint32_t kind, std::uint32_t subIndex) {
+    return std::make_unique<VKF::RDOpaque>(static_cast<std::uint16_t>(kind),
+                                           static_cast<std::uint16_t>(subIndex));
 }
 
 } // namespace VkfTest

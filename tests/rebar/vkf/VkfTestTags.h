@@ -1,8 +1,8 @@
 #pragma once
 
-#include "rebar/kernel/IVisitorMediator.h"
 #include "rebar/vkf/ARAWDATA.h"
 #include "rebar/vkf/AVKF_Library.h"
+#include "rebar/vkf/IVisitorMediator.h"
 #include "rebar/vkf/VKF_Node.h"
 
 #include <cstring>
@@ -112,13 +112,15 @@ private:
 
 // Makes an AnyTag of the recorded type for every known tag id (the real
 // XT_SUBFILETYPE and XT_RAWDATA for 255 and 287), block records for kinds 1 to
-// 7 and 1030, and container records for kind 1033.
+// 7 and 1030, container records for kind 1033 and, like the real library, an
+// RDOpaque for any other kind.
 class TestLibrary : public VKF::AVKF_Library {
 public:
     // Like the real library, 271 and 305 have no node class.
     TestLibrary();
     std::unique_ptr<VKF::VKF_Node> CreateTag(std::uint32_t tagId) override;
     std::unique_ptr<VKF::ARAWDATA> CreateRawData(std::uint32_t kind, std::uint32_t subIndex) override;
+    std::unique_ptr<VKF::ARAWDATA> CreateOpaqueRawData(std::uint32_t kind, std::uint32_t subIndex) override;
 
 private:
     std::set<std::uint32_t> unknown_;

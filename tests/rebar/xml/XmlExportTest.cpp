@@ -46,7 +46,7 @@ TEST(XmlExport, ScanTypeDocumentDumpsHeadNodeCountAndTail) {
     MIREL::RZVKFDataHolder holder;
     auto scanType = std::make_unique<VKF::XT_SCANTYPE>();
     scanType->SetValue(4);
-    ASSERT_TRUE(holder.InsertNode(scanType.release(), false));
+    ASSERT_TRUE(holder.InsertNode(std::move(scanType), false));
     EXPECT_EQ(Dump(holder), kHead +
                                 "  <DIRECTORY>\r\n"
                                 "   <NODE>\r\n"
@@ -66,11 +66,12 @@ TEST(XmlExport, EachDirectoryCountsItsOwnNodesBeforeClosing) {
     auto second = new VKF::VKF_Dir(); // the chain's owner deletes it
     second->Link(first, nullptr);
     for (std::uint16_t tag = 300; tag < 303; ++tag) {
-        ASSERT_TRUE(first->InsertNode(new AnyTag(tag, VKF::VT_LONG, std::vector<std::uint32_t>{tag}), false));
+        ASSERT_TRUE(first->InsertNode(
+            std::make_unique<AnyTag>(tag, VKF::VT_LONG, std::vector<std::uint32_t>{tag}), false));
     }
     for (std::uint16_t tag = 310; tag < 315; ++tag) {
-        ASSERT_TRUE(
-            second->InsertNode(new AnyTag(tag, VKF::VT_LONG, std::vector<std::uint32_t>{tag}), false));
+        ASSERT_TRUE(second->InsertNode(
+            std::make_unique<AnyTag>(tag, VKF::VT_LONG, std::vector<std::uint32_t>{tag}), false));
     }
     const std::string dump = Dump(holder);
     const auto count3 = dump.find("<COUNT>3</COUNT>\r\n  </DIRECTORY>");
@@ -158,7 +159,7 @@ const ValueCase kValueCases[] = {
 TEST(XmlExport, ValueBlocksPrintTypeCountAndElements) {
     for (const auto& c : kValueCases) {
         MIREL::RZVKFDataHolder holder;
-        ASSERT_TRUE(holder.InsertNode(c.make().release(), false)) << c.behaviour;
+        ASSERT_TRUE(holder.InsertNode(c.make(), false)) << c.behaviour;
         EXPECT_EQ(Dump(holder), NodeDump(c.valueLines)) << c.behaviour;
     }
 }
@@ -167,9 +168,10 @@ TEST(XmlExport, NumbersMatchTheCLibrarysPrintf) {
     const std::vector<double> values{0.0, 1.0 / 3.0, -2.5e17, 6.02214076e23, 9.999995, 1e-7};
     for (const double value : values) {
         MIREL::RZVKFDataHolder holder;
-        holder.InsertNode(new AnyTag(300, VKF::VT_DOUBLE, std::vector<double>{value}), false);
-        holder.InsertNode(new AnyTag(301, VKF::VT_FLOAT, std::vector<float>{static_cast<float>(value)}),
-                          false);
+        holder.InsertNode(std::make_unique<AnyTag>(300, VKF::VT_DOUBLE, std::vector<double>{value}), false);
+        holder.InsertNode(
+            std::make_unique<AnyTag>(301, VKF::VT_FLOAT, std::vector<float>{static_cast<float>(value)}),
+            false);
         char expected[512];
         std::snprintf(expected, sizeof expected, "%E \r\n", value);
         const std::string dump = Dump(holder);
@@ -183,7 +185,7 @@ TEST(XmlExport, RawDataRecordPrintsKindSubIndexNameValueAndClosingLine) {
     MIREL::RZVKFDataHolder holder;
     auto rawData = std::make_unique<VKF::XT_RAWDATA>();
     rawData->AddRecord(std::make_unique<VkfTest::BlockRecord>(4, 2, std::vector<std::uint8_t>{0xAB, 0x01}));
-    ASSERT_TRUE(holder.InsertNode(rawData.release(), false));
+    ASSERT_TRUE(holder.InsertNode(std::move(rawData), false));
     const std::string dump = Dump(holder);
     const std::string expected = "   <NODE>\r\n"
                                  "    <TAG>287</TAG>\r\n"
@@ -210,7 +212,7 @@ TEST(XmlExport, ContainerPrintsSectionsAndItemsAsNestedBlocks) {
             {true, 2, {"ab"}},
             {false, 0, {"xyz", ""}},
         }));
-    ASSERT_TRUE(holder.InsertNode(rawData.release(), false));
+    ASSERT_TRUE(holder.InsertNode(std::move(rawData), false));
     const std::string expected = "     <TYPE>VARCONTAINER</TYPE>\r\n"
                                  "     <ECOUNT>2</ECOUNT>\r\n"
                                  "      <CONTAINER>\r\n"
@@ -237,7 +239,7 @@ TEST(XmlExport, ContainerPrintsSectionsAndItemsAsNestedBlocks) {
 TEST(XmlExport, SubFilePrintsANestedRootInsideItsNode) {
     MIREL::RZVKFDataHolder holder;
     VKF::VKF_DirChain sub = VKF::MakeDirChain();
-    sub->InsertNode(new AnyTag(300, VKF::VT_LONG, std::vector<std::uint32_t>{1}), false);
+    sub->InsertNode(std::make_unique<AnyTag>(300, VKF::VT_LONG, std::vector<std::uint32_t>{1}), false);
     ASSERT_TRUE(holder.SetSubFile(2, std::move(sub)));
     const std::string dump = Dump(holder);
     const std::string nested = "    <TAG>255</TAG>\r\n"

@@ -47,20 +47,20 @@ std::unique_ptr<VKF::ARAWDATA> QuickScan() {
 template <typename Tag> void AddText(VKF::VKF_Dir* directory, const std::string& text) {
     auto tag = std::make_unique<Tag>();
     tag->SetText(text);
-    directory->InsertNode(tag.release(), true);
+    directory->InsertNode(std::move(tag), true);
 }
 
 void FillDirectory(VKF::VKF_Dir* directory, std::uint32_t kind, std::unique_ptr<VKF::ARAWDATA> record) {
     auto scanType = std::make_unique<VKF::XT_SCANTYPE>();
     scanType->SetValue(kind);
-    directory->InsertNode(scanType.release(), true);
+    directory->InsertNode(std::move(scanType), true);
     AddText<VKF::XT_CHARSET>(directory, "Latin-1 caf\xE9");
     AddText<VKF::XT_LOCATION>(directory, "Halle 3 & <Nord> \"B\"");
     AddText<VKF::XT_COMMENT>(directory, "Stra\xC3\x9F"
                                         "e, Ma\xDF");
     auto rawData = std::make_unique<VKF::XT_RAWDATA>();
     rawData->AddRecord(std::move(record));
-    directory->InsertNode(rawData.release(), true);
+    directory->InsertNode(std::move(rawData), true);
 }
 
 VKF::VKF_DirChain SubDocument(std::uint32_t kind, std::unique_ptr<VKF::ARAWDATA> record) {

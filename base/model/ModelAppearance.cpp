@@ -1,0 +1,240 @@
+#include "base/model/ModelBase.h"
+
+#include "base/model/ColorSchemes.h"
+#include "base/model/ScanObjects.h"
+#include "base/vis/LookupTable.h"
+#include "base/vis/Markers.h"
+#include "base/vis/SceneObjects.h"
+#include "base/vis/TopView.h"
+
+#include <vtkActor.h>
+#include <vtkImageActor.h>
+#include <vtkProperty.h>
+#include <vtkRenderer.h>
+
+#include <algorithm>
+#include <cmath>
+
+// The part of the scene's look that the stored settings read and restore:
+// visibility, colours, iso-surface threshold, cross-section opacity and
+// contrast.
+
+namespace {
+std::uint8_t Byte(double component) { return static_cast<std::uint8_t>(component * 255.0 + 0.5); }
+
+wxColour ColourOf(const double rgb[3]) { return wxColour(Byte(rgb[0]), Byte(rgb[1]), Byte(rgb[2])); }
+
+wxColour ColourOf(vtkActor* actor) {
+    if (actor == nullptr)
+        return wxColour(0, 0, 0);
+    return ColourOf(actor->GetProperty()->GetColor());
+}
+
+void Paint(vtkActor* actor, const wxColour& colour) {
+    actor->GetProperty()->SetColor(colour.Red() / 255.0, colour.Green() / 255.0, colour.Blue() / 255.0);
+}
+
+bool IsShown(vtkProp* prop) { return prop != nullptr && prop->GetVisibility() != 0; }
+
+void Show(vtkProp* prop, bool shown) { prop->SetVisibility(shown ? 1 : 0); }
+} // namespace
+
+void ModelBase::SetGridVisible(bool visible) {
+    Show(surfaceLineX_->GetActor(), visible);
+    Show(overlayBand_->GetActor(), visible);
+    Show(surfaceLineY_->GetActor(), visible && !IsQuickScan());
+    Show(directionMark_->GetActor(), visible && IsQuickScan());
+    NotifyChange(Visibility);
+    RequestRender();
+}
+
+void ModelBase::SetStartPointVisible(bool visible) {
+    Show(startPoint_->GetActor(), visible);
+    NotifyChange(Visibility);
+    RequestRender();
+}
+
+void ModelBase::SetSurfaceXVisible(bool visible) {
+    topView_->SetIncludeX(visible);
+    UpdateTopView();
+    Show(scanObjectsX_->isoSurface->GetActor(), visible);
+    NotifyChange(Visibility);
+    RequestRender();
+}
+
+void ModelBase::SetSurfaceYVisible(bool visible) {
+    topView_->SetIncludeY(visible);
+    UpdateTopView();
+    Show(scanObjectsY_->isoSurface->GetActor(), visible);
+    NotifyChange(Visibility);
+    RequestRender();
+}
+
+void ModelBase::SetOutlineXVisible(bool visible) {
+    Show(scanObjectsX_->outline->GetActor(), visible);
+    NotifyChange(Visibility);
+    RequestRender();
+}
+
+void ModelBase::SetOutlineYVisible(bool visible) {
+    Show(scanObjectsY_->outline->GetActor(), visible);
+    NotifyChange(Visibility);
+    RequestRender();
+}
+
+// The grid's own rulers are not part of the scene yet: the first surface
+// line, which the grid switch shows with them, stands for it.
+bool ModelBase::IsGridVisible() const { return IsShown(surfaceLineX_->GetActor()); }
+bool ModelBase::IsStartPointVisible() const { return IsShown(startPoint_->GetActor()); }
+bool ModelBase::IsSurfaceXVisible() const { return IsShown(scanObjectsX_->isoSurface->GetActor()); }
+bool ModelBase::IsSurfaceYVisible() const { return IsShown(scanObjectsY_->isoSurface->GetActor()); }
+bool ModelBase::IsOutlineXVisible() const { return IsShown(scanObjectsX_->outline->GetActor()); }
+bool ModelBase::IsOutlineYVisible() const { return IsShown(scanObjectsY_->outline->GetActor()); }
+bool ModelBase::IsCrossSectionXVisible() const { return IsShown(scanObjectsX_->cutPlane->GetActor()); }
+bool ModelBase::IsCrossSectionYVisible() const { return IsShown(scanObjectsY_->cutPlane->GetActor()); }
+bool ModelBase::IsCrossSectionZVisible() const { return IsShown(topView_); }
+
+namespace {
+// Every colour setter announces the change and renders.
+template <typename Paint> void Recolour(ModelBase& model, Paint&& paint) {
+    paint();
+    model.NotifyChange(ModelBase::Colors);
+    model.RequestRender();
+}
+} // namespace
+
+void ModelBase::SetBackgroundColor(const wxColour& colour) {
+    Recolour(*this, [&] {
+        for (vtkRenderer* renderer : {renderer3D_, renderer2D_})
+            renderer->SetBackground(colour.Red() / 255.0, colour.Green() / 255.0, colour.Blue() / 255.0);
+    });
+}
+
+void ModelBase::SetGridColor(const wxColour& colour) {
+    Recolour(*this, [&] {
+        for (vtkActor* actor : {surfaceLineX_->GetActor(), surfaceLineY_->GetActor(),
+                                overlayBand_->GetActor(), directionMark_->GetActor()})
+            Paint(actor, colour);
+    });
+}
+
+void ModelBase::SetStartPointColor(const wxColour& colour) {
+    Recolour(*this, [&] { Paint(startPoint_->GetActor(), colour); });
+}
+
+void ModelBase::SetSurfaceXColor(const wxColour& colour) {
+    Recolour(*this, [&] { Paint(scanObjectsX_->isoSurface->GetActor(), colour); });
+}
+
+void ModelBase::SetSurfaceYColor(const wxColour& colour) {
+    Recolour(*this, [&] { Paint(scanObjectsY_->isoSurface->GetActor(), colour); });
+}
+
+void ModelBase::SetOutlineXColor(const wxColour& colour) {
+    Recolour(*this, [&] { Paint(scanObjectsX_->outline->GetActor(), colour); });
+}
+
+void ModelBase::SetOutlineYColor(const wxColour& colour) {
+    Recolour(*this, [&] { Paint(scanObjectsY_->outline->GetActor(), colour); });
+}
+
+void ModelBase::SetCursorColor(const wxColour& colour) {
+    Recolour(*this, [&] {
+        for (auto* line :
+             {&cursorLineX_, &cursorLineY_, &slabUpperX_, &slabLowerX_, &slabUpperY_, &slabLowerY_})
+            Paint((*line)->GetActor(), colour);
+        for (auto* mark : {&slabMarkerUpper_, &slabMarkerLower_})
+            Paint((*mark)->GetActor(), colour);
+    });
+}
+
+void ModelBase::SetUncoveredAreaColor(const wxColour& colour) {
+    Recolour(*this, [&] { Paint(uncoveredArea_->GetActor(), colour); });
+}
+
+void ModelBase::SetAmbiguousAreaColor(const wxColour& colour) {
+    Recolour(*this, [&] { Paint(ambiguousArea_->GetActor(), colour); });
+}
+
+void ModelBase::SetDepthMarkerColor(const wxColour& colour) {
+    Recolour(*this, [&] {
+        for (const auto* marker : {&calibrationMarkerTop_, &calibrationMarkerX_, &calibrationMarkerY_})
+            Paint((*marker)->GetActor(), colour);
+    });
+}
+
+void ModelBase::SetDrillholeMarkersColor(const wxColour& colour) {
+    Recolour(*this, [&] { Paint(drillholeMarkers_->GetActor(), colour); });
+    NotifyChange(Drillholes);
+}
+
+void ModelBase::SetAnnotationMarkersColor(const wxColour& colour) {
+    Recolour(*this, [&] { Paint(annotationMarkers_->GetActor(), colour); });
+    NotifyChange(Annotations);
+}
+
+void ModelBase::SetQsrMarkersColor(const wxColour& colour) {
+    Recolour(*this, [&] { distanceMarkers_->SetColor(colour.Red(), colour.Green(), colour.Blue()); });
+}
+
+wxColour ModelBase::GetBackgroundColor() const { return ColourOf(renderer3D_->GetBackground()); }
+wxColour ModelBase::GetGridColor() const { return ColourOf(surfaceLineX_->GetActor()); }
+wxColour ModelBase::GetStartPointColor() const { return ColourOf(startPoint_->GetActor()); }
+wxColour ModelBase::GetSurfaceXColor() const { return ColourOf(scanObjectsX_->isoSurface->GetActor()); }
+wxColour ModelBase::GetSurfaceYColor() const { return ColourOf(scanObjectsY_->isoSurface->GetActor()); }
+wxColour ModelBase::GetOutlineXColor() const { return ColourOf(scanObjectsX_->outline->GetActor()); }
+wxColour ModelBase::GetOutlineYColor() const { return ColourOf(scanObjectsY_->outline->GetActor()); }
+wxColour ModelBase::GetCursorColor() const { return ColourOf(cursorLineX_->GetActor()); }
+wxColour ModelBase::GetUncoveredAreaColor() const { return ColourOf(uncoveredArea_->GetActor()); }
+wxColour ModelBase::GetAmbiguousAreaColor() const { return ColourOf(ambiguousArea_->GetActor()); }
+wxColour ModelBase::GetDepthMarkerColor() const { return ColourOf(calibrationMarkerTop_->GetActor()); }
+wxColour ModelBase::GetDrillholeMarkersColor() const { return ColourOf(drillholeMarkers_->GetActor()); }
+wxColour ModelBase::GetAnnotationMarkersColor() const { return ColourOf(annotationMarkers_->GetActor()); }
+
+wxColour ModelBase::GetQsrMarkersColor() const {
+    double rgb[3] = {0.0, 0.0, 0.0};
+    distanceMarkers_->GetColor(rgb);
+    return ColourOf(rgb);
+}
+
+void ModelBase::SetSurfaceThreshold(int percent) {
+    const int limited = std::min(percent, 100);
+    if (static_cast<std::int8_t>(limited) == static_cast<std::int8_t>(GetSurfaceThreshold()))
+        return;
+    scanObjectsX_->isoSurface->SetThreshold(static_cast<std::int8_t>(limited));
+    scanObjectsY_->isoSurface->SetThreshold(static_cast<std::int8_t>(limited));
+    NotifyChange(SurfaceThreshold);
+    RequestRender();
+}
+
+int ModelBase::GetSurfaceThreshold() const { return scanObjectsX_->isoSurface->GetThreshold(); }
+
+void ModelBase::SetCrossSectionOpacity(int percent) {
+    const double opacity = percent / 100.0;
+    scanObjectsY_->cutPlane->GetActor()->SetOpacity(opacity);
+    scanObjectsX_->cutPlane->GetActor()->SetOpacity(opacity);
+    topView_->SetOpacity(static_cast<float>(opacity));
+    RequestRender();
+    NotifyChange(Transparency);
+}
+
+// Rounded: truncating percent / 100 x 100 turns 29, 57 and 58 into one less,
+// and every store would then drift the stored transparency.
+int ModelBase::GetCrossSectionOpacity() const {
+    return static_cast<int>(std::lround(scanObjectsY_->cutPlane->GetActor()->GetOpacity() * 100.0));
+}
+
+void ModelBase::SetCrossSectionContrast(int percent) {
+    crossSectionLut_->SetContrast(static_cast<signed char>(std::clamp(101 - percent, 1, 100)));
+    NotifyChange(Contrast);
+    RequestRender();
+}
+
+int ModelBase::GetCrossSectionContrast() const { return 101 - crossSectionLut_->GetContrast(); }
+
+void ModelBase::SetColorScheme(int scheme) {
+    if (scheme < 0 || scheme >= ColorSchemeCount)
+        return;
+    colorScheme_ = scheme;
+    NotifyChange(ColorScheme);
+}

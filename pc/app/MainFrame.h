@@ -1,0 +1,197 @@
+#pragma once
+
+#include "base/lua/GuiConnector.h"
+#include "pc/transfer/TransferPanel.h"
+
+#include <wx/bookctrl.h>
+#include <wx/filename.h>
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class GUILogWriter;
+class LogGrid;
+class LuaEngine;
+class VisuPanel;
+class VtkWindowMixIn;
+class wxFileHistory;
+class wxNotebook;
+class wxPanel;
+class wxSplitterWindow;
+
+// The program's one top-level window: menus, status bar, header, the notebook
+// with the project-management and analysis pages above the hidden log pane.
+// It owns the script engine, the recent-file history and the start-up timer,
+// and it is where scans are opened into the model and saved.
+class MainFrame : public wxFrame {
+public:
+    // Window and command ids.
+    enum : int {
+        ID_FRAME = 11001,
+        ID_REPORT_DOC = 11004,
+        ID_REPORT_HTML = 11005,
+        ID_STATUSBAR = 11008,
+        ID_REVERT = 11010,
+        ID_EXECUTE_SCRIPT = 11011,
+        ID_EXPORT_3D = 11012,
+        ID_SELECT_ALL = 11013,
+        ID_INVERT_SELECTION = 11014,
+        ID_LARGE_PREVIEWS = 11015,
+        ID_2D_ONLY = 11016,
+        ID_3D_ONLY = 11017,
+        ID_IMAGE_EXPORT = 11018,
+        ID_SETTINGS = 11019,
+        ID_LOG_OUTPUT = 11020,
+        ID_HEADER = 11021,
+        ID_HEADER_FILLER = 11022,
+        ID_SPLITTER = 11023,
+        ID_CONTENT = 11024,
+        ID_NOTEBOOK = 11025,
+        ID_TRANSFER_PANEL = 11026,
+        ID_VISU_PANEL = 11052,
+        ID_LOG_VIEW = 11085,
+    };
+
+    MainFrame();
+    MainFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
+              const wxSize& size, long style);
+    ~MainFrame() override;
+
+    bool Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
+                const wxSize& size, long style);
+    bool Destroy() override;
+
+    void RemoveDeveloperMenus();
+    void RestoreSettings();
+    void RestoreSashPositions();
+    void SetStartupFile(const wxFileName& file) { startupFile_ = file; }
+
+    // Opening and saving.
+    void LoadScan(const wxFileName& file, bool convert);
+    void SaveScan();
+    bool SaveScanAs();
+    bool IsCurrentScanReadable() const;
+
+    void SelectPage(int page);
+    void SetPageStatusText(int page, const wxString& text, int field);
+    void UpdateTitle();
+    void ResetTitle();
+    void CheckCurrentScanExists();
+    void OnKeyDown(wxKeyEvent& event);
+    // Opens the help page of the language in use, else the English one.
+    void ShowHelpPage();
+
+    VtkWindowMixIn* GetViewMixIn() const;
+    bool Is3DViewShown() const;
+    VisuPanel* GetVisuPanel() const { return visuPanel_; }
+    TransferPanel* GetTransferPanel() const { return transferPanel_; }
+    wxNotebook* GetNotebook() const { return notebook_; }
+    std::shared_ptr<LuaEngine> GetLuaEngine() const { return luaEngine_; }
+
+    // Save As copies the open scan file with this; a test may put a failing
+    // copy in its place.
+    using FileCopier = std::function<bool(const wxString& source, const wxString& target)>;
+    void SetFileCopier(FileCopier copier) { copyFile_ = std::move(copier); }
+    // Answers in place of the save dialog of Save As: the chosen path, or
+    // empty for a cancel. Unset, the dialog asks.
+    using SavePathChooser = std::function<wxString(const wxString& folder, const wxString& name)>;
+    void SetSavePathChooser(SavePathChooser chooser) { chooseSavePath_ = std::move(chooser); }
+
+private:
+    class LuaGuiConnector : public Lua::GuiConnector {
+    public:
+        explicit LuaGuiConnector(MainFrame* frame) : frame_(frame) {}
+        void Print(const wxString& text) override;
+        void SwitchToVisuPanel() override;
+        void SwitchToTransferPanel() override;
+        std::string GetApplicationPath() override;
+        ModelBase* GetModel() override;
+        VtkWindowMixIn* GetView3D() override;
+
+    private:
+        MainFrame* frame_;
+    };
+
+    class TransferPanelListener : public TransferPanel::Listener {
+    public:
+        explicit TransferPanelListener(MainFrame* frame) : frame_(frame) {}
+        void OnContentChanged() override;
+
+    private:
+        MainFrame* frame_;
+    };
+
+    void Init();
+    void CreateControls();
+    void CreateMenus();
+    void LoadProcessingConfiguration();
+    void RunInitScript();
+    bool IsPageShown(wxWindow* page) const;
+    bool IsPageCurrent(wxWindow* page) const;
+    void ToggleLogPane();
+
+    // Commands and update rules.
+    void OnWindowCreate(wxWindowCreateEvent& event);
+    void OnClearLog(wxCommandEvent& event);
+    void OnUpdateClearLog(wxUpdateUIEvent& event);
+    void OnOpenScanFile(wxCommandEvent& event);
+    void OnSave(wxCommandEvent& event);
+    void OnSaveAs(wxCommandEvent& event);
+    void OnRevert(wxCommandEvent& event);
+    void OnUpdateSave(wxUpdateUIEvent& event);
+    void OnUpdateDisabled(wxUpdateUIEvent& event);
+    void OnQuit(wxCommandEvent& event);
+    void OnCut(wxCommandEvent& event);
+    void OnUpdateCut(wxUpdateUIEvent& event);
+    void OnCopy(wxCommandEvent& event);
+    void OnUpdateCopy(wxUpdateUIEvent& event);
+    void OnPaste(wxCommandEvent& event);
+    void OnUpdatePaste(wxUpdateUIEvent& event);
+    void OnDelete(wxCommandEvent& event);
+    void OnUpdateDelete(wxUpdateUIEvent& event);
+    void OnSelectAll(wxCommandEvent& event);
+    void OnUpdateSelectAll(wxUpdateUIEvent& event);
+    void OnInvertSelection(wxCommandEvent& event);
+    void OnUpdateInvertSelection(wxUpdateUIEvent& event);
+    void OnLargePreviews(wxCommandEvent& event);
+    void OnUpdateLargePreviews(wxUpdateUIEvent& event);
+    void On2DOnly(wxCommandEvent& event);
+    void OnUpdate2DOnly(wxUpdateUIEvent& event);
+    void On3DOnly(wxCommandEvent& event);
+    void OnUpdate3DOnly(wxUpdateUIEvent& event);
+    void OnToggleLogOutput(wxCommandEvent& event);
+    void OnUpdateLogOutput(wxUpdateUIEvent& event);
+    void OnHelp(wxCommandEvent& event);
+    void OnPageChanged(wxBookCtrlEvent& event);
+    void OnContextHelp(wxHelpEvent& event);
+    void OnLogMessages(wxThreadEvent& event);
+    void OnRecentFile(wxCommandEvent& event);
+    void OnTimer(wxTimerEvent& event);
+    void OnArchiveDirChanged(wxCommandEvent& event);
+
+    wxSplitterWindow* splitter_ = nullptr;
+    wxPanel* contentPanel_ = nullptr;
+    wxNotebook* notebook_ = nullptr;
+    TransferPanel* transferPanel_ = nullptr;
+    VisuPanel* visuPanel_ = nullptr;
+    LogGrid* logView_ = nullptr;
+    int logSash_ = -80;
+    std::shared_ptr<GUILogWriter> logWriter_;
+    std::unique_ptr<wxFileHistory> fileHistory_;
+    std::shared_ptr<LuaEngine> luaEngine_;
+    TransferPanelListener transferListener_{this};
+    std::vector<wxString> pageStatusTexts_[2];
+    wxString lastScanFolder_;
+    wxString lastScriptPath_;
+    std::unique_ptr<LuaGuiConnector> luaConnector_;
+    wxString scriptFolder_;
+    wxTimer startupTimer_;
+    wxFileName startupFile_;
+    FileCopier copyFile_;
+    SavePathChooser chooseSavePath_;
+
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,327 @@
+#include "base/model/Model.h"
+#include "base/scan/Scan.h"
+#include "common/Log.h"
+#include "pc/app/App.h"
+#include "pc/app/LogGrid.h"
+#include "pc/app/MainFrame.h"
+#include "pc/shell/GUILogWriter.h"
+#include "pc/shell/StartupRules.h"
+#include "pc/workspace/VisuPanel.h"
+#include "pc/workspace/VisuViewPanel.h"
+#include "pc/wx/FileDialog.h"
+
+#include <wx/filehistory.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/notebook.h>
+#include <wx/splitter.h>
+#include <wx/statusbr.h>
+#include <wx/utils.h>
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
+    EVT_WINDOW_CREATE(MainFrame::OnWindowCreate)
+    EVT_MENU(wxID_CLEAR, MainFrame::OnClearLog)
+    EVT_UPDATE_UI(wxID_CLEAR, MainFrame::OnUpdateClearLog)
+    EVT_MENU(wxID_OPEN, MainFrame::OnOpenScanFile)
+    EVT_MENU(wxID_SAVE, MainFrame::OnSave)
+    EVT_UPDATE_UI(wxID_SAVE, MainFrame::OnUpdateSave)
+    EVT_MENU(wxID_SAVEAS, MainFrame::OnSaveAs)
+    EVT_UPDATE_UI(wxID_SAVEAS, MainFrame::OnUpdateSave)
+    EVT_MENU(MainFrame::ID_REVERT, MainFrame::OnRevert)
+    EVT_UPDATE_UI(MainFrame::ID_REVERT, MainFrame::OnUpdateSave)
+    // Commands whose dialogs and generators are plugged in later.
+    EVT_UPDATE_UI(MainFrame::ID_REPORT_DOC, MainFrame::OnUpdateDisabled)
+    EVT_UPDATE_UI(MainFrame::ID_REPORT_HTML, MainFrame::OnUpdateDisabled)
+    EVT_UPDATE_UI(MainFrame::ID_EXECUTE_SCRIPT, MainFrame::OnUpdateDisabled)
+    EVT_UPDATE_UI(MainFrame::ID_EXPORT_3D, MainFrame::OnUpdateDisabled)
+    EVT_UPDATE_UI(MainFrame::ID_IMAGE_EXPORT, MainFrame::OnUpdateDisabled)
+    EVT_UPDATE_UI(MainFrame::ID_SETTINGS, MainFrame::OnUpdateDisabled)
+    EVT_UPDATE_UI(wxID_ABOUT, MainFrame::OnUpdateDisabled)
+    EVT_MENU(wxID_EXIT, MainFrame::OnQuit)
+    EVT_MENU(wxID_CUT, MainFrame::OnCut)
+    EVT_UPDATE_UI(wxID_CUT, MainFrame::OnUpdateCut)
+    EVT_MENU(wxID_COPY, MainFrame::OnCopy)
+    EVT_UPDATE_UI(wxID_COPY, MainFrame::OnUpdateCopy)
+    EVT_MENU(wxID_PASTE, MainFrame::OnPaste)
+    EVT_UPDATE_UI(wxID_PASTE, MainFrame::OnUpdatePaste)
+    EVT_MENU(wxID_DELETE, MainFrame::OnDelete)
+    EVT_UPDATE_UI(wxID_DELETE, MainFrame::OnUpdateDelete)
+    EVT_MENU(MainFrame::ID_SELECT_ALL, MainFrame::OnSelectAll)
+    EVT_UPDATE_UI(MainFrame::ID_SELECT_ALL, MainFrame::OnUpdateSelectAll)
+    EVT_MENU(MainFrame::ID_INVERT_SELECTION, MainFrame::OnInvertSelection)
+    EVT_UPDATE_UI(MainFrame::ID_INVERT_SELECTION, MainFrame::OnUpdateInvertSelection)
+    EVT_MENU(MainFrame::ID_LARGE_PREVIEWS, MainFrame::OnLargePreviews)
+    EVT_UPDATE_UI(MainFrame::ID_LARGE_PREVIEWS, MainFrame::OnUpdateLargePreviews)
+    EVT_MENU(MainFrame::ID_2D_ONLY, MainFrame::On2DOnly)
+    EVT_UPDATE_UI(MainFrame::ID_2D_ONLY, MainFrame::OnUpdate2DOnly)
+    EVT_MENU(MainFrame::ID_3D_ONLY, MainFrame::On3DOnly)
+    EVT_UPDATE_UI(MainFrame::ID_3D_ONLY, MainFrame::OnUpdate3DOnly)
+    EVT_MENU(MainFrame::ID_LOG_OUTPUT, MainFrame::OnToggleLogOutput)
+    EVT_UPDATE_UI(MainFrame::ID_LOG_OUTPUT, MainFrame::OnUpdateLogOutput)
+    EVT_MENU(wxID_HELP_CONTENTS, MainFrame::OnHelp)
+    EVT_NOTEBOOK_PAGE_CHANGED(MainFrame::ID_NOTEBOOK, MainFrame::OnPageChanged)
+    EVT_HELP(wxID_ANY, MainFrame::OnContextHelp)
+    EVT_MENU_RANGE(wxID_FILE1, wxID_FILE9, MainFrame::OnRecentFile)
+    EVT_TIMER(wxID_ANY, MainFrame::OnTimer)
+    EVT_COMMAND(wxID_ANY, KD_EVT_ARCHIVE_CHANGED, MainFrame::OnArchiveDirChanged)
+wxEND_EVENT_TABLE()
+    // clang-format on
+
+    void MainFrame::OnWindowCreate(wxWindowCreateEvent& event) {
+    if (event.GetWindow() == this)
+        RestoreSashPositions();
+    event.Skip();
+}
+
+void MainFrame::OnClearLog(wxCommandEvent&) { logView_->Clear(); }
+
+void MainFrame::OnUpdateClearLog(wxUpdateUIEvent& event) { event.Enable(logView_->GetNumberRows() > 0); }
+
+void MainFrame::OnUpdateSave(wxUpdateUIEvent& event) { event.Enable(IsCurrentScanReadable()); }
+
+void MainFrame::OnUpdateDisabled(wxUpdateUIEvent& event) { event.Enable(false); }
+
+void MainFrame::OnRevert(wxCommandEvent&) {
+    wxBusyCursor busy;
+    Model::GetInstance()->RevertSettings();
+}
+
+void MainFrame::OnQuit(wxCommandEvent&) { Destroy(); }
+
+bool MainFrame::IsPageShown(wxWindow* page) const { return page && page->IsShownOnScreen(); }
+
+bool MainFrame::IsPageCurrent(wxWindow* page) const { return page && notebook_->GetCurrentPage() == page; }
+
+void MainFrame::OnCut(wxCommandEvent&) {
+    if (IsPageShown(transferPanel_))
+        transferPanel_->Cut();
+}
+
+void MainFrame::OnUpdateCut(wxUpdateUIEvent& event) {
+    event.Enable(IsPageShown(transferPanel_) && transferPanel_->CanCut());
+}
+
+void MainFrame::OnCopy(wxCommandEvent&) {
+    if (IsPageShown(transferPanel_))
+        transferPanel_->CopyToClipboard();
+}
+
+void MainFrame::OnUpdateCopy(wxUpdateUIEvent& event) {
+    const bool shown = IsPageShown(transferPanel_);
+    if (shown)
+        GetMenuBar()->SetHelpString(wxID_COPY, _("Copy the selected scan or project to the clipboard"));
+    event.Enable(shown && transferPanel_->CanCopy());
+}
+
+void MainFrame::OnPaste(wxCommandEvent&) {
+    if (IsPageShown(transferPanel_))
+        transferPanel_->Paste();
+}
+
+void MainFrame::OnUpdatePaste(wxUpdateUIEvent& event) {
+    event.Enable(IsPageShown(transferPanel_) && transferPanel_->CanPaste());
+}
+
+void MainFrame::OnDelete(wxCommandEvent&) {
+    if (IsPageCurrent(transferPanel_))
+        transferPanel_->DeleteSelection();
+}
+
+void MainFrame::OnUpdateDelete(wxUpdateUIEvent& event) {
+    event.Enable(IsPageCurrent(transferPanel_) && transferPanel_->HasSelection());
+}
+
+void MainFrame::OnSelectAll(wxCommandEvent&) {
+    if (IsPageCurrent(transferPanel_))
+        transferPanel_->SelectAll();
+    else if (IsPageCurrent(visuPanel_))
+        visuPanel_->SelectAll();
+}
+
+void MainFrame::OnUpdateSelectAll(wxUpdateUIEvent& event) {
+    event.Enable((IsPageCurrent(transferPanel_) && transferPanel_->HasActiveList()) ||
+                 (IsPageCurrent(visuPanel_) && visuPanel_->CanSelectAll()));
+}
+
+void MainFrame::OnInvertSelection(wxCommandEvent&) { transferPanel_->InvertSelection(); }
+
+void MainFrame::OnUpdateInvertSelection(wxUpdateUIEvent& event) {
+    event.Enable(IsPageCurrent(transferPanel_) && transferPanel_->HasActiveList());
+}
+
+void MainFrame::OnLargePreviews(wxCommandEvent& event) {
+    transferPanel_->SetLargePreviews(event.IsChecked());
+}
+
+void MainFrame::OnUpdateLargePreviews(wxUpdateUIEvent& event) {
+    event.Check(transferPanel_->HasLargePreviews());
+    event.Enable(IsPageShown(transferPanel_));
+}
+
+void MainFrame::On2DOnly(wxCommandEvent&) { visuPanel_->GetViewPanel()->SetViewMode(ViewMode::view2D); }
+
+void MainFrame::OnUpdate2DOnly(wxUpdateUIEvent& event) {
+    const ModelBase* model = Model::GetInstance();
+    event.Enable(IsPageShown(visuPanel_));
+    event.Check(model->Is2DRenderingEnabled() && !model->Is3DRenderingEnabled());
+}
+
+void MainFrame::On3DOnly(wxCommandEvent&) { visuPanel_->GetViewPanel()->SetViewMode(ViewMode::view3D); }
+
+void MainFrame::OnUpdate3DOnly(wxUpdateUIEvent& event) {
+    const ModelBase* model = Model::GetInstance();
+    event.Enable(IsPageShown(visuPanel_));
+    event.Check(model->Is3DRenderingEnabled() && !model->Is2DRenderingEnabled());
+}
+
+void MainFrame::ToggleLogPane() {
+    if (splitter_->IsSplit()) {
+        logSash_ = splitter_->GetSashPosition() - splitter_->GetClientSize().y;
+        splitter_->Unsplit(logView_);
+    } else {
+        logView_->Show();
+        splitter_->SplitHorizontally(contentPanel_, logView_, logSash_);
+    }
+}
+
+void MainFrame::OnToggleLogOutput(wxCommandEvent&) { ToggleLogPane(); }
+
+void MainFrame::OnUpdateLogOutput(wxUpdateUIEvent& event) { event.Check(splitter_->IsSplit()); }
+
+void MainFrame::ShowHelpPage() {
+    const wxFileName languageDir(wxGetApp().GetLanguageDir(), wxEmptyString);
+    wxFileName page(languageDir.GetPath(), "index.html");
+    page.AppendDir("pravik_kd700_help");
+    if (!page.FileExists()) {
+        wxFileName english(languageDir);
+        english.RemoveLastDir();
+        english.AppendDir("en_GB");
+        english.AppendDir("pravik_kd700_help");
+        english.SetFullName("index.html");
+        if (english.FileExists())
+            page = english;
+    }
+    if (!page.FileExists()) {
+        wxMessageBox(_("Sorry, no help found!"), wxMessageBoxCaptionStr, wxOK | wxICON_ERROR);
+        return;
+    }
+    bool launched = false;
+    {
+        wxBusyCursor busy;
+        launched = wx::OpenWithDefaultProgram(page);
+    }
+    if (!launched)
+        wxMessageBox(_("Failed to launch help viewer!"), wxMessageBoxCaptionStr, wxOK | wxICON_ERROR);
+}
+
+void MainFrame::OnHelp(wxCommandEvent&) { ShowHelpPage(); }
+
+void MainFrame::OnContextHelp(wxHelpEvent&) { wxGetApp().ShowHelp(wxEmptyString); }
+
+void MainFrame::SelectPage(int page) {
+    if (notebook_->GetSelection() == page)
+        return;
+    notebook_->SetSelection(page);
+    wxSafeYield(nullptr, false);
+}
+
+void MainFrame::SetPageStatusText(int page, const wxString& text, int field) {
+    if (page < 0 || page > 1 || field < 0)
+        return;
+    std::vector<wxString>& texts = pageStatusTexts_[page];
+    if (texts.size() < static_cast<std::size_t>(field) + 1)
+        texts.resize(field + 1);
+    texts[field] = text;
+    if (notebook_->GetSelection() == page)
+        GetStatusBar()->SetStatusText(text, field);
+}
+
+void MainFrame::OnPageChanged(wxBookCtrlEvent& event) {
+    const int selection = event.GetSelection();
+    const std::vector<wxString>* texts = selection == 0                       ? &pageStatusTexts_[0]
+                                         : (selection == 1 || selection == 2) ? &pageStatusTexts_[1]
+                                                                              : nullptr;
+    wxStatusBar* status = GetStatusBar();
+    for (int field = 1; texts && field < status->GetFieldsCount(); ++field)
+        status->SetStatusText(static_cast<std::size_t>(field) < texts->size() ? (*texts)[field] : wxString(),
+                              field);
+    if (IsPageCurrent(transferPanel_)) {
+        SaveScan();
+        transferPanel_->RefreshArchiveScans();
+    }
+    event.Skip();
+}
+
+void MainFrame::ResetTitle() {
+    SetTitle(_("Talvo Pravik KD 700"));
+    SetPageStatusText(1, wxEmptyString, 1);
+    SetPageStatusText(1, wxEmptyString, 2);
+}
+
+void MainFrame::UpdateTitle() {
+    const auto scan = Model::GetInstance()->GetCurrentScan();
+    if (!scan) {
+        ResetTitle();
+        return;
+    }
+    wxFileName file(wxString::FromUTF8(scan->GetFileName()));
+    file.MakeAbsolute();
+    const bool writable = file.IsFileWritable() && scan->settingsWritable;
+    SetTitle(MakeWindowTitle(MakeDisplayName(wxString::FromUTF8(scan->GetScanName()), file.GetFullPath()),
+                             writable));
+    SetPageStatusText(1, file.GetFullName(), 1);
+    SetPageStatusText(1, writable ? wxString() : _("Read-Only"), 2);
+}
+
+void MainFrame::CheckCurrentScanExists() {
+    const wxString path = wxGetApp().GetCurrentScanPath();
+    if (!path.empty() && !wxFileExists(path) && notebook_->GetPageCount() > 1)
+        notebook_->RemovePage(1);
+}
+
+void MainFrame::OnKeyDown(wxKeyEvent& event) {
+    const int key = event.GetKeyCode();
+    if ((key == 'c' || key == 'C') && event.GetModifiers() == (wxMOD_CONTROL | wxMOD_SHIFT) &&
+        IsPageShown(transferPanel_))
+        transferPanel_->CopyPathsToClipboard();
+    event.Skip();
+}
+
+void MainFrame::OnLogMessages(wxThreadEvent&) { ShowLogMessages(logWriter_.get(), logView_); }
+
+void MainFrame::OnTimer(wxTimerEvent& event) {
+    if (event.GetId() != startupTimer_.GetId())
+        return;
+    wxBusyCursor busy;
+    RestoreSettings();
+    if (startupFile_.IsOk() && !startupFile_.GetFullName().empty()) {
+        LoadScan(startupFile_, false);
+        startupFile_.Clear();
+    } else if (notebook_->GetPageCount() > 1) {
+        notebook_->RemovePage(1);
+    }
+    Enable(true);
+}
+
+void MainFrame::OnArchiveDirChanged(wxCommandEvent& event) {
+    transferPanel_->RefreshArchiveForFile(wxFileName(event.GetString()));
+}
+
+void MainFrame::LuaGuiConnector::Print(const wxString& text) {
+    Log::Write(Log::debug, "Lua", text.utf8_string());
+}
+
+void MainFrame::LuaGuiConnector::SwitchToVisuPanel() { frame_->SelectPage(1); }
+
+void MainFrame::LuaGuiConnector::SwitchToTransferPanel() { frame_->SelectPage(0); }
+
+std::string MainFrame::LuaGuiConnector::GetApplicationPath() {
+    return KD700PCSWApp::GetExecutablePath().utf8_string();
+}
+
+ModelBase* MainFrame::LuaGuiConnector::GetModel() { return Model::GetInstance(); }
+
+VtkWindowMixIn* MainFrame::LuaGuiConnector::GetView3D() { return frame_->GetViewMixIn(); }
+
+void MainFrame::TransferPanelListener::OnContentChanged() { frame_->CheckCurrentScanExists(); }

@@ -1,0 +1,296 @@
+#include "base/model/Model.h"
+#include "base/project/RawScanConversion.h"
+#include "base/project/ScanNames.h"
+#include "base/scan/FileExceptions.h"
+#include "base/scan/Scan.h"
+#include "base/scan/ScanVersions.h"
+#include "common/AppModules.h"
+#include "common/Log.h"
+#include "pc/app/App.h"
+#include "pc/app/MainFrame.h"
+#include "pc/shell/AppConfig.h"
+#include "pc/shell/StartupRules.h"
+#include "pc/workspace/VisuPanel.h"
+#include "pc/wx/FileDialog.h"
+
+#include <wx/busyinfo.h>
+#include <wx/file.h>
+#include <wx/filedlg.h>
+#include <wx/filehistory.h>
+#include <wx/msgdlg.h>
+#include <wx/notebook.h>
+#include <wx/utils.h>
+
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+// The starting folder of the Save As dialog for this run.
+wxString lastSaveAsFolder;
+
+// Makes the path absolute without expanding anything in it: a file name
+// may hold "$".
+wxFileName Normalised(const wxString& path) {
+    wxFileName file(path);
+    file.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_TILDE | wxPATH_NORM_ABSOLUTE | wxPATH_NORM_LONG |
+                   wxPATH_NORM_SHORTCUT);
+    return file;
+}
+
+bool SameFile(const wxFileName& a, const wxFileName& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(std::filesystem::path(a.GetFullPath().utf8_string()),
+                                       std::filesystem::path(b.GetFullPath().utf8_string()), error);
+}
+
+wxString WithMessage(const wxString& text, const Exception& e) {
+    return e.HasMessage() ? text + "\n\n" + wxString::FromUTF8(e.what()) : text;
+}
+
+template <typename Version> wxString HighestVersion() {
+    return wxString::FromUTF8(Enum<Version>::ToString(Enum<Version>::Last()));
+}
+
+} // namespace
+
+void MainFrame::OnOpenScanFile(wxCommandEvent&) {
+    wxFileDialog dialog(
+        this, _("Select scan file"), lastScanFolder_, wxEmptyString,
+        _("All supported files (*.zscan, *.zm)|*.zscan;*.zm|KD700 HDF5 files (*.zscan)|*.zscan|"
+          "KD700 Scanner files (*.zm)|*.zm|All files (*.*)|*.*"),
+        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    const wxFileName file(dialog.GetPath());
+    lastScanFolder_ = file.GetPath();
+    GetConfig().WriteConfigString("LastOpenScanPath", lastScanFolder_);
+    LoadScan(file, false);
+    fileHistory_->AddFileToHistory(file.GetFullPath());
+}
+
+void MainFrame::OnRecentFile(wxCommandEvent& event) {
+    const std::size_t index = static_cast<std::size_t>(event.GetId() - wxID_FILE1);
+    if (index >= fileHistory_->GetCount())
+        return;
+    const wxString path = fileHistory_->GetHistoryFile(index);
+    if (wxFileExists(path)) {
+        LoadScan(wxFileName(path), false);
+        return;
+    }
+    fileHistory_->RemoveFileFromHistory(index);
+    GetConfig().SaveFileHistory(*fileHistory_);
+}
+
+void MainFrame::LoadScan(const wxFileName& requested, bool convert) {
+    ModelBase* model = Model::GetInstance();
+    auto changes = model->GuardChanges();
+    ResetTitle();
+    KD700PCSWApp& app = wxGetApp();
+    // A failed load keeps the model's scan, so the path goes back to it.
+    const wxString previousPath = app.GetCurrentScanPath();
+    wxFileName file = Normalised(requested.GetFullPath());
+    app.SetCurrentScanPath(file.GetFullPath());
+    if (notebook_->GetPageCount() < 2)
+        notebook_->AddPage(visuPanel_, _("Analysis"), false, 1);
+    SelectPage(1);
+
+    bool success = true;
+    bool writable = false;
+    wxString failure;
+    try {
+        SaveScan();
+        wxBusyCursor busy;
+        wxBusyInfo info(_("Preparing scan data for rendering. Please wait..."), this);
+        HDF::Scan probe;
+        probe.Open(file.GetFullPath().utf8_string(), true, true);
+        if (convert && IsRawScanFile(file.GetFullPath())) {
+            if (wxFileName::IsDirWritable(file.GetPath())) {
+                file = wxFileName(ConvertRawScanFile(file.GetFullPath()));
+                app.SetCurrentScanPath(file.GetFullPath());
+                writable = true;
+            }
+        } else {
+            writable = file.IsFileWritable() && probe.settingsWritable;
+        }
+        model->OpenScan(file.GetFullPath().utf8_string(), !writable);
+        visuPanel_->ResetCamera();
+    } catch (const InconsistentDataException& e) {
+        failure = WithMessage(_("The loaded data is inconsistent"), e);
+    } catch (const InvalidParameterException& e) {
+        failure = WithMessage(_("An internal error has occurred"), e);
+    } catch (const InvalidHdfFileVersionException& e) {
+        failure = wx::ShowUnsupportedVersionMessage("Pravik KD 700", "KD 700 zscan",
+                                                    wxString::FromUTF8(e.GetVersion()),
+                                                    HighestVersion<ScanFileVersion>(), true);
+    } catch (const InvalidScannerFileVersionException& e) {
+        failure = wx::ShowUnsupportedVersionMessage("Pravik KD 700", "KD 700 zm",
+                                                    wxString::FromUTF8(e.GetVersion()),
+                                                    HighestVersion<ZemfFileVersion>(), true);
+    } catch (const Exception& e) {
+        failure = WithMessage(_("The selected file is not a valid Talvo Measuring file"), e);
+    }
+    if (!failure.empty()) {
+        success = false;
+        if (const auto scan = model->GetCurrentScan())
+            app.SetCurrentScanPath(Normalised(wxString::FromUTF8(scan->GetFileName())).GetFullPath());
+        else
+            app.SetCurrentScanPath(previousPath);
+        UpdateTitle();
+        wxMessageBox(failure, wxMessageBoxCaptionStr, wxOK | wxICON_ERROR);
+    }
+    UpdateTitle();
+    if (!success)
+        return;
+    GetConfig().SaveFileHistory(*fileHistory_);
+    if (!writable)
+        wxMessageBox(
+            _("The selected scan file is not writable.\nSettings will not be saved within this file."),
+            wxMessageBoxCaptionStr, wxOK | wxICON_EXCLAMATION);
+    if (!model->HasEMData() && App::Modules::GetInstance().IsEnabled(App::ModuleId::KD700_EM_DATA))
+        wxMessageBox(_("EM data not available. EM sensor was defect."), wxMessageBoxCaptionStr,
+                     wxOK | wxICON_EXCLAMATION);
+}
+
+void MainFrame::SaveScan() {
+    ModelBase* model = Model::GetInstance();
+    const auto scan = model->GetCurrentScan();
+    if (!scan || !scan->settingsWritable)
+        return;
+    model->StoreSettingToJson(ModelBase::All);
+    scan->WriteUserSettings();
+}
+
+bool MainFrame::IsCurrentScanReadable() const {
+    const auto scan = Model::GetInstance()->GetCurrentScan();
+    return scan && wxFileName::IsFileReadable(wxString::FromUTF8(scan->GetFileName()));
+}
+
+void MainFrame::OnSave(wxCommandEvent&) {
+    if (!IsCurrentScanReadable())
+        return;
+    if (Model::GetInstance()->GetCurrentScan()->settingsWritable)
+        SaveScan();
+    else
+        SaveScanAs();
+}
+
+void MainFrame::OnSaveAs(wxCommandEvent&) { SaveScanAs(); }
+
+bool MainFrame::SaveScanAs() {
+    ModelBase* model = Model::GetInstance();
+    auto scan = model->GetCurrentScan();
+    if (!scan)
+        return false;
+    // The archive watcher is not running yet; its suspension comes with it.
+    wxFileName source = Normalised(wxString::FromUTF8(scan->GetFileName()));
+    if (lastSaveAsFolder.empty())
+        lastSaveAsFolder = wxGetApp().GetDefaultDocumentDir();
+    wxString chosen;
+    if (chooseSavePath_) {
+        chosen = chooseSavePath_(lastSaveAsFolder, source.GetName());
+    } else {
+        wxFileDialog dialog(this, _("Save as"), lastSaveAsFolder, source.GetName(),
+                            wx::MakeWildcard("KD 700 zscan", "zscan"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        if (dialog.ShowModal() == wxID_OK)
+            chosen = dialog.GetPath();
+    }
+    if (chosen.empty())
+        return false;
+    lastSaveAsFolder = wxFileName(chosen).GetPath();
+    source = Normalised(wxString::FromUTF8(scan->GetFileName()));
+    const wxFileName target = Normalised(chosen);
+    wxFileName backup;
+    std::vector<wxString> errors;
+    bool result = false;
+    bool targetCreated = false;
+    {
+        wxBusyCursor busy;
+        if (!source.FileExists())
+            errors.push_back("Source file does not exist!");
+        else if (!source.IsFileReadable())
+            errors.push_back("Source file is not readable!");
+        const bool checked = errors.empty() && wxFileName::IsDirWritable(target.GetPath());
+        if (checked && SameFile(source, target)) {
+            result = target.FileExists();
+            if (result)
+                SaveScan();
+        } else if (checked) {
+            bool proceed = true;
+            if (target.FileExists()) {
+                backup = target;
+                backup.SetExt("~zscan");
+                if (!wxRenameFile(target.GetFullPath(), backup.GetFullPath(), true)) {
+                    backup.Clear();
+                    errors.push_back("Couldn't backup existing target file!");
+                    proceed = false;
+                }
+            }
+            if (proceed) {
+                wxFile created;
+                created.Create(target.GetFullPath(), true, wxS_DEFAULT);
+                created.Close();
+                targetCreated = true;
+                bool written = false;
+                try {
+                    if (IsRawScanFile(source.GetFullPath())) {
+                        written = ConvertRawScanFileTo(source.GetFullPath(), target.GetFullPath(), true);
+                        if (!written)
+                            errors.push_back("Failed to convert .zm -> .zscan file!");
+                        else
+                            LoadScan(target, false);
+                    } else {
+                        written = copyFile_(source.GetFullPath(), target.GetFullPath());
+                        if (!written)
+                            errors.push_back("Couldn't copy current file to target file!");
+                        else
+                            scan->filePath = target.GetFullPath().utf8_string();
+                    }
+                } catch (const std::exception& e) {
+                    Log::LogException(e);
+                    errors.push_back(wxString::FromUTF8(e.what()));
+                }
+                result = written && target.FileExists();
+                if (result) {
+                    SaveScan();
+                    if (backup.IsOk()) {
+                        if (wxRemoveFile(backup.GetFullPath()))
+                            backup.Clear();
+                        else
+                            errors.push_back("Couldn't remove backup file!");
+                    }
+                }
+            }
+        }
+        if (targetCreated && !result) {
+            if (target.FileExists() && !wxRemoveFile(target.GetFullPath()))
+                errors.push_back("Couldn't remove defective target file!");
+            if (backup.IsOk()) {
+                if (wxRenameFile(backup.GetFullPath(), target.GetFullPath(), true))
+                    backup.Clear();
+                else
+                    errors.push_back("Couldn't restore backup file!");
+            }
+        }
+        transferPanel_->RefreshArchiveForFile(target);
+        UpdateTitle();
+    }
+    wxString text;
+    if (!errors.empty()) {
+        text = _("Errors occurred while saving") + ":\n\n";
+        for (const wxString& error : errors)
+            text += error + "\n";
+    } else if (!result) {
+        text = _("Errors occurred while saving") + ".\n\n";
+    }
+    if (!result || !errors.empty()) {
+        text += "Source file:\n" + source.GetFullPath() + "\nTarget file:\n" + target.GetFullPath() +
+                "\nBackup file:\n" + (backup.IsOk() ? backup.GetFullPath() : wxString()) + "\n";
+        Log::Write(Log::error, "SaveAs", text.utf8_string());
+    }
+    if (!result)
+        wxMessageBox(text, _("Save as"), wxOK | wxICON_ERROR, this);
+    else
+        transferPanel_->RefreshArchiveForFile(wxFileName(lastSaveAsFolder, wxEmptyString));
+    return result;
+}

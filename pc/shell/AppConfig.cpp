@@ -1,0 +1,229 @@
+#include "pc/shell/AppConfig.h"
+
+#include "common/AppModule.h"
+#include "pc/shell/ModuleStates.h"
+#include "pc/shell/SettingsStore.h"
+
+#include <wx/fileconf.h>
+#include <wx/filehistory.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <string_view>
+
+namespace {
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+// The rectangle's and the colour's parts, in the order they are read and
+// written.
+constexpr const char* kRectParts[] = {"-x", "-y", "-w", "-h"};
+constexpr const char* kColourParts[] = {"-red", "-green", "-blue"};
+
+std::unique_ptr<wxFileConfig> OpenSystemFile() {
+    const std::filesystem::path file = AppConfig::SystemFile();
+    if (file.empty())
+        return nullptr;
+    auto config = std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, wxEmptyString,
+                                                 wxString::FromUTF8(file.string()), wxCONFIG_USE_GLOBAL_FILE);
+    config->SetExpandEnvVars(false);
+    return config;
+}
+
+template <typename T> bool ReadValue(const wxConfigBase* holder, const wxString& key, T& value) {
+    if (holder == nullptr)
+        return false;
+    T read{};
+    if (!holder->Read(key, &read))
+        return false;
+    value = read;
+    return true;
+}
+
+} // namespace
+
+std::filesystem::path AppConfig::SystemFile() {
+    const char* dirs = std::getenv("XDG_CONFIG_DIRS");
+    std::string_view list = dirs != nullptr && *dirs != '\0' ? dirs : "/etc/xdg";
+    while (!list.empty()) {
+        const std::size_t colon = list.find(':');
+        const std::filesystem::path folder(list.substr(0, colon));
+        list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
+        // Relative entries are ignored, as the XDG rules ask.
+        if (!folder.is_absolute())
+            continue;
+        std::error_code ignored;
+        const std::filesystem::path file = folder / "TPX" / "settings.conf";
+        if (std::filesystem::is_regular_file(file, ignored))
+            return file;
+    }
+    return {};
+}
+
+AppConfig::AppConfig(wxConfigBase& user, wxConfigBase* system) : user_(user), system_(system) {}
+
+wxConfigBase* AppConfig::Holder(const wxString& key) const {
+    if (user_.HasEntry(key))
+        return &user_;
+    if (system_ != nullptr && system_->HasEntry(key))
+        return system_;
+    return nullptr;
+}
+
+bool AppConfig::Flush() { return user_.Flush(); }
+
+bool AppConfig::ReadConfigBool(const wxString& key, bool& value) const {
+    Lock lock(SettingsStore::Mutex());
+    return ReadValue(Holder(key), key, value);
+}
+
+bool AppConfig::WriteConfigBool(const wxString& key, bool value) {
+    Lock lock(SettingsStore::Mutex());
+    return user_.Write(key, value) && Flush();
+}
+
+bool AppConfig::ReadConfigInt(const wxString& key, int& value) const {
+    Lock lock(SettingsStore::Mutex());
+    return ReadValue(Holder(key), key, value);
+}
+
+bool AppConfig::WriteConfigInt(const wxString& key, int value) {
+    Lock lock(SettingsStore::Mutex());
+    return user_.Write(key, value) && Flush();
+}
+
+bool AppConfig::ReadConfigString(const wxString& key, wxString& value) const {
+    Lock lock(SettingsStore::Mutex());
+    return ReadValue(Holder(key), key, value);
+}
+
+bool AppConfig::WriteConfigString(const wxString& key, const wxString& value) {
+    Lock lock(SettingsStore::Mutex());
+    return user_.Write(key, value) && Flush();
+}
+
+bool AppConfig::ReadConfigDouble(const wxString& key, double& value) const {
+    Lock lock(SettingsStore::Mutex());
+    return ReadValue(Holder(key), key, value);
+}
+
+bool AppConfig::WriteConfigDouble(const wxString& key, double value) {
+    Lock lock(SettingsStore::Mutex());
+    return user_.Write(key, value) && Flush();
+}
+
+bool AppConfig::ReadUnits(int& units) const {
+    wxString text;
+    if (!ReadConfigString("Units", text))
+        return false;
+    units = text.IsSameAs("Imperial", false) ? 1 : 0;
+    return true;
+}
+
+bool AppConfig::WriteUnits(int units) {
+    const wxString text = units == 0 ? "Metric" : units == 1 ? "Imperial" : "";
+    return WriteConfigString("Units", text);
+}
+
+bool AppConfig::ReadColour(const wxString& name, wxColour& colour) const {
+    Lock lock(SettingsStore::Mutex());
+    int channels[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const wxString key = "Colors/" + name + kColourParts[i];
+        if (!ReadValue(Holder(key), key, channels[i]))
+            return false;
+    }
+    colour.Set(static_cast<unsigned char>(channels[0] & 0xff), static_cast<unsigned char>(channels[1] & 0xff),
+               static_cast<unsigned char>(channels[2] & 0xff), wxALPHA_OPAQUE);
+    return true;
+}
+
+bool AppConfig::WriteColour(const wxString& name, const wxColour& colour) {
+    Lock lock(SettingsStore::Mutex());
+    const int channels[3] = {colour.Red(), colour.Green(), colour.Blue()};
+    for (int i = 0; i < 3; ++i)
+        if (!user_.Write("Colors/" + name + kColourParts[i], channels[i]))
+            return false;
+    return Flush();
+}
+
+bool AppConfig::ReadWindowRect(const wxString& key, wxRect& rect) const {
+    Lock lock(SettingsStore::Mutex());
+    int values[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        const wxString part = key + kRectParts[i];
+        if (!ReadValue(Holder(part), part, values[i]))
+            return false;
+    }
+    rect = wxRect(values[0], values[1], values[2], values[3]);
+    return true;
+}
+
+bool AppConfig::WriteWindowRect(const wxString& key, const wxRect& rect) {
+    Lock lock(SettingsStore::Mutex());
+    const int values[4] = {rect.x, rect.y, rect.width, rect.height};
+    for (int i = 0; i < 4; ++i)
+        if (!user_.Write(key + kRectParts[i], values[i]))
+            return false;
+    return Flush();
+}
+
+void AppConfig::LoadFileHistory(wxFileHistory& history) const {
+    Lock lock(SettingsStore::Mutex());
+    // The history reads its values at the root of whichever store has them;
+    // the user's own history wins as a whole.
+    if (user_.HasEntry("file1") || system_ == nullptr)
+        history.Load(user_);
+    else
+        history.Load(*system_);
+}
+
+void AppConfig::SaveFileHistory(wxFileHistory& history) {
+    Lock lock(SettingsStore::Mutex());
+    history.Save(user_);
+    Flush();
+}
+
+bool AppConfig::ReadModuleStates(const wxString& group, App::Module& entry) const {
+    Lock lock(SettingsStore::Mutex());
+    const wxString key = group + "/" + wxString::FromUTF8(entry.GetKey('_')) + "/Enable";
+    if (wxConfigBase* holder = Holder(key))
+        return ::ReadModuleStates(*holder, group, entry);
+    return false;
+}
+
+bool AppConfig::WriteModuleStates(const wxString& group, const App::Module& entry) {
+    return ::WriteModuleStates(user_, group, entry);
+}
+
+bool AppConfig::LoadRecentList(const wxString& group, wxFileHistory& list) const {
+    Lock lock(SettingsStore::Mutex());
+    const wxString prefix = group + "/Recent";
+    int count = 0;
+    ReadValue(Holder(prefix + "Count"), prefix + "Count", count);
+    bool complete = true;
+    for (int n = count; n >= 1 && complete; --n) {
+        const wxString key = prefix + wxString::Format("%d", n);
+        wxString entry;
+        complete = ReadValue(Holder(key), key, entry);
+        if (complete)
+            list.AddFileToHistory(entry);
+    }
+    return complete;
+}
+
+bool AppConfig::SaveRecentList(const wxString& group, wxFileHistory& list) {
+    Lock lock(SettingsStore::Mutex());
+    const wxString prefix = group + "/Recent";
+    const int count = static_cast<int>(list.GetCount());
+    bool written = user_.Write(prefix + "Count", count);
+    for (int i = 0; i < count && written; ++i)
+        written = user_.Write(prefix + wxString::Format("%d", i + 1), list.GetHistoryFile(i));
+    return Flush() && written;
+}
+
+AppConfig GetConfig() {
+    Lock lock(SettingsStore::Mutex());
+    static const std::unique_ptr<wxFileConfig> system = OpenSystemFile();
+    return AppConfig(SettingsStore::GetInstance().Config(), system.get());
+}

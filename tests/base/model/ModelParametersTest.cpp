@@ -1,0 +1,296 @@
+#include "tests/base/model/SettingsScans.h"
+
+#include "base/model/ScanObjects.h"
+#include "base/vis/PreProcessScan.h"
+#include "base/vis/SceneObjects.h"
+#include "common/Exception.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <vtkAlgorithm.h>
+#include <vtkAlgorithmOutput.h>
+#include <vtkCallbackCommand.h>
+#include <vtkCommand.h>
+#include <vtkNew.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <set>
+
+namespace {
+using ModelTest::SettingsScans;
+
+class ModelParameters : public ::testing::Test {
+protected:
+    void SetUp() override {
+        log = ModelTest::RecordingWriter::Install();
+        model.VisualizeScan(SettingsScans::Read(SettingsScans::Get().image));
+        model.SetPermittivity(6.3f);
+        // The generator's scan has its own sample time.
+        model.SetSampleTime(50.0f, true);
+        model.changes.clear();
+        model.renders = 0;
+        log->records.clear();
+    }
+    bool Logged(const std::string& text) const {
+        for (const auto& record : log->records)
+            if (record.text == text)
+                return true;
+        return false;
+    }
+
+    std::shared_ptr<ModelTest::RecordingWriter> log;
+    ModelTest::RecordingModel model;
+};
+
+TEST_F(ModelParameters, PermittivityChangesBeyondTheTolerance) {
+    EXPECT_FALSE(model.SetPermittivity(6.3005f));
+    EXPECT_EQ(model.Count(ModelBase::Permittivity), 0);
+    EXPECT_TRUE(model.SetPermittivity(6.302f));
+    EXPECT_FLOAT_EQ(model.GetPermittivity(), 6.302f);
+    EXPECT_EQ(model.Count(ModelBase::Permittivity), 1);
+    // Once as the depth slice follows the cursor depth, once for all sections.
+    EXPECT_EQ(model.Count(ModelBase::SectionPositions), 2);
+    EXPECT_FLOAT_EQ(model.GetScanObjectsY()->chain->GetPermittivity(), 6.302f);
+}
+
+TEST_F(ModelParameters, UnusablePermittivityBecomesTheDefault) {
+    const struct {
+        float value;
+        const char* shown;
+    } cases[] = {{0.005f, "0.0"},
+                 {std::numeric_limits<float>::quiet_NaN(), "nan"},
+                 {std::numeric_limits<float>::infinity(), "inf"},
+                 {-std::numeric_limits<float>::infinity(), "-inf"}};
+    for (const auto& c : cases) {
+        model.SetPermittivity(9.0f);
+        log->records.clear();
+        EXPECT_TRUE(model.SetPermittivity(c.value)) << c.shown;
+        EXPECT_FLOAT_EQ(model.GetPermittivity(), 6.3f) << c.shown;
+        EXPECT_TRUE(Logged(std::string("ERROR: Invalid permittivity '") + c.shown +
+                           "' is replaced with default permittivity"))
+            << c.shown;
+    }
+    // Already at the default: nothing changes.
+    EXPECT_FALSE(model.SetPermittivity(0.005f));
+}
+
+TEST_F(ModelParameters, PermittivityMovesTheVolumesAndKeepsTheOverlayShift) {
+    model.SetOverlayDepthShift(12.0);
+    ASSERT_TRUE(model.SetPermittivity(9.0f));
+    EXPECT_NEAR(model.GetDepthOffset(), 39.8 - 1.42 * 9.0, 1e-5);
+    EXPECT_NEAR(model.GetSpacingX(), 50.0 * 500.0 * 1e-12 * 299792458.0 / 3.0, 2e-6);
+    EXPECT_EQ(model.GetOverlayDepthShift(), 12.0);
+    Vec3 cornerX, cornerY;
+    model.GetOrigins(cornerX, cornerY);
+    EXPECT_NEAR(cornerX[0], -(27.02 + 12.0) - model.GetSpacingX() / 2, 1e-5);
+    EXPECT_NEAR(cornerY[0], cornerX[0], 1e-9);
+}
+
+TEST_F(ModelParameters, SlabThicknessIsKeptInWholeSamples) {
+    ASSERT_NEAR(model.GetSpacingX(), 2.98600, 1e-5);
+    model.SetSumUpThickness(10.0);
+    EXPECT_EQ(model.GetSumUpThicknessSamples(), 3);
+    EXPECT_EQ(model.GetSumUpThickness(), 10.0);
+    model.SetSumUpThicknessSamples(0);
+    EXPECT_EQ(model.GetSumUpThicknessSamples(), 1);
+    // Beyond the chain's one-byte count, and not a number at all.
+    model.SetSumUpThickness(1e300);
+    EXPECT_EQ(model.GetSumUpThicknessSamples(), 255);
+    model.SetSumUpThickness(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(model.GetSumUpThicknessSamples(), 1);
+}
+
+TEST(ModelParametersWithoutScan, SlabThicknessNeedsScanData) {
+    ModelTest::RecordingModel model;
+    model.SetSumUpThickness(10.0);
+    EXPECT_EQ(model.GetSumUpThickness(), 0.0);
+    EXPECT_TRUE(model.changes.empty());
+}
+
+TEST_F(ModelParameters, EnumeratedValuesOutOfRangeChangeNothing) {
+    for (const int mode : {3, 5, -1}) {
+        model.SetBgRemovalMode(mode);
+        EXPECT_EQ(model.GetBgRemovalMode(), 1) << mode; // the chain's median
+    }
+    model.SetMigrationAlgorithm(2);
+    model.SetSumUpType(2);
+    EXPECT_FALSE(model.SetAutoGainMode(2));
+    EXPECT_TRUE(model.changes.empty());
+    EXPECT_EQ(model.renders, 0);
+
+    model.SetBgRemovalMode(4);
+    EXPECT_EQ(model.GetBgRemovalMode(), 4);
+    EXPECT_EQ(model.GetScanObjectsY()->chain->GetBgRemovalAlgorithm(), 5);
+    EXPECT_EQ(model.Count(ModelBase::BgRemovalMode), 1);
+}
+
+TEST_F(ModelParameters, MigrationSwitchesBothChains) {
+    model.SetMigrationAlgorithm(1);
+    EXPECT_EQ(model.GetMigrationAlgorithm(), 1);
+    for (auto* objects : {model.GetScanObjectsX(), model.GetScanObjectsY()})
+        EXPECT_EQ(objects->chain->GetMigration(), objects->chain->GetKirchhoffMigration());
+    model.changes.clear();
+    model.SetMigrationAlgorithm(1);
+    EXPECT_TRUE(model.changes.empty());
+}
+
+TEST_F(ModelParameters, AutoGainRescalesTheSurfaceThreshold) {
+    const struct {
+        int threshold;
+        int deep;
+        int standard;
+    } cases[] = {{60, 65, 59}, {100, 100, 91}};
+    for (const auto& c : cases) {
+        model.SetAutoGainMode(0);
+        model.SetSurfaceThreshold(c.threshold);
+        EXPECT_TRUE(model.SetAutoGainMode(1));
+        EXPECT_EQ(model.GetSurfaceThreshold(), c.deep) << c.threshold;
+        EXPECT_TRUE(model.GetScanObjectsY()->chain->GetAutoGainDeep());
+        EXPECT_TRUE(model.SetAutoGainMode(0));
+        EXPECT_EQ(model.GetSurfaceThreshold(), c.standard) << c.threshold;
+    }
+}
+
+TEST_F(ModelParameters, ChainHeldValuesAreComparedWithTheChain) {
+    model.SetAntennaOffset(46);
+    model.UseBistaticCorrection(model.GetUseBistaticCorrection());
+    model.SetObjectSmoothing(false);
+    EXPECT_EQ(model.renders, 0);
+    EXPECT_TRUE(model.changes.empty());
+    model.SetAntennaOffset(50);
+    EXPECT_EQ(model.GetAntennaOffset(), 50);
+    EXPECT_EQ(model.GetScanObjectsY()->chain->GetAntennaOffset(), 50);
+    model.SetTimeZero(300);
+    EXPECT_EQ(model.GetTimeZero(), 1);
+    model.SetTimeZero(7);
+    EXPECT_EQ(model.GetScanObjectsY()->chain->GetTimeZero(), 7);
+    EXPECT_EQ(model.Count(ModelBase::TimeZero), 1);
+}
+
+TEST_F(ModelParameters, SampleValuesThatAreNoNumbersBecomeDefaults) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    model.SetSampleTime(nan, false);
+    model.SetSampleDistance(std::numeric_limits<float>::infinity());
+    model.SetTrackDistance(nan);
+    Vec3 spacing;
+    model.ComputeSpacing(spacing);
+    EXPECT_NEAR(spacing[0], 2.98600, 1e-5);
+    EXPECT_EQ(spacing[1], 5.0);
+    EXPECT_EQ(spacing[2], 30.0);
+    EXPECT_TRUE(Logged("ERROR: Invalid track distance 'nan mm' is replaced with default track distance"));
+}
+
+// Counts the executions of every stage upstream of the three outputs of both
+// chains.
+class StageRuns {
+public:
+    explicit StageRuns(ModelBase& model) : model_(model) {
+        for (auto* objects : {model.GetScanObjectsX(), model.GetScanObjectsY()}) {
+            PreProcessScan& chain = *objects->chain;
+            for (vtkAlgorithmOutput* port :
+                 {chain.GetOutputPort(), chain.GetStageOutputPort(), chain.GetSummedOutputPort()})
+                Watch(port->GetProducer());
+        }
+        observer_->SetClientData(this);
+        observer_->SetCallback([](vtkObject* caller, unsigned long, void* self, void*) {
+            ++static_cast<StageRuns*>(self)->runs_[vtkAlgorithm::SafeDownCast(caller)];
+        });
+        for (vtkAlgorithm* stage : stages_)
+            stage->AddObserver(vtkCommand::StartEvent, observer_);
+    }
+    ~StageRuns() {
+        for (vtkAlgorithm* stage : stages_)
+            stage->RemoveObserver(observer_);
+    }
+    // Runs the chains and returns how many stages executed since the last
+    // call: a setter that brings the top view up to date runs stages itself.
+    int Update() {
+        for (auto* objects : {model_.GetScanObjectsX(), model_.GetScanObjectsY()}) {
+            PreProcessScan& chain = *objects->chain;
+            for (vtkAlgorithmOutput* port :
+                 {chain.GetOutputPort(), chain.GetStageOutputPort(), chain.GetSummedOutputPort()})
+                port->GetProducer()->Update();
+        }
+        const int count = static_cast<int>(runs_.size());
+        runs_.clear();
+        return count;
+    }
+    std::size_t Stages() const { return stages_.size(); }
+
+private:
+    void Watch(vtkAlgorithm* stage) {
+        if (stage == nullptr || !stages_.insert(stage).second)
+            return;
+        for (int port = 0; port < stage->GetNumberOfInputPorts(); ++port)
+            for (int i = 0; i < stage->GetNumberOfInputConnections(port); ++i)
+                Watch(stage->GetInputConnection(port, i)->GetProducer());
+    }
+
+    ModelBase& model_;
+    std::set<vtkAlgorithm*> stages_;
+    std::map<vtkAlgorithm*, int> runs_;
+    vtkNew<vtkCallbackCommand> observer_;
+};
+
+TEST_F(ModelParameters, EachSetterRerunsItsStageAndTheOnesAfterIt) {
+    StageRuns runs(model);
+    runs.Update();
+    model.UpdateAll();
+    const int all = runs.Update();
+    ASSERT_GT(all, 10);
+    EXPECT_EQ(runs.Update(), 0);
+
+    model.SetTimeZero(5);
+    const int timeZero = runs.Update();
+    model.SetPermittivity(7.0f);
+    const int permittivity = runs.Update();
+    model.SetBgRemovalMode(2);
+    const int bgRemoval = runs.Update();
+    model.SetSumUpThickness(20.0);
+    const int slab = runs.Update();
+
+    // Background removal comes before the migration and the summing; the
+    // slab is summed from the processed volume. Time zero and permittivity
+    // also move the depth range, which reaches back into earlier stages, but
+    // never rerun the whole chain.
+    EXPECT_LT(bgRemoval, all);
+    EXPECT_LT(timeZero, all);
+    EXPECT_LT(permittivity, all);
+    EXPECT_LT(slab, bgRemoval);
+    EXPECT_LT(slab, timeZero);
+    EXPECT_LT(slab, permittivity);
+    EXPECT_GT(slab, 0);
+}
+} // namespace
+
+namespace {
+// Scans whose numbers the chains cannot work with are refused before the
+// open scan is given up.
+TEST(ModelChainInput, ScansTheChainsCannotProcessAreRefused) {
+    KdTest::TempFolder folder("model-chain-input");
+    const struct {
+        const char* behaviour;
+        const char* options;
+        bool keepsScan;
+    } cases[] = {{"a sample time of 5000 ps", "--sample-time 5000", true},
+                 // The volume is known only once it is built, after the open
+                 // scan was given up.
+                 {"one sample per A-scan", "--samples 1", false}};
+    ModelTest::RecordingModel model;
+    model.OpenScan(SettingsScans::Get().image, true);
+    const auto scan = model.GetCurrentScan();
+    for (const auto& c : cases) {
+        const std::string path = folder.Path("bad.zscan").string();
+        const std::string command = std::string(KD_PYTHON) + " '" + KD_SOURCE_DIR +
+                                    "/tools/make_zscan.py' scan '" + path + "' --kind 4x4 --ascans 20 " +
+                                    c.options + " >/dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        EXPECT_THROW(model.OpenScan(path, true), Exception) << c.behaviour;
+        if (c.keepsScan) {
+            EXPECT_EQ(model.GetCurrentScan(), scan) << c.behaviour;
+        }
+    }
+}
+} // namespace

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "base/lua/GuiConnector.h"
+#include "base/model/Model.h"
+#include "common/LogWriter.h"
+#include "tools/kd-tool/StderrVtkOut.h"
+
+#include <vtkNew.h>
+#include <wx/init.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+// What the commands that open scans or run scripts without windows share.
+namespace KdTool {
+
+// Log records (but debug ones) as lines on standard error.
+class StderrLogWriter : public Log::Writer {
+public:
+    void Clear() override {}
+    bool IsReady() const override { return true; }
+
+protected:
+    void Write(const Log::Msg& msg) override;
+};
+
+// A scan opened the way the program opens it, in a model without windows;
+// the log and the processing messages go to standard error.
+class HeadlessScan {
+public:
+    // The model may be a subclass that shows what the command prints.
+    HeadlessScan(const std::string& file, bool readOnly,
+                 std::unique_ptr<Model> model = std::make_unique<Model>());
+    ~HeadlessScan();
+    HeadlessScan(const HeadlessScan&) = delete;
+    HeadlessScan& operator=(const HeadlessScan&) = delete;
+
+    Model& GetModel() { return *model_; }
+
+private:
+    vtkNew<StderrVtkOut> output_;
+    std::unique_ptr<Model> model_;
+};
+
+// What scripts print and their errors go to a stream; they reach the model
+// of an opened scan when there is one.
+class StreamConnector : public Lua::GuiConnector {
+public:
+    StreamConnector(std::ostream& out, ModelBase* model) : out_(out), model_(model) {}
+    void Print(const wxString& text) override { out_ << text.utf8_string() << std::flush; }
+    void SwitchToVisuPanel() override {}
+    void SwitchToTransferPanel() override {}
+    std::string GetApplicationPath() override;
+    ModelBase* GetModel() override { return model_; }
+    VtkWindowMixIn* GetView3D() override { return nullptr; }
+
+private:
+    std::ostream& out_;
+    ModelBase* model_;
+};
+
+// The toolkit as scripts need it: initialised, with the archive handler that
+// loads modules from "lua.zip"; the process-wide connector set while it lives.
+class ScriptRuntime {
+public:
+    explicit ScriptRuntime(Lua::GuiConnector& connector);
+    ~ScriptRuntime();
+    ScriptRuntime(const ScriptRuntime&) = delete;
+    ScriptRuntime& operator=(const ScriptRuntime&) = delete;
+
+private:
+    wxInitializer initializer_;
+};
+
+} // namespace KdTool
