@@ -12,9 +12,9 @@ using Factory = std::unique_ptr<LookupTable> (*)();
 
 template <typename Table> std::unique_ptr<LookupTable> Make() { return std::make_unique<Table>(); }
 
-const std::array<Factory, ColorSchemeCount> Tables{Make<JetLUT>,   Make<GreyLUT>,     Make<CopperLUT>,
-                                                   Make<Gssi3LUT>, Make<InvGreyLUT>,  Make<HotLUT>,
-                                                   Make<HsvLUT>,   Make<PinkLUT>,     Make<BoneLUT>};
+const std::array<Factory, ColorSchemeCount> Tables{Make<JetLUT>,   Make<GreyLUT>,    Make<CopperLUT>,
+                                                   Make<Gssi3LUT>, Make<InvGreyLUT>, Make<HotLUT>,
+                                                   Make<HsvLUT>,   Make<PinkLUT>,    Make<BoneLUT>};
 
 bool Known(int scheme) { return scheme >= 0 && scheme < ColorSchemeCount; }
 } // namespace

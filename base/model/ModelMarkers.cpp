@@ -1,6 +1,7 @@
 #include "base/model/ModelBase.h"
 
 #include "base/model/ScanObjects.h"
+#include "base/model/SceneColours.h"
 #include "base/scan/Scan.h"
 #include "base/vis/Markers.h"
 #include "base/vis/SceneObjects.h"
@@ -9,7 +10,6 @@
 #include <vtkAssembly.h>
 #include <vtkImageActor.h>
 #include <vtkPoints.h>
-#include <vtkProperty.h>
 #include <vtkRenderer.h>
 
 #include <algorithm>
@@ -79,12 +79,6 @@ template <typename Item> bool RemoveAt(MarkerList<Item>& list, int index) {
     std::move(list.items.begin() + index + 1, list.items.end(), list.items.begin() + index);
     list.items.back() = Item::FromJson(Json::Value());
     return true;
-}
-
-wxColour ColourOf(vtkActor* actor) {
-    const double* rgb = actor->GetProperty()->GetColor();
-    auto byte = [](double c) { return static_cast<unsigned char>(c * 255.0 + 0.5); };
-    return wxColour(byte(rgb[0]), byte(rgb[1]), byte(rgb[2]));
 }
 
 void RemoveLabels(const std::vector<MarkerLabel>& labels, vtkRenderer* renderer) {
@@ -297,6 +291,42 @@ void ModelBase::SetQsrMarkersVisible(bool visible) {
     NotifyChange(Visibility);
     RequestRender();
 }
+
+namespace {
+// Only labels shown beside their glyphs take the marker colour; the 3D ones
+// keep theirs. Whether any label was recoloured.
+bool RecolourLabels(std::vector<MarkerLabel>& labels, bool bottomRight, const wxColour& colour) {
+    if (!bottomRight)
+        return false;
+    const wxColour disc = LabelDiscColour(colour);
+    for (MarkerLabel& label : labels)
+        label.SetColors(colour, disc, colour);
+    return !labels.empty();
+}
+} // namespace
+
+void ModelBase::SetDrillholeMarkersColor(const wxColour& colour) {
+    const bool recoloured = RecolourLabels(
+        drillholeLabels2D_, scan_ && IsBottomRight(scan_->userSettings.drillholeLabel2D), colour);
+    Paint(drillholeMarkers_->GetActor(), colour);
+    NotifyChange(Colors);
+    RequestRender();
+    if (recoloured)
+        NotifyChange(Drillholes);
+}
+
+void ModelBase::SetAnnotationMarkersColor(const wxColour& colour) {
+    const bool recoloured = RecolourLabels(
+        annotationLabels2D_, scan_ && IsBottomRight(scan_->userSettings.annotationLabel2D), colour);
+    Paint(annotationMarkers_->GetActor(), colour);
+    NotifyChange(Colors);
+    RequestRender();
+    if (recoloured)
+        NotifyChange(Annotations);
+}
+
+wxColour ModelBase::GetDrillholeMarkersColor() const { return ColourOf(drillholeMarkers_->GetActor()); }
+wxColour ModelBase::GetAnnotationMarkersColor() const { return ColourOf(annotationMarkers_->GetActor()); }
 
 bool ModelBase::AreDrillholeMarkersVisible() const {
     return drillholeMarkers_->GetActor()->GetVisibility() != 0;

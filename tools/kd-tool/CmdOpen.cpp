@@ -120,8 +120,8 @@ Json::Value Layout(const OpenedModel& model) {
     return out;
 }
 
-const char* const Usage =
-    "usage: open FILE [--read-only] [--set KEY=VALUE]... [--save] [--preview OUT.bmp [--edge N]] [--snapshot]";
+const char* const Usage = "usage: open FILE [--read-only] [--set KEY=VALUE]... [--save] [--preview OUT.bmp "
+                          "[--edge N]] [--snapshot]";
 
 // The stored preview of an edge (0 is the whole picture) as a BMP file.
 bool WritePreview(const Model& model, int edge, const std::string& path) {
