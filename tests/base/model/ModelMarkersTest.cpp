@@ -10,6 +10,7 @@
 #include <vtkFollower.h>
 #include <vtkImageActor.h>
 #include <vtkPoints.h>
+#include <vtkProperty.h>
 #include <vtkRenderer.h>
 
 #include <cmath>
@@ -173,6 +174,35 @@ TEST_F(Markers, DrillholePointsAndLabelsNumberPlacedItemsOnly) {
         EXPECT_TRUE(InRenderer2D(labels[i]));
     }
     EXPECT_TRUE(model.AreDrillholeMarkersVisible());
+    model.RemoveView(&view);
+}
+
+TEST_F(Markers, ANewMarkerColourRecoloursThe2DLabelsWithTheMatchingDisc) {
+    Open(ModelTest::ImageScan);
+    AddDrillhole(100, 50);
+    ModelTest::CountingView view("v", nullptr);
+    model.AddView(&view);
+    const struct {
+        wxColour marker;
+        wxColour disc;
+    } cases[] = {{wxColour(255, 255, 0), wxColour(0, 0, 0)},
+                 {wxColour(0, 0, 255), wxColour(255, 255, 255)},
+                 {wxColour(128, 128, 128), wxColour(255, 255, 255)}};
+    for (const auto& c : cases) {
+        view.changes.clear();
+        model.SetDrillholeMarkersColor(c.marker);
+        const MarkerLabel& label = model.GetDrillholeLabels2D().at(0);
+        const double* disc = label.GetDiscFollower()->GetProperty()->GetColor();
+        const double* ring = label.GetRingFollower()->GetProperty()->GetColor();
+        EXPECT_EQ(wxColour(disc[0] * 255 + 0.5, disc[1] * 255 + 0.5, disc[2] * 255 + 0.5), c.disc);
+        EXPECT_EQ(wxColour(ring[0] * 255 + 0.5, ring[1] * 255 + 0.5, ring[2] * 255 + 0.5), c.marker);
+        EXPECT_EQ(model.GetDrillholeMarkersColor(), c.marker);
+        EXPECT_EQ(view.changes, (std::vector<int>{ModelBase::Colors, ModelBase::Drillholes}));
+    }
+    model.RemoveAllDrillholes();
+    view.changes.clear();
+    model.SetDrillholeMarkersColor(*wxRED);
+    EXPECT_EQ(view.changes, std::vector<int>{ModelBase::Colors}) << "no label, no drill-hole change";
     model.RemoveView(&view);
 }
 
