@@ -464,6 +464,10 @@ public:
     static constexpr std::uint64_t MaxPaddedVolumeSamples = std::uint64_t{1} << 30;
 
 protected:
+    // Puts the three calibration markers on the stored calibration spot, at
+    // the section images' current places.
+    void PlaceCalibrationMarkers();
+
     // Which change types are waiting and how deep the batches are. Delivery
     // runs with the state unlocked, so the thread that delivers is recorded
     // instead: its own batching calls during delivery do nothing.
