@@ -1,7 +1,10 @@
 #include "base/model/ScanObjects.h"
 #include "base/vis/SceneObjects.h"
+#include "base/vis/TopView.h"
+#include "base/vis/VtiFile.h"
 #include "tests/base/model/GeneratedScans.h"
 #include "tests/base/model/ModelTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <vtkAlgorithm.h>
@@ -9,6 +12,9 @@
 #include <vtkDataArray.h>
 #include <vtkImageData.h>
 #include <vtkPointData.h>
+
+#include <cstdlib>
+#include <string>
 
 namespace {
 class SectionImage : public ::testing::Test {
@@ -68,4 +74,39 @@ TEST_F(SectionImage, TheXSectionsValuesAreTheSliceTurnedAndFlipped) {
                       volume->GetScalarComponentAsDouble(flippedJ, i, 3, 0))
                 << i << ", " << j;
         }
+}
+
+namespace {
+// The source of a section, brought up to date.
+vtkImageData* Source(vtkAlgorithmOutput* port) {
+    port->GetProducer()->Update();
+    return vtkImageData::SafeDownCast(port->GetProducer()->GetOutputDataObject(port->GetIndex()));
+}
+} // namespace
+
+// The Y section and the depth slice against a NumPy recomputation from their
+// sources, both written as VTK image files.
+TEST_F(SectionImage, TheYSectionAndTheDepthSliceMatchNumPy) {
+    KdTest::TempFolder folder;
+    model.SetCrossSectionPosY(2, false);
+    const struct {
+        char direction;
+        vtkAlgorithmOutput* port;
+        int index;
+    } cases[] = {{'y', model.GetScanObjectsY()->cutPlane->GetInputConnection(), model.GetCrossSectionPosY()},
+                 {'z', model.GetTopView()->GetOutputPort(), 0}};
+    for (const auto& c : cases) {
+        ASSERT_NE(c.port, nullptr) << c.direction;
+        auto section = model.GetCrossSectionImage(c.direction, true);
+        vtkImageData* source = Source(c.port);
+        ASSERT_NE(source, nullptr);
+        const std::string in = folder.Path(std::string(1, c.direction) + "-source.vti").string();
+        const std::string out = folder.Path(std::string(1, c.direction) + "-section.vti").string();
+        WriteVtiFile(source, in);
+        WriteVtiFile(section, out);
+        const std::string command = std::string(KD_PYTHON) + " '" + KD_SOURCE_DIR +
+                                    "/tests/base/model/check_section_image.py' '" + in + "' '" + out + "' " +
+                                    c.direction + " " + std::to_string(c.index);
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    }
 }
