@@ -3,6 +3,7 @@
 #include "base/model/ModelBase.h"
 
 #include <memory>
+#include <string>
 
 class GenericPolyData;
 class vtkActor;
@@ -39,6 +40,14 @@ public:
     vtkActor* GetSumUpEdgeLineY() const;
     vtkActor* GetSumUpEdgeMarkerX() const;
 
+    // Snapshots: named copies of the scan's settings in its file. AddSnapshot
+    // gives the new snapshot's index, -1 without a scan or on failure.
+    int AddSnapshot();
+    void DeleteSnapshot(const std::string& name);
+    Snapshot GetSnapshotByName(const std::string& name) const;
+    Snapshot GetSnapshotByIndex(int index) const;
+    void RestoreSnapshot(const std::string& name);
+
 private:
     std::unique_ptr<GenericPolyData> rebars_;
     std::unique_ptr<GenericPolyData> plates_;
@@ -47,4 +56,5 @@ private:
     bool render2D_ = true;
     // Set when the stored settings brought a 3D camera along.
     bool cameraRestored_ = false;
+    std::string lastSnapshotName_;
 };

@@ -1,6 +1,10 @@
 #include "base/model/ModelBase.h"
 
+#include "base/model/ColorSchemes.h"
+#include "base/model/ScaleSet.h"
 #include "base/model/ScanObjects.h"
+#include "base/model/SceneColours.h"
+#include "base/scan/Scan.h"
 #include "base/vis/LookupTable.h"
 #include "base/vis/Markers.h"
 #include "base/vis/SceneObjects.h"
@@ -8,7 +12,6 @@
 
 #include <vtkActor.h>
 #include <vtkImageActor.h>
-#include <vtkProperty.h>
 #include <vtkRenderer.h>
 
 #include <algorithm>
@@ -19,32 +22,36 @@
 // contrast.
 
 namespace {
-constexpr int ColorSchemeCount = 9;
-
-std::uint8_t Byte(double component) { return static_cast<std::uint8_t>(component * 255.0 + 0.5); }
-
-wxColour ColourOf(const double rgb[3]) { return wxColour(Byte(rgb[0]), Byte(rgb[1]), Byte(rgb[2])); }
-
-wxColour ColourOf(vtkActor* actor) {
-    if (actor == nullptr)
-        return wxColour(0, 0, 0);
-    return ColourOf(actor->GetProperty()->GetColor());
-}
-
-void Paint(vtkActor* actor, const wxColour& colour) {
-    actor->GetProperty()->SetColor(colour.Red() / 255.0, colour.Green() / 255.0, colour.Blue() / 255.0);
-}
-
 bool IsShown(vtkProp* prop) { return prop != nullptr && prop->GetVisibility() != 0; }
 
 void Show(vtkProp* prop, bool shown) { prop->SetVisibility(shown ? 1 : 0); }
+
+void Paint(Scale& ruler, const wxColour& colour) {
+    ruler.SetColor(colour.Red(), colour.Green(), colour.Blue());
+}
+
+wxColour RulerColour(const Scale& ruler) {
+    double rgb[3] = {0.0, 0.0, 0.0};
+    ruler.GetColor(rgb);
+    return ColourOf(rgb);
+}
+
+// Signed bytes from scripts: a percentage beyond 0..100 would wrap.
+int Percent(int value) { return std::clamp(value, 0, 100); }
 } // namespace
 
 void ModelBase::SetGridVisible(bool visible) {
+    const bool quick = IsQuickScan();
+    Show(scales_->quickScanDepth.GetAssembly(), visible && quick);
+    Show(scales_->quickScanLength.GetAssembly(), visible && quick);
+    Show(scales_->topView.GetAssembly(), visible);
+    Show(scales_->depth.GetAssembly(), visible);
+    Show(scales_->imageScanDepthHorizontal.GetAssembly(), visible && !quick);
+    Show(scales_->imageScanDepthVertical.GetAssembly(), visible && !quick);
     Show(surfaceLineX_->GetActor(), visible);
     Show(overlayBand_->GetActor(), visible);
-    Show(surfaceLineY_->GetActor(), visible && !IsQuickScan());
-    Show(directionMark_->GetActor(), visible && IsQuickScan());
+    Show(surfaceLineY_->GetActor(), visible && !quick);
+    Show(directionMark_->GetActor(), visible && quick);
     NotifyChange(Visibility);
     RequestRender();
 }
@@ -83,9 +90,7 @@ void ModelBase::SetOutlineYVisible(bool visible) {
     RequestRender();
 }
 
-// The grid's own rulers are not part of the scene yet: the first surface
-// line, which the grid switch shows with them, stands for it.
-bool ModelBase::IsGridVisible() const { return IsShown(surfaceLineX_->GetActor()); }
+bool ModelBase::IsGridVisible() const { return IsShown(scales_->topView.GetAssembly()); }
 bool ModelBase::IsStartPointVisible() const { return IsShown(startPoint_->GetActor()); }
 bool ModelBase::IsSurfaceXVisible() const { return IsShown(scanObjectsX_->isoSurface->GetActor()); }
 bool ModelBase::IsSurfaceYVisible() const { return IsShown(scanObjectsY_->isoSurface->GetActor()); }
@@ -108,11 +113,26 @@ void ModelBase::SetBackgroundColor(const wxColour& colour) {
     Recolour(*this, [&] {
         for (vtkRenderer* renderer : {renderer3D_, renderer2D_})
             renderer->SetBackground(colour.Red() / 255.0, colour.Green() / 255.0, colour.Blue() / 255.0);
+        // The rulers beside the images stay readable on a plain white or
+        // black background; the grid-coloured ones keep the grid's colour.
+        const wxColour* rulers = nullptr;
+        if (colour == *wxWHITE)
+            rulers = wxBLACK;
+        else if (colour == *wxBLACK)
+            rulers = wxWHITE;
+        if (rulers != nullptr)
+            for (Scale* ruler :
+                 {static_cast<Scale*>(&scales_->quickScanLength), static_cast<Scale*>(&scales_->depth),
+                  static_cast<Scale*>(&scales_->imageScanDepthHorizontal),
+                  static_cast<Scale*>(&scales_->imageScanDepthVertical)})
+                Paint(*ruler, *rulers);
     });
 }
 
 void ModelBase::SetGridColor(const wxColour& colour) {
     Recolour(*this, [&] {
+        Paint(scales_->quickScanDepth, colour);
+        Paint(scales_->topView, colour);
         for (vtkActor* actor : {surfaceLineX_->GetActor(), surfaceLineY_->GetActor(),
                                 overlayBand_->GetActor(), directionMark_->GetActor()})
             Paint(actor, colour);
@@ -164,22 +184,12 @@ void ModelBase::SetDepthMarkerColor(const wxColour& colour) {
     });
 }
 
-void ModelBase::SetDrillholeMarkersColor(const wxColour& colour) {
-    Recolour(*this, [&] { Paint(drillholeMarkers_->GetActor(), colour); });
-    NotifyChange(Drillholes);
-}
-
-void ModelBase::SetAnnotationMarkersColor(const wxColour& colour) {
-    Recolour(*this, [&] { Paint(annotationMarkers_->GetActor(), colour); });
-    NotifyChange(Annotations);
-}
-
 void ModelBase::SetQsrMarkersColor(const wxColour& colour) {
     Recolour(*this, [&] { distanceMarkers_->SetColor(colour.Red(), colour.Green(), colour.Blue()); });
 }
 
 wxColour ModelBase::GetBackgroundColor() const { return ColourOf(renderer3D_->GetBackground()); }
-wxColour ModelBase::GetGridColor() const { return ColourOf(surfaceLineX_->GetActor()); }
+wxColour ModelBase::GetGridColor() const { return RulerColour(scales_->topView); }
 wxColour ModelBase::GetStartPointColor() const { return ColourOf(startPoint_->GetActor()); }
 wxColour ModelBase::GetSurfaceXColor() const { return ColourOf(scanObjectsX_->isoSurface->GetActor()); }
 wxColour ModelBase::GetSurfaceYColor() const { return ColourOf(scanObjectsY_->isoSurface->GetActor()); }
@@ -189,8 +199,6 @@ wxColour ModelBase::GetCursorColor() const { return ColourOf(cursorLineX_->GetAc
 wxColour ModelBase::GetUncoveredAreaColor() const { return ColourOf(uncoveredArea_->GetActor()); }
 wxColour ModelBase::GetAmbiguousAreaColor() const { return ColourOf(ambiguousArea_->GetActor()); }
 wxColour ModelBase::GetDepthMarkerColor() const { return ColourOf(calibrationMarkerTop_->GetActor()); }
-wxColour ModelBase::GetDrillholeMarkersColor() const { return ColourOf(drillholeMarkers_->GetActor()); }
-wxColour ModelBase::GetAnnotationMarkersColor() const { return ColourOf(annotationMarkers_->GetActor()); }
 
 wxColour ModelBase::GetQsrMarkersColor() const {
     double rgb[3] = {0.0, 0.0, 0.0};
@@ -199,7 +207,7 @@ wxColour ModelBase::GetQsrMarkersColor() const {
 }
 
 void ModelBase::SetSurfaceThreshold(int percent) {
-    const int limited = std::min(percent, 100);
+    const int limited = Percent(percent);
     if (static_cast<std::int8_t>(limited) == static_cast<std::int8_t>(GetSurfaceThreshold()))
         return;
     scanObjectsX_->isoSurface->SetThreshold(static_cast<std::int8_t>(limited));
@@ -211,7 +219,7 @@ void ModelBase::SetSurfaceThreshold(int percent) {
 int ModelBase::GetSurfaceThreshold() const { return scanObjectsX_->isoSurface->GetThreshold(); }
 
 void ModelBase::SetCrossSectionOpacity(int percent) {
-    const double opacity = percent / 100.0;
+    const double opacity = Percent(percent) / 100.0;
     scanObjectsY_->cutPlane->GetActor()->SetOpacity(opacity);
     scanObjectsX_->cutPlane->GetActor()->SetOpacity(opacity);
     topView_->SetOpacity(static_cast<float>(opacity));
@@ -234,8 +242,40 @@ void ModelBase::SetCrossSectionContrast(int percent) {
 int ModelBase::GetCrossSectionContrast() const { return 101 - crossSectionLut_->GetContrast(); }
 
 void ModelBase::SetColorScheme(int scheme) {
-    if (scheme < 0 || scheme >= ColorSchemeCount)
+    std::unique_ptr<LookupTable> table = CreateColorSchemeTable(scheme);
+    if (!table) {
+        Log("Colour scheme " + std::to_string(scheme) + " does not exist and is ignored");
         return;
+    }
     colorScheme_ = scheme;
+    table->SetRangeMaxPercent(static_cast<signed char>(crossSectionLut_->GetRangeMaxPercent()));
+    table->SetRangeMinPercent(static_cast<signed char>(crossSectionLut_->GetRangeMinPercent()));
+    crossSectionLut_ = std::move(table);
+    scanObjectsX_->cutPlane->SetLookupTable(*crossSectionLut_);
+    scanObjectsY_->cutPlane->SetLookupTable(*crossSectionLut_);
+    topView_->SetLookupTable(*crossSectionLut_);
     NotifyChange(ColorScheme);
+}
+
+int ModelBase::GetColorScheme() const { return colorScheme_; }
+
+void ModelBase::SetBscanContrast(int percent) {
+    scanObjectsX_->SetContrast(percent);
+    scanObjectsY_->SetContrast(percent);
+}
+
+void ModelBase::SetUnscannedAreaStyle(double lineWidth, double barLength) {
+    uncoveredLineWidth_ = lineWidth;
+    uncoveredBarLength_ = barLength;
+}
+
+void ModelBase::SetCursorVisible(bool visible) {
+    for (auto* line : {&cursorLineX_, &cursorLineY_, &slabUpperX_, &slabLowerX_, &slabUpperY_, &slabLowerY_})
+        Show((*line)->GetActor(), visible);
+    for (auto* mark : {&slabMarkerUpper_, &slabMarkerLower_})
+        Show((*mark)->GetActor(), visible && IsQuickScan());
+    NotifyChange(Visibility);
+    RequestRender();
+    if (visible)
+        UpdateCursorGraphics();
 }

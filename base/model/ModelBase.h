@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/model/Layout2D.h"
+#include "base/model/MarkerLabel.h"
 #include "base/model/MementoManager.h"
 #include "base/model/OverlayList.h"
 #include "base/scan/AnnotationItem.h"
@@ -226,7 +227,8 @@ public:
     virtual int GetPlacedDrillholeCount() const;
     virtual int GetDrillholeCount() const;
     virtual int FindDrillholeAtCursor() const;
-    virtual DrillHole GetDrillhole(int index) const;
+    // Points into the scan's list; an add leaves it valid, a removal does not.
+    virtual DrillHole* GetDrillhole(int index) const;
     virtual void AddAnnotationAtCursor();
     virtual void RemoveAnnotationAtCursor();
     virtual void RemoveAllAnnotations();
@@ -234,7 +236,7 @@ public:
     virtual int GetPlacedAnnotationCount() const;
     virtual int GetAnnotationCount() const;
     virtual int FindAnnotationAtCursor() const;
-    virtual AnnotationItem GetAnnotation(int index) const;
+    virtual AnnotationItem* GetAnnotation(int index) const;
 
     virtual void SetOverlayEnabled(bool enabled);
     virtual bool IsOverlayEnabled() const;
@@ -356,6 +358,18 @@ public:
 
     virtual void ReportCursorPosition();
 
+    // The glyphs and numbered labels of the drill holes and annotations,
+    // rebuilt from the lists of settings (the scan's own).
+    virtual void RebuildDrillholeMarkers(const ScanUserSettings& settings);
+    virtual void RebuildAnnotationMarkers(const ScanUserSettings& settings, bool report);
+    bool AreDrillholeMarkersVisible() const;
+    bool AreAnnotationMarkersVisible() const;
+    bool AreQsrMarkersVisible() const;
+    vtkPoints* GetDrillholePoints() const;
+    vtkPoints* GetAnnotationPoints() const;
+    const std::vector<MarkerLabel>& GetDrillholeLabels2D() const { return drillholeLabels2D_; }
+    const std::vector<MarkerLabel>& GetAnnotationLabels2D() const { return annotationLabels2D_; }
+
     // One debug record under the tag "ModelBase"; the text stays UTF-8.
     void Log(const std::string& text) const;
 
@@ -453,6 +467,10 @@ public:
     static constexpr std::uint64_t MaxPaddedVolumeSamples = std::uint64_t{1} << 30;
 
 protected:
+    // Puts the three calibration markers on the stored calibration spot, at
+    // the section images' current places.
+    void PlaceCalibrationMarkers();
+
     // Which change types are waiting and how deep the batches are. Delivery
     // runs with the state unlocked, so the thread that delivers is recorded
     // instead: its own batching calls during delivery do nothing.
@@ -524,6 +542,10 @@ protected:
     vtkSmartPointer<vtkPoints> distancePoints_;
     std::unique_ptr<DrillholeMarkers> drillholeMarkers_;
     std::unique_ptr<AnnotationMarkers> annotationMarkers_;
+    std::vector<MarkerLabel> drillholeLabels2D_;
+    std::vector<MarkerLabel> drillholeLabels3D_;
+    std::vector<MarkerLabel> annotationLabels2D_;
+    std::vector<MarkerLabel> annotationLabels3D_;
 
     vtkRenderer* renderer3D_ = nullptr;
     vtkRenderer* renderer2D_ = nullptr;

@@ -35,17 +35,33 @@ Json::Value& ObjectMember(Json::Value& value, const char* key) {
         member = Json::Value(Json::objectValue);
     return member;
 }
+
+// A member of the record that is no real number counts as 0.
+double RealOrZero(const Json::Value& record, const char* object, const char* key) {
+    if (!record.isObject() || !record[object].isObject())
+        return 0.0;
+    const Json::Value& value = record[object][key];
+    return value.type() == Json::realValue ? value.asDouble() : 0.0;
+}
 } // namespace
+
+void ModelBase::PlaceCalibrationMarkers() {
+    if (!scan_)
+        return;
+    const Json::Value& record = scan_->userSettings.markers.depthCalibration;
+    const double x = RealOrZero(record, "Position", "X");
+    const double y = RealOrZero(record, "Position", "Y");
+    const double z = RealOrZero(record, "Calibrated", "Z");
+    const double sectionX = scanObjectsX_->sectionImage->GetActor()->GetPosition()[2];
+    const double sectionY = scanObjectsY_->sectionImage->GetActor()->GetPosition()[1];
+    calibrationMarkerTop_->SetPosition(x, y);
+    calibrationMarkerX_->SetPosition(x, z + sectionX);
+    calibrationMarkerY_->SetPosition(z + sectionY, y);
+}
 
 void ModelBase::CalibrateDepthAtCursor() {
     if (!scan_)
         return;
-    const double sectionX = scanObjectsX_->sectionImage->GetActor()->GetPosition()[2];
-    const double sectionY = scanObjectsY_->sectionImage->GetActor()->GetPosition()[1];
-    calibrationMarkerTop_->SetPosition(cursorX_, cursorY_);
-    calibrationMarkerX_->SetPosition(cursorX_, cursorZ_ + sectionX);
-    calibrationMarkerY_->SetPosition(cursorZ_ + sectionY, cursorY_);
-
     // Members are written into the stored record, so that members other
     // programs keep there stay.
     Json::Value& record = scan_->userSettings.markers.depthCalibration;
@@ -66,6 +82,7 @@ void ModelBase::CalibrateDepthAtCursor() {
     calibrated["Z"] = cursorZ_;
     calibrated["Permittivity"] = calibratedPermittivity_;
 
+    PlaceCalibrationMarkers();
     UpdateCursorGraphics();
     NotifyChange(DepthCalibration);
 }

@@ -103,6 +103,10 @@ void ModelBase::Update2DLayout() {
 
     scanObjectsX_->sectionImage->GetActor()->SetPosition(0.0, 0.0, l.h);
     scanObjectsY_->sectionImage->GetActor()->SetPosition(0.0, l.k, 0.0);
+    // Opening a scan applies its calibration before the images have their
+    // places: the markers follow the images.
+    if (HasDepthCalibration())
+        PlaceCalibrationMarkers();
 
     const double s = overlayDepthShift_;
     const double left = l.sectionLineX[0][0];

@@ -265,6 +265,8 @@ void ModelBase::SetSumUpThickness(double mm) {
     RequestRender();
 }
 
+double ModelBase::GetSumUpThickness() const { return sumUpThickness_; }
+
 void ModelBase::SetSumUpThicknessSamples(int samples) {
     samples = std::max(samples, 1);
     if (samples == GetSumUpThicknessSamples() || !HasScanData())

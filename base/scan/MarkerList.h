@@ -2,13 +2,14 @@
 
 #include <json/value.h>
 
+#include <deque>
 #include <string>
-#include <vector>
 
 // A colour and an ordered list of markers (DrillHole, AnnotationItem,
 // DistanceItem). The colour text travels unchanged between raw files, scan
 // files and memory. Items without a position may live in memory but are left
-// out when written and dropped when read.
+// out when written and dropped when read. Appending leaves existing items
+// where they are, so an item handed out for editing survives an add.
 template <typename Item> class MarkerList {
 public:
     // {"Color": colour, "Values": [the items that have a position]}.
@@ -40,7 +41,7 @@ public:
     bool operator==(const MarkerList&) const = default;
 
     std::string color;
-    std::vector<Item> items;
+    std::deque<Item> items;
 
 private:
     void Append(const Json::Value& values) {

@@ -13,6 +13,7 @@
 #include <vtkAssembly.h>
 #include <vtkImageActor.h>
 #include <vtkNew.h>
+#include <wx/image.h>
 
 #include <charconv>
 #include <functional>
@@ -119,7 +120,18 @@ Json::Value Layout(const OpenedModel& model) {
     return out;
 }
 
-const char* const Usage = "usage: open FILE [--read-only] [--set KEY=VALUE]... [--save]";
+const char* const Usage = "usage: open FILE [--read-only] [--set KEY=VALUE]... [--save] [--preview OUT.bmp "
+                          "[--edge N]] [--snapshot]";
+
+// The stored preview of an edge (0 is the whole picture) as a BMP file.
+bool WritePreview(const Model& model, int edge, const std::string& path) {
+    const wxImage preview = model.GetPreviewImage(edge);
+    if (!preview.IsOk()) {
+        std::cerr << "the scan has no preview of edge " << edge << "\n";
+        return false;
+    }
+    return preview.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_BMP);
+}
 
 // A whole number or a real, with a point whatever the locale.
 template <typename T> T Number(const std::string& key, const std::string& text) {
@@ -190,7 +202,10 @@ const std::map<std::string, Setter>& Setters() {
 int Run(const KdTool::Arguments& arguments) {
     bool readOnly = false;
     bool save = false;
+    bool snapshot = false;
     std::string file;
+    std::string previewPath;
+    int previewEdge = 0;
     std::vector<std::pair<std::string, std::string>> changes;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -198,6 +213,12 @@ int Run(const KdTool::Arguments& arguments) {
             readOnly = true;
         } else if (argument == "--save") {
             save = true;
+        } else if (argument == "--snapshot") {
+            snapshot = true;
+        } else if (argument == "--preview" && i + 1 < arguments.size()) {
+            previewPath = arguments[++i];
+        } else if (argument == "--edge" && i + 1 < arguments.size()) {
+            previewEdge = Number<int>("--edge", arguments[++i]);
         } else if (argument == "--set" && i + 1 < arguments.size()) {
             const std::string& change = arguments[++i];
             const auto equals = change.find('=');
@@ -210,14 +231,19 @@ int Run(const KdTool::Arguments& arguments) {
             throw std::invalid_argument(Usage);
         }
     }
-    if (file.empty() || (save && readOnly))
+    if (file.empty() || ((save || snapshot) && readOnly))
         throw std::invalid_argument(Usage);
     KdTool::HeadlessScan session(file, readOnly, std::make_unique<OpenedModel>());
     auto& model = static_cast<OpenedModel&>(session.GetModel());
     const auto scan = model.GetCurrentScan();
     for (const auto& [key, value] : changes)
         Setters().at(key)(model, key, value);
-    if (save && !scan->WriteUserSettings()) {
+    int snapshotIndex = -1;
+    if (snapshot && (snapshotIndex = model.AddSnapshot()) < 0) {
+        std::cerr << "No snapshot could be added to " << file << "\n";
+        return 1;
+    }
+    if ((save || snapshot) && !scan->WriteUserSettings()) {
         std::cerr << "The settings could not be written into " << file << "\n";
         return 1;
     }
@@ -251,14 +277,20 @@ int Run(const KdTool::Arguments& arguments) {
     out["depthOffset"] = model.GetDepthOffset();
     out["timeZero"] = model.GetTimeZero();
     out["sumUpSamples"] = model.GetSumUpThicknessSamples();
+    if (snapshot)
+        out["snapshot"] = snapshotIndex;
     std::cout << out.toStyledString();
+    if (!previewPath.empty() && !WritePreview(model, previewEdge, previewPath))
+        return 1;
     return 0;
 }
 
 const KdTool::Command::Registration registration{
     "open",
-    {"FILE [--read-only] [--set KEY=VALUE]... [--save]",
+    {"FILE [--read-only] [--set KEY=VALUE]... [--save] [--preview OUT.bmp [--edge N]] [--snapshot]",
      "opens a scan in a model without windows, applies the settings given and prints its placement and 2D "
-     "layout as JSON; --save writes the settings back into the file",
+     "layout as JSON; --save writes the settings back into the file, --snapshot adds a snapshot of the "
+     "settings and saves, --preview writes the stored preview of an edge (0, the whole picture, by "
+     "default) as BMP",
      Run}};
 } // namespace

@@ -3,10 +3,14 @@
 #include "tests/base/model/PythonCheck.h"
 
 #include "base/scan/Scan.h"
+#include "base/vis/Markers.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <vtkActor.h>
+#include <vtkImageActor.h>
 
+#include <array>
 #include <filesystem>
 
 namespace {
@@ -116,4 +120,52 @@ TEST(CalibrationWithoutScan, NothingHappens) {
     EXPECT_FALSE(model.HasDepthCalibration());
     EXPECT_TRUE(view.changes.empty());
     model.RemoveView(&view);
+}
+
+namespace {
+// The centre of each calibration marker in the 2D view's plane (y, z).
+class MarkerModel : public ModelTest::CountingModel {
+public:
+    std::array<double, 2> Centre(int which) const {
+        const CalibrationMarker* markers[] = {calibrationMarkerTop_.get(), calibrationMarkerX_.get(),
+                                              calibrationMarkerY_.get()};
+        const double* b = markers[which]->GetActor()->GetBounds();
+        return {(b[2] + b[3]) / 2.0, (b[4] + b[5]) / 2.0};
+    }
+    bool Shown(int which) const {
+        const CalibrationMarker* markers[] = {calibrationMarkerTop_.get(), calibrationMarkerX_.get(),
+                                              calibrationMarkerY_.get()};
+        return markers[which]->GetActor()->GetVisibility() != 0;
+    }
+    double SectionX() const { return GetCutPlane2DActorX()->GetPosition()[2]; }
+    double SectionY() const { return GetCutPlane2DActorY()->GetPosition()[1]; }
+};
+} // namespace
+
+TEST_F(Calibration, OpeningPlacesTheMarkersFromTheStoredRecord) {
+    model.CalibrateDepthAtCursor();
+    ASSERT_TRUE(model.GetCurrentScan()->WriteUserSettings());
+    for (const bool spoiled : {false, true}) {
+        if (spoiled) {
+            // A position that is no real number puts the markers at the origin.
+            Json::Value record = Record();
+            record["Position"]["X"] = "far";
+            record["Position"]["Y"] = 150; // an integer counts as missing too
+            record["Calibrated"]["Z"] = Json::Value();
+            model.GetCurrentScan()->userSettings.markers.depthCalibration = record;
+            ASSERT_TRUE(model.GetCurrentScan()->WriteUserSettings());
+        }
+        MarkerModel reopened;
+        reopened.OpenScan(path, true);
+        ASSERT_TRUE(reopened.HasDepthCalibration());
+        const double x = spoiled ? 0.0 : 100.0, y = spoiled ? 0.0 : 150.0, z = spoiled ? 0.0 : 40.0;
+        const std::array<double, 2> expected[] = {
+            {x, y}, {x, z + reopened.SectionX()}, {z + reopened.SectionY(), y}};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(reopened.Centre(i)[0], expected[i][0], 1e-9) << spoiled << " marker " << i;
+            EXPECT_NEAR(reopened.Centre(i)[1], expected[i][1], 1e-9) << spoiled << " marker " << i;
+            EXPECT_TRUE(reopened.Shown(i)) << spoiled << " marker " << i;
+        }
+        EXPECT_NE(reopened.SectionX(), 0.0) << "the markers follow the images' places";
+    }
 }

@@ -63,7 +63,7 @@ TEST(MarkerList, DrillHolesFromJson) {
         const char* behaviour;
         const char* json;
         const char* color;
-        std::vector<DrillHole> holes;
+        std::deque<DrillHole> holes;
     } cases[] = {
         {"null elements are dropped and the colour stays",
          R"({"Values": [null, {"X": 1, "Y": 2}]})",
