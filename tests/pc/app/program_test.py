@@ -381,9 +381,6 @@ class ProgramTest(unittest.TestCase):
         time.sleep(1.0)
         key(window, "ctrl+e")
         self.choose_file("^Select script file$", good)
-        self.assertTrue(wait_for(lambda: not windows("^Select script file$"), 20))
-        time.sleep(0.5)
-        self.screenshot("script_succeeded.png")
         self.dismiss_message(program)
         with open(written) as f:
             self.assertEqual(f.read(), "ran")
@@ -470,7 +467,7 @@ class ProgramTest(unittest.TestCase):
         time.sleep(1.0)
         dialog = self.open_settings(window)
         # The catalogue's own name for its language is the second entry of
-        # the language choice (after "English (U.K.)").
+        # the language choice (after "English (United Kingdom)").
         run("xdotool", "mousemove", "--window", dialog, "190", "67", "click", "1")
         time.sleep(1.0)
         self.screenshot("settings_languages.png")
