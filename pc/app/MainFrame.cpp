@@ -15,6 +15,7 @@
 #include "pc/wx/FileDialog.h"
 #include "pc/wx/GuiHelpers.h"
 #include "pc/wx/WxLogView.h"
+#include "src/Imaging/Logger.h"
 
 #include <wx/busyinfo.h>
 #include <wx/display.h>
@@ -30,6 +31,7 @@
 #include <wx/statusbr.h>
 #include <wx/utils.h>
 
+#include <deque>
 #include <filesystem>
 
 MainFrame::MainFrame() : startupTimer_(this, wxNewId()) { Init(); }
@@ -206,9 +208,19 @@ void MainFrame::LoadProcessingConfiguration() {
     if (!file.empty() && !model->LoadConfigFile(file.string()))
         wxMessageBox(_("Failed to load kernel config file!\n(Please see log output for details.)"),
                      wxMessageBoxCaptionStr, wxOK | wxICON_ERROR);
-    // The processing logger's error list (clear, re-read, report) comes with
-    // the processing configuration of the model.
+    // Only the re-read's own complaints are shown: the load reported its own.
+    TPX::Logger& logger = TPX::Logger::GetInstance();
+    logger.ClearErrorList();
     model->ReadConfig();
+    if (!logger.HasErrors())
+        return;
+    wxString message = _("Errors occurred during reading the kernel config:");
+    int number = 0;
+    const std::deque<std::string> errors = logger.GetErrorList();
+    for (const std::string& error : errors)
+        message += wxString::Format("\n%d: ", ++number) + wxString::FromUTF8(error);
+    logger.ClearErrorList();
+    wxMessageBox(message, wxMessageBoxCaptionStr, wxOK | wxICON_ERROR);
 }
 
 void MainFrame::RunInitScript() {

@@ -6,8 +6,8 @@
 #include "common/DirObserver.h"
 #include "pc/shell/AppConfig.h"
 #include "pc/transfer/TransferProjectInfo.h"
-#include "pc/transfer/TransferResources.h"
 #include "pc/transfer/TransferRules.h"
+#include "pc/wx/GuiHelpers.h"
 #include "pc/wx/ProjectListCtrl.h"
 
 #include <wx/busyinfo.h>
@@ -401,7 +401,7 @@ void TransferPanel::LoadPreviewIcons(ScanListCtrl* list) {
     list->Freeze();
     small.RemoveAll();
     normal.RemoveAll();
-    const wxImage invalid = TransferResourceImage("res/iInvalidPreviewIcon.png");
+    const wxImage invalid = GetResourceImage(InvalidPreviewPicture);
     const auto add = [&](const wxImage& image) {
         small.Add(wxBitmap(image.Scale(32, 32, wxIMAGE_QUALITY_HIGH)));
         normal.Add(wxBitmap(image.Scale(96, 96, wxIMAGE_QUALITY_HIGH)));

@@ -59,6 +59,9 @@ public:
         kArchiveScansId = 11051,
         kClearRecentListId = 11401,
     };
+    // What a scan list shows for a scan without a usable preview, by its
+    // name in the resource archive.
+    static constexpr const char* InvalidPreviewPicture = "res/iInvalidPreviewIcon.png";
 
     // What the main window hears of the page; every notification has an
     // empty default.

@@ -1,6 +1,7 @@
 #include "pc/workspace/InfoPanel.h"
 
 #include "base/model/Model.h"
+#include "pc/wx/GuiHelpers.h"
 
 #include <wx/gbsizer.h>
 #include <wx/statbmp.h>
@@ -99,10 +100,10 @@ void InfoPanel::CreateControls() {
         sizer->Add(item, wxGBPosition(row, column), wxDefaultSpan, Centred | Border, 5);
         return item;
     };
-    // The pictograms come from the resource archive; until it is loaded they
-    // keep their places empty.
-    auto pictogram = [&](int row) {
-        auto* item = new wxStaticBitmap(this, wxID_STATIC, wxBitmap(), wxDefaultPosition, wxSize(11, 16));
+    // A picture missing from the resource archive leaves its place empty.
+    auto pictogram = [&](const char* name, int row) {
+        auto* item =
+            new wxStaticBitmap(this, wxID_STATIC, GetResourceBitmap(name), wxDefaultPosition, wxSize(11, 16));
         sizer->Add(item, wxGBPosition(row, 4), wxDefaultSpan, Centred | Border, 5);
     };
 
@@ -110,7 +111,7 @@ void InfoPanel::CreateControls() {
     xValue_ = value(ID_X, 50, 0, 1);
     xUnit_ = unit(ID_X_UNIT, 0, 2);
     sizer->Add(20, 5, wxGBPosition(0, 3), wxDefaultSpan, wxALIGN_CENTER | wxALL, 5);
-    pictogram(0);
+    pictogram(DepthPictogram, 0);
     depthValue_ = value(ID_DEPTH, 40, 0, 5);
     depthUnit_ = unit(ID_DEPTH_UNIT, 0, 6);
     depthPreview_ = new wxStaticText(this, wxID_STATIC, wxEmptyString, wxDefaultPosition, wxSize(40, -1));
@@ -122,11 +123,12 @@ void InfoPanel::CreateControls() {
     yValue_ = value(ID_Y, 40, 1, 1);
     yUnit_ = unit(ID_Y_UNIT, 1, 2);
     sizer->Add(20, 5, wxGBPosition(1, 3), wxDefaultSpan, wxALIGN_CENTER | wxALL, 5);
-    pictogram(1);
+    pictogram(ThicknessPictogram, 1);
     thicknessValue_ = value(ID_THICKNESS, 40, 1, 5);
     thicknessUnit_ = unit(ID_THICKNESS_UNIT, 1, 6);
 
-    emPictogram_ = new wxStaticBitmap(this, wxID_STATIC, wxBitmap(), wxDefaultPosition, wxSize(11, 26));
+    emPictogram_ = new wxStaticBitmap(this, wxID_STATIC, GetResourceBitmap(EMPictogram), wxDefaultPosition,
+                                      wxSize(11, 26));
     sizer->Add(emPictogram_, wxGBPosition(0, 8), wxGBSpan(2, 1),
                wxALIGN_CENTER | wxALL | wxFIXED_MINSIZE | wxRESERVE_SPACE_EVEN_IF_HIDDEN, 5);
     sizer->Add(15, 5, wxGBPosition(0, 9), wxGBSpan(2, 1));

@@ -36,6 +36,10 @@ public:
     bool IsEMPictogramShown() const;
 
     static constexpr int ID = 11054;
+    // The pictograms, by their names in the resource archive.
+    static constexpr const char* DepthPictogram = "res/depth_small.png";
+    static constexpr const char* ThicknessPictogram = "res/thickness_small.png";
+    static constexpr const char* EMPictogram = "res/pictoEM_black.png";
     // The readings' windows.
     enum ReadingIds {
         ID_X = 11055,

@@ -6,6 +6,7 @@
 #include "base/zscan/ByteData.h"
 #include "pc/workspace/VisuControls.h"
 #include "pc/workspace/VisuViewPanel.h"
+#include "pc/wx/GuiHelpers.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/filename.h>
@@ -80,10 +81,12 @@ void VisuPanel::CreateControls() {
     paneSizer->Add(audio, 0, wxALL, 5);
     // The pictures come from the resource archive; missing ones leave the
     // controls without a picture and the page works on.
-    audioPictogram_ = new wxStaticBitmap(pane, wxID_STATIC, wxBitmap(), wxDefaultPosition, wxSize(16, 20));
+    audioPictogram_ = new wxStaticBitmap(pane, wxID_STATIC, GetResourceBitmap(NoNotesPictogram),
+                                         wxDefaultPosition, wxSize(16, 20));
     audio->Add(audioPictogram_, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    playButton_ =
-        new wxBitmapButton(pane, ID_PLAY, wxBitmap(), wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW);
+    playButton_ = new wxBitmapButton(pane, ID_PLAY, GetResourceBitmap(PlayPicture), wxDefaultPosition,
+                                     wxDefaultSize, wxBU_AUTODRAW);
+    playButton_->SetBitmapDisabled(GetResourceBitmap(PlayDisabledPicture));
     playButton_->Disable();
     audio->Add(playButton_, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     media_ = new wxMediaCtrl(pane, ID_MEDIA, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
@@ -136,8 +139,10 @@ void VisuPanel::OnUpdateComment(wxUpdateUIEvent& event) {
     event.Enable(scan && scan->settingsWritable);
 }
 
-// The pictures themselves come with the resource archive.
-void VisuPanel::ShowPictogram(const char* name) { pictogram_ = name; }
+void VisuPanel::ShowPictogram(const char* name) {
+    pictogram_ = name;
+    audioPictogram_->SetBitmap(GetResourceBitmap(name));
+}
 
 void VisuPanel::UpdateAudioComment() {
     const auto scan = Model::GetInstance()->GetCurrentScan();
@@ -190,9 +195,8 @@ void VisuPanel::OnAudioCommentClick(wxCommandEvent& event) {
 }
 
 void VisuPanel::SetPlayState(int state) {
-    // The button shows "res/iPlay.png" while ready and "res/iStop.png"
-    // while playing, once the resource archive supplies them.
     playState_ = state;
+    playButton_->SetBitmapLabel(GetResourceBitmap(state == ReadyToPlay ? PlayPicture : StopPicture));
 }
 
 void VisuPanel::OnToggleViewMode(wxCommandEvent&) {

@@ -38,10 +38,13 @@ public:
     static constexpr int Playing = 0;
     static constexpr int ReadyToPlay = 1;
 
-    // The pictograms the comment pane shows, by their names in the
-    // resource archive.
+    // The pictures the comment pane shows, by their names in the resource
+    // archive.
     static constexpr const char* NotesPictogram = "res/iNotes_small.png";
     static constexpr const char* NoNotesPictogram = "res/iNotes_small_disable.png";
+    static constexpr const char* PlayPicture = "res/iPlay.png";
+    static constexpr const char* PlayDisabledPicture = "res/iPlay_disable.png";
+    static constexpr const char* StopPicture = "res/iStop.png";
 
     VisuPanel();
     VisuPanel(wxWindow* parent, wxWindowID id, const wxPoint& position = wxDefaultPosition,

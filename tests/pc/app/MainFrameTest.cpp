@@ -205,6 +205,43 @@ TEST_F(MainFrameTest, DeletedScanFileStopsImageExportButNotReports) {
     EXPECT_TRUE(frame_->CanGenerateReport());
 }
 
+// A "kernel.cfg" in the configuration folder at start-up: one box for a file
+// that does not load; one box listing the re-read's complaints numbered from
+// 1, each once.
+TEST(MainFrameStart, KernelConfigProblemsAreShownInOneBox) {
+    ModelBase* model = Model::GetInstance();
+    const std::string previous = model->GetConfigString();
+    const std::filesystem::path config =
+        std::filesystem::path(getenv("XDG_CONFIG_HOME")) / "TPX" / "kernel.cfg";
+    std::filesystem::create_directories(config.parent_path());
+    struct Case {
+        const char* text;
+        std::string shown;
+    };
+    const std::string refused =
+        "AlgoAutoGain::ParseParamsFromJsonConfig: JSON Exception - Negative integer can not be converted to "
+        "unsigned integer";
+    const Case cases[] = {
+        // The automatic gain of both processing chains refuses the length.
+        {R"({"AutoGain": {"HalfLenTriangle": -1}})",
+         "Errors occurred during reading the kernel config:\n1: " + refused + "\n2: " + refused},
+        {"{ not json", "Failed to load kernel config file!\n(Please see log output for details.)"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(config) << c.text;
+        wxString shown;
+        MainFrame* frame = nullptr;
+        wxTEST_DIALOG(frame = new MainFrame(nullptr, MainFrame::ID_FRAME, "Talvo Pravik KD 700",
+                                            wxDefaultPosition, wxSize(1024, 768), wxDEFAULT_FRAME_STYLE),
+                      CaptureMessage(&shown));
+        frame->Destroy();
+        PumpFor(0.2);
+        EXPECT_EQ(shown.utf8_string(), c.shown) << c.text;
+    }
+    std::filesystem::remove(config);
+    model->SetConfigString(previous.empty() ? "{}" : previous);
+}
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new ProgramEnvironment);

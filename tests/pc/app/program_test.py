@@ -21,6 +21,9 @@ import unittest
 PROGRAM = None
 TOOLS = None
 TITLE = "Talvo Pravik KD 700"
+# Re-reading it makes the automatic gain of both processing chains refuse a
+# negative length.
+KERNEL_CONFIG_WITH_TWO_ERRORS = '{"AutoGain": {"HalfLenTriangle": -1}}'
 
 
 def run(*command, **kw):
@@ -163,6 +166,9 @@ class ProgramTest(unittest.TestCase):
     def screenshot(self, name):
         path = os.path.join(self.folder, name)
         run("import", "-window", "root", path)
+        keep = os.environ.get("KD_SCREENSHOT_DIR")
+        if keep:
+            shutil.copy(path, os.path.join(keep, name))
         return path
 
     def close(self, program, window):
@@ -412,6 +418,113 @@ class ProgramTest(unittest.TestCase):
             self.assertTrue(os.path.exists(target), "no X3D file beside the scan")
             self.assertEqual(run("xmllint", "--noout", target).returncode, 0)
         time.sleep(1.0)
+        self.close(program, window)
+
+    def settings_before_start(self, text):
+        path = os.path.join(self.folder, "xdg_config_home", "TPX", "settings.conf")
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write("NoDisclaimer=1\n" + text)
+
+    def test_kernel_config_reread_errors_give_one_box(self):
+        # Two stages complain on re-reading this configuration.
+        config = os.path.join(self.folder, "xdg_config_home", "TPX", "kernel.cfg")
+        os.makedirs(os.path.dirname(config), exist_ok=True)
+        with open(config, "w") as f:
+            f.write(KERNEL_CONFIG_WITH_TWO_ERRORS)
+        program = self.start([])
+        box = wait_for(lambda: self.dialogs(program), 60)
+        self.assertEqual(len(box), 1, "not one box")
+        time.sleep(0.5)
+        self.screenshot("kernel_config.png")
+        key(box[0], "Return")
+        window = self.wait_title(TITLE)
+        time.sleep(1.0)
+        self.assertFalse(self.dialogs(program), "a second box")
+        self.close(program, window)
+
+    def open_settings(self, window):
+        key(window, "alt+v")
+        time.sleep(0.5)
+        run("xdotool", "key", "s")
+        dialog = wait_for(lambda: windows("^LX9 Settings$"), 20)
+        self.assertTrue(dialog, "View > Settings... opened no settings dialog")
+        time.sleep(0.5)
+        return dialog[0]
+
+    def test_settings_from_the_view_menu_list_the_catalogues_and_the_em_module(self):
+        copy, folder = self.program_copy("languages")
+        catalogue = os.path.join(folder, "locale", "ja")
+        os.makedirs(catalogue)
+        po = os.path.join(self.folder, "ja.po")
+        with open(po, "w", encoding="utf-8") as f:
+            f.write('msgid ""\nmsgstr "Language: ja\\nMIME-Version: 1.0\\nContent-Type: text/plain; charset=UTF-8\\n"\n\n'
+                    'msgid "Please translate *this string* with the *real* native language name"\n'
+                    'msgstr "Nihongo"\n')
+        subprocess.check_call(["msgfmt", "-o", os.path.join(catalogue, "KD700PCSW.mo"), po])
+        program = self.start(["-emsensor"], program=copy)
+        window = self.wait_title(TITLE)
+        time.sleep(1.0)
+        dialog = self.open_settings(window)
+        # The catalogue's own name for its language is the second entry of
+        # the language choice (after "English (United Kingdom)").
+        run("xdotool", "mousemove", "--window", dialog, "190", "67", "click", "1")
+        time.sleep(1.0)
+        self.screenshot("settings_languages.png")
+        run("xdotool", "mousemove_relative", "--", "0", "30", "click", "1")
+        time.sleep(0.5)
+        self.screenshot("settings.png")
+        # Return would open the focused choice again: OK is clicked.
+        run("xdotool", "mousemove", "--window", dialog, "243", "298", "click", "1")
+        # Another language brings the restart notice.
+        notice = wait_for(lambda: windows("^Language Selection$"), 20)
+        self.assertTrue(notice, "no restart notice")
+        key(notice[0], "Return")
+        self.assertTrue(wait_for(lambda: not windows("^LX9 Settings$"), 10), "OK did not close the dialog")
+        self.close(program, window)
+        settings = read_settings(program.settings_file)
+        self.assertEqual(settings.get("root", "Language"), "ja")
+        self.assertTrue(settings.has_option("Modules/kd700_em_data", "Enable"), "the listed EM module")
+        for name in ("Server", "ServerPort", "UserName", "Password", "AuthMethods", "Enabled"):
+            self.assertTrue(settings.has_option("Proxy", name), name)
+
+    def test_runaway_script_hits_the_time_limit_and_the_next_one_runs(self):
+        # A log pane tall enough for the script's lines.
+        self.settings_before_start("[Lua]\nRunTimeLimit=3\n[Positions]\nLogSash=-400\n")
+        scripts = os.path.join(self.folder, "scripts")
+        os.makedirs(scripts)
+        loop = os.path.join(scripts, "loop.lua")
+        with open(loop, "w") as f:
+            f.write('print("counting sheep")\nwhile true do end\n')
+        written = os.path.join(self.folder, "written.txt")
+        good = os.path.join(scripts, "good.lua")
+        with open(good, "w") as f:
+            f.write(f'local f = io.open("{written}", "w")\nf:write("ran")\nf:close()\n')
+        program = self.start(["-dev"])
+        window = self.wait_title(TITLE)
+        time.sleep(1.0)
+        key(window, "ctrl+l")
+        time.sleep(0.5)
+        started = time.monotonic()
+        key(window, "ctrl+e")
+        self.choose_file("^Select script file$", loop)
+        self.assertTrue(wait_for(lambda: not windows("^Select script file$"), 20))
+        box = wait_for(lambda: self.dialogs(program), 60)
+        self.assertTrue(box, "no failure box")
+        self.assertGreaterEqual(time.monotonic() - started, 3.0)
+        time.sleep(0.5)
+        self.screenshot("time_limit_box.png")
+        self.dismiss_message(program)
+        time.sleep(0.5)
+        self.screenshot("time_limit_log.png")
+        key(window, "ctrl+e")
+        self.choose_file("^Select script file$", good)
+        self.assertTrue(wait_for(lambda: not windows("^Select script file$"), 20))
+        time.sleep(0.5)
+        self.screenshot("script_succeeded.png")
+        self.dismiss_message(program)
+        with open(written) as f:
+            self.assertEqual(f.read(), "ran")
         self.close(program, window)
 
     def test_first_start_on_a_small_screen_is_maximised(self):

@@ -16,7 +16,10 @@
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/fileconf.h>
+#include <wx/filesys.h>
+#include <wx/fs_arc.h>
 #include <wx/imaglist.h>
+#include <wx/imagpng.h>
 #include <wx/log.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
@@ -29,6 +32,17 @@
 namespace {
 namespace fs = std::filesystem;
 using KdGuiTest::Pump;
+
+// The pictures come from the resource archive beside the test, as start-up
+// makes them readable in the program.
+class ResourceHandlers : public ::testing::Environment {
+public:
+    void SetUp() override {
+        wxFileSystem::AddHandler(new wxArchiveFSHandler);
+        wxImage::AddHandler(new wxPNGHandler);
+    }
+};
+const auto* const resourceHandlers = ::testing::AddGlobalTestEnvironment(new ResourceHandlers);
 
 // The drives the test says are mounted.
 class ListedDrives : public DriveProbe {
@@ -329,16 +343,23 @@ TEST_F(Panel, LargePreviewsShowTheInvalidPreviewIcon) {
     wxImageList* normal = scans->GetImageList(wxIMAGE_LIST_NORMAL);
     ASSERT_NE(normal, nullptr);
     ASSERT_EQ(normal->GetImageCount(), 1) << "the scan's preview is not an image";
-    wxImage resource(std::string(KD_SOURCE_DIR) + "/pc/transfer/res/iInvalidPreviewIcon.png",
+    wxImage resource(std::string(KD_SOURCE_DIR) + "/resources/" + TransferPanel::InvalidPreviewPicture,
                      wxBITMAP_TYPE_PNG);
     ASSERT_TRUE(resource.IsOk());
     const wxImage shown = normal->GetBitmap(0).ConvertToImage();
     ASSERT_EQ(shown.GetSize(), wxSize(96, 96));
-    for (const wxPoint p : {wxPoint(48, 48), wxPoint(8, 8), wxPoint(2, 48), wxPoint(25, 25), wxPoint(48, 20)})
-        EXPECT_EQ(
-            wxColour(shown.GetRed(p.x, p.y), shown.GetGreen(p.x, p.y), shown.GetBlue(p.x, p.y)),
-            wxColour(resource.GetRed(p.x, p.y), resource.GetGreen(p.x, p.y), resource.GetBlue(p.x, p.y)))
+    // Scaled up from the archive's picture: the middle of the cross, the
+    // ground in its corners and between its arms, a point on an arm.
+    const auto near = [](unsigned char a, unsigned char b) { return std::abs(int(a) - int(b)) <= 8; };
+    for (const wxPoint p :
+         {wxPoint(48, 48), wxPoint(8, 8), wxPoint(2, 48), wxPoint(25, 25), wxPoint(48, 20)}) {
+        const int x = p.x * resource.GetWidth() / 96;
+        const int y = p.y * resource.GetHeight() / 96;
+        EXPECT_TRUE(near(shown.GetRed(p.x, p.y), resource.GetRed(x, y)) &&
+                    near(shown.GetGreen(p.x, p.y), resource.GetGreen(x, y)) &&
+                    near(shown.GetBlue(p.x, p.y), resource.GetBlue(x, y)))
             << p.x << "," << p.y;
+    }
 
     panel->SetLargePreviews(false);
     EXPECT_FALSE(panel->HasLargePreviews());

@@ -4,9 +4,11 @@
 #include "tests/pc/workspace/WorkspaceTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/statbmp.h>
 #include <wx/stattext.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -88,6 +90,17 @@ TEST_F(InfoPanelTest, PermittivityPreview) {
     // Any change of the readings clears the preview.
     model->SetCursorZ(50.0);
     EXPECT_EQ(panel_->GetPreviewText(), "");
+}
+
+TEST_F(InfoPanelTest, PictogramsShowTheArchivePictures) {
+    std::vector<wxBitmap> shown;
+    for (wxWindow* child : panel_->GetChildren())
+        if (auto* picture = dynamic_cast<wxStaticBitmap*>(child))
+            shown.push_back(picture->GetBitmap());
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_TRUE(WorkspaceTest::ShowsPicture(shown[0], InfoPanel::DepthPictogram));
+    EXPECT_TRUE(WorkspaceTest::ShowsPicture(shown[1], InfoPanel::ThicknessPictogram));
+    EXPECT_TRUE(WorkspaceTest::ShowsPicture(shown[2], InfoPanel::EMPictogram));
 }
 
 TEST_F(InfoPanelTest, EMPictogramStartsHidden) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <wx/bmpbuttn.h>
+#include <wx/statbmp.h>
 #include <wx/textctrl.h>
 
 #include <filesystem>
@@ -21,6 +22,14 @@ namespace fs = std::filesystem;
 class VisuPanelTest : public ::testing::Test {
 protected:
     wxWindow* Find(int id) const { return page_.Page().FindWindow(id); }
+    wxBitmapButton* Play() const { return static_cast<wxBitmapButton*>(Find(VisuPanel::ID_PLAY)); }
+    // The audio pictogram is the one picture of the comment pane.
+    wxBitmap Pictogram() const {
+        for (wxWindow* child : Find(VisuPanel::ID_COMMENT_PANE)->GetChildren())
+            if (auto* picture = dynamic_cast<wxStaticBitmap*>(child))
+                return picture->GetBitmap();
+        return wxNullBitmap;
+    }
     wxTextCtrl* Comment() const { return static_cast<wxTextCtrl*>(Find(VisuPanel::ID_COMMENT)); }
     bool CommentEnabled() const {
         page_.Page().UpdateWindowUI(wxUPDATE_UI_RECURSE);
@@ -40,6 +49,9 @@ TEST_F(VisuPanelTest, ScanWithoutAudioCommentDisablesThePlayButton) {
     WorkspaceTest::OpenScan(WorkspaceTest::GetFiles().scan);
     EXPECT_FALSE(Find(VisuPanel::ID_PLAY)->IsEnabled());
     EXPECT_STREQ(page_.Page().GetPictogramName(), VisuPanel::NoNotesPictogram);
+    EXPECT_TRUE(WorkspaceTest::ShowsPicture(Pictogram(), VisuPanel::NoNotesPictogram));
+    EXPECT_TRUE(WorkspaceTest::ShowsPicture(Play()->GetBitmapLabel(), VisuPanel::PlayPicture));
+    EXPECT_TRUE(WorkspaceTest::ShowsPicture(Play()->GetBitmapDisabled(), VisuPanel::PlayDisabledPicture));
     EXPECT_EQ(Comment()->GetValue(), "Two reflectors");
 }
 
@@ -48,6 +60,7 @@ TEST_F(VisuPanelTest, AudioCommentPlaysStopsAndIsWrittenOnce) {
     wxWindow* play = Find(VisuPanel::ID_PLAY);
     ASSERT_TRUE(PumpUntil([&] { return play->IsEnabled(); }, 10.0)) << "the media control never loaded";
     EXPECT_STREQ(page_.Page().GetPictogramName(), VisuPanel::NotesPictogram);
+    EXPECT_TRUE(WorkspaceTest::ShowsPicture(Pictogram(), VisuPanel::NotesPictogram));
 
     const fs::path wav = TempWav();
     ASSERT_FALSE(wav.empty());
@@ -63,9 +76,11 @@ TEST_F(VisuPanelTest, AudioCommentPlaysStopsAndIsWrittenOnce) {
 
     KdGuiTest::ClickOn(*play);
     EXPECT_EQ(page_.Page().GetPlayState(), VisuPanel::Playing);
+    EXPECT_TRUE(WorkspaceTest::ShowsPicture(Play()->GetBitmapLabel(), VisuPanel::StopPicture));
     KdGuiTest::ClickOn(*play);
     Pump(300);
     EXPECT_EQ(page_.Page().GetPlayState(), VisuPanel::ReadyToPlay);
+    EXPECT_TRUE(WorkspaceTest::ShowsPicture(Play()->GetBitmapLabel(), VisuPanel::PlayPicture));
 
     // Played to its end (half a second), the button is ready again.
     KdGuiTest::ClickOn(*play);

@@ -7,6 +7,9 @@
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <wx/filesys.h>
+#include <wx/fs_arc.h>
+#include <wx/imagpng.h>
 #include <wx/sizer.h>
 
 #include <cstdlib>
@@ -23,6 +26,10 @@ void Run(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0
 class Environment : public ::testing::Environment {
 public:
     void SetUp() override {
+        // The pictures come from the resource archive beside the test, as
+        // start-up makes them readable in the program.
+        wxFileSystem::AddHandler(new wxArchiveFSHandler);
+        wxImage::AddHandler(new wxPNGHandler);
         for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
             std::filesystem::create_directories(folder_.Path(name));
             setenv(name, folder_.Path(name).c_str(), 1);
@@ -72,6 +79,28 @@ void OpenScan(const std::filesystem::path& path, bool readOnly) {
             model->OpenScan(path.string(), readOnly);
     }
     KdGuiTest::Pump(200);
+}
+
+::testing::AssertionResult ShowsPicture(const wxBitmap& bitmap, const char* member) {
+    const wxImage expected(std::string(KD_SOURCE_DIR) + "/resources/" + member, wxBITMAP_TYPE_PNG);
+    if (!expected.IsOk())
+        return ::testing::AssertionFailure() << member << " does not load";
+    if (!bitmap.IsOk())
+        return ::testing::AssertionFailure() << "no picture where " << member << " belongs";
+    const wxImage shown = bitmap.ConvertToImage();
+    if (shown.GetSize() != expected.GetSize())
+        return ::testing::AssertionFailure()
+               << member << " shown at " << shown.GetWidth() << "x" << shown.GetHeight();
+    for (int y = 0; y < expected.GetHeight(); ++y)
+        for (int x = 0; x < expected.GetWidth(); ++x) {
+            if (expected.HasAlpha() && expected.GetAlpha(x, y) == 0)
+                continue;
+            if (shown.GetRed(x, y) != expected.GetRed(x, y) ||
+                shown.GetGreen(x, y) != expected.GetGreen(x, y) ||
+                shown.GetBlue(x, y) != expected.GetBlue(x, y))
+                return ::testing::AssertionFailure() << member << " differs at " << x << "," << y;
+        }
+    return ::testing::AssertionSuccess();
 }
 
 PageFrame::PageFrame() {

@@ -7,6 +7,9 @@
 
 #include "tests/pc/wx/GuiEnvironment.h"
 
+#include <gtest/gtest.h>
+#include <wx/bitmap.h>
+
 #include <filesystem>
 
 class VisuPanel;
@@ -30,6 +33,10 @@ inline const unsigned char SeededAmbiguous[3] = {1, 2, 3};
 // Opens the scan in the model as the main window does and lets the views
 // hear of it; an empty path closes the open scan.
 void OpenScan(const std::filesystem::path& path, bool readOnly = false);
+
+// Whether the bitmap shows the picture of the source folder's resources
+// (size and colours of its visible pixels).
+::testing::AssertionResult ShowsPicture(const wxBitmap& bitmap, const char* member);
 
 // A shown frame holding the analysis page, in 2D, on a display big enough
 // for its render view.
