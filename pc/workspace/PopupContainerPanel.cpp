@@ -4,8 +4,8 @@
 #include "pc/shell/AppConfig.h"
 #include "pc/workspace/ColourKeys.h"
 #include "pc/workspace/VisuButton.h"
+#include "pc/wx/ColourSwatchButton.h"
 
-#include <wx/clrpicker.h>
 #include <wx/sizer.h>
 
 wxIMPLEMENT_ABSTRACT_CLASS(PopupContainerPanel, wxPanel);
@@ -57,7 +57,7 @@ void PopupContainerPanel::ApplyStoredColours(const AppConfig& config) {
         wxColour colour;
         if (!config.ReadColour(wxString::FromUTF8(entry->key.data(), entry->key.size()), colour))
             continue;
-        if (auto* picker = wxDynamicCast(FindWindow(entry->id), wxColourPickerCtrl))
+        if (auto* picker = dynamic_cast<ColourSwatchButton*>(FindWindow(entry->id)))
             picker->SetColour(colour);
         (model->*entry->setter)(colour);
     }

@@ -4,6 +4,8 @@
 #include "base/scan/Scan.h"
 #include "pc/shell/StartupRules.h"
 #include "pc/workspace/InfoPanel.h"
+#include "pc/workspace/PropertiesConfig.h"
+#include "pc/workspace/PropertiesInfo.h"
 #include "pc/workspace/VisuButton.h"
 
 #include <wx/sizer.h>
@@ -82,10 +84,11 @@ void VisuControls::CreateControls() {
 
     // The property pages join their buttons here as they are built; until
     // then a button opens an empty area.
-    for (VisuButtonPopup* button : {parameters_, visualization_, config_, tools_, drillholes_, annotations_})
+    for (VisuButtonPopup* button : {parameters_, visualization_, tools_, drillholes_, annotations_})
         AddPopup(button, nullptr);
+    AddPopup(config_, new PropertiesConfig(popupArea_));
     if (IsDevMode()) {
-        AddPopup(info_, nullptr);
+        AddPopup(info_, new PropertiesInfo(popupArea_));
     } else {
         snapshots_->Hide();
         info_->Hide();
