@@ -4,6 +4,8 @@
 #include "base/scan/Scan.h"
 #include "pc/shell/StartupRules.h"
 #include "pc/workspace/InfoPanel.h"
+#include "pc/workspace/PropertiesParam.h"
+#include "pc/workspace/PropertiesVisualization.h"
 #include "pc/workspace/VisuButton.h"
 
 #include <wx/sizer.h>
@@ -82,7 +84,9 @@ void VisuControls::CreateControls() {
 
     // The property pages join their buttons here as they are built; until
     // then a button opens an empty area.
-    for (VisuButtonPopup* button : {parameters_, visualization_, config_, tools_, drillholes_, annotations_})
+    AddPopup(parameters_, new PropertiesParam(popupArea_, PropertiesParam::ID));
+    AddPopup(visualization_, new PropertiesVisualization(popupArea_, PropertiesVisualization::ID));
+    for (VisuButtonPopup* button : {config_, tools_, drillholes_, annotations_})
         AddPopup(button, nullptr);
     if (IsDevMode()) {
         AddPopup(info_, nullptr);
