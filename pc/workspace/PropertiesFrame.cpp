@@ -32,6 +32,14 @@ bool PropertiesFrame::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos
     return true;
 }
 
+wxString PropertiesFrame::UnitLabel(const UnitsSelector::Quantity& quantity) {
+    const std::u16string name = quantity.GetUnitName();
+    return "[" +
+           wxString(reinterpret_cast<const char*>(name.data()), wxMBConvUTF16(),
+                    name.size() * sizeof(char16_t)) +
+           "]";
+}
+
 void PropertiesFrame::Init() {
     if (GetSizer())
         GetSizer()->Fit(this);

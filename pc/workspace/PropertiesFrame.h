@@ -32,6 +32,8 @@ protected:
     // The last step of a page's construction, once its controls and sizer
     // exist: registers the page with the model and the unit system and hides it.
     void Init();
+    // "[unit]" for the quantity's active unit, as the pages' unit labels show it.
+    static wxString UnitLabel(const UnitsSelector::Quantity& quantity);
 
 private:
     class ModelObserver : public ModelBase::IView {

@@ -6,6 +6,8 @@
 #include "pc/workspace/InfoPanel.h"
 #include "pc/workspace/PropertiesConfig.h"
 #include "pc/workspace/PropertiesInfo.h"
+#include "pc/workspace/PropertiesParam.h"
+#include "pc/workspace/PropertiesVisualization.h"
 #include "pc/workspace/VisuButton.h"
 
 #include <wx/sizer.h>
@@ -84,7 +86,9 @@ void VisuControls::CreateControls() {
 
     // The property pages join their buttons here as they are built; until
     // then a button opens an empty area.
-    for (VisuButtonPopup* button : {parameters_, visualization_, tools_, drillholes_, annotations_})
+    AddPopup(parameters_, new PropertiesParam(popupArea_, PropertiesParam::ID));
+    AddPopup(visualization_, new PropertiesVisualization(popupArea_, PropertiesVisualization::ID));
+    for (VisuButtonPopup* button : {tools_, drillholes_, annotations_})
         AddPopup(button, nullptr);
     AddPopup(config_, new PropertiesConfig(popupArea_));
     if (IsDevMode()) {

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "pc/workspace/PropertiesFrame.h"
+#include "pc/wx/GuiHelpers.h"
+#include "pc/wx/VtkWindowMixIn.h"
+
+#include <wx/timer.h>
+#include <wx/weakref.h>
+
+class VisuViewPanel;
+class wxChoice;
+class wxCommandEvent;
+class wxTimerEvent;
+class wxUpdateUIEvent;
+
+// The display page of the side bar: colour scheme, contrast, 3D threshold
+// and transparency, the 3D viewing angle, smoothing, the crosshair and the
+// depth slice, and which cross sections the 3D view shows. Keeps the viewing
+// angle choice in step with camera moves made with the mouse.
+class PropertiesVisualization : public PropertiesFrame {
+public:
+    enum Ids {
+        ID = 12100,
+        ID_COLOR_SCHEME_LABEL = 12101,
+        ID_COLOR_SCHEME = 12102,
+        ID_CONTRAST_LABEL = 12103,
+        ID_CONTRAST = 12104,
+        ID_THRESHOLD_LABEL = 12105,
+        ID_THRESHOLD = 12106,
+        ID_TRANSPARENCY_LABEL = 12107,
+        ID_TRANSPARENCY = 12108,
+        ID_VIEWING_ANGLE_LABEL = 12109,
+        ID_VIEWING_ANGLE = 12110,
+        ID_SMOOTHING_LABEL = 12111,
+        ID_SMOOTHING = 12112,
+        ID_X_LABEL = 12113,
+        ID_X = 12114,
+        ID_X_UNIT = 12115,
+        ID_Y_LABEL = 12116,
+        ID_Y = 12117,
+        ID_Y_UNIT = 12118,
+        ID_Z_LABEL = 12119,
+        ID_Z = 12120,
+        ID_Z_UNIT = 12121,
+        ID_THICKNESS_LABEL = 12122,
+        ID_THICKNESS = 12123,
+        ID_THICKNESS_UNIT = 12124,
+        ID_SECTION_X = 12125,
+        ID_SECTION_Y = 12126,
+        ID_SECTION_Z = 12127
+    };
+
+    PropertiesVisualization();
+    PropertiesVisualization(wxWindow* parent, wxWindowID id, const wxPoint& position = wxDefaultPosition,
+                            const wxSize& size = wxDefaultSize, long style = wxHSCROLL | wxVSCROLL);
+    ~PropertiesVisualization() override;
+
+    bool Create(wxWindow* parent, wxWindowID id, const wxPoint& position = wxDefaultPosition,
+                const wxSize& size = wxDefaultSize, long style = wxHSCROLL | wxVSCROLL);
+
+    void OnModelChanged(int changeType) override;
+    void OnUnitsChanged() override;
+
+    // Refills the choice, keeping the selected index, without flicker.
+    static void FillChoice(wxChoice* choice, const CameraViewNames& items);
+
+private:
+    class MixInListener : public VtkWindowMixIn::Listener {
+    public:
+        explicit MixInListener(PropertiesVisualization& page) : page_(page) {}
+        void OnInteractorEvent(VtkWindowMixIn* sender, unsigned long eventId) override;
+
+    private:
+        PropertiesVisualization& page_;
+    };
+
+    void CreateControls();
+    void UpdateCrossSectionControls();
+    // All camera view names with "Custom View" selected.
+    void ShowCustomView();
+    VisuViewPanel* FindView() const;
+
+    void OnColorScheme(wxCommandEvent& event);
+    void OnContrast(wxCommandEvent& event);
+    void OnThreshold(wxCommandEvent& event);
+    void OnTransparency(wxCommandEvent& event);
+    void OnViewingAngleSelected(wxCommandEvent& event);
+    void OnSmoothing(wxCommandEvent& event);
+    void OnCrosshair(wxCommandEvent& event);
+    void OnThickness(wxCommandEvent& event);
+    void OnSectionVisible(wxCommandEvent& event);
+    void OnTimer(wxTimerEvent& event);
+    void OnUpdateScheme(wxUpdateUIEvent& event);
+    void OnUpdateThreshold(wxUpdateUIEvent& event);
+    void OnUpdateTransparency(wxUpdateUIEvent& event);
+    void OnUpdate3D(wxUpdateUIEvent& event);
+    void OnUpdateSectionY(wxUpdateUIEvent& event);
+    void OnUpdateX(wxUpdateUIEvent& event);
+    void OnUpdateY(wxUpdateUIEvent& event);
+    void OnUpdateZ(wxUpdateUIEvent& event);
+
+    MixInListener mixInListener_{*this};
+    // The render view the listener joined; it is left again when the page
+    // goes first, so that the view never calls a page that is gone.
+    wxWeakRef<wxWindow> listenedView_;
+    wxTimer timer_;
+
+    wxDECLARE_DYNAMIC_CLASS(PropertiesVisualization);
+    wxDECLARE_EVENT_TABLE();
+};
