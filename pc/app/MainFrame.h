@@ -105,6 +105,9 @@ public:
     bool Export3D(wxWindow* parent);
     // A scan is open whose file is still readable and whose data is loaded.
     bool CanExportImages() const;
+    // The image export dialog for the open scan, modal; without off-screen
+    // rendering the missing OpenGL capability is reported instead.
+    void ShowImageExportDialog();
     // A scan is open and the analysis page renders one of its views.
     bool CanGenerateReport() const;
     // Answers in place of the file dialogs of the script and 3D-export
@@ -190,6 +193,8 @@ private:
     void OnUpdateGenerateReport(wxUpdateUIEvent& event);
     void OnExport3D(wxCommandEvent& event);
     void OnUpdateExport3D(wxUpdateUIEvent& event);
+    void OnImageExport(wxCommandEvent& event);
+    void OnUpdateImageExport(wxUpdateUIEvent& event);
     void OnSettings(wxCommandEvent& event);
     void OnToggleLogOutput(wxCommandEvent& event);
     void OnUpdateLogOutput(wxUpdateUIEvent& event);

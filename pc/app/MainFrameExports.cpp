@@ -11,6 +11,7 @@
 #include "pc/app/MainFrame.h"
 #include "pc/settings/SettingsDialog.h"
 #include "pc/shell/AppConfig.h"
+#include "pc/workspace/ImageExportDialog.h"
 #include "pc/workspace/VisuPanel.h"
 #include "pc/wx/FileDialog.h"
 #include "pc/wx/VtkWindowMixIn.h"
@@ -134,6 +135,22 @@ bool MainFrame::CanExportImages() const {
     const wxFileName file(wxString::FromUTF8(scan->GetFileName()));
     const ModelBase::ScanObjects* objects = model->GetScanObjectsX();
     return file.FileExists() && file.IsFileReadable() && objects != nullptr && objects->HasData();
+}
+
+void MainFrame::ShowImageExportDialog() {
+    ModelBase* model = Model::GetInstance();
+    auto batch = model->GuardRenderBatch();
+    ImageExportDialog dialog(this, std::make_shared<ImageFactory>(model), model->Is3DRenderingEnabled());
+    if (dialog.IsOffscreenSupported())
+        dialog.ShowModal();
+    else
+        wxGetApp().ShowInsufficientOpenGLMessage();
+}
+
+void MainFrame::OnImageExport(wxCommandEvent&) { ShowImageExportDialog(); }
+
+void MainFrame::OnUpdateImageExport(wxUpdateUIEvent& event) {
+    event.Enable(IsPageShown(visuPanel_) && CanExportImages());
 }
 
 bool MainFrame::CanGenerateReport() const {
