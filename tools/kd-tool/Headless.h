@@ -53,7 +53,7 @@ public:
     void SwitchToTransferPanel() override {}
     std::string GetApplicationPath() override;
     ModelBase* GetModel() override { return model_; }
-    VtkWindowMixIn* GetView3D() override { return nullptr; }
+    Lua::View3D* GetView3D() override { return nullptr; }
 
 private:
     std::ostream& out_;
