@@ -6,9 +6,22 @@
 #include <string>
 
 class ModelBase;
-class VtkWindowMixIn;
+class vtkRenderer;
+class wxImage;
 
 namespace Lua {
+
+// The 3D render view as scripts reach it: its renderer, a redraw and a
+// picture of what it shows.
+class View3D {
+public:
+    virtual ~View3D() = default;
+
+    virtual vtkRenderer* GetRenderer() = 0;
+    virtual void Render() = 0;
+    // An empty image when the view cannot draw.
+    virtual wxImage GrabImage(unsigned antialiasFrames) = 0;
+};
 
 // What scripts reach of the program around them: the log for their output
 // and errors, the main window's pages, the document model and the 3D view.
@@ -25,7 +38,7 @@ public:
     virtual std::string GetApplicationPath() = 0;
     // Null where there is no model or no view (headless drivers).
     virtual ModelBase* GetModel() = 0;
-    virtual VtkWindowMixIn* GetView3D() = 0;
+    virtual View3D* GetView3D() = 0;
 };
 
 // The connector that script print, the panic handler, the module loader and

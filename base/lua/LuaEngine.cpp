@@ -1,10 +1,13 @@
 #include "base/lua/LuaEngine.h"
 
 #include "base/lua/App.h"
+#include "base/lua/Bitmap.h"
 #include "base/lua/CLocaleScope.h"
 #include "base/lua/ChunkLoader.h"
+#include "base/lua/CrossSection.h"
 #include "base/lua/FileSystem.h"
 #include "base/lua/GuiConnector.h"
+#include "base/lua/Model.h"
 #include "base/lua/ProcessChain.h"
 #include "base/lua/Scan.h"
 #include "base/lua/ScriptClass.h"
@@ -96,12 +99,13 @@ int CallModule(lua_State* L) {
 LuaEngine::LuaEngine(Lua::GuiConnector* connector)
     : connector_(connector), app_(std::make_unique<Lua::App>()),
       processChain_(std::make_unique<Lua::ProcessChain>()), fileSystem_(std::make_unique<Lua::FileSystem>()),
-      tolerances_(std::make_unique<Lua::Tolerances>()),
+      tolerances_(std::make_unique<Lua::Tolerances>()), visu_(std::make_unique<Lua::Model>()),
       clock_([] { return std::chrono::steady_clock::now().time_since_epoch(); }) {
     app_->SetConnector(connector);
     processChain_->SetConnector(connector);
     fileSystem_->SetConnector(connector);
     tolerances_->SetConnector(connector);
+    visu_->SetConnector(connector);
 }
 
 LuaEngine::~LuaEngine() = default;
@@ -218,8 +222,11 @@ int LuaEngine::InitState(lua_State* L) {
 
     // The order in which scripts have always seen the classes appear.
     Lua::ScriptClass<Lua::Scan>::Register(L);
+    Lua::ScriptClass<Lua::Model>::Register(L);
     Lua::ScriptClass<Lua::ProcessChain>::Register(L);
+    Lua::ScriptClass<Lua::CrossSection>::Register(L);
     Lua::ScriptClass<Lua::App>::Register(L);
+    Lua::ScriptClass<Lua::Bitmap>::Register(L);
     Lua::ScriptClass<Lua::FileSystem>::Register(L);
     Lua::ScriptClass<Lua::Tolerances>::Register(L);
 
@@ -232,6 +239,8 @@ int LuaEngine::InitState(lua_State* L) {
     lua_setglobal(L, "filesystem");
     lua_pushlightuserdata(L, engine.tolerances_.get());
     lua_setglobal(L, "tolerances");
+    lua_pushlightuserdata(L, engine.visu_.get());
+    lua_setglobal(L, "visu");
 
     lua_pushlightuserdata(L, &engine);
     lua_pushcclosure(L, &RequireFromLib, 1);

@@ -17,6 +17,7 @@ namespace Lua {
 class App;
 class FileSystem;
 class GuiConnector;
+class Model;
 class ProcessChain;
 class Tolerances;
 } // namespace Lua
@@ -92,6 +93,7 @@ private:
     std::unique_ptr<Lua::ProcessChain> processChain_;
     std::unique_ptr<Lua::FileSystem> fileSystem_;
     std::unique_ptr<Lua::Tolerances> tolerances_;
+    std::unique_ptr<Lua::Model> visu_;
     int timeLimit_ = kDefaultTimeLimit;
     std::function<void()> yield_;
     Clock clock_;

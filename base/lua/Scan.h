@@ -29,6 +29,10 @@ public:
     int ReadScanFile(lua_State* L);
     int GetMetaData(lua_State* L);
 
+    // The held document; null only after SetDocument(nullptr).
+    const std::shared_ptr<HDF::Scan>& GetDocument() const { return document_; }
+    void SetDocument(std::shared_ptr<HDF::Scan> document) { document_ = std::move(document); }
+
 private:
     std::shared_ptr<HDF::Scan> document_;
 };

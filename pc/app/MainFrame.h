@@ -127,7 +127,8 @@ public:
     void SetSavePathChooser(SavePathChooser chooser) { chooseSavePath_ = std::move(chooser); }
 
 private:
-    class LuaGuiConnector : public Lua::GuiConnector {
+    // Scripts reach the analysis page's 3D render view through the connector.
+    class LuaGuiConnector : public Lua::GuiConnector, public Lua::View3D {
     public:
         explicit LuaGuiConnector(MainFrame* frame) : frame_(frame) {}
         void Print(const wxString& text) override;
@@ -135,7 +136,10 @@ private:
         void SwitchToTransferPanel() override;
         std::string GetApplicationPath() override;
         ModelBase* GetModel() override;
-        VtkWindowMixIn* GetView3D() override;
+        Lua::View3D* GetView3D() override;
+        vtkRenderer* GetRenderer() override;
+        void Render() override;
+        wxImage GrabImage(unsigned antialiasFrames) override;
 
     private:
         MainFrame* frame_;

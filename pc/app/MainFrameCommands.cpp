@@ -8,9 +8,11 @@
 #include "pc/workspace/VisuPanel.h"
 #include "pc/workspace/VisuViewPanel.h"
 #include "pc/wx/FileDialog.h"
+#include "pc/wx/VtkWindowMixIn.h"
 #include "pc/wx/WxLogView.h"
 
 #include <wx/filehistory.h>
+#include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
@@ -326,6 +328,24 @@ std::string MainFrame::LuaGuiConnector::GetApplicationPath() {
 
 ModelBase* MainFrame::LuaGuiConnector::GetModel() { return Model::GetInstance(); }
 
-VtkWindowMixIn* MainFrame::LuaGuiConnector::GetView3D() { return frame_->GetViewMixIn(); }
+Lua::View3D* MainFrame::LuaGuiConnector::GetView3D() { return frame_->GetViewMixIn() ? this : nullptr; }
+
+vtkRenderer* MainFrame::LuaGuiConnector::GetRenderer() {
+    VtkWindowMixIn* view = frame_->GetViewMixIn();
+    return view ? view->GetRenderer() : nullptr;
+}
+
+void MainFrame::LuaGuiConnector::Render() {
+    if (VtkWindowMixIn* view = frame_->GetViewMixIn())
+        view->Render();
+}
+
+wxImage MainFrame::LuaGuiConnector::GrabImage(unsigned antialiasFrames) {
+    VtkWindowMixIn* view = frame_->GetViewMixIn();
+    if (!view)
+        return wxImage();
+    const wxBitmap picture = view->GrabImage(antialiasFrames);
+    return picture.IsOk() ? picture.ConvertToImage() : wxImage();
+}
 
 void MainFrame::TransferPanelListener::OnContentChanged() { frame_->CheckCurrentScanExists(); }

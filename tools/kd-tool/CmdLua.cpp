@@ -5,6 +5,7 @@
 #include "base/lua/LuaEngine.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
@@ -55,7 +56,12 @@ int Run(const KdTool::Arguments& arguments) {
     std::optional<KdTool::HeadlessScan> scan;
     if (!scanFile.empty())
         scan.emplace(scanFile, false);
-    KdTool::StreamConnector connector(std::cout, scan ? &scan->GetModel() : nullptr);
+    // The 3D view needs an X display; without one, scripts have no view.
+    std::optional<KdTool::OffscreenView3D> view;
+    const char* display = std::getenv("DISPLAY");
+    if (scan && display && *display)
+        view.emplace(scan->GetModel());
+    KdTool::StreamConnector connector(std::cout, scan ? &scan->GetModel() : nullptr, view ? &*view : nullptr);
     KdTool::ScriptRuntime runtime(connector);
     LuaEngine engine(&connector);
     engine.SetTimeLimit(timeLimit);

@@ -2,6 +2,7 @@
 
 #include "base/lua/GuiConnector.h"
 #include "base/model/Model.h"
+#include "base/vis/export/HeadlessViews.h"
 #include "common/LogWriter.h"
 #include "tools/kd-tool/StderrVtkOut.h"
 
@@ -47,17 +48,38 @@ private:
 // of an opened scan when there is one.
 class StreamConnector : public Lua::GuiConnector {
 public:
-    StreamConnector(std::ostream& out, ModelBase* model) : out_(out), model_(model) {}
+    StreamConnector(std::ostream& out, ModelBase* model, Lua::View3D* view = nullptr)
+        : out_(out), model_(model), view_(view) {}
     void Print(const wxString& text) override { out_ << text.utf8_string() << std::flush; }
     void SwitchToVisuPanel() override {}
     void SwitchToTransferPanel() override {}
     std::string GetApplicationPath() override;
     ModelBase* GetModel() override { return model_; }
-    VtkWindowMixIn* GetView3D() override { return nullptr; }
+    Lua::View3D* GetView3D() override { return view_; }
 
 private:
     std::ostream& out_;
     ModelBase* model_;
+    Lua::View3D* view_;
+};
+
+// The model's 3D renderer in an off-screen window of a fixed size, as the
+// 3D view scripts turn and photograph. Needs an X display.
+class OffscreenView3D : public Lua::View3D {
+public:
+    static constexpr int kWidth = 800;
+    static constexpr int kHeight = 600;
+
+    explicit OffscreenView3D(Model& model);
+    ~OffscreenView3D() override;
+
+    vtkRenderer* GetRenderer() override;
+    void Render() override;
+    wxImage GrabImage(unsigned antialiasFrames) override;
+
+private:
+    Model& model_;
+    std::unique_ptr<HeadlessViews> views_;
 };
 
 // The toolkit as scripts need it: initialised, with the archive handler that

@@ -16,7 +16,7 @@ public:
     void SwitchToTransferPanel() override { switches.push_back("transfer"); }
     std::string GetApplicationPath() override { return applicationPath; }
     ModelBase* GetModel() override { return model; }
-    VtkWindowMixIn* GetView3D() override { return nullptr; }
+    Lua::View3D* GetView3D() override { return view; }
 
     // Everything printed, joined.
     std::string Text() const;
@@ -25,6 +25,7 @@ public:
     std::vector<std::string> switches;
     std::string applicationPath = "/nonexistent/program";
     ModelBase* model = nullptr;
+    Lua::View3D* view = nullptr;
 };
 
 // Sets the process-wide connector while it lives.

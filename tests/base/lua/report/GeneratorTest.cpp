@@ -41,7 +41,7 @@ public:
     void SwitchToTransferPanel() override {}
     std::string GetApplicationPath() override { return "/nonexistent/program"; }
     ModelBase* GetModel() override { return nullptr; }
-    VtkWindowMixIn* GetView3D() override { return nullptr; }
+    Lua::View3D* GetView3D() override { return nullptr; }
     std::string printed;
 };
 
