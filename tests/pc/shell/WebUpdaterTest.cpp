@@ -1,5 +1,6 @@
 #include "pc/shell/WebUpdater.h"
 #include "pc/shell/SecretStore.h"
+#include "pc/shell/UpdateCheck.h"
 
 #include "tests/support/ScopeGuards.h"
 #include "tests/support/TempFolder.h"
@@ -426,3 +427,70 @@ TEST_F(WebUpdaterTest, AStopFlagAbortsATransferOfAnotherThread) {
 }
 
 } // namespace
+
+class UpdateCheckTest : public WebUpdaterTest {
+protected:
+    // A feed of one version with its release notes.
+    void OfferVersion(const std::string& feed, const std::string& version) const {
+        const std::string notes = feed + ".html";
+        Offer(notes, "notes of " + version);
+        Offer(feed, "<rss><channel><language>en</language><item><title>V " + version +
+                        "</title><sparkle:releaseNotesLink>" + http_.Url("files/" + notes).utf8_string() +
+                        "</sparkle:releaseNotesLink><enclosure url='" +
+                        http_.Url("files/" + feed + ".bin").utf8_string() + "' sparkle:version='" + version +
+                        "'/></item></channel></rss>");
+    }
+
+    UpdateFound Check(const std::string& softwareFeed, const std::string& firmwareFeed) const {
+        const std::atomic<bool> stop = false;
+        const auto address = [this](const std::string& feed) {
+            return feed.empty() ? wxString() : http_.Url("files/" + feed);
+        };
+        return CheckForUpdates(address(softwareFeed), address(firmwareFeed), "6169", stop);
+    }
+
+    ScopedEnvironment settings_{"XDG_CONFIG_HOME", folder_.Path("config").c_str()};
+};
+
+TEST_F(UpdateCheckTest, SoftwareNewerThanTheBuildOnly) {
+    const struct {
+        const char* version;
+        UpdateFound found;
+    } cases[] = {
+        {"6170", UpdateFound::software}, {"6169", UpdateFound::nothing}, {"6.170", UpdateFound::nothing}};
+    for (const auto& c : cases) {
+        OfferVersion("soft.xml", c.version);
+        EXPECT_EQ(Check("soft.xml", ""), c.found) << c.version;
+    }
+    EXPECT_EQ(CacheFiles(), (std::vector<std::string>{"soft.xml", "soft.xml.html"}));
+}
+
+TEST_F(UpdateCheckTest, FirmwareNewerThanTheCachedFeedOnce) {
+    OfferVersion("firm.xml", "12");
+    EXPECT_EQ(Check("", "firm.xml"), UpdateFound::nothing);
+    EXPECT_EQ(CacheFiles(), (std::vector<std::string>{"firm.xml", "firm.xml.html"}));
+    OfferVersion("firm.xml", "13");
+    EXPECT_EQ(Check("", "firm.xml"), UpdateFound::firmware);
+    EXPECT_EQ(ReadFile(CacheFolder() / "firm.xml.html"), "notes of 13");
+    EXPECT_EQ(Check("", "firm.xml"), UpdateFound::nothing);
+
+    OfferVersion("firm.xml", "14");
+    OfferVersion("soft.xml", "6170");
+    EXPECT_EQ(Check("soft.xml", "firm.xml"), UpdateFound::firmware);
+}
+
+TEST_F(UpdateCheckTest, NothingWithoutAServerOrAddress) {
+    const std::atomic<bool> stop = false;
+    EXPECT_EQ(CheckForUpdates("https://127.0.0.1:1/a.xml", "https://127.0.0.1:1/b.xml", "6169", stop),
+              UpdateFound::nothing);
+    EXPECT_EQ(CheckForUpdates("", "", "6169", stop), UpdateFound::nothing);
+    EXPECT_TRUE(CacheFiles().empty());
+}
+
+TEST(VersionNumbers, WholeDecimalNumbersOnly) {
+    int number = 0;
+    EXPECT_TRUE(ParseVersionNumber("6170", number));
+    EXPECT_EQ(number, 6170);
+    for (const char* text : {"", "6.170", "2.2.1", " 12", "12a", "99999999999", "0x10"})
+        EXPECT_FALSE(ParseVersionNumber(text, number)) << text;
+}

@@ -113,6 +113,7 @@ class Proxy(http.server.BaseHTTPRequestHandler):
 
 proxy = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Proxy)
 proxy.daemon_threads = True
+proxy.handle_error = lambda request, address: None
 for server in (https, proxy):
     threading.Thread(target=server.serve_forever, daemon=True).start()
 print(https.server_address[1], proxy.server_address[1], flush=True)
