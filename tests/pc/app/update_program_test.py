@@ -90,6 +90,34 @@ class UpdateProgramTest(program_test.ProgramTest):
         self.assertEqual(sorted(os.listdir(cache)), ["feed.xml", "notes.html"])
         self.close(program, window)
 
+    def open_about(self, program):
+        key(self.question(program), "Return")
+        about = wait_for(lambda: [w for w in self.dialogs(program) if window_name(w) == "About"], 30)
+        self.assertTrue(about, "no About dialog")
+        return about[0]
+
+    def click_install(self, about):
+        # "Download and install update..." sits at the page's bottom right.
+        _, _, w, h = program_test.geometry(about)
+        run("xdotool", "mousemove", "--window", about, str(w - 128), str(h - 73), "click", "1")
+
+    def test_verified_package_goes_to_the_desktop_and_the_program_ends(self):
+        program = self.start_with_feed(self.server.url("files/feed.xml"))
+        self.wait_title(program_test.TITLE)
+        about = self.open_about(program)
+        self.click_install(about)
+        package = os.path.join(self.folder, "xdg_cache_home", "TPX", "updater", "package.bin")
+        self.assertTrue(wait_for(lambda: os.path.exists(package), 30), "no package downloaded")
+        # The progress dialog goes once the package is in place; the question
+        # follows.
+        time.sleep(1.5)
+        ask = wait_for(lambda: [w for w in self.dialogs(program) if window_name(w) != "About"], 30)
+        self.assertTrue(ask, "no installation question")
+        key(ask[0], "Return")
+        self.assertEqual(program.wait_exit(30), 0)
+        with open(self.opened) as f:
+            self.assertEqual(f.read().split(), [package])
+
     def test_closing_during_a_slow_check_ends_the_program(self):
         program = self.start_with_feed(self.server.url("slow/feed.xml"))
         window = self.wait_title(program_test.TITLE)
