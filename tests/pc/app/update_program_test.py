@@ -36,20 +36,23 @@ class UpdateServer:
     def stop(self):
         self.process.stdin.close()
         self.process.wait(10)
+        self.process.stdout.close()
 
 
 class UpdateProgramTest(program_test.ProgramTest):
     def setUp(self):
         super().setUp()
         self.server = UpdateServer(tempfile.mkdtemp(prefix="kd700-server-", dir=self.folder))
-        package = b"installer " * 5000
-        self.server.offer("package.bin", package)
+        self.package = b"installer " * 5000
+        self.server.offer("package.bin", self.package)
         self.server.offer("notes.html", b"<html><body><h1>What is new in 6170</h1></body></html>")
+        self.offer_feed(hashlib.md5(self.package).hexdigest())
+
+    def offer_feed(self, md5):
         self.server.offer("feed.xml", f"""<rss><channel><language>en</language><item>
             <title>Version 6170</title>
             <sparkle:releaseNotesLink>{self.server.url("files/notes.html")}</sparkle:releaseNotesLink>
-            <enclosure url="{self.server.url("files/package.bin")}" sparkle:version="6170"
-                       sparkle:md5="{hashlib.md5(package).hexdigest()}"/>
+            <enclosure url="{self.server.url("files/package.bin")}" sparkle:version="6170" sparkle:md5="{md5}"/>
             </item></channel></rss>""".encode())
 
     def tearDown(self):
@@ -117,6 +120,26 @@ class UpdateProgramTest(program_test.ProgramTest):
         self.assertEqual(program.wait_exit(30), 0)
         with open(self.opened) as f:
             self.assertEqual(f.read().split(), [package])
+
+    def test_wrong_digest_deletes_the_package_and_starts_nothing(self):
+        self.offer_feed("0" * 32)
+        program = self.start_with_feed(self.server.url("files/feed.xml"))
+        window = self.wait_title(program_test.TITLE)
+        about = self.open_about(program)
+        self.click_install(about)
+        package = os.path.join(self.folder, "xdg_cache_home", "TPX", "updater", "package.bin")
+        self.assertTrue(wait_for(lambda: os.path.exists(package), 30), "no package downloaded")
+        time.sleep(1.5)
+        box = wait_for(lambda: [w for w in self.dialogs(program) if window_name(w) != "About"], 30)
+        self.assertTrue(box, "no checksum box")
+        key(box[0], "Return")
+        self.assertTrue(wait_for(lambda: not os.path.exists(package), 10), "the package stayed")
+        self.assertTrue(wait_for(lambda: len(self.dialogs(program)) == 1, 10))
+        _, _, w, h = program_test.geometry(about)
+        run("xdotool", "mousemove", "--window", about, str(w // 2), str(h - 23), "click", "1")
+        self.assertTrue(wait_for(lambda: not self.dialogs(program), 10), "the About dialog stayed")
+        self.close(program, window)
+        self.assertFalse(os.path.exists(self.opened))
 
     def test_closing_during_a_slow_check_ends_the_program(self):
         program = self.start_with_feed(self.server.url("slow/feed.xml"))
