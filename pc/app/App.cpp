@@ -15,8 +15,11 @@
 #include "common/LogMsg.h"
 #include "common/LogWriter.h"
 #include "common/OptionMap.h"
+#include "pc/app/AboutDlg.h"
 #include "pc/app/DisclaimerDlg.h"
+#include "pc/app/DownloadProgressDlg.h"
 #include "pc/app/MainFrame.h"
+#include "pc/app/StartUpdateChkThread.h"
 #include "pc/shell/AppConfig.h"
 #include "pc/shell/LanguageList.h"
 #include "pc/shell/StartupRules.h"
@@ -202,7 +205,33 @@ bool KD700PCSWApp::OnInit() {
         mainFrame_->RemoveDeveloperMenus();
     if (!startupFile_.empty())
         mainFrame_->SetStartupFile(wxFileName(startupFile_));
+
+    mainFrame_->Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { AboutDlg::ShowModal(mainFrame_, languageDir_, -1); },
+        wxID_ABOUT);
+    DownloadProgressDlg::InstallAsDownloadView();
+    Bind(EVT_FIRMWARE_UPDATE_AVAILABLE, &KD700PCSWApp::OnFirmwareUpdateAvailable, this);
+    Bind(EVT_SOFTWARE_UPDATE_AVAILABLE, &KD700PCSWApp::OnSoftwareUpdateAvailable, this);
+    if (!StartUpdateChkThread::GetInstance().Run(this))
+        Log::Write(Log::error, "Updater", "Couldn't run updater thread!");
     return true;
+}
+
+void KD700PCSWApp::OnFirmwareUpdateAvailable(wxCommandEvent&) { OfferUpdate(AboutDlg::PAGE_DEVICE); }
+
+void KD700PCSWApp::OnSoftwareUpdateAvailable(wxCommandEvent&) { OfferUpdate(AboutDlg::PAGE_SOFTWARE); }
+
+void KD700PCSWApp::OfferUpdate(int page) {
+    // The check's thread never looks at windows; whether the main window is
+    // up is decided here, on the GUI thread.
+    if (mainFrame_ == nullptr || GetTopWindow() != mainFrame_)
+        return;
+    if (wxMessageBox(
+            _("A new version of Pravik KD 700 / KD 700 / LX 20 software is available.\nWould you like to "
+              "update now?"),
+            wxMessageBoxCaptionStr, wxYES_NO | wxICON_INFORMATION, mainFrame_) != wxYES)
+        return;
+    AboutDlg::ShowModal(mainFrame_, languageDir_, page);
 }
 
 void KD700PCSWApp::LoadTranslations(const wxString& localeFolder) {
@@ -238,6 +267,7 @@ void KD700PCSWApp::LoadTranslations(const wxString& localeFolder) {
 }
 
 int KD700PCSWApp::OnExit() {
+    StartUpdateChkThread::GetInstance().Stop();
     if (reportGenerator_)
         reportGenerator_->Cleanup();
     // The model goes while the libraries it renders with are still whole,

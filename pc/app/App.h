@@ -51,6 +51,11 @@ public:
     void LoadTranslations(const wxString& localeFolder);
 
 private:
+    void OnFirmwareUpdateAvailable(wxCommandEvent& event);
+    void OnSoftwareUpdateAvailable(wxCommandEvent& event);
+    // Asks whether to update now and opens the About dialog on that page.
+    void OfferUpdate(int page);
+
     std::unique_ptr<RunningMarker> runningMarker_;
     MainFrame* mainFrame_ = nullptr;
     std::unique_ptr<wxLocale> locale_;
