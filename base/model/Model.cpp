@@ -7,6 +7,8 @@
 #include "base/vis/LookupTable.h"
 #include "base/vis/SceneObjects.h"
 #include "base/vis/VtkOut.h"
+#include "common/AppModules.h"
+#include "common/UnitsSelector.h"
 
 #include <vtkActor.h>
 #include <vtkCamera.h>
@@ -16,7 +18,15 @@
 #include <vtkRenderer.h>
 
 namespace {
-std::unique_ptr<Model> instance;
+// A model still alive at exit leaves the unit system and the module list in
+// its destructor, so they must be made before its holder: function statics
+// go in the reverse order of their making.
+std::unique_ptr<Model>& Instance() {
+    UnitsSelector::GetInstance();
+    App::Modules::GetInstance();
+    static std::unique_ptr<Model> instance;
+    return instance;
+}
 
 // The widened tolerance lets the objects inside show through.
 constexpr std::uint8_t OuterToleranceOpacity = 64;
@@ -40,12 +50,13 @@ void RenderWindowOf(vtkRenderer* renderer, bool enabled) {
 } // namespace
 
 ModelBase* Model::GetInstance() {
+    auto& instance = Instance();
     if (!instance)
         instance = std::make_unique<Model>();
     return instance.get();
 }
 
-void Model::DeleteInstance() { instance.reset(); }
+void Model::DeleteInstance() { Instance().reset(); }
 
 Model::Model() : ModelBase(VtkOut::New()) {
     vtkOutputWindow::SetInstance(vtkOut_);

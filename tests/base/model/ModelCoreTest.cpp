@@ -11,6 +11,8 @@
 #include <vtkOutputWindow.h>
 #include <vtkRenderer.h>
 
+#include <cstdlib>
+
 TEST(ModelCore, NewModelHoldsTheDefaults) {
     Model model;
     EXPECT_FLOAT_EQ(model.GetPermittivity(), 6.3f);
@@ -30,6 +32,19 @@ TEST(ModelCore, GetInstanceMakesOneModel) {
     ModelBase* first = Model::GetInstance();
     EXPECT_EQ(Model::GetInstance(), first);
     Model::DeleteInstance();
+}
+
+// The program deletes the model before it exits; a test program may leave it
+// to the exit handlers, which must not corrupt the heap on the way out.
+TEST(ModelCore, InstanceLeftAtExitEndsCleanly) {
+    // A fresh process, so the model is the first to reach the unit system.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Model::GetInstance();
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(3), "");
 }
 
 TEST(ModelCore, RenderWithoutDataDoesNothing) {

@@ -95,11 +95,17 @@ int RunModal(wxDialog& dialog, const std::vector<std::function<void()>>& steps) 
         if (next == steps.size())
             stop.StartOnce(4000);
     });
-    stop.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
-        // Innermost first: a nested loop must end before its caller's can.
+    stop.Bind(wxEVT_TIMER, [&stop](wxTimerEvent&) {
+        // One loop per tick, innermost first: the toolkit's quit request
+        // reaches the innermost running loop only, so ending the caller's
+        // loop in the same tick would be lost and its dialog would wait for
+        // input forever (a step whose click went astray leaves one open).
         for (auto node = wxTopLevelWindows.GetLast(); node; node = node->GetPrevious())
-            if (auto* open = dynamic_cast<wxDialog*>(node->GetData()); open && open->IsModal())
+            if (auto* open = dynamic_cast<wxDialog*>(node->GetData()); open && open->IsModal()) {
                 open->EndModal(-1);
+                stop.StartOnce(500);
+                return;
+            }
     });
     // Also when a step hangs in a nested dialog that no later step closes.
     stop.StartOnce(30000 + 1000 * static_cast<int>(steps.size()));

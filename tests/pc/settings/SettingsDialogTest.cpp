@@ -295,3 +295,15 @@ TEST_F(SettingsDialogTest, StoredProxyIsLoadedWhenTheDialogStarts) {
 }
 
 } // namespace
+
+// A step whose input goes astray leaves the nested proxy dialog open; the
+// safety stop must still end both loops rather than leave the run hanging.
+TEST_F(SettingsDialogTest, NestedDialogLeftOpenIsEndedToo) {
+    SettingsDialog& settings = Dialog();
+    const int result =
+        RunModal(settings, {[&] { ClickOn(*settings.FindWindow(SettingsDialog::kProxyButtonId)); }, [&] {},
+                            [&] { ClickOn(*settings.FindWindow(wxID_CANCEL)); }});
+    EXPECT_EQ(result, -1);
+    dialog->Destroy();
+    dialog = nullptr;
+}
