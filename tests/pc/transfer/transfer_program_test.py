@@ -116,7 +116,8 @@ class TransferProgramTest(unittest.TestCase):
         write(os.path.join(self.probe, "proc/self/mountinfo"), line if mounted else "")
 
     def start(self, settings):
-        write(self.settings, settings)
+        # The disclaimer would hold the window; its own tests answer it.
+        write(self.settings, "NoDisclaimer=1\n" + settings)
         self.log = open(os.path.join(self.folder, "program.log"), "w")
         self.process = subprocess.Popen([PROGRAM], env=self.env, cwd=self.folder, stdout=self.log,
                                         stderr=subprocess.STDOUT)

@@ -60,6 +60,10 @@ class AnalysisPage(unittest.TestCase):
             for name in ("HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"):
                 env[name] = os.path.join(folder, name)
                 os.makedirs(env[name])
+            # The disclaimer would hold the window; its own tests answer it.
+            os.makedirs(os.path.join(env["XDG_CONFIG_HOME"], "TPX"))
+            with open(os.path.join(env["XDG_CONFIG_HOME"], "TPX", "settings.conf"), "w") as f:
+                f.write("NoDisclaimer=1\n")
             program = subprocess.Popen([PROGRAM, "-in", scan], env=env, stdout=subprocess.DEVNULL,
                                        stderr=subprocess.DEVNULL)
             try:
