@@ -59,6 +59,10 @@ public:
         ASSERT_TRUE(HDF::WriteBlob(files.audioScan.string(), "/UserSettings/AudioComment", bytes));
     }
 
+    // As the program does on exit: the model's scene objects go while the
+    // toolkit and the render windows they were shown in still exist.
+    void TearDown() override { Model::DeleteInstance(); }
+
 private:
     KdTest::TempFolder folder_{"kd-workspace"};
 };
