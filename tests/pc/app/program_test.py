@@ -128,6 +128,9 @@ class Program:
         self.log.close()
 
 
+FILE_DIALOGS = ("Select script file", "Save as")
+
+
 class ProgramTest(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="kd700pcsw-")
@@ -181,7 +184,9 @@ class ProgramTest(unittest.TestCase):
         return [w for w in found if not window_name(w).endswith(TITLE)]
 
     def dismiss_message(self, program, seconds=60):
-        box = wait_for(lambda: self.dialogs(program), seconds)
+        # A file dialog just answered can still be mapped while the box opens;
+        # Return must reach the box.
+        box = wait_for(lambda: [w for w in self.dialogs(program) if window_name(w) not in FILE_DIALOGS], seconds)
         self.assertTrue(box, "no message box")
         key(box[0], "Return")
         self.assertTrue(wait_for(lambda: not self.dialogs(program), 10))
