@@ -6,33 +6,29 @@
 #include <wx/utils.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <sstream>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace Lua {
 namespace {
 
-bool IsExecutableFile(const std::filesystem::path& path) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error) && access(path.c_str(), X_OK) == 0;
-}
-
-// The child reports a failed exec only on its own error stream, after the
-// toolkit has already returned a process id: a program that cannot be found
-// is therefore found out here, as the system's own search would.
-bool IsProgram(const std::string& name) {
-    if (name.find('/') != std::string::npos)
-        return IsExecutableFile(name);
-    const char* path = std::getenv("PATH");
-    std::istringstream folders(path ? path : "");
-    for (std::string folder; std::getline(folders, folder, ':');)
-        if (IsExecutableFile(std::filesystem::path(folder.empty() ? "." : folder) / name))
-            return true;
-    return false;
+// Started without a shell, so nothing in the text can run a second command,
+// and reaped by a thread of its own: the script does not wait for the program,
+// and a library has no event loop to collect it.
+bool StartDetached(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    return true;
 }
 
 } // namespace
@@ -63,18 +59,10 @@ int App::SwitchToTransferPanel(lua_State*) {
 int App::ExecuteExternalCommand(lua_State* L) {
     const wxArrayString arguments = wxCmdLineParser::ConvertStringToArgs(
         wxString::FromUTF8(luaL_checkstring(L, 1)), wxCMD_LINE_SPLIT_UNIX);
-    long pid = 0;
-    if (!arguments.empty() && IsProgram(arguments[0].utf8_string())) {
-        std::vector<std::string> texts;
-        for (const wxString& argument : arguments)
-            texts.push_back(argument.utf8_string());
-        std::vector<const char*> argv;
-        for (const std::string& text : texts)
-            argv.push_back(text.c_str());
-        argv.push_back(nullptr);
-        pid = wxExecute(argv.data(), wxEXEC_ASYNC);
-    }
-    lua_pushboolean(L, pid != 0);
+    std::vector<std::string> texts;
+    for (const wxString& argument : arguments)
+        texts.push_back(argument.utf8_string());
+    lua_pushboolean(L, !texts.empty() && StartDetached(texts));
     return 1;
 }
 
