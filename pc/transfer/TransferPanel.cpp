@@ -120,24 +120,28 @@ void ScrollToRow(wxListCtrl& list, const wxString& path, const std::function<boo
 
 wxBEGIN_EVENT_TABLE(TransferPanel, wxPanel) EVT_MENU(TransferPanel::kClearRecentListId,
                                                      TransferPanel::OnClearRecentList)
-    EVT_CHOICE(TransferPanel::kDeviceChoiceId, TransferPanel::OnDeviceChoiceEvent) EVT_COMBOBOX(
-        TransferPanel::kArchiveComboId,
-        TransferPanel::OnArchiveComboSelected) EVT_BUTTON(TransferPanel::kBrowseId, TransferPanel::OnBrowse)
-        EVT_SPLITTER_SASH_POS_CHANGED(TransferPanel::kDeviceSplitterId, TransferPanel::OnDeviceSash)
-            EVT_SPLITTER_SASH_POS_CHANGED(TransferPanel::kArchiveSplitterId, TransferPanel::OnArchiveSash)
-                EVT_LIST_ITEM_SELECTED(TransferPanel::kDeviceProjectsId, TransferPanel::OnProjectSelected)
-                    EVT_LIST_ITEM_DESELECTED(TransferPanel::kDeviceProjectsId,
-                                             TransferPanel::OnProjectDeselected)
-                        EVT_LIST_ITEM_SELECTED(TransferPanel::kArchiveProjectsId,
-                                               TransferPanel::OnProjectSelected)
-                            EVT_LIST_ITEM_DESELECTED(TransferPanel::kArchiveProjectsId,
-                                                     TransferPanel::OnProjectDeselected)
-                                EVT_LIST_COL_CLICK(wxID_ANY, TransferPanel::OnColumnClick)
-                                    EVT_LIST_COL_END_DRAG(wxID_ANY, TransferPanel::OnColumnEndDrag)
-                                        EVT_UPDATE_UI_RANGE(TransferPanel::kFirstCopyButtonId,
-                                                            TransferPanel::kLastCopyButtonId,
-                                                            TransferPanel::OnUpdateCopyButton)
-                                            EVT_TIMER(wxID_ANY, TransferPanel::OnTimer) wxEND_EVENT_TABLE()
+    EVT_CHOICE(TransferPanel::kDeviceChoiceId,
+               TransferPanel::OnDeviceChoiceEvent) EVT_COMBOBOX(TransferPanel::kArchiveComboId,
+                                                                TransferPanel::OnArchiveComboSelected)
+        EVT_BUTTON(TransferPanel::kBrowseId, TransferPanel::OnBrowse) EVT_SPLITTER_SASH_POS_CHANGED(
+            TransferPanel::kDeviceSplitterId,
+            TransferPanel::OnDeviceSash) EVT_SPLITTER_SASH_POS_CHANGED(TransferPanel::kArchiveSplitterId,
+                                                                       TransferPanel::OnArchiveSash)
+            EVT_LIST_ITEM_SELECTED(TransferPanel::kDeviceProjectsId, TransferPanel::OnProjectSelected)
+                EVT_LIST_ITEM_DESELECTED(TransferPanel::kDeviceProjectsId, TransferPanel::OnProjectDeselected)
+                    EVT_LIST_ITEM_SELECTED(TransferPanel::kArchiveProjectsId,
+                                           TransferPanel::OnProjectSelected)
+                        EVT_LIST_ITEM_DESELECTED(TransferPanel::kArchiveProjectsId,
+                                                 TransferPanel::OnProjectDeselected)
+                            EVT_LIST_COL_CLICK(wxID_ANY, TransferPanel::OnColumnClick)
+                                EVT_LIST_COL_END_DRAG(wxID_ANY, TransferPanel::OnColumnEndDrag)
+                                    EVT_UPDATE_UI_RANGE(TransferPanel::kFirstCopyButtonId,
+                                                        TransferPanel::kLastCopyButtonId,
+                                                        TransferPanel::OnUpdateCopyButton)
+                                        EVT_TIMER(wxID_ANY, TransferPanel::OnTimer)
+                                            EVT_COMMAND_RANGE(TransferPanel::kFirstCopyButtonId,
+                                                              TransferPanel::kLastCopyButtonId, wxEVT_BUTTON,
+                                                              TransferPanel::OnCopyButton) wxEND_EVENT_TABLE()
 
                                                 TransferPanel::TransferPanel(wxWindow* parent, wxWindowID id,
                                                                              const wxPoint& position,
@@ -221,9 +225,6 @@ void TransferPanel::CreateControls() {
             buttons->Add(5, 5, 1);
         auto* button = new wxButton(buttonPanel_, kFirstCopyButtonId + i, copyButtons[i].label);
         button->SetToolTip(copyButtons[i].tip);
-        // The copy operations come with the next step; until then the
-        // buttons stay disabled.
-        button->Disable();
         buttons->Add(button, 0, wxEXPAND | wxALL, 1);
     }
     buttons->Add(5, 35);
@@ -524,8 +525,6 @@ void TransferPanel::OnTimer(wxTimerEvent& event) {
             RefillProjectList(&deviceContainer_, deviceProjects_, deviceScans_);
     }
 }
-
-void TransferPanel::OnUpdateCopyButton(wxUpdateUIEvent& event) { event.Enable(false); }
 
 // Settings ------------------------------------------------------------------
 

@@ -9,13 +9,16 @@
 #include <wx/panel.h>
 #include <wx/timer.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 
 class AppConfig;
+class Project;
 class ProjectListCtrl;
+class Scan;
 class ScanListCtrl;
 class TransferProjectInfo;
 class TransferScanInfo;
@@ -92,16 +95,34 @@ public:
     void InvertSelection();
     void RefreshArchiveScans();
 
-    // The clipboard and delete commands come with the operations on projects
-    // and scans; until then there is nothing to do and nothing is enabled.
+    // The clipboard commands come with the next step; until then there is
+    // nothing to do and nothing is enabled.
     void Cut() {}
     void CopyToClipboard() {}
     void Paste() {}
-    void DeleteSelection() {}
     void CopyPathsToClipboard() {}
     bool CanCut() const { return false; }
     bool CanCopy() const { return false; }
     bool CanPaste() const { return false; }
+
+    class ProjectOperationController;
+
+    // Projects and scans. A move is a copy whose source the caller deletes;
+    // the model is never asked to move. The result is false for a skipped
+    // item as for a failure; failures have been shown.
+    bool CopyProject(const std::shared_ptr<Project>& project, ProjectContainer* target, bool move,
+                     ProjectOperationController& controller, std::shared_ptr<Project>* copy = nullptr);
+    bool CopyAllProjects(ProjectContainer* source, ProjectContainer* target);
+    bool CopyScan(const std::shared_ptr<Scan>& scan, const std::shared_ptr<Project>& target, bool move,
+                  bool targetIsArchive, ProjectOperationController& controller);
+    bool CopyAllScans(const std::shared_ptr<Project>& source, const std::shared_ptr<Project>& target);
+    void DeleteSelection();
+    bool DeleteProjects(ProjectListCtrl* list, bool noConfirm);
+    bool DeleteScans(ScanListCtrl* list, bool noConfirm);
+
+    // The free space of a target container; tests give their own.
+    using FreeSpaceQuery = std::function<std::uint64_t(const ProjectContainer&)>;
+    void SetFreeSpaceQuery(FreeSpaceQuery query) { freeSpace_ = std::move(query); }
 
     // Devices and archive folders.
     void RefreshDeviceList();
@@ -180,11 +201,29 @@ private:
     void OnRecentListMenu(wxContextMenuEvent& event);
     void OnClearRecentList(wxCommandEvent& event);
     void OnUpdateCopyButton(wxUpdateUIEvent& event);
+    void OnCopyButton(wxCommandEvent& event);
+
+    // Operations.
+    std::unique_ptr<ProjectOperationController> MakeController(bool offerAllForProjects,
+                                                               bool offerAllForScans);
+    bool AcceptDiskSpace(int kind, std::uint64_t needed, const ProjectContainer& target);
+    void ShowError(const wxString& message);
+    bool Ask(const wxString& question);
+    void CopySelectedProjects(bool toArchive);
+    void CopySelectedScans(bool toArchive);
+    void CopyAllProjectsTo(bool toArchive);
+    void CopyAllScansTo(bool toArchive);
+    void FinishCopiedProject(ProjectListCtrl* list, const wxString& folder, bool targetIsArchive,
+                             bool nameClash);
+    void FinishCopiedScan(ScanListCtrl* list, const wxString& path, const std::shared_ptr<Project>& target);
+    void ReloadSide(bool archive);
+    void RemoveSkipped(const ProjectOperationController& controller);
 
     wxString ChooseFolder(const wxString& title, const wxString& start, long style);
 
     std::set<Listener*> listeners_;
     FolderChooser chooseFolder_;
+    FreeSpaceQuery freeSpace_;
     SystemEventListener systemEventListener_{*this};
     ProjectInfoEventListener projectInfoListener_{*this};
     LocalProjectContainer archiveContainer_{"."};
@@ -201,6 +240,7 @@ private:
     std::shared_ptr<Filesystem::DirObserver> dirObserver_;
     std::shared_ptr<ArchiveDirChangeListener> archiveChangeListener_;
     bool backup_ = false;
+    bool targetMessageShown_ = false;
     bool sashCoupled_ = false;
     int dashIndex_ = -1;
 
