@@ -8,6 +8,7 @@
 #include "base/project/Project.h"
 #include "common/AppModules.h"
 #include "pc/shell/AppConfig.h"
+#include "pc/wx/OverwriteMsg.h"
 #include "pc/wx/ProjectListCtrl.h"
 #include "tests/pc/wx/GuiEnvironment.h"
 #include "tests/support/TempFolder.h"
@@ -21,10 +22,14 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/splitter.h>
+#include <wx/stattext.h>
 
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
 
 namespace {
 namespace fs = std::filesystem;
@@ -45,18 +50,34 @@ public:
     std::optional<PowerStatus> Read() override { return PowerStatus{}; }
 };
 
-// Answers every message box OK without showing it and keeps its text.
+// Answers every message box without showing it and keeps its text: OK, or
+// for a question the answer the test sets. The overwrite questions are
+// answered from a list (No when it is empty) and kept apart.
 class MessageBoxes : public wxModalDialogHook {
 public:
     MessageBoxes() { Register(); }
     ~MessageBoxes() override { Unregister(); }
     std::vector<wxString> shown;
+    int questionAnswer = wxID_YES;
+    std::vector<wxString> overwriteQuestions;
+    std::deque<int> overwriteAnswers;
 
 protected:
     int Enter(wxDialog* dialog) override {
         if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
             shown.push_back(box->GetMessage());
-            return wxID_OK;
+            return (box->GetMessageDialogStyle() & wxYES_NO) ? questionAnswer : wxID_OK;
+        }
+        if (auto* overwrite = dynamic_cast<OverwriteMsg*>(dialog)) {
+            wxString text;
+            for (wxWindow* child : overwrite->GetChildren())
+                if (auto* label = dynamic_cast<wxStaticText*>(child))
+                    text += label->GetLabel();
+            overwriteQuestions.push_back(text);
+            const int answer = overwriteAnswers.empty() ? wxNO : overwriteAnswers.front();
+            if (!overwriteAnswers.empty())
+                overwriteAnswers.pop_front();
+            return answer;
         }
         return wxID_NONE;
     }
@@ -135,6 +156,24 @@ protected:
     }
     ProjectListCtrl* Projects(int id) const { return dynamic_cast<ProjectListCtrl*>(panel->FindWindow(id)); }
     ScanListCtrl* Scans(int id) const { return dynamic_cast<ScanListCtrl*>(panel->FindWindow(id)); }
+
+    // Selects only the row showing text in the list.
+    void Select(wxListCtrl* list, const wxString& text) {
+        for (long row = 0; row < list->GetItemCount(); ++row)
+            list->SetItemState(row, list->GetItemText(row) == text ? wxLIST_STATE_SELECTED : 0,
+                               wxLIST_STATE_SELECTED);
+        Pump();
+    }
+
+    // Clicks a copy button once the update check has enabled it.
+    void Press(int id) {
+        wxWindow* button = panel->FindWindow(id);
+        ASSERT_NE(button, nullptr);
+        panel->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        ASSERT_TRUE(button->IsEnabled()) << id;
+        KdGuiTest::ClickOn(*button);
+        Pump(300);
+    }
 
     std::string Screenshot(const std::string& name) {
         Pump(300);
@@ -370,6 +409,163 @@ TEST_F(Panel, WithTheObserverAFileAddedToAProjectRefreshesItsScans) {
     EXPECT_EQ(Scans(TransferPanel::kArchiveScansId)->GetItemCount(), 2);
     modules.SetEnabled(App::ModuleId::KD700_FILESYSTEM_OBSERVER, false);
     modules.SetAvailable(App::ModuleId::KD700_FILESYSTEM_OBSERVER, false);
+}
+
+std::string Bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(Panel, TheProjectButtonCopiesAndAsksBeforeOverwriting) {
+    const fs::path archive = folder.Path("archive");
+    MakeProjects(archive, {{"Bridge", {}}});
+    SetArchive(archive);
+    const fs::path stick = Mount("stick");
+    MakeProjects(stick, {{"Wall", {"A.zscan", "B.zscan"}}, {"Floor", {}}});
+    Tick();
+    ASSERT_TRUE(panel->IsDeviceShown());
+    // Nothing is selected: only the buttons for whole lists are enabled.
+    panel->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_FALSE(panel->FindWindow(TransferPanel::kFirstCopyButtonId)->IsEnabled());
+    EXPECT_TRUE(panel->FindWindow(TransferPanel::kFirstCopyButtonId + 1)->IsEnabled());
+    EXPECT_FALSE(panel->FindWindow(TransferPanel::kFirstCopyButtonId + 6)->IsEnabled());
+
+    Select(Projects(TransferPanel::kDeviceProjectsId), "Wall");
+    Press(TransferPanel::kFirstCopyButtonId);
+    const fs::path copied = archive / "Projects" / "PRJ_Wall";
+    EXPECT_EQ(Bytes(copied / "A.zscan"), Bytes(stick / "Projects" / "PRJ_Wall" / "A.zscan"));
+    EXPECT_TRUE(fs::exists(copied / "B.zscan"));
+    EXPECT_TRUE(messages.overwriteQuestions.empty());
+    ProjectListCtrl* archiveProjects = Projects(TransferPanel::kArchiveProjectsId);
+    ASSERT_EQ(archiveProjects->GetItemCount(), 2);
+    const long selected = archiveProjects->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    ASSERT_GE(selected, 0);
+    EXPECT_EQ(archiveProjects->GetItemText(selected), "Wall");
+
+    // No keeps the archive's scans; yes to all for the project overwrites
+    // its scans without asking again.
+    for (const fs::path& scan : {copied / "A.zscan", copied / "B.zscan"})
+        std::ofstream(scan, std::ios::binary) << "changed";
+    messages.overwriteAnswers = {wxNO};
+    Press(TransferPanel::kFirstCopyButtonId);
+    ASSERT_EQ(messages.overwriteQuestions.size(), 1u);
+    EXPECT_TRUE(messages.overwriteQuestions[0].StartsWith("The project 'Wall' already exists in '"))
+        << messages.overwriteQuestions[0];
+    EXPECT_EQ(Bytes(copied / "A.zscan"), "changed");
+
+    messages.overwriteAnswers = {OverwriteMsg::kYesAll};
+    Press(TransferPanel::kFirstCopyButtonId);
+    EXPECT_EQ(messages.overwriteQuestions.size(), 2u);
+    EXPECT_EQ(Bytes(copied / "A.zscan"), Bytes(stick / "Projects" / "PRJ_Wall" / "A.zscan"));
+    EXPECT_EQ(Bytes(copied / "B.zscan"), Bytes(stick / "Projects" / "PRJ_Wall" / "B.zscan"));
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown[0];
+    Screenshot("project_copied");
+}
+
+TEST_F(Panel, AllProjectsAskFirstAndAProjectOfTheSameNameIsNumbered) {
+    const fs::path archive = folder.Path("archive");
+    MakeProjects(archive, {{"Wall", {}}});
+    const fs::path stick = Mount("stick");
+    MakeProjects(stick, {{"Wall", {"A.zscan"}}});
+    // The device's project has another folder than the archive's.
+    fs::rename(stick / "Projects" / "PRJ_Wall", stick / "Projects" / "PRJ_Wall_2");
+    SetArchive(archive);
+    Tick();
+    messages.questionAnswer = wxID_NO;
+    Press(TransferPanel::kFirstCopyButtonId + 1);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0], "Copy all projects from device to the archive?");
+    EXPECT_EQ(Projects(TransferPanel::kArchiveProjectsId)->GetItemCount(), 1);
+
+    messages.questionAnswer = wxID_YES;
+    Press(TransferPanel::kFirstCopyButtonId + 1);
+    EXPECT_EQ(messages.shown.size(), 2u);
+    ProjectListCtrl* list = Projects(TransferPanel::kArchiveProjectsId);
+    ASSERT_EQ(list->GetItemCount(), 2);
+    std::set<wxString> names = {list->GetItemText(0), list->GetItemText(1)};
+    EXPECT_EQ(names, (std::set<wxString>{"Wall", "Wall (1)"}));
+    EXPECT_TRUE(fs::exists(archive / "Projects" / "PRJ_Wall_2" / "A.zscan"));
+}
+
+TEST_F(Panel, LowDiskSpaceIsAskedAboutAndNoStopsTheCopy) {
+    const fs::path archive = folder.Path("archive");
+    MakeProjects(archive, {{"Bridge", {}}});
+    SetArchive(archive);
+    const fs::path stick = Mount("stick");
+    MakeProjects(stick, {{"Wall", {"A.zscan"}}});
+    Tick();
+    panel->SetFreeSpaceQuery([](const ProjectContainer&) { return std::uint64_t{10}; });
+    Select(Projects(TransferPanel::kDeviceProjectsId), "Wall");
+    messages.questionAnswer = wxID_NO;
+    Press(TransferPanel::kFirstCopyButtonId);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].StartsWith("The project to be copied seems to require more disk space ("));
+    EXPECT_TRUE(messages.shown[0].Contains("than is available on the target (10 B)")) << messages.shown[0];
+    EXPECT_FALSE(fs::exists(archive / "Projects" / "PRJ_Wall"));
+}
+
+// Stores the name in the scan file of the project below root.
+void NameScan(const fs::path& root, const char* project, const char* baseName, const char* name) {
+    LocalProjectContainer container(Text(root));
+    ASSERT_TRUE(container.Load(nullptr));
+    const auto found = container.FindProjectByName(project);
+    ASSERT_TRUE(found && found->LoadScans(nullptr));
+    ASSERT_TRUE(found->FindScanByBaseName(baseName)->WriteScanName(name));
+}
+
+TEST_F(Panel, ScansAreCopiedIntoTheSelectedProjectAndNumberedBesideTheirNamesakes) {
+    const fs::path archive = folder.Path("archive");
+    MakeProjects(archive, {{"Bridge", {"A.zscan"}}});
+    SetArchive(archive);
+    const fs::path stick = Mount("stick");
+    MakeProjects(stick, {{"Wall", {"B.zscan", "C.zscan"}}});
+    NameScan(stick, "Wall", "B", "A");
+    NameScan(archive, "Bridge", "A", "A");
+    Tick();
+    Select(Projects(TransferPanel::kDeviceProjectsId), "Wall");
+    Select(Scans(TransferPanel::kDeviceScansId), "A");
+    // Without a target project the scan button says so once.
+    Press(TransferPanel::kFirstCopyButtonId + 4);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0], "No target project selected");
+
+    Select(Projects(TransferPanel::kArchiveProjectsId), "Bridge");
+    Select(Scans(TransferPanel::kDeviceScansId), "A");
+    Press(TransferPanel::kFirstCopyButtonId + 4);
+    ScanListCtrl* scans = Scans(TransferPanel::kArchiveScansId);
+    ASSERT_EQ(scans->GetItemCount(), 2);
+    std::set<wxString> names = {scans->GetItemText(0), scans->GetItemText(1)};
+    EXPECT_EQ(names, (std::set<wxString>{"A", "A (1)"}));
+    const fs::path copy = archive / "Projects" / "PRJ_Bridge" / "B.zscan";
+    ASSERT_TRUE(fs::exists(copy));
+    LocalProjectContainer check(Text(archive));
+    ASSERT_TRUE(check.Load(nullptr));
+    const auto bridge = check.FindProjectByName("Bridge");
+    ASSERT_TRUE(bridge && bridge->LoadScans(nullptr));
+    EXPECT_EQ(bridge->FindScanByBaseName("B")->GetName(), "A (1)") << "the name is in the file";
+    EXPECT_EQ(messages.shown.size(), 1u);
+}
+
+TEST_F(Panel, DeletingTheLastRowSelectsTheNewLastRow) {
+    const fs::path archive = folder.Path("archive");
+    MakeProjects(archive, {{"A", {}}, {"B", {}}, {"C", {}}});
+    SetArchive(archive);
+    ProjectListCtrl* list = Projects(TransferPanel::kArchiveProjectsId);
+    list->SetFocus();
+    Select(list, "C");
+    messages.questionAnswer = wxID_NO;
+    panel->DeleteSelection();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0], "Are you sure to delete the selected project (C)?");
+    EXPECT_TRUE(fs::exists(archive / "Projects" / "PRJ_C"));
+
+    messages.questionAnswer = wxID_YES;
+    panel->DeleteSelection();
+    EXPECT_FALSE(fs::exists(archive / "Projects" / "PRJ_C"));
+    ASSERT_EQ(list->GetItemCount(), 2);
+    const long row = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    ASSERT_EQ(row, 1);
+    EXPECT_EQ(list->GetItemText(row), "B");
 }
 
 } // namespace
