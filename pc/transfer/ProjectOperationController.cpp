@@ -157,3 +157,12 @@ CopiedProjectName NameCopiedProject(const ProjectContainer& container, const std
         return result;
     }
 }
+
+std::optional<wxString> AcceptedProjectName(const ProjectContainer& container, const Project& project,
+                                            const wxString& typed) {
+    wxString name = typed;
+    name.Trim(true).Trim(false);
+    if (name.empty() || name.IsSameAs(project.GetName(), false) || container.FindProjectByName(name))
+        return std::nullopt;
+    return name;
+}

@@ -138,14 +138,25 @@ wxBEGIN_EVENT_TABLE(TransferPanel, wxPanel) EVT_MENU(TransferPanel::kClearRecent
                                     EVT_UPDATE_UI_RANGE(TransferPanel::kFirstCopyButtonId,
                                                         TransferPanel::kLastCopyButtonId,
                                                         TransferPanel::OnUpdateCopyButton)
-                                        EVT_TIMER(wxID_ANY, TransferPanel::OnTimer)
-                                            EVT_COMMAND_RANGE(TransferPanel::kFirstCopyButtonId,
-                                                              TransferPanel::kLastCopyButtonId, wxEVT_BUTTON,
-                                                              TransferPanel::OnCopyButton) wxEND_EVENT_TABLE()
+                                        EVT_TIMER(wxID_ANY, TransferPanel::OnTimer) EVT_LIST_END_LABEL_EDIT(
+                                            TransferPanel::kDeviceProjectsId,
+                                            TransferPanel::OnProjectLabelEdited)
+                                            EVT_LIST_END_LABEL_EDIT(TransferPanel::kArchiveProjectsId,
+                                                                    TransferPanel::OnProjectLabelEdited)
+                                                EVT_LIST_BEGIN_LABEL_EDIT(TransferPanel::kArchiveScansId,
+                                                                          TransferPanel::OnScanLabelEditing)
+                                                    EVT_LIST_END_LABEL_EDIT(TransferPanel::kArchiveScansId,
+                                                                            TransferPanel::OnScanLabelEdited)
+                                                        EVT_COMMAND_RANGE(TransferPanel::kFirstCopyButtonId,
+                                                                          TransferPanel::kLastCopyButtonId,
+                                                                          wxEVT_BUTTON,
+                                                                          TransferPanel::OnCopyButton)
+                                                            wxEND_EVENT_TABLE()
 
-                                                TransferPanel::TransferPanel(wxWindow* parent, wxWindowID id,
-                                                                             const wxPoint& position,
-                                                                             const wxSize& size, long style)
+                                                                TransferPanel::TransferPanel(
+                                                                    wxWindow* parent, wxWindowID id,
+                                                                    const wxPoint& position,
+                                                                    const wxSize& size, long style)
     : toolTipTimer_(this, wxNewId()), refreshTimer_(this, wxNewId()) {
     ListMirelScans = true;
     wxPanel::Create(parent, id, position, size, style);

@@ -72,6 +72,8 @@ public:
         virtual void OnArchiveChanged() {}
         // A list was refilled or an item renamed.
         virtual void OnContentChanged() {}
+        // A scan file may have been renamed; the open scan's title follows.
+        virtual void OnScanRenamed() {}
     };
 
     TransferPanel(wxWindow* parent, wxWindowID id, const wxPoint& position = wxDefaultPosition,
@@ -117,6 +119,9 @@ public:
                   bool targetIsArchive, ProjectOperationController& controller);
     bool CopyAllScans(const std::shared_ptr<Project>& source, const std::shared_ptr<Project>& target);
     void DeleteSelection();
+    // Saves with the folder following the name; the list is refilled
+    // shortly afterwards.
+    bool SaveProjectInfo(const std::shared_ptr<Project>& project);
     bool DeleteProjects(ProjectListCtrl* list, bool noConfirm);
     bool DeleteScans(ScanListCtrl* list, bool noConfirm);
 
@@ -202,6 +207,9 @@ private:
     void OnClearRecentList(wxCommandEvent& event);
     void OnUpdateCopyButton(wxUpdateUIEvent& event);
     void OnCopyButton(wxCommandEvent& event);
+    void OnProjectLabelEdited(wxListEvent& event);
+    void OnScanLabelEditing(wxListEvent& event);
+    void OnScanLabelEdited(wxListEvent& event);
 
     // Operations.
     std::unique_ptr<ProjectOperationController> MakeController(bool offerAllForProjects,

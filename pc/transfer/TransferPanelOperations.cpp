@@ -547,3 +547,70 @@ bool TransferPanel::DeleteScans(ScanListCtrl* list, bool noConfirm) {
     list->DeselectAll();
     return true;
 }
+
+// Information and renaming ----------------------------------------------------
+
+bool TransferPanel::SaveProjectInfo(const std::shared_ptr<Project>& project) {
+    if (!project->SaveInfo(true)) {
+        ShowError(_("Failed to rename project!"));
+        return false;
+    }
+    const bool archive = project->GetContainer() == &archiveContainer_;
+    (archive ? archiveInfo_ : deviceInfo_)->SetProject(project);
+    refreshTimer_.StartOnce(100);
+    return true;
+}
+
+void TransferPanel::OnProjectLabelEdited(wxListEvent& event) {
+    if (event.IsEditCancelled())
+        return;
+    auto* list = event.GetId() == kArchiveProjectsId ? archiveProjects_ : deviceProjects_;
+    const auto project = FirstSelectedProject(list);
+    const auto name = project && event.GetColumn() <= 0
+                          ? AcceptedProjectName(*project->GetContainer(), *project, event.GetLabel())
+                          : std::nullopt;
+    if (!name) {
+        event.Veto();
+        return;
+    }
+    ProjectInfo info = project->GetInfo();
+    info.SetProjectname(*name);
+    project->SetInfo(info);
+    if (!SaveProjectInfo(project)) {
+        event.Veto();
+        return;
+    }
+    NotifyListeners(&Listener::OnContentChanged);
+    if (*name != event.GetLabel()) {
+        list->SetItemText(event.GetIndex(), *name);
+        event.Veto();
+    }
+}
+
+void TransferPanel::OnScanLabelEditing(wxListEvent& event) {
+    const auto scan = SelectedItems(*archiveScans_);
+    if (scan.empty() || !scan.front()->IsEditable())
+        event.Veto();
+}
+
+void TransferPanel::OnScanLabelEdited(wxListEvent& event) {
+    if (event.IsEditCancelled())
+        return;
+    const auto scans = SelectedItems(*archiveScans_);
+    if (event.GetColumn() <= 0 && !scans.empty()) {
+        wxString name = event.GetLabel();
+        name.Trim(true).Trim(false);
+        if (scans.front()->Rename(name)) {
+            if (name.empty() || name != event.GetLabel()) {
+                archiveScans_->SetItemText(event.GetIndex(), name);
+                event.Veto();
+            }
+            archiveScans_->UpdateItem(event.GetIndex());
+            NotifyListeners(&Listener::OnContentChanged);
+        } else {
+            ShowError(_("Failed to rename scan!"));
+            event.Veto();
+        }
+    }
+    NotifyListeners(&Listener::OnScanRenamed);
+}

@@ -204,4 +204,24 @@ TEST_F(CopiedProjects, WithinOneContainerTheNewestNumberedFolderIsRenamed) {
     EXPECT_EQ(named.name, "Wall (2)");
 }
 
+TEST_F(CopiedProjects, RenamesAreTrimmedAndNeverTakeAnotherProjectsName) {
+    Make({{"PRJ_Wall", "Wall"}, {"PRJ_Pier", "Pier"}});
+    const auto wall = Folder("PRJ_Wall");
+    const struct {
+        const char* typed;
+        const char* accepted; // null when refused
+    } cases[] = {{"  Bridge \t", "Bridge"}, {"Bridge\nEast", "Bridge\nEast"},
+                 {"   ", nullptr},          {"", nullptr},
+                 {"pIER", nullptr},         {"Pier ", nullptr},
+                 {"WALL", nullptr},         {"Wall 2", "Wall 2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const auto name = AcceptedProjectName(container, *wall, c.typed);
+        EXPECT_EQ(name.has_value(), c.accepted != nullptr);
+        if (name && c.accepted) {
+            EXPECT_EQ(*name, c.accepted);
+        }
+    }
+}
+
 } // namespace

@@ -23,6 +23,7 @@
 #include <wx/msgdlg.h>
 #include <wx/splitter.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include <cstdlib>
 #include <deque>
@@ -566,6 +567,35 @@ TEST_F(Panel, DeletingTheLastRowSelectsTheNewLastRow) {
     const long row = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
     ASSERT_EQ(row, 1);
     EXPECT_EQ(list->GetItemText(row), "B");
+}
+
+// Types text into the row's label editor and ends the edit with Enter.
+void EditLabel(wxListCtrl* list, long row, const wxString& text) {
+    wxTextCtrl* editor = list->EditLabel(row);
+    ASSERT_NE(editor, nullptr);
+    editor->SetValue(text);
+    list->EndEditLabel(false);
+    Pump(300);
+}
+
+TEST_F(Panel, RenamingAProjectInTheList) {
+    const fs::path archive = folder.Path("archive");
+    MakeProjects(archive, {{"Wall", {}}, {"Pier", {}}});
+    SetArchive(archive);
+    ProjectListCtrl* list = Projects(TransferPanel::kArchiveProjectsId);
+    const auto rowOf = [&](const wxString& name) { return list->FindItem(-1, name); };
+    Select(list, "Wall");
+    EditLabel(list, rowOf("Wall"), "pIER");
+    EXPECT_NE(rowOf("Wall"), -1) << "another project's name is refused";
+    EXPECT_TRUE(fs::exists(archive / "Projects" / "PRJ_Wall"));
+
+    EditLabel(list, rowOf("Wall"), "  Bridge ");
+    Pump(300);
+    EXPECT_NE(rowOf("Bridge"), -1);
+    EXPECT_EQ(rowOf("  Bridge "), -1);
+    EXPECT_TRUE(fs::exists(archive / "Projects" / "PRJ_Bridge"));
+    EXPECT_FALSE(fs::exists(archive / "Projects" / "PRJ_Wall"));
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 } // namespace
