@@ -61,6 +61,11 @@ public:
         kArchiveBottomId = 11050,
         kArchiveScansId = 11051,
         kClearRecentListId = 11401,
+        kDeleteAllScansId = 10101,
+        kEditCommentId = 10102,
+        kDeleteAllProjectsId = 10201,
+        kEditInfoId = 10202,
+        kRefreshId = 10206,
     };
 
     // What the main window hears of the page; every notification has an
@@ -122,6 +127,13 @@ public:
     // Saves with the folder following the name; the list is refilled
     // shortly afterwards.
     bool SaveProjectInfo(const std::shared_ptr<Project>& project);
+    // True on OK.
+    bool EditProjectInfo(wxWindow* parent, const std::shared_ptr<Project>& project);
+    // A new project named by the user; none when the user cancelled, and then
+    // nothing is left behind.
+    std::shared_ptr<Project> CreateNewProject(wxWindow* parent, ProjectContainer* container);
+    void DeleteAll();
+    void RefreshActiveSide();
     bool DeleteProjects(ProjectListCtrl* list, bool noConfirm);
     bool DeleteScans(ScanListCtrl* list, bool noConfirm);
 
@@ -208,6 +220,10 @@ private:
     void OnUpdateCopyButton(wxUpdateUIEvent& event);
     void OnCopyButton(wxCommandEvent& event);
     void OnProjectLabelEdited(wxListEvent& event);
+    void OnProjectActivated(wxListEvent& event);
+    void OnListContextMenu(wxContextMenuEvent& event);
+    void OnMenu(wxCommandEvent& event);
+    void OnUpdateMenu(wxUpdateUIEvent& event);
     void OnScanLabelEditing(wxListEvent& event);
     void OnScanLabelEdited(wxListEvent& event);
 

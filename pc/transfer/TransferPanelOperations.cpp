@@ -4,14 +4,17 @@
 #include "base/project/Project.h"
 #include "base/project/Scan.h"
 #include "common/DirObserver.h"
+#include "pc/transfer/ProjectInfoEditor.h"
 #include "pc/transfer/ProjectOperationController.h"
 #include "pc/transfer/TransferPanel.h"
 #include "pc/transfer/TransferProjectInfo.h"
+#include "pc/wx/GuiHelpers.h"
 #include "pc/wx/OverwriteMsg.h"
 #include "pc/wx/ProjectListCtrl.h"
 
 #include <wx/busyinfo.h>
 #include <wx/filename.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
@@ -613,4 +616,141 @@ void TransferPanel::OnScanLabelEdited(wxListEvent& event) {
         }
     }
     NotifyListeners(&Listener::OnScanRenamed);
+}
+
+bool TransferPanel::EditProjectInfo(wxWindow* parent, const std::shared_ptr<Project>& project) {
+    if (!project)
+        return false;
+    ProjectInfoEditor editor(project.get(), parent);
+    return editor.ShowModal() == wxID_OK;
+}
+
+std::shared_ptr<Project> TransferPanel::CreateNewProject(wxWindow* parent, ProjectContainer* container) {
+    const auto project = container->CreateProject(container->NewProjectFolderName());
+    if (!project)
+        return nullptr;
+    if (EditProjectInfo(parent, project)) {
+        project->SaveInfo(true);
+        return project;
+    }
+    Filesystem::DirObserver::ScopedSuspend suspend(dirObserver_);
+    container->DeleteProject(project);
+    return nullptr;
+}
+
+// Menus -----------------------------------------------------------------------
+
+void TransferPanel::OnProjectActivated(wxListEvent& event) {
+    auto* list = event.GetId() == kArchiveProjectsId ? archiveProjects_ : deviceProjects_;
+    const auto project = FirstSelectedProject(list);
+    if (EditProjectInfo(this, project))
+        SaveProjectInfo(project);
+}
+
+void TransferPanel::OnListContextMenu(wxContextMenuEvent& event) {
+    auto* list = dynamic_cast<ListCtrl*>(event.GetEventObject());
+    if (!list)
+        return;
+    activeList_ = list;
+    const std::unique_ptr<wxMenu> menu(dynamic_cast<ProjectListCtrl*>(list) ? CreateProjectPopupMenu()
+                                                                            : CreateScanPopupMenu());
+    PopupMenu(menu.get());
+}
+
+void TransferPanel::DeleteAll() {
+    wxBusyCursor cursor;
+    const bool archive = IsArchiveSide(activeList_);
+    ProjectListCtrl* projects = archive ? archiveProjects_ : deviceProjects_;
+    ScanListCtrl* scans = archive ? archiveScans_ : deviceScans_;
+    Filesystem::DirObserver::ScopedSuspend suspend(dirObserver_);
+    if (activeList_ == scans) {
+        const auto project = FirstSelectedProject(projects);
+        if (!project ||
+            !Ask(wxString::Format(_("Are you sure to delete all scans of the selected project (%s)?"),
+                                  project->GetName())))
+            return;
+        bool deleted = false;
+        {
+            wxBusyInfo busy(_("deleting all scans..."), this);
+            deleted = project->DeleteAllScans();
+        }
+        if (deleted)
+            RefillScanList(project, scans);
+    } else if (activeList_ == projects) {
+        if (!Ask(wxString::Format(_("Are you sure to delete all projects %s?"),
+                                  archive ? _("in the archive") : _("on the device"))))
+            return;
+        ProjectContainer& container = archive ? archiveContainer_ : deviceContainer_;
+        bool deleted = false;
+        {
+            wxBusyInfo busy(_("deleting all projects..."), this);
+            deleted = container.DeleteAllProjects();
+        }
+        if (deleted) {
+            projects->ClearItems();
+            RefillProjectList(&container, projects, scans);
+        }
+    }
+}
+
+void TransferPanel::RefreshActiveSide() {
+    if (activeList_ != archiveProjects_ && activeList_ != deviceProjects_)
+        return;
+    const bool archive = activeList_ == archiveProjects_;
+    ReloadSide(archive);
+    ProjectContainer& container = archive ? archiveContainer_ : deviceContainer_;
+    if (container.IsPrepared())
+        container.CheckProjectInfos(&projectInfoListener_);
+}
+
+void TransferPanel::OnMenu(wxCommandEvent& event) {
+    switch (event.GetId()) {
+    case wxID_DELETE:
+        DeleteSelection();
+        break;
+    case kDeleteAllScansId:
+    case kDeleteAllProjectsId:
+        DeleteAll();
+        break;
+    case wxID_NEW: {
+        const bool archive = IsArchiveSide(activeList_);
+        ProjectListCtrl* list = archive ? archiveProjects_ : deviceProjects_;
+        if (const auto project = CreateNewProject(this, archive ? &archiveContainer_ : &deviceContainer_)) {
+            const wxArrayString select(1, &project->GetPath());
+            RefillProjectList(project->GetContainer(), list, archive ? archiveScans_ : deviceScans_, &select);
+        }
+        break;
+    }
+    case kEditInfoId: {
+        const auto project =
+            FirstSelectedProject(IsArchiveSide(activeList_) ? archiveProjects_ : deviceProjects_);
+        if (EditProjectInfo(this, project))
+            SaveProjectInfo(project);
+        break;
+    }
+    case kRefreshId:
+        RefreshActiveSide();
+        break;
+    default:
+        break;
+    }
+}
+
+void TransferPanel::OnUpdateMenu(wxUpdateUIEvent& event) {
+    const int selected = activeList_ ? activeList_->GetSelectedItemCount() : 0;
+    switch (event.GetId()) {
+    case wxID_DELETE:
+        event.Enable(selected > 0);
+        break;
+    case kDeleteAllScansId:
+    case kDeleteAllProjectsId:
+        event.Enable(activeList_ && activeList_->GetItemCount() > 0);
+        break;
+    case kEditInfoId:
+        event.Enable(selected == 1 && !activeList_->GetEditControl());
+        break;
+    default: // new and refresh
+        event.Enable(activeList_ && selected < 2);
+        break;
+    }
 }
