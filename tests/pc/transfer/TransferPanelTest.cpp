@@ -8,6 +8,7 @@
 #include "base/project/Project.h"
 #include "common/AppModules.h"
 #include "pc/shell/AppConfig.h"
+#include "pc/transfer/ProjectInfoEditor.h"
 #include "pc/wx/OverwriteMsg.h"
 #include "pc/wx/ProjectListCtrl.h"
 #include "tests/pc/wx/GuiEnvironment.h"
@@ -24,11 +25,13 @@
 #include <wx/splitter.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 
@@ -595,6 +598,46 @@ TEST_F(Panel, RenamingAProjectInTheList) {
     EXPECT_EQ(rowOf("  Bridge "), -1);
     EXPECT_TRUE(fs::exists(archive / "Projects" / "PRJ_Bridge"));
     EXPECT_FALSE(fs::exists(archive / "Projects" / "PRJ_Wall"));
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+// Sends a popup-menu command to the panel; a dialog it opens gets input once
+// it is shown.
+void Command(TransferPanel& panel, int id, const std::function<void(wxDialog&)>& input = {}) {
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<ProjectInfoEditor*>(window); dialog && dialog->IsModal())
+                input(*dialog);
+    });
+    if (input)
+        timer.StartOnce(300);
+    wxCommandEvent event(wxEVT_MENU, id);
+    panel.GetEventHandler()->ProcessEvent(event);
+    Pump(300);
+}
+
+TEST_F(Panel, ANewProjectIsNamedInTheEditorAndCancelLeavesNothing) {
+    const fs::path archive = folder.Path("archive");
+    MakeProjects(archive, {{"Wall", {}}});
+    SetArchive(archive);
+    ProjectListCtrl* list = Projects(TransferPanel::kArchiveProjectsId);
+    list->SetFocus();
+    Select(list, "Wall");
+    ASSERT_TRUE(panel->HasActiveList());
+    Command(*panel, wxID_NEW, [](wxDialog& dialog) {
+        dynamic_cast<wxTextCtrl*>(dialog.FindWindow(ProjectInfoEditor::kNameId))->SetValue(" Slab 4 ");
+        KdGuiTest::ClickOn(*dialog.FindWindow(wxID_OK));
+    });
+    EXPECT_TRUE(fs::exists(archive / "Projects" / "PRJ_Slab_4" / "ProjectInfo.jpr"));
+    ASSERT_EQ(list->GetItemCount(), 2);
+    const long row = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(list->GetItemText(row), "Slab 4");
+
+    Command(*panel, wxID_NEW, [](wxDialog& dialog) { KdGuiTest::ClickOn(*dialog.FindWindow(wxID_CANCEL)); });
+    EXPECT_EQ(std::distance(fs::directory_iterator(archive / "Projects"), fs::directory_iterator()), 2);
+    EXPECT_EQ(list->GetItemCount(), 2);
     EXPECT_TRUE(messages.shown.empty());
 }
 
