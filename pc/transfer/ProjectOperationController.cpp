@@ -1,5 +1,6 @@
 #include "pc/transfer/ProjectOperationController.h"
 
+#include "base/project/LocalProject.h"
 #include "base/project/Project.h"
 #include "base/project/ProjectContainer.h"
 #include "base/project/Scan.h"
@@ -165,4 +166,24 @@ std::optional<wxString> AcceptedProjectName(const ProjectContainer& container, c
     if (name.empty() || name.IsSameAs(project.GetName(), false) || container.FindProjectByName(name))
         return std::nullopt;
     return name;
+}
+
+bool CanCutScans(const std::vector<std::shared_ptr<Scan>>& scans) {
+    return std::all_of(scans.begin(), scans.end(),
+                       [](const std::shared_ptr<Scan>& scan) { return scan->Exists() && !scan->IsRaw(); });
+}
+
+bool AcceptsPastedPaths(const wxArrayString& paths, bool scanMode, int selectedProjects) {
+    if (scanMode && selectedProjects != 1)
+        return false;
+    for (const wxString& path : paths) {
+        const wxString extension = wxFileName(path).GetExt().Lower();
+        if (extension == "zscan" || extension == "zm" || extension == "vkf") {
+            if (!wxFileExists(path) || (!scanMode && selectedProjects != 1))
+                return false;
+        } else if (!extension.empty() || scanMode || !LocalProject(nullptr, path).IsValid()) {
+            return false;
+        }
+    }
+    return true;
 }

@@ -90,3 +90,13 @@ CopiedProjectName NameCopiedProject(const ProjectContainer& container, const std
 // and no other project's name in any case.
 std::optional<wxString> AcceptedProjectName(const ProjectContainer& container, const Project& project,
                                             const wxString& typed);
+
+// Scans may be cut only when each exists and is no raw scanner file, which is
+// only ever copied.
+bool CanCutScans(const std::vector<std::shared_ptr<Scan>>& scans);
+
+// Whether a file list from the clipboard can be pasted: into a scan list
+// (scanMode) only scan files, into a project list scan files when exactly one
+// project is selected there and project folders. Any program can place such
+// a list, so only what exists and is understood is accepted.
+bool AcceptsPastedPaths(const wxArrayString& paths, bool scanMode, int selectedProjects);

@@ -155,18 +155,33 @@ wxBEGIN_EVENT_TABLE(TransferPanel, wxPanel) EVT_MENU(
                                                                             TransferPanel::OnScanLabelEdited)
                             EVT_LIST_ITEM_ACTIVATED(TransferPanel::kDeviceProjectsId,
                                                     TransferPanel::OnProjectActivated)
-                                EVT_LIST_ITEM_ACTIVATED(TransferPanel::kArchiveProjectsId,
-                                                        TransferPanel::OnProjectActivated)
-                                    EVT_MENU(wxID_DELETE, TransferPanel::OnMenu) EVT_MENU(
-                                        wxID_NEW,
-                                        TransferPanel::OnMenu) EVT_MENU(TransferPanel::kDeleteAllScansId,
-                                                                        TransferPanel::OnMenu)
-                                        EVT_MENU(TransferPanel::kDeleteAllProjectsId,
-                                                 TransferPanel::OnMenu) EVT_MENU(TransferPanel::kEditInfoId,
-                                                                                 TransferPanel::OnMenu)
-                                            EVT_MENU(TransferPanel::kRefreshId, TransferPanel::OnMenu)
-                                                EVT_UPDATE_UI(wxID_DELETE, TransferPanel::OnUpdateMenu)
-                                                    EVT_UPDATE_UI(wxID_NEW, TransferPanel::OnUpdateMenu)
+                                EVT_LIST_ITEM_ACTIVATED(
+                                    TransferPanel::kArchiveProjectsId,
+                                    TransferPanel::OnProjectActivated) EVT_MENU(wxID_CUT,
+                                                                                TransferPanel::OnMenu)
+                                    EVT_MENU(wxID_COPY, TransferPanel::OnMenu) EVT_MENU(
+                                        wxID_PASTE,
+                                        TransferPanel::OnMenu) EVT_UPDATE_UI(wxID_CUT,
+                                                                             TransferPanel::OnUpdateMenu)
+                                        EVT_UPDATE_UI(wxID_COPY, TransferPanel::OnUpdateMenu) EVT_UPDATE_UI(
+                                            wxID_PASTE,
+                                            TransferPanel::OnUpdateMenu) EVT_MENU(wxID_DELETE,
+                                                                                  TransferPanel::OnMenu)
+                                            EVT_MENU(wxID_NEW, TransferPanel::OnMenu) EVT_MENU(
+                                                TransferPanel::kDeleteAllScansId,
+                                                TransferPanel::
+                                                    OnMenu) EVT_MENU(TransferPanel::kDeleteAllProjectsId,
+                                                                     TransferPanel::OnMenu)
+                                                EVT_MENU(
+                                                    TransferPanel::kEditInfoId,
+                                                    TransferPanel::OnMenu) EVT_MENU(TransferPanel::kRefreshId,
+                                                                                    TransferPanel::OnMenu)
+                                                    EVT_UPDATE_UI(
+                                                        wxID_DELETE,
+                                                        TransferPanel::
+                                                            OnUpdateMenu) EVT_UPDATE_UI(wxID_NEW,
+                                                                                        TransferPanel::
+                                                                                            OnUpdateMenu)
                                                         EVT_UPDATE_UI(TransferPanel::kDeleteAllScansId,
                                                                       TransferPanel::OnUpdateMenu)
                                                             EVT_UPDATE_UI(TransferPanel::kDeleteAllProjectsId,
@@ -555,6 +570,8 @@ void TransferPanel::OnListKeyDown(wxKeyEvent& event) {
     const int key = event.GetKeyCode();
     if (activeList_ && (key == 'a' || key == 'A') && event.GetModifiers() == wxMOD_CONTROL)
         activeList_->SelectAll();
+    if (key == WXK_ESCAPE)
+        CancelCut();
     event.Skip();
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <vector>
 
 class AppConfig;
 class Project;
@@ -102,15 +103,16 @@ public:
     void InvertSelection();
     void RefreshArchiveScans();
 
-    // The clipboard commands come with the next step; until then there is
-    // nothing to do and nothing is enabled.
-    void Cut() {}
-    void CopyToClipboard() {}
-    void Paste() {}
-    void CopyPathsToClipboard() {}
-    bool CanCut() const { return false; }
-    bool CanCopy() const { return false; }
-    bool CanPaste() const { return false; }
+    // The clipboard holds the selected items as a file list, so that file
+    // managers take them too. A paste after a cut moves.
+    void Cut();
+    void CopyToClipboard();
+    void Paste();
+    void CopyPathsToClipboard();
+    void CancelCut();
+    bool CanCut() const;
+    bool CanCopy() const;
+    bool CanPaste() const;
 
     class ProjectOperationController;
 
@@ -241,6 +243,11 @@ private:
                              bool nameClash);
     void FinishCopiedScan(ScanListCtrl* list, const wxString& path, const std::shared_ptr<Project>& target);
     void ReloadSide(bool archive);
+    void RefillActiveSide(const wxArrayString* select);
+    std::shared_ptr<Project> FindPasteSource(const wxString& folder);
+    void PasteScans(const wxArrayString& paths, bool targetIsArchive, bool move, bool samePlace);
+    void PasteProjects(const wxArrayString& paths, bool targetIsArchive, bool move, bool samePlace);
+    void RemoveMovedSource(const wxString& path, bool targetIsArchive, bool remove);
     void RemoveSkipped(const ProjectOperationController& controller);
 
     wxString ChooseFolder(const wxString& title, const wxString& start, long style);
@@ -262,6 +269,8 @@ private:
     wxArrayString cutPaths_;
     wxArrayString selectAfterPaths_;
     std::shared_ptr<Filesystem::DirObserver> dirObserver_;
+    // Containers made for pasted items from elsewhere; kept while a paste runs.
+    std::vector<std::unique_ptr<LocalProjectContainer>> pasteContainers_;
     std::shared_ptr<ArchiveDirChangeListener> archiveChangeListener_;
     bool backup_ = false;
     bool targetMessageShown_ = false;

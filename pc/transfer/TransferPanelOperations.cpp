@@ -705,6 +705,21 @@ void TransferPanel::RefreshActiveSide() {
 
 void TransferPanel::OnMenu(wxCommandEvent& event) {
     switch (event.GetId()) {
+    case wxID_CUT: {
+        wxBusyCursor cursor;
+        Cut();
+        break;
+    }
+    case wxID_COPY: {
+        wxBusyCursor cursor;
+        CopyToClipboard();
+        break;
+    }
+    case wxID_PASTE: {
+        wxBusyCursor cursor;
+        Paste();
+        break;
+    }
     case wxID_DELETE:
         DeleteSelection();
         break;
@@ -739,6 +754,15 @@ void TransferPanel::OnMenu(wxCommandEvent& event) {
 void TransferPanel::OnUpdateMenu(wxUpdateUIEvent& event) {
     const int selected = activeList_ ? activeList_->GetSelectedItemCount() : 0;
     switch (event.GetId()) {
+    case wxID_CUT:
+        event.Enable(CanCut());
+        break;
+    case wxID_COPY:
+        event.Enable(CanCopy());
+        break;
+    case wxID_PASTE:
+        event.Enable(CanPaste());
+        break;
     case wxID_DELETE:
         event.Enable(selected > 0);
         break;

@@ -224,4 +224,56 @@ TEST_F(CopiedProjects, RenamesAreTrimmedAndNeverTakeAnotherProjectsName) {
     }
 }
 
+TEST(AcceptsPastedPaths, OnlyWhatExistsAndIsUnderstood) {
+    KdTest::TempFolder folder{"kd-paste"};
+    const auto path = [&](const char* name) { return wxString::FromUTF8(folder.Path(name).string()); };
+    folder.Write("a.zscan", "x");
+    folder.Write("B.VKF", "x");
+    folder.Write("notes.txt", "x");
+    fs::create_directories(folder.Path("PRJ_Wall"));
+    folder.Write("PRJ_Wall/ProjectInfo.jpr", "{}");
+    fs::create_directories(folder.Path("Plain"));
+    const struct {
+        const char* name;
+        std::vector<const char*> files;
+        bool scanMode;
+        int selected;
+        bool accepted;
+    } cases[] = {
+        {"scan files into the one selected project", {"a.zscan", "B.VKF"}, true, 1, true},
+        {"a scan list needs one selected project", {"a.zscan"}, true, 2, false},
+        {"a missing scan file", {"gone.zm"}, true, 1, false},
+        {"other files", {"notes.txt"}, false, 1, false},
+        {"project folders into a project list", {"PRJ_Wall"}, false, 0, true},
+        {"a folder without project information", {"Plain"}, false, 0, false},
+        {"scan files into a project list with one selected", {"a.zscan"}, false, 1, true},
+        {"scan files into a project list with none selected", {"a.zscan"}, false, 0, false},
+        {"project folders into a scan list", {"PRJ_Wall"}, true, 1, false},
+        {"an empty list", {}, false, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        wxArrayString paths;
+        for (const char* file : c.files)
+            paths.Add(path(file));
+        EXPECT_EQ(AcceptsPastedPaths(paths, c.scanMode, c.selected), c.accepted);
+    }
+}
+
+TEST(CanCutScans, RawFilesAndMissingFilesOnlyCopy) {
+    KdTest::TempFolder folder{"kd-cut"};
+    fs::create_directories(folder.Path("PRJ_Wall"));
+    folder.Write("PRJ_Wall/a.zscan", "x");
+    LocalProject project(nullptr, wxString::FromUTF8(folder.Path("PRJ_Wall").string()));
+    const auto scan = [&](const char* name) {
+        auto made = std::make_shared<NamedScan>(name);
+        made->SetProject(&project);
+        return made;
+    };
+    EXPECT_TRUE(CanCutScans({scan("a.zscan")}));
+    EXPECT_FALSE(CanCutScans({scan("a.zscan"), scan("gone.zscan")}));
+    folder.Write("PRJ_Wall/raw.zm", "x");
+    EXPECT_FALSE(CanCutScans({scan("a.zscan"), scan("raw.zm")}));
+}
+
 } // namespace
