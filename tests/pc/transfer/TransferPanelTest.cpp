@@ -641,4 +641,93 @@ TEST_F(Panel, ANewProjectIsNamedInTheEditorAndCancelLeavesNothing) {
     EXPECT_TRUE(messages.shown.empty());
 }
 
+TEST_F(Panel, CutOnTheDeviceAndPasteIntoTheArchiveMoves) {
+    const fs::path archive = folder.Path("archive");
+    MakeProjects(archive, {{"Bridge", {}}});
+    SetArchive(archive);
+    const fs::path stick = Mount("stick");
+    MakeProjects(stick, {{"Wall", {"A.zscan", "B.zscan", "C.zscan"}}});
+    Tick();
+    const fs::path wall = stick / "Projects" / "PRJ_Wall";
+    const fs::path bridge = archive / "Projects" / "PRJ_Bridge";
+    Select(Projects(TransferPanel::kDeviceProjectsId), "Wall");
+    Select(Projects(TransferPanel::kArchiveProjectsId), "Bridge");
+    ScanListCtrl* deviceScans = Scans(TransferPanel::kDeviceScansId);
+    ScanListCtrl* archiveScans = Scans(TransferPanel::kArchiveScansId);
+    const auto selectFiles = [&](ScanListCtrl* list, std::set<wxString> files) {
+        list->SetFocus();
+        for (long row = 0; row < list->GetItemCount(); ++row)
+            list->SetItemState(row, files.count(list->GetItemText(row, 2)) ? wxLIST_STATE_SELECTED : 0,
+                               wxLIST_STATE_SELECTED);
+        Pump();
+    };
+
+    // A cut pasted into its own project changes nothing and keeps no mark.
+    selectFiles(deviceScans, {"A.zscan"});
+    ASSERT_TRUE(panel->CanCut());
+    panel->Cut();
+    Projects(TransferPanel::kDeviceProjectsId)->SetFocus();
+    deviceScans->SetFocus();
+    Pump();
+    ASSERT_TRUE(panel->CanPaste());
+    panel->Paste();
+    EXPECT_TRUE(fs::exists(wall / "A.zscan"));
+    for (long row = 0; row < deviceScans->GetItemCount(); ++row)
+        EXPECT_EQ(deviceScans->GetItemState(row, wxLIST_STATE_CUT), 0u);
+
+    // Cut two, paste into the archive project: copied, the sources gone, the
+    // clipboard empty.
+    selectFiles(deviceScans, {"A.zscan", "B.zscan"});
+    panel->Cut();
+    selectFiles(archiveScans, {});
+    ASSERT_TRUE(panel->CanPaste());
+    panel->Paste();
+    EXPECT_TRUE(fs::exists(bridge / "A.zscan"));
+    EXPECT_TRUE(fs::exists(bridge / "B.zscan"));
+    EXPECT_FALSE(fs::exists(wall / "A.zscan"));
+    EXPECT_FALSE(fs::exists(wall / "B.zscan"));
+    EXPECT_TRUE(fs::exists(wall / "C.zscan"));
+    EXPECT_FALSE(panel->CanPaste());
+    EXPECT_EQ(archiveScans->GetItemCount(), 2);
+
+    // A copy after a cut only copies.
+    selectFiles(deviceScans, {"C.zscan"});
+    panel->Cut();
+    panel->CopyToClipboard();
+    archiveScans->SetFocus();
+    Pump();
+    panel->Paste();
+    EXPECT_TRUE(fs::exists(bridge / "C.zscan"));
+    EXPECT_TRUE(fs::exists(wall / "C.zscan"));
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown[0];
+}
+
+TEST_F(Panel, AMovedProjectWithADeclinedScanKeepsItsSource) {
+    const fs::path archive = folder.Path("archive");
+    MakeProjects(archive, {{"Wall", {"A.zscan"}}});
+    SetArchive(archive);
+    const fs::path stick = Mount("stick");
+    MakeProjects(stick, {{"Wall", {"A.zscan", "B.zscan"}}, {"Pier", {"C.zscan"}}});
+    Tick();
+    ProjectListCtrl* device = Projects(TransferPanel::kDeviceProjectsId);
+    device->SetFocus();
+    for (long row = 0; row < device->GetItemCount(); ++row)
+        device->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    Pump();
+    panel->Cut();
+    Projects(TransferPanel::kArchiveProjectsId)->SetFocus();
+    Pump();
+    // Merge into the archive's Wall, but keep its A.zscan.
+    messages.overwriteAnswers = {wxYES, wxNO};
+    panel->Paste();
+    ASSERT_EQ(messages.overwriteQuestions.size(), 2u);
+    EXPECT_TRUE(fs::exists(archive / "Projects" / "PRJ_Wall" / "B.zscan"));
+    EXPECT_TRUE(fs::exists(archive / "Projects" / "PRJ_Pier" / "C.zscan"));
+    EXPECT_TRUE(fs::exists(stick / "Projects" / "PRJ_Wall" / "A.zscan"))
+        << "the declined scan exists only here";
+    EXPECT_FALSE(fs::exists(stick / "Projects" / "PRJ_Pier"));
+    for (long row = 0; row < device->GetItemCount(); ++row)
+        EXPECT_EQ(device->GetItemState(row, wxLIST_STATE_CUT), 0u);
+}
+
 } // namespace
