@@ -149,6 +149,7 @@ private:
     public:
         explicit TransferPanelListener(MainFrame* frame) : frame_(frame) {}
         void OnContentChanged() override;
+        void OnScanRenamed() override { frame_->UpdateTitle(); }
 
     private:
         MainFrame* frame_;

@@ -118,30 +118,91 @@ void ScrollToRow(wxListCtrl& list, const wxString& path, const std::function<boo
 
 } // namespace
 
-wxBEGIN_EVENT_TABLE(TransferPanel, wxPanel) EVT_MENU(TransferPanel::kClearRecentListId,
-                                                     TransferPanel::OnClearRecentList)
-    EVT_CHOICE(TransferPanel::kDeviceChoiceId, TransferPanel::OnDeviceChoiceEvent) EVT_COMBOBOX(
-        TransferPanel::kArchiveComboId,
-        TransferPanel::OnArchiveComboSelected) EVT_BUTTON(TransferPanel::kBrowseId, TransferPanel::OnBrowse)
-        EVT_SPLITTER_SASH_POS_CHANGED(TransferPanel::kDeviceSplitterId, TransferPanel::OnDeviceSash)
-            EVT_SPLITTER_SASH_POS_CHANGED(TransferPanel::kArchiveSplitterId, TransferPanel::OnArchiveSash)
-                EVT_LIST_ITEM_SELECTED(TransferPanel::kDeviceProjectsId, TransferPanel::OnProjectSelected)
-                    EVT_LIST_ITEM_DESELECTED(TransferPanel::kDeviceProjectsId,
-                                             TransferPanel::OnProjectDeselected)
-                        EVT_LIST_ITEM_SELECTED(TransferPanel::kArchiveProjectsId,
-                                               TransferPanel::OnProjectSelected)
-                            EVT_LIST_ITEM_DESELECTED(TransferPanel::kArchiveProjectsId,
-                                                     TransferPanel::OnProjectDeselected)
-                                EVT_LIST_COL_CLICK(wxID_ANY, TransferPanel::OnColumnClick)
-                                    EVT_LIST_COL_END_DRAG(wxID_ANY, TransferPanel::OnColumnEndDrag)
-                                        EVT_UPDATE_UI_RANGE(TransferPanel::kFirstCopyButtonId,
-                                                            TransferPanel::kLastCopyButtonId,
-                                                            TransferPanel::OnUpdateCopyButton)
-                                            EVT_TIMER(wxID_ANY, TransferPanel::OnTimer) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(TransferPanel, wxPanel) EVT_MENU(
+    TransferPanel::kClearRecentListId,
+    TransferPanel::
+        OnClearRecentList) EVT_CHOICE(TransferPanel::kDeviceChoiceId,
+                                      TransferPanel::
+                                          OnDeviceChoiceEvent) EVT_COMBOBOX(TransferPanel::kArchiveComboId,
+                                                                            TransferPanel::
+                                                                                OnArchiveComboSelected)
+    EVT_BUTTON(TransferPanel::kBrowseId, TransferPanel::OnBrowse) EVT_SPLITTER_SASH_POS_CHANGED(
+        TransferPanel::kDeviceSplitterId,
+        TransferPanel::OnDeviceSash) EVT_SPLITTER_SASH_POS_CHANGED(TransferPanel::kArchiveSplitterId,
+                                                                   TransferPanel::OnArchiveSash)
+        EVT_LIST_ITEM_SELECTED(
+            TransferPanel::kDeviceProjectsId,
+            TransferPanel::OnProjectSelected) EVT_LIST_ITEM_DESELECTED(TransferPanel::kDeviceProjectsId,
+                                                                       TransferPanel::OnProjectDeselected)
+            EVT_LIST_ITEM_SELECTED(
+                TransferPanel::kArchiveProjectsId,
+                TransferPanel::OnProjectSelected) EVT_LIST_ITEM_DESELECTED(TransferPanel::kArchiveProjectsId,
+                                                                           TransferPanel::OnProjectDeselected)
+                EVT_LIST_COL_CLICK(wxID_ANY, TransferPanel::OnColumnClick) EVT_LIST_COL_END_DRAG(
+                    wxID_ANY,
+                    TransferPanel::OnColumnEndDrag) EVT_UPDATE_UI_RANGE(TransferPanel::kFirstCopyButtonId,
+                                                                        TransferPanel::kLastCopyButtonId,
+                                                                        TransferPanel::OnUpdateCopyButton)
+                    EVT_TIMER(wxID_ANY, TransferPanel::OnTimer) EVT_LIST_END_LABEL_EDIT(
+                        TransferPanel::kDeviceProjectsId,
+                        TransferPanel::
+                            OnProjectLabelEdited) EVT_LIST_END_LABEL_EDIT(TransferPanel::kArchiveProjectsId,
+                                                                          TransferPanel::OnProjectLabelEdited)
+                        EVT_LIST_BEGIN_LABEL_EDIT(
+                            TransferPanel::kArchiveScansId,
+                            TransferPanel::
+                                OnScanLabelEditing) EVT_LIST_END_LABEL_EDIT(TransferPanel::kArchiveScansId,
+                                                                            TransferPanel::OnScanLabelEdited)
+                            EVT_LIST_ITEM_ACTIVATED(TransferPanel::kDeviceProjectsId,
+                                                    TransferPanel::OnProjectActivated)
+                                EVT_LIST_ITEM_ACTIVATED(
+                                    TransferPanel::kArchiveProjectsId,
+                                    TransferPanel::OnProjectActivated) EVT_MENU(wxID_CUT,
+                                                                                TransferPanel::OnMenu)
+                                    EVT_MENU(wxID_COPY, TransferPanel::OnMenu) EVT_MENU(
+                                        wxID_PASTE,
+                                        TransferPanel::OnMenu) EVT_UPDATE_UI(wxID_CUT,
+                                                                             TransferPanel::OnUpdateMenu)
+                                        EVT_UPDATE_UI(wxID_COPY, TransferPanel::OnUpdateMenu) EVT_UPDATE_UI(
+                                            wxID_PASTE,
+                                            TransferPanel::OnUpdateMenu) EVT_MENU(wxID_DELETE,
+                                                                                  TransferPanel::OnMenu)
+                                            EVT_MENU(wxID_NEW, TransferPanel::OnMenu) EVT_MENU(
+                                                TransferPanel::kDeleteAllScansId,
+                                                TransferPanel::
+                                                    OnMenu) EVT_MENU(TransferPanel::kDeleteAllProjectsId,
+                                                                     TransferPanel::OnMenu)
+                                                EVT_MENU(
+                                                    TransferPanel::kEditInfoId,
+                                                    TransferPanel::OnMenu) EVT_MENU(TransferPanel::kRefreshId,
+                                                                                    TransferPanel::OnMenu)
+                                                    EVT_UPDATE_UI(
+                                                        wxID_DELETE,
+                                                        TransferPanel::
+                                                            OnUpdateMenu) EVT_UPDATE_UI(wxID_NEW,
+                                                                                        TransferPanel::
+                                                                                            OnUpdateMenu)
+                                                        EVT_UPDATE_UI(TransferPanel::kDeleteAllScansId,
+                                                                      TransferPanel::OnUpdateMenu)
+                                                            EVT_UPDATE_UI(TransferPanel::kDeleteAllProjectsId,
+                                                                          TransferPanel::OnUpdateMenu)
+                                                                EVT_UPDATE_UI(TransferPanel::kEditInfoId,
+                                                                              TransferPanel::OnUpdateMenu)
+                                                                    EVT_UPDATE_UI(TransferPanel::kRefreshId,
+                                                                                  TransferPanel::OnUpdateMenu)
+                                                                        EVT_COMMAND_RANGE(
+                                                                            TransferPanel::kFirstCopyButtonId,
+                                                                            TransferPanel::kLastCopyButtonId,
+                                                                            wxEVT_BUTTON,
+                                                                            TransferPanel::OnCopyButton)
+                                                                            wxEND_EVENT_TABLE()
 
-                                                TransferPanel::TransferPanel(wxWindow* parent, wxWindowID id,
-                                                                             const wxPoint& position,
-                                                                             const wxSize& size, long style)
+                                                                                TransferPanel::TransferPanel(
+                                                                                    wxWindow* parent,
+                                                                                    wxWindowID id,
+                                                                                    const wxPoint& position,
+                                                                                    const wxSize& size,
+                                                                                    long style)
     : toolTipTimer_(this, wxNewId()), refreshTimer_(this, wxNewId()) {
     ListMirelScans = true;
     wxPanel::Create(parent, id, position, size, style);
@@ -221,9 +282,6 @@ void TransferPanel::CreateControls() {
             buttons->Add(5, 5, 1);
         auto* button = new wxButton(buttonPanel_, kFirstCopyButtonId + i, copyButtons[i].label);
         button->SetToolTip(copyButtons[i].tip);
-        // The copy operations come with the next step; until then the
-        // buttons stay disabled.
-        button->Disable();
         buttons->Add(button, 0, wxEXPAND | wxALL, 1);
     }
     buttons->Add(5, 35);
@@ -249,6 +307,7 @@ void TransferPanel::CreateControls() {
     for (ListCtrl* list : {static_cast<ListCtrl*>(deviceProjects_), static_cast<ListCtrl*>(deviceScans_),
                            static_cast<ListCtrl*>(archiveProjects_), static_cast<ListCtrl*>(archiveScans_)}) {
         list->Bind(wxEVT_KEY_DOWN, &TransferPanel::OnListKeyDown, this);
+        list->Bind(wxEVT_CONTEXT_MENU, &TransferPanel::OnListContextMenu, this);
         list->GetSubject().Attach(&activeListObserver_);
     }
     for (int side = 0; side < 2; ++side) {
@@ -511,6 +570,8 @@ void TransferPanel::OnListKeyDown(wxKeyEvent& event) {
     const int key = event.GetKeyCode();
     if (activeList_ && (key == 'a' || key == 'A') && event.GetModifiers() == wxMOD_CONTROL)
         activeList_->SelectAll();
+    if (key == WXK_ESCAPE)
+        CancelCut();
     event.Skip();
 }
 
@@ -524,8 +585,6 @@ void TransferPanel::OnTimer(wxTimerEvent& event) {
             RefillProjectList(&deviceContainer_, deviceProjects_, deviceScans_);
     }
 }
-
-void TransferPanel::OnUpdateCopyButton(wxUpdateUIEvent& event) { event.Enable(false); }
 
 // Settings ------------------------------------------------------------------
 

@@ -9,13 +9,17 @@
 #include <wx/panel.h>
 #include <wx/timer.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <set>
+#include <vector>
 
 class AppConfig;
+class Project;
 class ProjectListCtrl;
+class Scan;
 class ScanListCtrl;
 class TransferProjectInfo;
 class TransferScanInfo;
@@ -58,6 +62,11 @@ public:
         kArchiveBottomId = 11050,
         kArchiveScansId = 11051,
         kClearRecentListId = 11401,
+        kDeleteAllScansId = 10101,
+        kEditCommentId = 10102,
+        kDeleteAllProjectsId = 10201,
+        kEditInfoId = 10202,
+        kRefreshId = 10206,
     };
     // What a scan list shows for a scan without a usable preview, by its
     // name in the resource archive.
@@ -72,6 +81,8 @@ public:
         virtual void OnArchiveChanged() {}
         // A list was refilled or an item renamed.
         virtual void OnContentChanged() {}
+        // A scan file may have been renamed; the open scan's title follows.
+        virtual void OnScanRenamed() {}
     };
 
     TransferPanel(wxWindow* parent, wxWindowID id, const wxPoint& position = wxDefaultPosition,
@@ -95,16 +106,45 @@ public:
     void InvertSelection();
     void RefreshArchiveScans();
 
-    // The clipboard and delete commands come with the operations on projects
-    // and scans; until then there is nothing to do and nothing is enabled.
-    void Cut() {}
-    void CopyToClipboard() {}
-    void Paste() {}
-    void DeleteSelection() {}
-    void CopyPathsToClipboard() {}
-    bool CanCut() const { return false; }
-    bool CanCopy() const { return false; }
-    bool CanPaste() const { return false; }
+    // The clipboard holds the selected items as a file list, so that file
+    // managers take them too. A paste after a cut moves.
+    void Cut();
+    void CopyToClipboard();
+    void Paste();
+    void CopyPathsToClipboard();
+    void CancelCut();
+    bool CanCut() const;
+    bool CanCopy() const;
+    bool CanPaste() const;
+
+    class ProjectOperationController;
+
+    // Projects and scans. A move is a copy whose source the caller deletes;
+    // the model is never asked to move. The result is false for a skipped
+    // item as for a failure; failures have been shown.
+    bool CopyProject(const std::shared_ptr<Project>& project, ProjectContainer* target, bool move,
+                     ProjectOperationController& controller, std::shared_ptr<Project>* copy = nullptr);
+    bool CopyAllProjects(ProjectContainer* source, ProjectContainer* target);
+    bool CopyScan(const std::shared_ptr<Scan>& scan, const std::shared_ptr<Project>& target, bool move,
+                  bool targetIsArchive, ProjectOperationController& controller);
+    bool CopyAllScans(const std::shared_ptr<Project>& source, const std::shared_ptr<Project>& target);
+    void DeleteSelection();
+    // Saves with the folder following the name; the list is refilled
+    // shortly afterwards.
+    bool SaveProjectInfo(const std::shared_ptr<Project>& project);
+    // True on OK.
+    bool EditProjectInfo(wxWindow* parent, const std::shared_ptr<Project>& project);
+    // A new project named by the user; none when the user cancelled, and then
+    // nothing is left behind.
+    std::shared_ptr<Project> CreateNewProject(wxWindow* parent, ProjectContainer* container);
+    void DeleteAll();
+    void RefreshActiveSide();
+    bool DeleteProjects(ProjectListCtrl* list, bool noConfirm);
+    bool DeleteScans(ScanListCtrl* list, bool noConfirm);
+
+    // The free space of a target container; tests give their own.
+    using FreeSpaceQuery = std::function<std::uint64_t(const ProjectContainer&)>;
+    void SetFreeSpaceQuery(FreeSpaceQuery query) { freeSpace_ = std::move(query); }
 
     // Devices and archive folders.
     void RefreshDeviceList();
@@ -183,11 +223,41 @@ private:
     void OnRecentListMenu(wxContextMenuEvent& event);
     void OnClearRecentList(wxCommandEvent& event);
     void OnUpdateCopyButton(wxUpdateUIEvent& event);
+    void OnCopyButton(wxCommandEvent& event);
+    void OnProjectLabelEdited(wxListEvent& event);
+    void OnProjectActivated(wxListEvent& event);
+    void OnListContextMenu(wxContextMenuEvent& event);
+    void OnMenu(wxCommandEvent& event);
+    void OnUpdateMenu(wxUpdateUIEvent& event);
+    void OnScanLabelEditing(wxListEvent& event);
+    void OnScanLabelEdited(wxListEvent& event);
+
+    // Operations.
+    std::unique_ptr<ProjectOperationController> MakeController(bool offerAllForProjects,
+                                                               bool offerAllForScans);
+    bool AcceptDiskSpace(int kind, std::uint64_t needed, const ProjectContainer& target);
+    void ShowError(const wxString& message);
+    bool Ask(const wxString& question);
+    void CopySelectedProjects(bool toArchive);
+    void CopySelectedScans(bool toArchive);
+    void CopyAllProjectsTo(bool toArchive);
+    void CopyAllScansTo(bool toArchive);
+    void FinishCopiedProject(ProjectListCtrl* list, const wxString& folder, bool targetIsArchive,
+                             bool nameClash);
+    void FinishCopiedScan(ScanListCtrl* list, const wxString& path, const std::shared_ptr<Project>& target);
+    void ReloadSide(bool archive);
+    void RefillActiveSide(const wxArrayString* select);
+    std::shared_ptr<Project> FindPasteSource(const wxString& folder);
+    void PasteScans(const wxArrayString& paths, bool targetIsArchive, bool move, bool samePlace);
+    void PasteProjects(const wxArrayString& paths, bool targetIsArchive, bool move, bool samePlace);
+    void RemoveMovedSource(const wxString& path, bool targetIsArchive, bool remove);
+    void RemoveSkipped(const ProjectOperationController& controller);
 
     wxString ChooseFolder(const wxString& title, const wxString& start, long style);
 
     std::set<Listener*> listeners_;
     FolderChooser chooseFolder_;
+    FreeSpaceQuery freeSpace_;
     SystemEventListener systemEventListener_{*this};
     ProjectInfoEventListener projectInfoListener_{*this};
     LocalProjectContainer archiveContainer_{"."};
@@ -202,8 +272,11 @@ private:
     wxArrayString cutPaths_;
     wxArrayString selectAfterPaths_;
     std::shared_ptr<Filesystem::DirObserver> dirObserver_;
+    // Containers made for pasted items from elsewhere; kept while a paste runs.
+    std::vector<std::unique_ptr<LocalProjectContainer>> pasteContainers_;
     std::shared_ptr<ArchiveDirChangeListener> archiveChangeListener_;
     bool backup_ = false;
+    bool targetMessageShown_ = false;
     bool sashCoupled_ = false;
     int dashIndex_ = -1;
 

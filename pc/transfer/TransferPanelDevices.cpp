@@ -25,10 +25,6 @@
 
 namespace {
 
-void ShowError(wxWindow* parent, const wxString& text) {
-    wxMessageBox(text, wxMessageBoxCaptionStr, wxOK | wxICON_ERROR | wxCENTRE, parent);
-}
-
 // The path as the file system would compare it, case kept.
 wxString NormalPath(const wxString& path) {
     wxFileName name(path);
@@ -109,7 +105,7 @@ void TransferPanel::OnDeviceChoice() {
         } else {
             SystemEventManager& watcher = SystemEventManager::GetInstance();
             if (!watcher.IsRemovableRoot(path.utf8_string())) {
-                ShowError(this, _("Only removable devices can be prepared!"));
+                ShowError(_("Only removable devices can be prepared!"));
             } else {
                 LocalProjectContainer device(path);
                 if (device.IsPrepared()) {
@@ -120,7 +116,7 @@ void TransferPanel::OnDeviceChoice() {
                     keep = deviceChoice_->GetSelection();
                     SetDevice(path);
                 } else {
-                    ShowError(this, _("Failed to prepare the new device!"));
+                    ShowError(_("Failed to prepare the new device!"));
                 }
             }
         }
@@ -157,7 +153,7 @@ void TransferPanel::SetDevice(const std::optional<wxString>& root) {
         SelectArchiveProjectByName(selected);
     }
     if (root && !archivePath_.empty() && IsSameFolder(*root, archivePath_)) {
-        ShowError(this, _("The device must be different from the current archive path!"));
+        ShowError(_("The device must be different from the current archive path!"));
         deviceChoice_->SetSelection(wxNOT_FOUND);
         return;
     }
@@ -167,7 +163,7 @@ void TransferPanel::SetDevice(const std::optional<wxString>& root) {
             deviceContainer_.CheckProjectInfos(&projectInfoListener_);
             RefillProjectList(&deviceContainer_, deviceProjects_, deviceScans_);
         } else {
-            ShowError(this, _("Failed to list projects on device!"));
+            ShowError(_("Failed to list projects on device!"));
         }
     }
     NotifyListeners(&Listener::OnDeviceChanged);
@@ -180,7 +176,7 @@ bool TransferPanel::SetArchivePath() {
     wxBusyCursor busy;
     archiveCombo_->SetValue(check.folder);
     if (check.result == ArchiveFolderCheck::Result::Nested) {
-        ShowError(this, _("It's not allowed to create nested archive folders!"));
+        ShowError(_("It's not allowed to create nested archive folders!"));
         archiveCombo_->SetValue(archivePath_);
         return false;
     }
@@ -189,7 +185,7 @@ bool TransferPanel::SetArchivePath() {
         wxFileName::Mkdir(projects, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     if (!archivePath_.empty() && deviceContainer_.GetRoot() != "." &&
         IsSameFolder(check.folder, deviceContainer_.GetRoot())) {
-        ShowError(this, _("The archive path must be different from the current device!"));
+        ShowError(_("The archive path must be different from the current device!"));
         archiveCombo_->SetValue(archivePath_);
         return false;
     }
@@ -206,7 +202,7 @@ bool TransferPanel::SetArchivePath() {
         RebuildArchiveCombo();
         NotifyListeners(&Listener::OnArchiveChanged);
     } else {
-        ShowError(this, _("Failed to list projects in archive!"));
+        ShowError(_("Failed to list projects in archive!"));
         archiveContainer_.SetRoot(archivePath_.empty() ? wxString(".") : archivePath_);
     }
     archiveCombo_->SetValue(archivePath_);

@@ -8,6 +8,8 @@
 #include "base/project/Project.h"
 #include "common/AppModules.h"
 #include "pc/shell/AppConfig.h"
+#include "pc/transfer/ProjectInfoEditor.h"
+#include "pc/wx/OverwriteMsg.h"
 #include "pc/wx/ProjectListCtrl.h"
 #include "tests/pc/wx/GuiEnvironment.h"
 #include "tests/support/TempFolder.h"
@@ -24,10 +26,17 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/splitter.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
 
 namespace {
 namespace fs = std::filesystem;
@@ -59,18 +68,34 @@ public:
     std::optional<PowerStatus> Read() override { return PowerStatus{}; }
 };
 
-// Answers every message box OK without showing it and keeps its text.
+// Answers every message box without showing it and keeps its text: OK, or
+// for a question the answer the test sets. The overwrite questions are
+// answered from a list (No when it is empty) and kept apart.
 class MessageBoxes : public wxModalDialogHook {
 public:
     MessageBoxes() { Register(); }
     ~MessageBoxes() override { Unregister(); }
     std::vector<wxString> shown;
+    int questionAnswer = wxID_YES;
+    std::vector<wxString> overwriteQuestions;
+    std::deque<int> overwriteAnswers;
 
 protected:
     int Enter(wxDialog* dialog) override {
         if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
             shown.push_back(box->GetMessage());
-            return wxID_OK;
+            return (box->GetMessageDialogStyle() & wxYES_NO) ? questionAnswer : wxID_OK;
+        }
+        if (auto* overwrite = dynamic_cast<OverwriteMsg*>(dialog)) {
+            wxString text;
+            for (wxWindow* child : overwrite->GetChildren())
+                if (auto* label = dynamic_cast<wxStaticText*>(child))
+                    text += label->GetLabel();
+            overwriteQuestions.push_back(text);
+            const int answer = overwriteAnswers.empty() ? wxNO : overwriteAnswers.front();
+            if (!overwriteAnswers.empty())
+                overwriteAnswers.pop_front();
+            return answer;
         }
         return wxID_NONE;
     }
@@ -149,6 +174,24 @@ protected:
     }
     ProjectListCtrl* Projects(int id) const { return dynamic_cast<ProjectListCtrl*>(panel->FindWindow(id)); }
     ScanListCtrl* Scans(int id) const { return dynamic_cast<ScanListCtrl*>(panel->FindWindow(id)); }
+
+    // Selects only the row showing text in the list.
+    void Select(wxListCtrl* list, const wxString& text) {
+        for (long row = 0; row < list->GetItemCount(); ++row)
+            list->SetItemState(row, list->GetItemText(row) == text ? wxLIST_STATE_SELECTED : 0,
+                               wxLIST_STATE_SELECTED);
+        Pump();
+    }
+
+    // Clicks a copy button once the update check has enabled it.
+    void Press(int id) {
+        wxWindow* button = panel->FindWindow(id);
+        ASSERT_NE(button, nullptr);
+        panel->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        ASSERT_TRUE(button->IsEnabled()) << id;
+        KdGuiTest::ClickOn(*button);
+        Pump(300);
+    }
 
     std::string Screenshot(const std::string& name) {
         Pump(300);
@@ -391,6 +434,321 @@ TEST_F(Panel, WithTheObserverAFileAddedToAProjectRefreshesItsScans) {
     EXPECT_EQ(Scans(TransferPanel::kArchiveScansId)->GetItemCount(), 2);
     modules.SetEnabled(App::ModuleId::KD700_FILESYSTEM_OBSERVER, false);
     modules.SetAvailable(App::ModuleId::KD700_FILESYSTEM_OBSERVER, false);
+}
+
+std::string Bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(Panel, TheProjectButtonCopiesAndAsksBeforeOverwriting) {
+    const fs::path archive = folder.Path("archive");
+    MakeProjects(archive, {{"Bridge", {}}});
+    SetArchive(archive);
+    const fs::path stick = Mount("stick");
+    MakeProjects(stick, {{"Wall", {"A.zscan", "B.zscan"}}, {"Floor", {}}});
+    Tick();
+    ASSERT_TRUE(panel->IsDeviceShown());
+    // Nothing is selected: only the buttons for whole lists are enabled.
+    panel->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_FALSE(panel->FindWindow(TransferPanel::kFirstCopyButtonId)->IsEnabled());
+    EXPECT_TRUE(panel->FindWindow(TransferPanel::kFirstCopyButtonId + 1)->IsEnabled());
+    EXPECT_FALSE(panel->FindWindow(TransferPanel::kFirstCopyButtonId + 6)->IsEnabled());
+
+    Select(Projects(TransferPanel::kDeviceProjectsId), "Wall");
+    Press(TransferPanel::kFirstCopyButtonId);
+    const fs::path copied = archive / "Projects" / "PRJ_Wall";
+    EXPECT_EQ(Bytes(copied / "A.zscan"), Bytes(stick / "Projects" / "PRJ_Wall" / "A.zscan"));
+    EXPECT_TRUE(fs::exists(copied / "B.zscan"));
+    EXPECT_TRUE(messages.overwriteQuestions.empty());
+    ProjectListCtrl* archiveProjects = Projects(TransferPanel::kArchiveProjectsId);
+    ASSERT_EQ(archiveProjects->GetItemCount(), 2);
+    const long selected = archiveProjects->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    ASSERT_GE(selected, 0);
+    EXPECT_EQ(archiveProjects->GetItemText(selected), "Wall");
+
+    // No keeps the archive's scans; yes to all for the project overwrites
+    // its scans without asking again.
+    for (const fs::path& scan : {copied / "A.zscan", copied / "B.zscan"})
+        std::ofstream(scan, std::ios::binary) << "changed";
+    messages.overwriteAnswers = {wxNO};
+    Press(TransferPanel::kFirstCopyButtonId);
+    ASSERT_EQ(messages.overwriteQuestions.size(), 1u);
+    EXPECT_TRUE(messages.overwriteQuestions[0].StartsWith("The project 'Wall' already exists in '"))
+        << messages.overwriteQuestions[0];
+    EXPECT_EQ(Bytes(copied / "A.zscan"), "changed");
+
+    messages.overwriteAnswers = {OverwriteMsg::kYesAll};
+    Press(TransferPanel::kFirstCopyButtonId);
+    EXPECT_EQ(messages.overwriteQuestions.size(), 2u);
+    EXPECT_EQ(Bytes(copied / "A.zscan"), Bytes(stick / "Projects" / "PRJ_Wall" / "A.zscan"));
+    EXPECT_EQ(Bytes(copied / "B.zscan"), Bytes(stick / "Projects" / "PRJ_Wall" / "B.zscan"));
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown[0];
+    Screenshot("project_copied");
+}
+
+TEST_F(Panel, AllProjectsAskFirstAndAProjectOfTheSameNameIsNumbered) {
+    const fs::path archive = folder.Path("archive");
+    MakeProjects(archive, {{"Wall", {}}});
+    const fs::path stick = Mount("stick");
+    MakeProjects(stick, {{"Wall", {"A.zscan"}}});
+    // The device's project has another folder than the archive's.
+    fs::rename(stick / "Projects" / "PRJ_Wall", stick / "Projects" / "PRJ_Wall_2");
+    SetArchive(archive);
+    Tick();
+    messages.questionAnswer = wxID_NO;
+    Press(TransferPanel::kFirstCopyButtonId + 1);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0], "Copy all projects from device to the archive?");
+    EXPECT_EQ(Projects(TransferPanel::kArchiveProjectsId)->GetItemCount(), 1);
+
+    messages.questionAnswer = wxID_YES;
+    Press(TransferPanel::kFirstCopyButtonId + 1);
+    EXPECT_EQ(messages.shown.size(), 2u);
+    ProjectListCtrl* list = Projects(TransferPanel::kArchiveProjectsId);
+    ASSERT_EQ(list->GetItemCount(), 2);
+    std::set<wxString> names = {list->GetItemText(0), list->GetItemText(1)};
+    EXPECT_EQ(names, (std::set<wxString>{"Wall", "Wall (1)"}));
+    EXPECT_TRUE(fs::exists(archive / "Projects" / "PRJ_Wall_2" / "A.zscan"));
+}
+
+TEST_F(Panel, LowDiskSpaceIsAskedAboutAndNoStopsTheCopy) {
+    const fs::path archive = folder.Path("archive");
+    MakeProjects(archive, {{"Bridge", {}}});
+    SetArchive(archive);
+    const fs::path stick = Mount("stick");
+    MakeProjects(stick, {{"Wall", {"A.zscan"}}});
+    Tick();
+    panel->SetFreeSpaceQuery([](const ProjectContainer&) { return std::uint64_t{10}; });
+    Select(Projects(TransferPanel::kDeviceProjectsId), "Wall");
+    messages.questionAnswer = wxID_NO;
+    Press(TransferPanel::kFirstCopyButtonId);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].StartsWith("The project to be copied seems to require more disk space ("));
+    EXPECT_TRUE(messages.shown[0].Contains("than is available on the target (10 B)")) << messages.shown[0];
+    EXPECT_FALSE(fs::exists(archive / "Projects" / "PRJ_Wall"));
+}
+
+// Stores the name in the scan file of the project below root.
+void NameScan(const fs::path& root, const char* project, const char* baseName, const char* name) {
+    LocalProjectContainer container(Text(root));
+    ASSERT_TRUE(container.Load(nullptr));
+    const auto found = container.FindProjectByName(project);
+    ASSERT_TRUE(found && found->LoadScans(nullptr));
+    ASSERT_TRUE(found->FindScanByBaseName(baseName)->WriteScanName(name));
+}
+
+TEST_F(Panel, ScansAreCopiedIntoTheSelectedProjectAndNumberedBesideTheirNamesakes) {
+    const fs::path archive = folder.Path("archive");
+    MakeProjects(archive, {{"Bridge", {"A.zscan"}}});
+    SetArchive(archive);
+    const fs::path stick = Mount("stick");
+    MakeProjects(stick, {{"Wall", {"B.zscan", "C.zscan"}}});
+    NameScan(stick, "Wall", "B", "A");
+    NameScan(archive, "Bridge", "A", "A");
+    Tick();
+    Select(Projects(TransferPanel::kDeviceProjectsId), "Wall");
+    Select(Scans(TransferPanel::kDeviceScansId), "A");
+    // Without a target project the scan button says so once.
+    Press(TransferPanel::kFirstCopyButtonId + 4);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0], "No target project selected");
+
+    Select(Projects(TransferPanel::kArchiveProjectsId), "Bridge");
+    Select(Scans(TransferPanel::kDeviceScansId), "A");
+    Press(TransferPanel::kFirstCopyButtonId + 4);
+    ScanListCtrl* scans = Scans(TransferPanel::kArchiveScansId);
+    ASSERT_EQ(scans->GetItemCount(), 2);
+    std::set<wxString> names = {scans->GetItemText(0), scans->GetItemText(1)};
+    EXPECT_EQ(names, (std::set<wxString>{"A", "A (1)"}));
+    const fs::path copy = archive / "Projects" / "PRJ_Bridge" / "B.zscan";
+    ASSERT_TRUE(fs::exists(copy));
+    LocalProjectContainer check(Text(archive));
+    ASSERT_TRUE(check.Load(nullptr));
+    const auto bridge = check.FindProjectByName("Bridge");
+    ASSERT_TRUE(bridge && bridge->LoadScans(nullptr));
+    EXPECT_EQ(bridge->FindScanByBaseName("B")->GetName(), "A (1)") << "the name is in the file";
+    EXPECT_EQ(messages.shown.size(), 1u);
+}
+
+TEST_F(Panel, DeletingTheLastRowSelectsTheNewLastRow) {
+    const fs::path archive = folder.Path("archive");
+    MakeProjects(archive, {{"A", {}}, {"B", {}}, {"C", {}}});
+    SetArchive(archive);
+    ProjectListCtrl* list = Projects(TransferPanel::kArchiveProjectsId);
+    list->SetFocus();
+    Select(list, "C");
+    messages.questionAnswer = wxID_NO;
+    panel->DeleteSelection();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0], "Are you sure to delete the selected project (C)?");
+    EXPECT_TRUE(fs::exists(archive / "Projects" / "PRJ_C"));
+
+    messages.questionAnswer = wxID_YES;
+    panel->DeleteSelection();
+    EXPECT_FALSE(fs::exists(archive / "Projects" / "PRJ_C"));
+    ASSERT_EQ(list->GetItemCount(), 2);
+    const long row = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    ASSERT_EQ(row, 1);
+    EXPECT_EQ(list->GetItemText(row), "B");
+}
+
+// Types text into the row's label editor and ends the edit with Enter.
+void EditLabel(wxListCtrl* list, long row, const wxString& text) {
+    wxTextCtrl* editor = list->EditLabel(row);
+    ASSERT_NE(editor, nullptr);
+    editor->SetValue(text);
+    list->EndEditLabel(false);
+    Pump(300);
+}
+
+TEST_F(Panel, RenamingAProjectInTheList) {
+    const fs::path archive = folder.Path("archive");
+    MakeProjects(archive, {{"Wall", {}}, {"Pier", {}}});
+    SetArchive(archive);
+    ProjectListCtrl* list = Projects(TransferPanel::kArchiveProjectsId);
+    const auto rowOf = [&](const wxString& name) { return list->FindItem(-1, name); };
+    Select(list, "Wall");
+    EditLabel(list, rowOf("Wall"), "pIER");
+    EXPECT_NE(rowOf("Wall"), -1) << "another project's name is refused";
+    EXPECT_TRUE(fs::exists(archive / "Projects" / "PRJ_Wall"));
+
+    EditLabel(list, rowOf("Wall"), "  Bridge ");
+    Pump(300);
+    EXPECT_NE(rowOf("Bridge"), -1);
+    EXPECT_EQ(rowOf("  Bridge "), -1);
+    EXPECT_TRUE(fs::exists(archive / "Projects" / "PRJ_Bridge"));
+    EXPECT_FALSE(fs::exists(archive / "Projects" / "PRJ_Wall"));
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+// Sends a popup-menu command to the panel; a dialog it opens gets input once
+// it is shown.
+void Command(TransferPanel& panel, int id, const std::function<void(wxDialog&)>& input = {}) {
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<ProjectInfoEditor*>(window); dialog && dialog->IsModal())
+                input(*dialog);
+    });
+    if (input)
+        timer.StartOnce(300);
+    wxCommandEvent event(wxEVT_MENU, id);
+    panel.GetEventHandler()->ProcessEvent(event);
+    Pump(300);
+}
+
+TEST_F(Panel, ANewProjectIsNamedInTheEditorAndCancelLeavesNothing) {
+    const fs::path archive = folder.Path("archive");
+    MakeProjects(archive, {{"Wall", {}}});
+    SetArchive(archive);
+    ProjectListCtrl* list = Projects(TransferPanel::kArchiveProjectsId);
+    list->SetFocus();
+    Select(list, "Wall");
+    ASSERT_TRUE(panel->HasActiveList());
+    Command(*panel, wxID_NEW, [](wxDialog& dialog) {
+        dynamic_cast<wxTextCtrl*>(dialog.FindWindow(ProjectInfoEditor::kNameId))->SetValue(" Slab 4 ");
+        KdGuiTest::ClickOn(*dialog.FindWindow(wxID_OK));
+    });
+    EXPECT_TRUE(fs::exists(archive / "Projects" / "PRJ_Slab_4" / "ProjectInfo.jpr"));
+    ASSERT_EQ(list->GetItemCount(), 2);
+    const long row = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(list->GetItemText(row), "Slab 4");
+
+    Command(*panel, wxID_NEW, [](wxDialog& dialog) { KdGuiTest::ClickOn(*dialog.FindWindow(wxID_CANCEL)); });
+    EXPECT_EQ(std::distance(fs::directory_iterator(archive / "Projects"), fs::directory_iterator()), 2);
+    EXPECT_EQ(list->GetItemCount(), 2);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(Panel, CutOnTheDeviceAndPasteIntoTheArchiveMoves) {
+    const fs::path archive = folder.Path("archive");
+    MakeProjects(archive, {{"Bridge", {}}});
+    SetArchive(archive);
+    const fs::path stick = Mount("stick");
+    MakeProjects(stick, {{"Wall", {"A.zscan", "B.zscan", "C.zscan"}}});
+    Tick();
+    const fs::path wall = stick / "Projects" / "PRJ_Wall";
+    const fs::path bridge = archive / "Projects" / "PRJ_Bridge";
+    Select(Projects(TransferPanel::kDeviceProjectsId), "Wall");
+    Select(Projects(TransferPanel::kArchiveProjectsId), "Bridge");
+    ScanListCtrl* deviceScans = Scans(TransferPanel::kDeviceScansId);
+    ScanListCtrl* archiveScans = Scans(TransferPanel::kArchiveScansId);
+    const auto selectFiles = [&](ScanListCtrl* list, std::set<wxString> files) {
+        list->SetFocus();
+        for (long row = 0; row < list->GetItemCount(); ++row)
+            list->SetItemState(row, files.count(list->GetItemText(row, 2)) ? wxLIST_STATE_SELECTED : 0,
+                               wxLIST_STATE_SELECTED);
+        Pump();
+    };
+
+    // A cut pasted into its own project changes nothing and keeps no mark.
+    selectFiles(deviceScans, {"A.zscan"});
+    ASSERT_TRUE(panel->CanCut());
+    panel->Cut();
+    Projects(TransferPanel::kDeviceProjectsId)->SetFocus();
+    deviceScans->SetFocus();
+    Pump();
+    ASSERT_TRUE(panel->CanPaste());
+    panel->Paste();
+    EXPECT_TRUE(fs::exists(wall / "A.zscan"));
+    for (long row = 0; row < deviceScans->GetItemCount(); ++row)
+        EXPECT_EQ(deviceScans->GetItemState(row, wxLIST_STATE_CUT), 0u);
+
+    // Cut two, paste into the archive project: copied, the sources gone, the
+    // clipboard empty.
+    selectFiles(deviceScans, {"A.zscan", "B.zscan"});
+    panel->Cut();
+    selectFiles(archiveScans, {});
+    ASSERT_TRUE(panel->CanPaste());
+    panel->Paste();
+    EXPECT_TRUE(fs::exists(bridge / "A.zscan"));
+    EXPECT_TRUE(fs::exists(bridge / "B.zscan"));
+    EXPECT_FALSE(fs::exists(wall / "A.zscan"));
+    EXPECT_FALSE(fs::exists(wall / "B.zscan"));
+    EXPECT_TRUE(fs::exists(wall / "C.zscan"));
+    EXPECT_FALSE(panel->CanPaste());
+    EXPECT_EQ(archiveScans->GetItemCount(), 2);
+
+    // A copy after a cut only copies.
+    selectFiles(deviceScans, {"C.zscan"});
+    panel->Cut();
+    panel->CopyToClipboard();
+    archiveScans->SetFocus();
+    Pump();
+    panel->Paste();
+    EXPECT_TRUE(fs::exists(bridge / "C.zscan"));
+    EXPECT_TRUE(fs::exists(wall / "C.zscan"));
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown[0];
+}
+
+TEST_F(Panel, AMovedProjectWithADeclinedScanKeepsItsSource) {
+    const fs::path archive = folder.Path("archive");
+    MakeProjects(archive, {{"Wall", {"A.zscan"}}});
+    SetArchive(archive);
+    const fs::path stick = Mount("stick");
+    MakeProjects(stick, {{"Wall", {"A.zscan", "B.zscan"}}, {"Pier", {"C.zscan"}}});
+    Tick();
+    ProjectListCtrl* device = Projects(TransferPanel::kDeviceProjectsId);
+    device->SetFocus();
+    for (long row = 0; row < device->GetItemCount(); ++row)
+        device->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    Pump();
+    panel->Cut();
+    Projects(TransferPanel::kArchiveProjectsId)->SetFocus();
+    Pump();
+    // Merge into the archive's Wall, but keep its A.zscan.
+    messages.overwriteAnswers = {wxYES, wxNO};
+    panel->Paste();
+    ASSERT_EQ(messages.overwriteQuestions.size(), 2u);
+    EXPECT_TRUE(fs::exists(archive / "Projects" / "PRJ_Wall" / "B.zscan"));
+    EXPECT_TRUE(fs::exists(archive / "Projects" / "PRJ_Pier" / "C.zscan"));
+    EXPECT_TRUE(fs::exists(stick / "Projects" / "PRJ_Wall" / "A.zscan"))
+        << "the declined scan exists only here";
+    EXPECT_FALSE(fs::exists(stick / "Projects" / "PRJ_Pier"));
+    for (long row = 0; row < device->GetItemCount(); ++row)
+        EXPECT_EQ(device->GetItemState(row, wxLIST_STATE_CUT), 0u);
 }
 
 } // namespace

@@ -1,0 +1,276 @@
+// The transfer panel's clipboard: copy, cut, and paste with moves.
+
+#include "base/project/Project.h"
+#include "base/project/Scan.h"
+#include "common/DirObserver.h"
+#include "pc/transfer/ProjectOperationController.h"
+#include "pc/transfer/TransferPanel.h"
+#include "pc/wx/ProjectListCtrl.h"
+
+#include <wx/busyinfo.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/filename.h>
+#include <wx/utils.h>
+
+namespace {
+
+template <typename List, typename Action> void ForSelected(const List& list, Action action) {
+    for (long row = list.GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row != -1;
+         row = list.GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+        if (const auto item = list.GetItem(row))
+            action(item);
+}
+
+wxArrayString ClipboardFiles(bool& offered) {
+    wxArrayString paths;
+    offered = false;
+    wxFileDataObject data;
+    if (wxTheClipboard->IsSupported(wxDF_FILENAME) && wxTheClipboard->GetData(data)) {
+        offered = true;
+        paths = data.GetFilenames();
+    }
+    return paths;
+}
+
+void RemoveFrom(wxArrayString& paths, const wxString& path) {
+    const int index = paths.Index(path);
+    if (index != wxNOT_FOUND)
+        paths.RemoveAt(static_cast<size_t>(index));
+}
+
+} // namespace
+
+bool TransferPanel::CanCopy() const { return IsShownOnScreen() && HasSelection(); }
+
+void TransferPanel::CopyToClipboard() {
+    if (activeList_) {
+        wxClipboardLocker lock;
+        if (!!lock) {
+            auto* data = new wxFileDataObject;
+            if (auto* projects = dynamic_cast<ProjectListCtrl*>(activeList_))
+                ForSelected(*projects,
+                            [&](const auto& project) { projects->AddPathToDataObject(*project, *data); });
+            else if (auto* scans = dynamic_cast<ScanListCtrl*>(activeList_))
+                ForSelected(*scans, [&](const auto& scan) { scans->AddPathToDataObject(*scan, *data); });
+            wxTheClipboard->SetData(data);
+        }
+    }
+    cutPaths_.Clear();
+}
+
+void TransferPanel::CopyPathsToClipboard() {
+    if (!activeList_)
+        return;
+    wxString text;
+    if (auto* projects = dynamic_cast<ProjectListCtrl*>(activeList_))
+        ForSelected(*projects, [&](const auto& project) { projects->AppendPathToText(*project, text); });
+    else if (auto* scans = dynamic_cast<ScanListCtrl*>(activeList_))
+        ForSelected(*scans, [&](const auto& scan) { scans->AppendPathToText(*scan, text); });
+    wxClipboardLocker lock;
+    if (!!lock)
+        wxTheClipboard->SetData(new wxTextDataObject(text));
+}
+
+bool TransferPanel::CanCut() const {
+    if (!CanCopy())
+        return false;
+    if (activeList_ == archiveProjects_)
+        return true;
+    std::vector<std::shared_ptr<Scan>> scans;
+    if (auto* list = dynamic_cast<ScanListCtrl*>(activeList_))
+        ForSelected(*list, [&](const auto& scan) { scans.push_back(scan); });
+    else
+        ForSelected(*deviceProjects_, [&](const auto& project) {
+            for (int index = 0; index < project->GetScanCount(); ++index)
+                scans.push_back(project->GetScanAt(index));
+        });
+    return CanCutScans(scans);
+}
+
+void TransferPanel::RefillActiveSide(const wxArrayString* select) {
+    const bool archive = IsArchiveSide(activeList_);
+    ProjectListCtrl* projects = archive ? archiveProjects_ : deviceProjects_;
+    ScanListCtrl* scans = archive ? archiveScans_ : deviceScans_;
+    if (activeList_ == scans)
+        RefillScanList(FirstSelectedProject(projects), scans, select);
+    else
+        RefillProjectList(archive ? &archiveContainer_ : &deviceContainer_, projects, scans, select);
+}
+
+void TransferPanel::Cut() {
+    CopyToClipboard();
+    if (auto* projects = dynamic_cast<ProjectListCtrl*>(activeList_))
+        ForSelected(*projects, [&](const auto& project) { projects->CollectPath(*project, cutPaths_); });
+    else if (auto* scans = dynamic_cast<ScanListCtrl*>(activeList_))
+        ForSelected(*scans, [&](const auto& scan) { scans->CollectPath(*scan, cutPaths_); });
+    RefillActiveSide(nullptr);
+}
+
+void TransferPanel::CancelCut() {
+    if (cutPaths_.empty() || !activeList_)
+        return;
+    selectAfterPaths_ = cutPaths_;
+    cutPaths_.Clear();
+    RefillActiveSide(&selectAfterPaths_);
+}
+
+bool TransferPanel::CanPaste() const {
+    if (!IsShownOnScreen() || !activeList_)
+        return false;
+    wxClipboardLocker lock;
+    if (!lock)
+        return false;
+    bool offered = false;
+    const wxArrayString paths = ClipboardFiles(offered);
+    if (!offered)
+        return false;
+    const bool archive = IsArchiveSide(activeList_);
+    const bool scanMode = activeList_ == archiveScans_ || activeList_ == deviceScans_;
+    return AcceptsPastedPaths(paths, scanMode,
+                              (archive ? archiveProjects_ : deviceProjects_)->GetSelectedItemCount());
+}
+
+std::shared_ptr<Project> TransferPanel::FindPasteSource(const wxString& folder) {
+    for (ProjectContainer* container : {static_cast<ProjectContainer*>(&deviceContainer_),
+                                        static_cast<ProjectContainer*>(&archiveContainer_)})
+        if (auto project = container->FindProjectByPath(folder))
+            return project;
+    // Items copied elsewhere on the PC: their project folder is expected in
+    // the "Projects" folder of a root two levels up. This only reads.
+    const wxFileName name = wxFileName::DirName(folder);
+    wxFileName root = name;
+    root.RemoveLastDir();
+    root.RemoveLastDir();
+    auto container = std::make_unique<LocalProjectContainer>(root.GetPath());
+    if (!container->Load(nullptr))
+        return nullptr;
+    auto project = container->FindProjectByPath(folder);
+    pasteContainers_.push_back(std::move(container));
+    return project;
+}
+
+void TransferPanel::RemoveMovedSource(const wxString& path, bool targetIsArchive, bool remove) {
+    if (cutPaths_.Index(path) == wxNOT_FOUND)
+        return;
+    if (remove) {
+        Filesystem::DirObserver::ScopedSuspend suspend(dirObserver_);
+        if (wxFileExists(path)) {
+            wxRemoveFile(path);
+        } else {
+            ProjectListCtrl* list = targetIsArchive ? deviceProjects_ : archiveProjects_;
+            ProjectContainer& container = targetIsArchive ? deviceContainer_ : archiveContainer_;
+            if (const auto project = container.FindProjectByPath(path)) {
+                list->DeselectAll();
+                container.DeleteProject(project);
+            }
+        }
+    }
+    RemoveFrom(cutPaths_, path);
+    ReloadSide(!targetIsArchive);
+}
+
+void TransferPanel::Paste() {
+    if (!activeList_)
+        return;
+    wxClipboardLocker lock;
+    if (!lock)
+        return;
+    bool offered = false;
+    const wxArrayString paths = ClipboardFiles(offered);
+    const bool targetIsArchive = IsArchiveSide(activeList_);
+    const bool scanList = activeList_ == archiveScans_ || activeList_ == deviceScans_;
+    if (!offered || paths.empty() ||
+        !AcceptsPastedPaths(paths, scanList,
+                            (targetIsArchive ? archiveProjects_ : deviceProjects_)->GetSelectedItemCount()))
+        return;
+    const bool scans = scanList || std::any_of(paths.begin(), paths.end(),
+                                               [](const wxString& path) { return wxFileExists(path); });
+    const bool move = !cutPaths_.empty();
+    const wxString sourceFolder = scans ? wxFileName(paths[0]).GetPath() : paths[0];
+    const auto source = FindPasteSource(sourceFolder);
+    bool samePlace = false;
+    if (source && scans) {
+        const auto target = FirstSelectedProject(targetIsArchive ? archiveProjects_ : deviceProjects_);
+        samePlace = target && source->GetPath() == target->GetPath();
+    } else if (source) {
+        samePlace = source->GetPath().StartsWith(
+            (targetIsArchive ? archiveContainer_ : deviceContainer_).GetProjectsFolder());
+    }
+    {
+        wxBusyCursor cursor;
+        std::unique_ptr<wxBusyInfo> busy;
+        if (!(move && samePlace))
+            busy = std::make_unique<wxBusyInfo>(
+                scans ? (move ? _("moving scan...") : _("copying scan..."))
+                      : (move ? _("moving project...") : _("copying project...")),
+                this);
+        if (scans)
+            PasteScans(paths, targetIsArchive, move, samePlace);
+        else
+            PasteProjects(paths, targetIsArchive, move, samePlace);
+    }
+    pasteContainers_.clear();
+    if (move && samePlace)
+        CancelCut();
+    if (move)
+        wxTheClipboard->Clear();
+}
+
+void TransferPanel::PasteScans(const wxArrayString& paths, bool targetIsArchive, bool move, bool samePlace) {
+    selectAfterPaths_.Clear();
+    auto controller = MakeController(false, paths.size() > 1);
+    ScanListCtrl* list = targetIsArchive ? archiveScans_ : deviceScans_;
+    const auto target = FirstSelectedProject(targetIsArchive ? archiveProjects_ : deviceProjects_);
+    targetMessageShown_ = false;
+    for (const wxString& path : paths) {
+        const auto source = FindPasteSource(wxFileName(path).GetPath());
+        if (!source || !target)
+            continue;
+        auto scan = source->FindScanByBaseName(wxFileName(path).GetName());
+        if (!scan && source->LoadScans(nullptr))
+            scan = source->FindScanByBaseName(wxFileName(path).GetName());
+        if (move && samePlace)
+            break;
+        const std::size_t skippedBefore = controller->GetSkippedScans().size();
+        if (CopyScan(scan, target, move, targetIsArchive, *controller) && move) {
+            // A scan the user declined to overwrite stays where it is.
+            RemoveMovedSource(path, targetIsArchive, controller->GetSkippedScans().size() == skippedBefore);
+            source->LoadScans(nullptr);
+        }
+    }
+    RemoveSkipped(*controller);
+    if (target) {
+        target->LoadScans(nullptr);
+        RefillScanList(target, list, &selectAfterPaths_);
+    }
+}
+
+void TransferPanel::PasteProjects(const wxArrayString& paths, bool targetIsArchive, bool move,
+                                  bool samePlace) {
+    selectAfterPaths_.Clear();
+    int scanCount = 0;
+    for (const wxString& path : paths) {
+        if (const auto project = FindPasteSource(path);
+            project && scanCount < 2 && project->LoadScans(nullptr))
+            scanCount += project->GetScanCount();
+    }
+    auto controller = MakeController(paths.size() > 1, scanCount > 1);
+    ProjectContainer* target = targetIsArchive ? &archiveContainer_ : &deviceContainer_;
+    for (const wxString& path : paths) {
+        const auto source = FindPasteSource(path);
+        if (!source)
+            continue;
+        if (move && samePlace)
+            break;
+        const std::size_t skippedBefore = controller->GetSkippedScans().size();
+        if (CopyProject(source, target, move, *controller) && move) {
+            // A project whose copy left out a declined scan keeps its source,
+            // the only place that scan exists.
+            RemoveMovedSource(path, targetIsArchive, controller->GetSkippedScans().size() == skippedBefore);
+        }
+    }
+    RemoveSkipped(*controller);
+    RefillProjectList(target, targetIsArchive ? archiveProjects_ : deviceProjects_,
+                      targetIsArchive ? archiveScans_ : deviceScans_, &selectAfterPaths_);
+}

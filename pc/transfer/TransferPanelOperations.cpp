@@ -1,0 +1,780 @@
+// The operations of the transfer panel on projects and scans: the copy
+// buttons, copies and deletions, and what is refreshed afterwards.
+
+#include "base/project/Project.h"
+#include "base/project/Scan.h"
+#include "common/DirObserver.h"
+#include "pc/transfer/ProjectInfoEditor.h"
+#include "pc/transfer/ProjectOperationController.h"
+#include "pc/transfer/TransferPanel.h"
+#include "pc/transfer/TransferProjectInfo.h"
+#include "pc/wx/GuiHelpers.h"
+#include "pc/wx/OverwriteMsg.h"
+#include "pc/wx/ProjectListCtrl.h"
+
+#include <wx/busyinfo.h>
+#include <wx/filename.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+namespace {
+
+std::vector<long> SelectedRows(const wxListCtrl& list) {
+    std::vector<long> rows;
+    for (long row = list.GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row != -1;
+         row = list.GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+        rows.push_back(row);
+    return rows;
+}
+
+template <typename List> auto SelectedItems(const List& list) {
+    std::vector<decltype(list.GetItem(0))> items;
+    for (long row : SelectedRows(list))
+        if (auto item = list.GetItem(row))
+            items.push_back(std::move(item));
+    return items;
+}
+
+void SelectOnly(wxListCtrl& list, long row) {
+    for (long selected : SelectedRows(list))
+        list.SetItemState(selected, 0, wxLIST_STATE_SELECTED);
+    if (row < 0 || row >= list.GetItemCount())
+        return;
+    list.SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                      wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    list.EnsureVisible(row);
+}
+
+long RowOfScan(const ScanListCtrl& list, const wxString& path) {
+    for (long row = 0; row < list.GetItemCount(); ++row)
+        if (const auto scan = list.GetItem(row); scan && list.HasPath(*scan, path))
+            return row;
+    return -1;
+}
+
+void ConvertRawScans(const std::shared_ptr<Project>& project) {
+    for (int index = 0; index < project->GetScanCount(); ++index)
+        if (const auto scan = project->GetScanAt(index); scan && scan->IsRaw())
+            scan->ConvertRaw();
+}
+
+bool HasOtherProjectNamed(const ProjectContainer& container, const std::shared_ptr<Project>& project) {
+    for (int index = 0; index < static_cast<int>(container.GetCount()); ++index) {
+        const auto other = container.GetProjectAt(index);
+        if (other && other != project && other->GetName() == project->GetName())
+            return true;
+    }
+    return false;
+}
+
+// Counts up to two: enough to know whether the all-answers are offered.
+int CountScans(const std::vector<std::shared_ptr<Project>>& projects) {
+    int count = 0;
+    for (const auto& project : projects) {
+        count += project->GetScanCount();
+        if (count >= 2)
+            return 2;
+    }
+    return count;
+}
+
+std::vector<std::shared_ptr<Project>> ProjectsOf(const ProjectContainer& container) {
+    std::vector<std::shared_ptr<Project>> projects;
+    for (int index = 0; index < static_cast<int>(container.GetCount()); ++index)
+        projects.push_back(container.GetProjectAt(index));
+    return projects;
+}
+
+} // namespace
+
+// Frame -----------------------------------------------------------------------
+
+void TransferPanel::ShowError(const wxString& message) {
+    wxMessageBox(message, wxMessageBoxCaptionStr, wxOK | wxICON_ERROR | wxCENTRE, this);
+}
+
+bool TransferPanel::Ask(const wxString& question) {
+    return wxMessageBox(question, wxMessageBoxCaptionStr, wxYES_NO | wxICON_QUESTION | wxCENTRE, this) ==
+           wxYES;
+}
+
+std::unique_ptr<TransferPanel::ProjectOperationController>
+TransferPanel::MakeController(bool offerAllForProjects, bool offerAllForScans) {
+    return std::make_unique<ProjectOperationController>(
+        [this](const wxString& message, bool offerAll) {
+            OverwriteMsg question(this, wxMessageBoxCaptionStr, message, offerAll);
+            return question.ShowModal();
+        },
+        offerAllForProjects, offerAllForScans);
+}
+
+bool TransferPanel::AcceptDiskSpace(int kind, std::uint64_t needed, const ProjectContainer& target) {
+    const std::uint64_t available = freeSpace_ ? freeSpace_(target) : target.GetFreeDiskSpace();
+    const auto question = LowDiskSpaceQuestion(static_cast<CopyKind>(kind), needed, available);
+    return !question ||
+           wxMessageBox(*question, _("Low disk space"), wxYES_NO | wxICON_QUESTION | wxCENTRE, this) == wxYES;
+}
+
+void TransferPanel::ReloadSide(bool archive) {
+    if (archive)
+        ReloadArchive();
+    else
+        ReloadDevice();
+}
+
+void TransferPanel::RemoveSkipped(const ProjectOperationController& controller) {
+    for (const auto& project : controller.GetSkippedProjects()) {
+        for (size_t i = selectAfterPaths_.GetCount(); i-- > 0;)
+            if (wxFileName(selectAfterPaths_[i]).GetFullName().IsSameAs(project->GetFolderName(), false))
+                selectAfterPaths_.RemoveAt(i);
+    }
+    for (const wxString& path : controller.GetSkippedScans())
+        for (size_t i = selectAfterPaths_.GetCount(); i-- > 0;)
+            if (wxFileName(selectAfterPaths_[i])
+                    .GetFullName()
+                    .IsSameAs(wxFileName(path).GetFullName(), false))
+                selectAfterPaths_.RemoveAt(i);
+}
+
+// Copies --------------------------------------------------------------------
+
+bool TransferPanel::CopyProject(const std::shared_ptr<Project>& project, ProjectContainer* target, bool move,
+                                ProjectOperationController& controller, std::shared_ptr<Project>* copy) {
+    if (!project) {
+        ShowError(_("No project selected."));
+        return false;
+    }
+    if (!target || !AcceptDiskSpace(static_cast<int>(CopyKind::Project), project->GetTotalSize(), *target))
+        return false;
+    Filesystem::DirObserver::ScopedSuspend suspend(dirObserver_);
+    const bool targetIsArchive = target == &archiveContainer_;
+    controller.SetTarget(target);
+    const bool merge = !project->GetPath().StartsWith(target->GetProjectsFolder());
+    const bool copied =
+        project->GetContainer()->CopyProject(project, target, merge, backup_, &controller, false);
+    controller.ResetScanAnswers();
+    if (controller.WasSkipped(project)) {
+        if (move) {
+            const int cut = cutPaths_.Index(project->GetPath());
+            if (cut != wxNOT_FOUND)
+                cutPaths_.RemoveAt(static_cast<size_t>(cut));
+            ReloadSide(!targetIsArchive);
+        }
+        return false;
+    }
+    if (!copied)
+        ShowError(_("Failed to copy project!"));
+    const auto found = target->FindProjectByFolderName(project->GetFolderName());
+    if (copied && found) {
+        if (targetIsArchive)
+            ConvertRawScans(found);
+        FinishCopiedProject(targetIsArchive ? archiveProjects_ : deviceProjects_, found->GetPath(),
+                            targetIsArchive, HasOtherProjectNamed(*target, found));
+    }
+    if (copy)
+        *copy = found;
+    return copied;
+}
+
+void TransferPanel::FinishCopiedProject(ProjectListCtrl* list, const wxString& folder, bool targetIsArchive,
+                                        bool nameClash) {
+    ReloadSide(targetIsArchive);
+    ProjectContainer& container = targetIsArchive ? archiveContainer_ : deviceContainer_;
+    const auto project = container.FindProjectByPath(folder);
+    if (!project || !list)
+        return;
+    if (!nameClash) {
+        selectAfterPaths_.Add(project->GetPath());
+        return;
+    }
+    const CopiedProjectName named = NameCopiedProject(container, project);
+    if (!named.project)
+        return;
+    if (named.name != project->GetInfo().GetProjectname()) {
+        ProjectInfo info = named.project->GetInfo();
+        info.SetProjectname(named.name);
+        named.project->SetInfo(info);
+        if (named.project->SaveInfo(false))
+            NotifyListeners(&Listener::OnContentChanged);
+        else
+            ShowError(_("Failed to rename project!"));
+    }
+    selectAfterPaths_.Add(named.project->GetPath());
+}
+
+bool TransferPanel::CopyAllProjects(ProjectContainer* source, ProjectContainer* target) {
+    selectAfterPaths_.Clear();
+    std::uint64_t needed = 0;
+    for (const auto& project : ProjectsOf(*source))
+        needed += project->GetTotalSize();
+    if (!AcceptDiskSpace(static_cast<int>(CopyKind::AllProjects), needed, *target))
+        return false;
+    const auto targets = ProjectsOf(*target);
+    auto controller = MakeController(targets.size() > 1, CountScans(targets) > 1);
+    controller->SetTarget(target);
+    const bool targetIsArchive = target == &archiveContainer_;
+    bool copied = false;
+    {
+        Filesystem::DirObserver::ScopedSuspend suspend(dirObserver_);
+        wxBusyInfo busy(_("copying all projects..."), this);
+        copied = source->CopyAllProjects(target, true, backup_, controller.get(), false);
+    }
+    ProjectListCtrl* list = targetIsArchive ? archiveProjects_ : deviceProjects_;
+    if (copied) {
+        for (const auto& project : ProjectsOf(*target)) {
+            if (targetIsArchive)
+                ConvertRawScans(project);
+            FinishCopiedProject(list, project->GetPath(), targetIsArchive,
+                                HasOtherProjectNamed(*target, project));
+        }
+    } else {
+        ShowError(_("Failed to copy projects!"));
+    }
+    RemoveSkipped(*controller);
+    RefillProjectList(target, list, targetIsArchive ? archiveScans_ : deviceScans_, &selectAfterPaths_);
+    return copied;
+}
+
+bool TransferPanel::CopyScan(const std::shared_ptr<Scan>& scan, const std::shared_ptr<Project>& target,
+                             bool move, bool targetIsArchive, ProjectOperationController& controller) {
+    if (!scan) {
+        ShowError(_("No scan selected."));
+        return false;
+    }
+    if (!target) {
+        if (!targetMessageShown_)
+            ShowError(_("No target project selected"));
+        targetMessageShown_ = true;
+        return false;
+    }
+    Project* source = scan->GetProject();
+    const std::uint64_t needed = source ? source->GetScanSize(scan) : 0;
+    if (!source || !AcceptDiskSpace(static_cast<int>(CopyKind::Scan), needed, *target->GetContainer()))
+        return false;
+    Filesystem::DirObserver::ScopedSuspend suspend(dirObserver_);
+    controller.SetTargetProject(target);
+    const bool copied = source->CopyScan(scan, target, backup_, &controller, false);
+    const auto found = target->FindScanByBaseName(scan->GetBaseName());
+    if (controller.WasSkipped(scan->GetFullPath())) {
+        if (move) {
+            const int cut = cutPaths_.Index(scan->GetFullPath());
+            if (cut != wxNOT_FOUND)
+                cutPaths_.RemoveAt(static_cast<size_t>(cut));
+            ReloadSide(!targetIsArchive);
+        }
+        return false;
+    }
+    if (targetIsArchive)
+        ConvertRawScans(target);
+    if (copied) {
+        const auto converted = target->FindScanByBaseName(scan->GetBaseName());
+        const wxString path = converted ? converted->GetFullPath()
+                              : found   ? found->GetFullPath()
+                                        : wxFileName(target->GetPath(), scan->GetFileName()).GetFullPath();
+        FinishCopiedScan(targetIsArchive ? archiveScans_ : deviceScans_, path, target);
+    } else {
+        ShowError(_("Failed to copy scan!"));
+    }
+    return copied;
+}
+
+void TransferPanel::FinishCopiedScan(ScanListCtrl* list, const wxString& path,
+                                     const std::shared_ptr<Project>& target) {
+    const wxArrayString select(1, &path);
+    RefillScanList(target, list, &select);
+    const long row = RowOfScan(*list, path);
+    if (const auto scan = list->GetItem(row)) {
+        const auto nameAt = [&](long other) -> std::optional<wxString> {
+            if (const auto neighbour = list->GetItem(other))
+                return neighbour->GetName();
+            return std::nullopt;
+        };
+        const wxString name = scan->GetName();
+        const wxString copyName =
+            CopiedScanName(name, nameAt(row - 1), nameAt(row + 1), [&](const wxString& candidate) {
+                return target->FindScanByName(candidate) != nullptr;
+            });
+        if (copyName != name && scan->SetDisplayName(copyName) && scan->WriteScanName(copyName)) {
+            list->UpdateItem(row);
+            SelectOnly(*list, row);
+        }
+    }
+    selectAfterPaths_.Add(path);
+}
+
+bool TransferPanel::CopyAllScans(const std::shared_ptr<Project>& source,
+                                 const std::shared_ptr<Project>& target) {
+    selectAfterPaths_.Clear();
+    if (!source) {
+        ShowError(_("No source project selected"));
+        return false;
+    }
+    if (!target) {
+        ShowError(_("No target project selected"));
+        targetMessageShown_ = true;
+        return false;
+    }
+    std::uint64_t needed = 0;
+    for (int index = 0; index < source->GetScanCount(); ++index)
+        needed += source->GetScanSize(source->GetScanAt(index));
+    if (!AcceptDiskSpace(static_cast<int>(CopyKind::AllScans), needed, *target->GetContainer()))
+        return false;
+    const bool targetIsArchive = target->GetContainer() == &archiveContainer_;
+    ScanListCtrl* list = targetIsArchive ? archiveScans_ : deviceScans_;
+    auto controller = MakeController(false, source->GetScanCount() > 1);
+    controller->SetTargetProject(target);
+    bool copied = false;
+    {
+        Filesystem::DirObserver::ScopedSuspend suspend(dirObserver_);
+        wxBusyInfo busy(_("copying all scans..."), this);
+        copied = source->CopyAllScans(target, backup_, controller.get(), false);
+    }
+    if (!copied) {
+        ShowError(_("Failed to copy all scans!"));
+        target->LoadScans(nullptr);
+        RefillScanList(target, list);
+        return false;
+    }
+    if (targetIsArchive)
+        ConvertRawScans(target);
+    for (int index = 0; index < target->GetScanCount(); ++index)
+        FinishCopiedScan(list, target->GetScanAt(index)->GetFullPath(), target);
+    RemoveSkipped(*controller);
+    RefillScanList(target, list, &selectAfterPaths_);
+    return true;
+}
+
+// The copy buttons ----------------------------------------------------------
+
+void TransferPanel::CopySelectedProjects(bool toArchive) {
+    selectAfterPaths_.Clear();
+    ProjectListCtrl* sourceList = toArchive ? deviceProjects_ : archiveProjects_;
+    ProjectContainer* target = toArchive ? &archiveContainer_ : &deviceContainer_;
+    const auto projects = SelectedItems(*sourceList);
+    wxBusyCursor cursor;
+    auto controller = MakeController(projects.size() > 1, CountScans(projects) > 1);
+    {
+        wxBusyInfo busy(_("copying project..."), this);
+        for (const auto& project : projects)
+            CopyProject(project, target, false, *controller);
+    }
+    RemoveSkipped(*controller);
+    RefillProjectList(target, toArchive ? archiveProjects_ : deviceProjects_,
+                      toArchive ? archiveScans_ : deviceScans_, &selectAfterPaths_);
+}
+
+void TransferPanel::CopySelectedScans(bool toArchive) {
+    selectAfterPaths_.Clear();
+    wxBusyCursor cursor;
+    const auto target = FirstSelectedProject(toArchive ? archiveProjects_ : deviceProjects_);
+    targetMessageShown_ = false;
+    if (!target && !toArchive) {
+        ShowError(_("No target project selected"));
+        targetMessageShown_ = true;
+        return;
+    }
+    const auto scans = SelectedItems(toArchive ? *deviceScans_ : *archiveScans_);
+    auto controller = MakeController(false, scans.size() > 1);
+    for (const auto& scan : scans)
+        CopyScan(scan, target, false, toArchive, *controller);
+    RemoveSkipped(*controller);
+    if (target)
+        RefillScanList(target, toArchive ? archiveScans_ : deviceScans_, &selectAfterPaths_);
+}
+
+void TransferPanel::CopyAllProjectsTo(bool toArchive) {
+    ProjectContainer* target = toArchive ? &archiveContainer_ : &deviceContainer_;
+    if (!target->IsPrepared()) {
+        ShowError(toArchive ? _("Failed to access archive!") : _("Failed to access device!"));
+        return;
+    }
+    if (!Ask(toArchive ? _("Copy all projects from device to the archive?")
+                       : _("Copy all projects from the archive to the device?")))
+        return;
+    wxBusyCursor cursor;
+    if (CopyAllProjects(toArchive ? &deviceContainer_ : &archiveContainer_, target))
+        RefillProjectList(target, toArchive ? archiveProjects_ : deviceProjects_,
+                          toArchive ? archiveScans_ : deviceScans_, &selectAfterPaths_);
+}
+
+void TransferPanel::CopyAllScansTo(bool toArchive) {
+    if (!(toArchive ? archiveContainer_ : deviceContainer_).IsPrepared()) {
+        ShowError(toArchive ? _("Failed to access archive!") : _("Failed to access device!"));
+        return;
+    }
+    if (!Ask(toArchive
+                 ? _("Copy all scans from the selected device-project to the selected archive-project?")
+                 : _("Copy all scans from the selected archive-project to the selected device-project?")))
+        return;
+    wxBusyCursor cursor;
+    const auto source = FirstSelectedProject(toArchive ? deviceProjects_ : archiveProjects_);
+    const auto target = FirstSelectedProject(toArchive ? archiveProjects_ : deviceProjects_);
+    if (CopyAllScans(source, target))
+        RefillScanList(target, toArchive ? archiveScans_ : deviceScans_);
+}
+
+void TransferPanel::OnCopyButton(wxCommandEvent& event) {
+    switch (event.GetId() - kFirstCopyButtonId) {
+    case 0:
+        CopySelectedProjects(true);
+        break;
+    case 1:
+        CopyAllProjectsTo(true);
+        break;
+    case 2:
+        CopyAllProjectsTo(false);
+        break;
+    case 3:
+        CopySelectedProjects(false);
+        break;
+    case 4:
+        CopySelectedScans(true);
+        break;
+    case 5:
+        CopyAllScansTo(true);
+        break;
+    case 6:
+        CopyAllScansTo(false);
+        break;
+    case 7:
+        CopySelectedScans(false);
+        break;
+    default:
+        break;
+    }
+}
+
+void TransferPanel::OnUpdateCopyButton(wxUpdateUIEvent& event) {
+    // Selected items go one way, whole lists the other.
+    const struct {
+        wxListCtrl* list;
+        bool needsSelection;
+    } rules[] = {{deviceProjects_, true},  {deviceProjects_, false}, {archiveProjects_, false},
+                 {archiveProjects_, true}, {deviceScans_, true},     {deviceScans_, false},
+                 {archiveScans_, false},   {archiveScans_, true}};
+    const int index = event.GetId() - kFirstCopyButtonId;
+    if (index < 0 || index >= 8)
+        return;
+    const auto& rule = rules[index];
+    event.Enable(rule.needsSelection ? rule.list->GetSelectedItemCount() > 0 : rule.list->GetItemCount() > 0);
+}
+
+// Deletions -----------------------------------------------------------------
+
+void TransferPanel::DeleteSelection() {
+    wxBusyCursor cursor;
+    if (auto* projects = dynamic_cast<ProjectListCtrl*>(activeList_)) {
+        const auto rows = SelectedRows(*projects);
+        const long first = rows.empty() ? -1 : rows.front();
+        if (!DeleteProjects(projects, false))
+            return;
+        const bool archive = projects == archiveProjects_;
+        RefillProjectList(archive ? &archiveContainer_ : &deviceContainer_, projects,
+                          archive ? archiveScans_ : deviceScans_);
+        SelectOnly(*projects, first < projects->GetItemCount() ? first : projects->GetItemCount() - 1);
+        return;
+    }
+    auto* scans = dynamic_cast<ScanListCtrl*>(activeList_);
+    ProjectListCtrl* projects = scans == archiveScans_ ? archiveProjects_ : deviceProjects_;
+    const auto project = scans ? FirstSelectedProject(projects) : nullptr;
+    if (!project) {
+        ShowError(_("No item has been selected."));
+        return;
+    }
+    const auto rows = SelectedRows(*scans);
+    const long first = rows.empty() ? -1 : rows.front();
+    if (!DeleteScans(scans, false))
+        return;
+    RefillScanList(project, scans);
+    UpdateItemTexts(projects);
+    SelectOnly(*scans, first < scans->GetItemCount() ? first : scans->GetItemCount() - 1);
+}
+
+bool TransferPanel::DeleteProjects(ProjectListCtrl* list, bool noConfirm) {
+    if (!list)
+        return false;
+    const auto projects = SelectedItems(*list);
+    if (projects.empty())
+        return false;
+    wxString question;
+    if (projects.size() > 1) {
+        question = wxString::Format(_("Are you sure to delete the selected %d projects?"),
+                                    static_cast<int>(projects.size()));
+    } else {
+        question =
+            wxString::Format(_("Are you sure to delete the selected project (%s)?"), projects[0]->GetName());
+    }
+    if (!noConfirm && !Ask(question))
+        return false;
+    {
+        Filesystem::DirObserver::ScopedSuspend suspend(dirObserver_);
+        wxBusyInfo busy(_("deleting project..."), this);
+        for (const auto& project : projects)
+            project->GetContainer()->DeleteProject(project);
+    }
+    ProjectContainer* container = projects[0]->GetContainer();
+    RefillProjectList(container, list, list == archiveProjects_ ? archiveScans_ : deviceScans_);
+    list->DeselectAll();
+    return true;
+}
+
+bool TransferPanel::DeleteScans(ScanListCtrl* list, bool noConfirm) {
+    if (!list)
+        return false;
+    const auto scans = SelectedItems(*list);
+    if (scans.empty())
+        return false;
+    wxString question;
+    if (scans.size() > 1) {
+        question = wxString::Format(_("Are you sure to delete the selected %d scans?"),
+                                    static_cast<int>(scans.size()));
+    } else {
+        question = wxString::Format(_("Are you sure to delete the selected scan (%s)?"), scans[0]->GetName());
+    }
+    if (!noConfirm && !Ask(question))
+        return false;
+    Project* project = scans[0]->GetProject();
+    {
+        Filesystem::DirObserver::ScopedSuspend suspend(dirObserver_);
+        wxBusyInfo busy(_("deleting scan..."), this);
+        for (const auto& scan : scans)
+            if (Project* owner = scan->GetProject()) {
+                owner->DeleteScan(scan);
+                owner->LoadScans(nullptr);
+            }
+    }
+    ProjectListCtrl* projects = list == archiveScans_ ? archiveProjects_ : deviceProjects_;
+    if (const auto shown = FirstSelectedProject(projects); shown && shown.get() == project)
+        RefillScanList(shown, list);
+    list->DeselectAll();
+    return true;
+}
+
+// Information and renaming ----------------------------------------------------
+
+bool TransferPanel::SaveProjectInfo(const std::shared_ptr<Project>& project) {
+    if (!project->SaveInfo(true)) {
+        ShowError(_("Failed to rename project!"));
+        return false;
+    }
+    const bool archive = project->GetContainer() == &archiveContainer_;
+    (archive ? archiveInfo_ : deviceInfo_)->SetProject(project);
+    refreshTimer_.StartOnce(100);
+    return true;
+}
+
+void TransferPanel::OnProjectLabelEdited(wxListEvent& event) {
+    if (event.IsEditCancelled())
+        return;
+    auto* list = event.GetId() == kArchiveProjectsId ? archiveProjects_ : deviceProjects_;
+    const auto project = FirstSelectedProject(list);
+    const auto name = project && event.GetColumn() <= 0
+                          ? AcceptedProjectName(*project->GetContainer(), *project, event.GetLabel())
+                          : std::nullopt;
+    if (!name) {
+        event.Veto();
+        return;
+    }
+    ProjectInfo info = project->GetInfo();
+    info.SetProjectname(*name);
+    project->SetInfo(info);
+    if (!SaveProjectInfo(project)) {
+        event.Veto();
+        return;
+    }
+    NotifyListeners(&Listener::OnContentChanged);
+    if (*name != event.GetLabel()) {
+        list->SetItemText(event.GetIndex(), *name);
+        event.Veto();
+    }
+}
+
+void TransferPanel::OnScanLabelEditing(wxListEvent& event) {
+    const auto scan = SelectedItems(*archiveScans_);
+    if (scan.empty() || !scan.front()->IsEditable())
+        event.Veto();
+}
+
+void TransferPanel::OnScanLabelEdited(wxListEvent& event) {
+    if (event.IsEditCancelled())
+        return;
+    const auto scans = SelectedItems(*archiveScans_);
+    if (event.GetColumn() <= 0 && !scans.empty()) {
+        wxString name = event.GetLabel();
+        name.Trim(true).Trim(false);
+        if (scans.front()->Rename(name)) {
+            if (name.empty() || name != event.GetLabel()) {
+                archiveScans_->SetItemText(event.GetIndex(), name);
+                event.Veto();
+            }
+            archiveScans_->UpdateItem(event.GetIndex());
+            NotifyListeners(&Listener::OnContentChanged);
+        } else {
+            ShowError(_("Failed to rename scan!"));
+            event.Veto();
+        }
+    }
+    NotifyListeners(&Listener::OnScanRenamed);
+}
+
+bool TransferPanel::EditProjectInfo(wxWindow* parent, const std::shared_ptr<Project>& project) {
+    if (!project)
+        return false;
+    ProjectInfoEditor editor(project.get(), parent);
+    return editor.ShowModal() == wxID_OK;
+}
+
+std::shared_ptr<Project> TransferPanel::CreateNewProject(wxWindow* parent, ProjectContainer* container) {
+    const auto project = container->CreateProject(container->NewProjectFolderName());
+    if (!project)
+        return nullptr;
+    if (EditProjectInfo(parent, project)) {
+        project->SaveInfo(true);
+        return project;
+    }
+    Filesystem::DirObserver::ScopedSuspend suspend(dirObserver_);
+    container->DeleteProject(project);
+    return nullptr;
+}
+
+// Menus -----------------------------------------------------------------------
+
+void TransferPanel::OnProjectActivated(wxListEvent& event) {
+    auto* list = event.GetId() == kArchiveProjectsId ? archiveProjects_ : deviceProjects_;
+    const auto project = FirstSelectedProject(list);
+    if (EditProjectInfo(this, project))
+        SaveProjectInfo(project);
+}
+
+void TransferPanel::OnListContextMenu(wxContextMenuEvent& event) {
+    auto* list = dynamic_cast<ListCtrl*>(event.GetEventObject());
+    if (!list)
+        return;
+    activeList_ = list;
+    const std::unique_ptr<wxMenu> menu(dynamic_cast<ProjectListCtrl*>(list) ? CreateProjectPopupMenu()
+                                                                            : CreateScanPopupMenu());
+    PopupMenu(menu.get());
+}
+
+void TransferPanel::DeleteAll() {
+    wxBusyCursor cursor;
+    const bool archive = IsArchiveSide(activeList_);
+    ProjectListCtrl* projects = archive ? archiveProjects_ : deviceProjects_;
+    ScanListCtrl* scans = archive ? archiveScans_ : deviceScans_;
+    Filesystem::DirObserver::ScopedSuspend suspend(dirObserver_);
+    if (activeList_ == scans) {
+        const auto project = FirstSelectedProject(projects);
+        if (!project ||
+            !Ask(wxString::Format(_("Are you sure to delete all scans of the selected project (%s)?"),
+                                  project->GetName())))
+            return;
+        bool deleted = false;
+        {
+            wxBusyInfo busy(_("deleting all scans..."), this);
+            deleted = project->DeleteAllScans();
+        }
+        if (deleted)
+            RefillScanList(project, scans);
+    } else if (activeList_ == projects) {
+        if (!Ask(wxString::Format(_("Are you sure to delete all projects %s?"),
+                                  archive ? _("in the archive") : _("on the device"))))
+            return;
+        ProjectContainer& container = archive ? archiveContainer_ : deviceContainer_;
+        bool deleted = false;
+        {
+            wxBusyInfo busy(_("deleting all projects..."), this);
+            deleted = container.DeleteAllProjects();
+        }
+        if (deleted) {
+            projects->ClearItems();
+            RefillProjectList(&container, projects, scans);
+        }
+    }
+}
+
+void TransferPanel::RefreshActiveSide() {
+    if (activeList_ != archiveProjects_ && activeList_ != deviceProjects_)
+        return;
+    const bool archive = activeList_ == archiveProjects_;
+    ReloadSide(archive);
+    ProjectContainer& container = archive ? archiveContainer_ : deviceContainer_;
+    if (container.IsPrepared())
+        container.CheckProjectInfos(&projectInfoListener_);
+}
+
+void TransferPanel::OnMenu(wxCommandEvent& event) {
+    switch (event.GetId()) {
+    case wxID_CUT: {
+        wxBusyCursor cursor;
+        Cut();
+        break;
+    }
+    case wxID_COPY: {
+        wxBusyCursor cursor;
+        CopyToClipboard();
+        break;
+    }
+    case wxID_PASTE: {
+        wxBusyCursor cursor;
+        Paste();
+        break;
+    }
+    case wxID_DELETE:
+        DeleteSelection();
+        break;
+    case kDeleteAllScansId:
+    case kDeleteAllProjectsId:
+        DeleteAll();
+        break;
+    case wxID_NEW: {
+        const bool archive = IsArchiveSide(activeList_);
+        ProjectListCtrl* list = archive ? archiveProjects_ : deviceProjects_;
+        if (const auto project = CreateNewProject(this, archive ? &archiveContainer_ : &deviceContainer_)) {
+            const wxArrayString select(1, &project->GetPath());
+            RefillProjectList(project->GetContainer(), list, archive ? archiveScans_ : deviceScans_, &select);
+        }
+        break;
+    }
+    case kEditInfoId: {
+        const auto project =
+            FirstSelectedProject(IsArchiveSide(activeList_) ? archiveProjects_ : deviceProjects_);
+        if (EditProjectInfo(this, project))
+            SaveProjectInfo(project);
+        break;
+    }
+    case kRefreshId:
+        RefreshActiveSide();
+        break;
+    default:
+        break;
+    }
+}
+
+void TransferPanel::OnUpdateMenu(wxUpdateUIEvent& event) {
+    const int selected = activeList_ ? activeList_->GetSelectedItemCount() : 0;
+    switch (event.GetId()) {
+    case wxID_CUT:
+        event.Enable(CanCut());
+        break;
+    case wxID_COPY:
+        event.Enable(CanCopy());
+        break;
+    case wxID_PASTE:
+        event.Enable(CanPaste());
+        break;
+    case wxID_DELETE:
+        event.Enable(selected > 0);
+        break;
+    case kDeleteAllScansId:
+    case kDeleteAllProjectsId:
+        event.Enable(activeList_ && activeList_->GetItemCount() > 0);
+        break;
+    case kEditInfoId:
+        event.Enable(selected == 1 && !activeList_->GetEditControl());
+        break;
+    default: // new and refresh
+        event.Enable(activeList_ && selected < 2);
+        break;
+    }
+}
