@@ -1,5 +1,6 @@
 #include "rebar/analysisdocs/AnalysisInputs.h"
 
+#include "rebar/adapters/RZXAGeneric.h"
 #include "rebar/analysis/RZAnalysisData.h"
 #include "rebar/kbase/BuiltInKnowledgeBase.h"
 #include "rebar/kbase/MR50_KB_Converter.h"
@@ -23,6 +24,23 @@ using VKF::RecordFields::Load;
 
 std::uint16_t LimitCount(std::size_t count, std::size_t available) {
     return static_cast<std::uint16_t>(std::min({count, available, std::size_t{0xFFFF}}));
+}
+
+void RefreshCalibration(const RZAnalysisData& data, const RZXAGeneric* adapter, CalibrationCopy& copy) {
+    if (adapter && data.prepared)
+        std::memcpy(copy.data(), adapter->GetCalibration(), copy.size());
+}
+
+bool IsCalibrationApplied(const RZAnalysisData& data) {
+    return data.useCalibration && data.calibration &&
+           data.calibration[VKF::ERDCalibration_MR50::kCalibrated] != 0;
+}
+
+bool UseCalibration(RZAnalysisData& data, bool use) {
+    if (data.useCalibration == use)
+        return false;
+    data.useCalibration = use;
+    return true;
 }
 
 void CopyDiameters(const std::uint8_t* knowledgeBase, VKF::DiameterResultRecord& record) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -10,6 +11,7 @@ class DiameterResultRecord;
 namespace MIREL {
 
 class RZAnalysisData;
+class RZXAGeneric;
 
 // What the analysis and calibration documents share: where the knowledge
 // base and calibration come from, how bars are judged, and the bounds that
@@ -30,6 +32,18 @@ void CopyDiameters(const std::uint8_t* knowledgeBase, VKF::DiameterResultRecord&
 // With a calibration applied only bars of the calibrated diameter code whose
 // cover lies strictly within 10 mm of the calibrated cover are kept.
 bool KeepsBar(const RZAnalysisData& data, bool calibrationApplied, std::uint8_t code, float cover);
+
+// An analysis document's own copy of the scan's calibration record.
+using CalibrationCopy = std::array<std::uint8_t, 136>;
+
+// The scan's calibration record changes under a running document when a
+// calibration succeeds, fails or is switched: a prepared analysis follows it.
+void RefreshCalibration(const RZAnalysisData& data, const RZXAGeneric* adapter, CalibrationCopy& copy);
+
+bool IsCalibrationApplied(const RZAnalysisData& data);
+
+// True when the use changed: results found the other way no longer hold.
+bool UseCalibration(RZAnalysisData& data, bool use);
 
 // The classic kinds analyse against their MT40 knowledge base converted into
 // the MR50 layout, or against the built-in base when that is impossible.

@@ -83,38 +83,22 @@ void RZDAImageScanGeneric::Stop() {
     AnalyseProfile();
 }
 
-// The scan's calibration record changes under a running document when a
-// calibration succeeds, fails or is switched.
 void RZDAImageScanGeneric::RefreshCalibration() {
-    if (adapter_ && data_.prepared) {
-        std::memcpy(calibration_.data(), adapter_->GetCalibration(), calibration_.size());
-    }
+    AnalysisInputs::RefreshCalibration(data_, adapter_, calibration_);
 }
 
-bool RZDAImageScanGeneric::IsCalibrationApplied() {
-    return data_.useCalibration && data_.calibration && data_.calibration[Calibration::kCalibrated] != 0;
-}
+bool RZDAImageScanGeneric::IsCalibrationApplied() { return AnalysisInputs::IsCalibrationApplied(data_); }
 
 void RZDAImageScanGeneric::CalibrationUsed() {
     RefreshCalibration();
-    if (data_.useCalibration) {
-        return;
-    }
-    data_.useCalibration = true;
-    if (results_) {
+    if (AnalysisInputs::UseCalibration(data_, true) && results_)
         results_->ClearResults();
-    }
 }
 
 void RZDAImageScanGeneric::CalibrationReset() {
     RefreshCalibration();
-    if (!data_.useCalibration) {
-        return;
-    }
-    data_.useCalibration = false;
-    if (results_) {
+    if (AnalysisInputs::UseCalibration(data_, false) && results_)
         results_->ClearResults();
-    }
 }
 
 int RZDAImageScanGeneric::ClearResults() {

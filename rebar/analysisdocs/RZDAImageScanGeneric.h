@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rebar/analysisdocs/AnalysisInputs.h"
+
 #include "rebar/analysis/RZAnalysisData.h"
 #include "rebar/analysis/RZAnalysisModuleMR50.h"
 #include "rebar/kernel/DocumentModules.h"
@@ -90,7 +92,7 @@ private:
     void RefreshCalibration();
 
     std::unique_ptr<RZAnalysisModuleMR50> module_;
-    std::array<std::uint8_t, 136> calibration_{};
+    AnalysisInputs::CalibrationCopy calibration_{};
     std::uint8_t full_ = 0;
 };
 
