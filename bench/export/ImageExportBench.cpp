@@ -8,18 +8,14 @@
 #include "base/vis/export/HeadlessViews.h"
 #include "base/vis/export/ImageFactory.h"
 #include "bench/BenchSupport.h"
+#include "bench/PlainVtkPicture.h"
 #include "bench/ShellCommand.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
-#include <vtkCamera.h>
 #include <vtkNew.h>
 #include <vtkOutputWindow.h>
 #include <vtkPNGWriter.h>
-#include <vtkPropCollection.h>
-#include <vtkRenderWindow.h>
-#include <vtkRenderer.h>
-#include <vtkWindowToImageFilter.h>
 #include <wx/dir.h>
 
 #include <cstdio>
@@ -78,29 +74,11 @@ void PlainVtkRenderAndPng(benchmark::State& state) {
     vtkRenderer* live = scene.model.GetRenderer2D();
     const std::string file = (scene.folder / "plain.png").string();
     for (auto _ : state) {
-        vtkNew<vtkRenderWindow> window;
-        window->SetOffScreenRendering(1);
-        window->SetMultiSamples(0);
-        window->SetSharedRenderWindow(scene.views->GetWindow2D());
-        window->SetSize(size, size);
-        vtkNew<vtkRenderer> renderer;
-        vtkNew<vtkCamera> camera;
-        camera->DeepCopy(live->GetActiveCamera());
-        renderer->SetActiveCamera(camera);
-        renderer->SetBackground(live->GetBackground());
-        vtkPropCollection* props = live->GetViewProps();
-        for (int i = 0; i < props->GetNumberOfItems(); ++i)
-            renderer->AddViewProp(vtkProp::SafeDownCast(props->GetItemAsObject(i)));
-        window->AddRenderer(renderer);
-        window->Render();
-        vtkNew<vtkWindowToImageFilter> grab;
-        grab->SetInput(window);
-        grab->ReadFrontBufferOff();
+        Bench::PlainVtkPicture picture(live, scene.views->GetWindow2D(), size);
         vtkNew<vtkPNGWriter> writer;
-        writer->SetInputConnection(grab->GetOutputPort());
+        writer->SetInputConnection(picture.Grab()->GetOutputPort());
         writer->SetFileName(file.c_str());
         writer->Write();
-        renderer->RemoveAllViewProps();
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "base/vis/gl/OffscreenRenderer.h"
 #include "bench/BenchSupport.h"
+#include "bench/PlainVtkPicture.h"
 #include "bench/ShellCommand.h"
 
 #include <benchmark/benchmark.h>
@@ -22,12 +23,10 @@
 #include <vtkOutlineFilter.h>
 #include <vtkOutputWindow.h>
 #include <vtkPolyDataMapper.h>
-#include <vtkPropCollection.h>
 #include <vtkProperty.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
 #include <vtkSmartPointer.h>
-#include <vtkWindowToImageFilter.h>
 #include <vtkXMLImageDataReader.h>
 
 #include <cstdio>
@@ -126,25 +125,9 @@ void OffscreenRendererExport(benchmark::State& state) {
 void PlainVtkExport(benchmark::State& state) {
     LiveScene& scene = Scene();
     for (auto _ : state) {
-        vtkNew<vtkRenderWindow> window;
-        window->SetOffScreenRendering(1);
-        window->SetMultiSamples(0);
-        window->SetSharedRenderWindow(scene.window);
-        window->SetSize(size, size);
-        vtkNew<vtkRenderer> renderer;
-        renderer->SetActiveCamera(scene.renderer->GetActiveCamera());
-        renderer->SetBackground(scene.renderer->GetBackground());
-        vtkPropCollection* props = scene.renderer->GetViewProps();
-        for (int i = 0; i < props->GetNumberOfItems(); ++i)
-            renderer->AddViewProp(vtkProp::SafeDownCast(props->GetItemAsObject(i)));
-        window->AddRenderer(renderer);
-        window->Render();
-        vtkNew<vtkWindowToImageFilter> grab;
-        grab->SetInput(window);
-        grab->ReadFrontBufferOff();
-        grab->Update();
-        benchmark::DoNotOptimize(grab->GetOutput()->GetScalarPointer());
-        renderer->RemoveAllViewProps();
+        Bench::PlainVtkPicture picture(scene.renderer, scene.window, size);
+        picture.Grab()->Update();
+        benchmark::DoNotOptimize(picture.Grab()->GetOutput()->GetScalarPointer());
     }
 }
 
