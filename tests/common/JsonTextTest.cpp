@@ -1,5 +1,6 @@
 #include "common/JsonText.h"
 #include "tests/support/CommaLocale.h"
+#include "tests/support/Shell.h"
 #include "tests/support/Skip.h"
 
 #include <gtest/gtest.h>
@@ -26,12 +27,7 @@ Json::Value Sample() {
 
 std::string RunPython(const std::string& script, const std::string& argument) {
     const std::string command = std::string(KD_PYTHON) + " -c \"" + script + "\" '" + argument + "'";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::string output;
-    char buffer[256];
-    while (pipe && std::fgets(buffer, sizeof buffer, pipe.get()))
-        output += buffer;
-    return output;
+    return KdTest::CommandOutput(command);
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "common/UnitsSelector.h"
 #include "tests/support/CommaLocale.h"
+#include "tests/support/Shell.h"
 #include "tests/support/Skip.h"
 
 #include <gtest/gtest.h>
@@ -31,11 +32,10 @@ std::vector<std::string> PythonPrintf(const std::vector<std::tuple<double, doubl
         script << "(" << std::scientific << value << "," << factor << "," << decimals << "),";
     script << "]: print('%.*f' % (d, v / f))";
     const std::string command = std::string(KD_PYTHON) + " -c \"" + script.str() + "\"";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::istringstream output(KdTest::CommandOutput(command));
     std::vector<std::string> lines;
-    char line[512];
-    while (pipe && std::fgets(line, sizeof line, pipe.get()))
-        lines.emplace_back(line, std::strcspn(line, "\n"));
+    for (std::string line; std::getline(output, line);)
+        lines.push_back(line);
     return lines;
 }
 } // namespace

@@ -2,6 +2,7 @@
 #include "base/scan/Scan.h"
 #include "tests/base/model/GeneratedScans.h"
 #include "tests/base/model/ModelTestSupport.h"
+#include "tests/support/Shell.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -24,12 +25,9 @@ protected:
     std::string Inspect() const {
         const std::string command = std::string(KD_PYTHON) + " '" + KD_SOURCE_DIR +
                                     "/tests/base/model/check_previews.py' '" + path_ + "'";
-        std::string out;
-        FILE* pipe = popen(command.c_str(), "r");
-        char buffer[256];
-        while (pipe != nullptr && fgets(buffer, sizeof buffer, pipe) != nullptr)
-            out += buffer;
-        EXPECT_EQ(pipe != nullptr ? pclose(pipe) : -1, 0) << command;
+        int status = -1;
+        std::string out = KdTest::CommandOutput(command, &status);
+        EXPECT_EQ(status, 0) << command;
         return out;
     }
     KdTest::TempFolder folder_{"model-snapshots"};

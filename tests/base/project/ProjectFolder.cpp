@@ -1,4 +1,5 @@
 #include "tests/base/project/ProjectFolder.h"
+#include "tests/support/Shell.h"
 
 #include <gtest/gtest.h>
 
@@ -42,13 +43,7 @@ void WriteFileBytes(const fs::path& path, const std::string& bytes) {
 std::string Check(const std::string& command, const fs::path& file, const std::string& extra) {
     const std::string line = std::string(KD_PYTHON) + " " + PROJECT_CHECKER + " " + command + " '" +
                              file.string() + "'" + (extra.empty() ? "" : " '" + extra + "'");
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(line.c_str(), "r"), pclose);
-    if (!pipe)
-        return "";
-    std::string out;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, pipe.get()) != nullptr)
-        out += buffer;
+    std::string out = KdTest::CommandOutput(line);
     while (!out.empty() && out.back() == '\n')
         out.pop_back();
     return out;

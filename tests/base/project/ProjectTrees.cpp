@@ -1,6 +1,7 @@
 #include "tests/base/project/ProjectTrees.h"
 
 #include "base/project/ProjectInfo.h"
+#include "tests/support/Shell.h"
 #include "tests/support/TempFolder.h"
 
 #include <cstdio>
@@ -25,14 +26,8 @@ void Write(const fs::path& root, const Tree& tree) {
 
 std::string Diff(const fs::path& actual, const fs::path& expected) {
     const std::string command = "diff -r '" + actual.string() + "' '" + expected.string() + "' 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        throw std::runtime_error("diff cannot run");
-    std::string output;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, got);
-    const int status = ::pclose(pipe);
+    int status = -1;
+    const std::string output = KdTest::CommandOutput(command, &status);
     return status == 0 ? std::string() : (output.empty() ? "diff failed" : output);
 }
 

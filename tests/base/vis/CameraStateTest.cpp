@@ -1,6 +1,7 @@
 #include "base/vis/CameraState.h"
 #include "ReferenceScript.h"
 #include "base/vis/ViewHelpers.h"
+#include "tests/support/Shell.h"
 
 #include <vtkActor.h>
 #include <vtkCamera.h>
@@ -24,24 +25,13 @@
 
 namespace {
 
-// What a command prints on its standard output.
-std::string Output(const std::string& command) {
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            text += buffer;
-        if (pclose(pipe) != 0)
-            return {};
-    }
-    return text;
-}
+using KdTest::ShellQuoted;
 
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
+// What a command prints on its standard output; nothing when it fails.
+std::string Output(const std::string& command) {
+    int status = -1;
+    std::string text = KdTest::CommandOutput(command, &status);
+    return status == 0 ? text : std::string();
 }
 
 Json::Value Parse(const std::string& text) {
@@ -64,7 +54,8 @@ TEST(CameraState, DefaultJsonParsesWithPython) {
         "'FocalPoint': [0, 0, 0], 'ViewAngle': 30}, d; "
         "assert all(isinstance(v, float) for k in ('Position', 'ViewUp', 'FocalPoint') "
         "for v in d[k]) and isinstance(d['ViewAngle'], float); print('ok')";
-    EXPECT_EQ(Output(std::string(KD_PYTHON) + " -c " + Quoted(script) + " " + Quoted(text)), "ok\n") << text;
+    EXPECT_EQ(Output(std::string(KD_PYTHON) + " -c " + ShellQuoted(script) + " " + ShellQuoted(text)), "ok\n")
+        << text;
 
     CameraState back;
     ASSERT_TRUE(back.FromJson(Parse(text)));

@@ -2,6 +2,7 @@
 #include "ReferenceScript.h"
 #include "base/vis/LookupTable.h"
 #include "base/vis/VtiFile.h"
+#include "tests/support/Shell.h"
 
 #include <vtkActor.h>
 #include <vtkCellArray.h>
@@ -96,12 +97,11 @@ TEST(IsoSurface, MatchesVtkPythonFilters) {
     WriteVtiFile(image, path);
     const std::string command = std::string(KD_PYTHON) + " '" + KD_SOURCE_DIR +
                                 "/tests/base/vis/isosurface_reference.py' '" + path + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
+    int status = -1;
+    std::istringstream reference(KdTest::CommandOutput(command, &status));
+    ASSERT_EQ(status, 0);
     long points = -1, triangles = -1;
-    const int read = std::fscanf(pipe, "%ld %ld", &points, &triangles);
-    ASSERT_EQ(pclose(pipe), 0);
-    ASSERT_EQ(read, 2);
+    ASSERT_TRUE(reference >> points >> triangles);
 
     IsoSurface surface;
     surface.SetInputData(image);

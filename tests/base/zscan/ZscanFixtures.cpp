@@ -1,4 +1,5 @@
 #include "ZscanFixtures.h"
+#include "tests/support/Shell.h"
 
 #include <gtest/gtest.h>
 
@@ -28,23 +29,12 @@ std::filesystem::path TempFolder(const std::string& name) {
 }
 
 std::string Check(const std::filesystem::path& file, const std::string& secondText) {
-    // The arguments are this test's own paths, quoted for the shell.
-    const auto quote = [](const std::string& text) {
-        std::string quoted = "'";
-        for (const char c : text)
-            quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        return quoted + "'";
-    };
-    const std::string command = quote(KD_PYTHON) + " " + quote(ZSCAN_CHECKER) + " --second-text " +
-                                quote(secondText) + " " + quote(file.string()) + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return "cannot run the checker";
-    std::string output;
-    std::array<char, 4096> buffer;
-    while (std::fgets(buffer.data(), buffer.size(), pipe))
-        output += buffer.data();
-    const int status = pclose(pipe);
+    using KdTest::ShellQuoted;
+    const std::string command = ShellQuoted(KD_PYTHON) + " " + ShellQuoted(ZSCAN_CHECKER) +
+                                " --second-text " + ShellQuoted(secondText) + " " +
+                                ShellQuoted(file.string()) + " 2>&1";
+    int status = -1;
+    std::string output = KdTest::CommandOutput(command, &status);
     if (status != 0 && output.empty())
         output = "checker exit status " + std::to_string(status);
     return output;

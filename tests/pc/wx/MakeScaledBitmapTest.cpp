@@ -26,9 +26,7 @@ std::string Identify(const std::string& path) {
 
 TEST(MakeScaledBitmap, PreviewsOfGeneratedFilesBecome48By48Bitmaps) {
     VkfTest::TempFolder folder;
-    ASSERT_EQ(
-        VkfTest::RunProgram({KD_PYTHON, std::string(KD_SOURCE_DIR) + "/tools/make_bar.py", folder.Path("")}),
-        0);
+    ASSERT_TRUE(VkfTest::MakeBarFiles(folder));
     wxImage::AddHandler(new wxPNGHandler);
     Mr50Kernel& kernel = Mr50Kernel::Instance();
     kernel.CreateDefaultModules();

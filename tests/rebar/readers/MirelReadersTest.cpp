@@ -34,9 +34,7 @@ class MirelReaders : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder_ = std::make_unique<VkfTest::TempFolder>();
-        ASSERT_EQ(VkfTest::RunProgram(
-                      {KD_PYTHON, std::string(KD_SOURCE_DIR) + "/tools/make_bar.py", folder_->Path("")}),
-                  0);
+        ASSERT_TRUE(VkfTest::MakeBarFiles(*folder_));
     }
     static void TearDownTestSuite() { folder_.reset(); }
 

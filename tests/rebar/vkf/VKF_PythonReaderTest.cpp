@@ -2,6 +2,7 @@
 #include "VkfTestTags.h"
 #include "rebar/vkf/XT_RAWDATA.h"
 #include "rebar/vkf/XT_SCANTYPE.h"
+#include "tests/support/Shell.h"
 
 #include <gtest/gtest.h>
 
@@ -24,14 +25,8 @@ struct PythonResult {
 PythonResult RunPythonReader(const std::string& path) {
     const std::string command =
         std::string(KD_PYTHON) + " '" + KD_SOURCE_DIR + "/tools/vkf_dump.py' '" + path + "' 2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::string output;
-    std::array<char, 4096> buffer;
-    std::size_t got;
-    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0) {
-        output.append(buffer.data(), got);
-    }
-    const int status = pclose(pipe.release());
+    int status = 0;
+    std::string output = KdTest::CommandOutput(command, &status);
     return {status, output};
 }
 

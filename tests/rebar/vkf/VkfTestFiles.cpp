@@ -118,4 +118,8 @@ int RunProgram(const std::vector<std::string>& arguments, const std::string& std
     return WEXITSTATUS(status);
 }
 
+bool MakeBarFiles(const TempFolder& folder) {
+    return RunProgram({KD_PYTHON, std::string(KD_SOURCE_DIR) + "/tools/make_bar.py", folder.Path("")}) == 0;
+}
+
 } // namespace VkfTest

@@ -26,6 +26,10 @@ bool ReadDocument(const std::string& path, MIREL::RZVKFDataHolder& holder, bool 
 // to a file. Returns the exit status, -1 when it could not run.
 int RunProgram(const std::vector<std::string>& arguments, const std::string& stdoutPath = "");
 
+// Writes the bar files of tools/make_bar.py into the folder; false when the
+// generator failed.
+bool MakeBarFiles(const TempFolder& folder);
+
 // Builds stream bytes by hand in either byte order, for fixtures that our
 // writer would never produce.
 class ByteBuilder {

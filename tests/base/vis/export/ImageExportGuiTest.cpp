@@ -5,6 +5,7 @@
 
 #include "base/vis/export/HeadlessViews.h"
 #include "base/vis/gl/OffscreenRenderer.h"
+#include "tests/support/Shell.h"
 
 #include <unistd.h>
 #include <vtkCamera.h>
@@ -22,15 +23,8 @@ using namespace ExportTest;
 namespace {
 
 std::string Identify(const std::filesystem::path& path) {
-    const std::string command = "identify -format '%m %w %h' '" + path.string() + "' 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string text;
-    char buffer[256];
-    while (pipe && fgets(buffer, sizeof buffer, pipe))
-        text += buffer;
-    if (pipe)
-        pclose(pipe);
-    return text;
+    return KdTest::CommandOutput("identify -format '%m %w %h' " + KdTest::ShellQuoted(path.string()) +
+                                 " 2>/dev/null");
 }
 
 std::string ReadFile(const std::filesystem::path& path) {

@@ -5,6 +5,7 @@
 
 #include "base/vis/export/CompositeView.h"
 #include "base/vis/export/ExtentBox.h"
+#include "tests/support/Shell.h"
 
 #include <gmock/gmock.h>
 #include <sys/stat.h>
@@ -32,15 +33,8 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 // What ImageMagick makes of a file: "FORMAT WIDTH HEIGHT".
 std::string Identify(const std::filesystem::path& path) {
-    const std::string command = "identify -format '%m %w %h' '" + path.string() + "' 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string text;
-    char buffer[256];
-    while (pipe && fgets(buffer, sizeof buffer, pipe))
-        text += buffer;
-    if (pipe)
-        pclose(pipe);
-    return text;
+    return KdTest::CommandOutput("identify -format '%m %w %h' " + KdTest::ShellQuoted(path.string()) +
+                                 " 2>/dev/null");
 }
 
 const std::string existing = "old picture bytes";

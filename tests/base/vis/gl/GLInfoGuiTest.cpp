@@ -3,6 +3,7 @@
 
 #include "base/vis/gl/GLInfo.h"
 #include "tests/base/vis/gl/GLTestSupport.h"
+#include "tests/support/Shell.h"
 
 #include <GL/glx.h>
 
@@ -19,12 +20,7 @@ std::string VtkPythonReport() {
     const std::string command = std::string(KD_PYTHON) +
                                 " -c \"import vtk; w = vtk.vtkRenderWindow(); w.SetOffScreenRendering(1); "
                                 "w.Render(); print(w.ReportCapabilities())\"";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::string text;
-    std::array<char, 4096> buffer{};
-    while (pipe && fgets(buffer.data(), buffer.size(), pipe.get()))
-        text += buffer.data();
-    return text;
+    return KdTest::CommandOutput(command);
 }
 
 std::string Field(const std::string& report, const std::string& name) {
