@@ -330,6 +330,10 @@ void KD700PCSWApp::OnFatalException() {
 }
 
 bool DebugReport::DoProcess() {
+    // The library would write its zip beside the report folder, under the
+    // very name of the copy, which would then replace it with nothing; inside
+    // the private report folder it goes with the report.
+    SetCompressedFileDirectory(GetDirectory());
     if (!wxDebugReportCompress::DoProcess())
         return false;
     const wxString zip = GetCompressedFileName();

@@ -188,6 +188,12 @@ void MainFrame::ToggleLogPane() {
     } else {
         logView_->Show();
         splitter_->SplitHorizontally(contentPanel_, logView_, logSash_);
+        // Rows that came while the pane was closed could not be scrolled to;
+        // once it has its size the newest one is shown.
+        logView_->CallAfter([view = logView_] {
+            if (view->GetNumberRows() > 0)
+                view->MakeCellVisible(view->GetNumberRows() - 1, 0);
+        });
     }
 }
 

@@ -36,6 +36,9 @@ std::string TimeOfDay() {
     return out.str();
 }
 
+// One "Log (<time of day>): <text>" line.
+std::string Stamped(const char* text) { return "Log (" + TimeOfDay() + "): " + (text ? text : ""); }
+
 } // namespace
 
 Logger::Logger() = default;
@@ -58,17 +61,15 @@ Logger& Logger::GetInstance() {
     return instance;
 }
 
-void Logger::LogText(const char* text) {
-    const std::string line = "Log (" + TimeOfDay() + "): " + (text ? text : "");
-    vtkOutputWindowDisplayText(line.c_str());
-}
+void Logger::LogText(const char* text) { vtkOutputWindowDisplayText(Stamped(text).c_str()); }
 
 void Logger::LogError(const char* text) {
     {
         std::lock_guard lock(mutex_);
         errors_.emplace_back(text ? text : "");
     }
-    LogText(text);
+    // As an error, so that the program's log shows it as one.
+    vtkOutputWindowDisplayErrorText(Stamped(text).c_str());
 }
 
 bool Logger::HasErrors() const {

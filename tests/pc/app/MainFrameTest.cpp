@@ -5,17 +5,22 @@
 #include "base/model/Model.h"
 #include "base/scan/Scan.h"
 #include "pc/app/App.h"
+#include "pc/shell/AppConfig.h"
 #include "tests/support/ScopeGuards.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 #include <wx/init.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/testing.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +29,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 wxIMPLEMENT_APP_NO_MAIN(KD700PCSWApp);
 
@@ -80,6 +86,38 @@ private:
     wxString* text_;
 };
 
+// Keeps the text of every modal dialog shown while it lives (empty for one
+// that is no message box) and answers each with OK.
+class DialogRecorder : public wxModalDialogHook {
+public:
+    DialogRecorder() { Register(); }
+    ~DialogRecorder() override { Unregister(); }
+    std::vector<wxString> shown;
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        const auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+        shown.push_back(box ? box->GetMessage() : wxString());
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+// What a command prints on its standard output.
+std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+
 std::string ReadBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -92,6 +130,11 @@ protected:
         const std::string command = std::string(KD_PYTHON) + " " KD_SOURCE_DIR "/tools/make_zscan.py scan '" +
                                     scan_.string() + "' --kind 8x8 --sample-distance 20 > /dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0);
+        MakeFrame();
+    }
+    void TearDown() override { DestroyFrame(); }
+
+    void MakeFrame() {
         frame_ = new MainFrame(nullptr, MainFrame::ID_FRAME, "Talvo Pravik KD 700", wxDefaultPosition,
                                wxSize(1024, 768), wxDEFAULT_FRAME_STYLE);
         frame_->Show();
@@ -99,9 +142,15 @@ protected:
         // the analysis page leaves the notebook.
         PumpFor(0.5);
     }
-    void TearDown() override {
+    void DestroyFrame() {
         frame_->Destroy();
         PumpFor(0.2);
+    }
+    // A menu command as the menu sends it.
+    void Command(int id) {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(frame_);
+        frame_->GetEventHandler()->ProcessEvent(event);
     }
 
     void Load(const std::filesystem::path& file) { frame_->LoadScan(wxFileName(file.string()), false); }
@@ -188,6 +237,87 @@ TEST_F(MainFrameTest, InvalidFileShowsTheReadersMessageAndKeepsTheTitle) {
     EXPECT_EQ(wxGetApp().GetCurrentScanPath(), wxString(scan_.string()));
 }
 
+TEST_F(MainFrameTest, NewerFileVersionNamesBothVersions) {
+    Load(scan_);
+    const wxString title = frame_->GetTitle();
+    // The generator's own writer puts a version this program does not know.
+    const std::filesystem::path newer = folder_.Path("newer.zscan");
+    std::filesystem::copy_file(scan_, newer);
+    const std::string patch =
+        std::string(KD_PYTHON) +
+        " -c \"import sys; sys.path.insert(0, '" KD_SOURCE_DIR
+        "/tools'); import h5py, make_zscan; f = h5py.File(sys.argv[1], 'r+'); "
+        "del f.attrs['Version']; make_zscan.string_attribute(f, 'Version', '99.0.0.0'); "
+        "f.close(); print(make_zscan.LATEST)\" " +
+        Quoted(newer);
+    std::string latest = Output(patch);
+    ASSERT_FALSE(latest.empty());
+    latest.pop_back();
+    wxString message;
+    wxTEST_DIALOG(frame_->LoadScan(wxFileName(newer.string()), false), CaptureMessage(&message));
+    EXPECT_EQ(message.utf8_string(),
+              "Unsupported KD 700 zscan file.\nFile version: 99.0.0.0, highest supported "
+              "version: " +
+                  latest + ".\nPlease update your Pravik KD 700 application.");
+    EXPECT_EQ(frame_->GetTitle(), title);
+    EXPECT_EQ(CurrentFile(), wxString(scan_.string()));
+}
+
+TEST_F(MainFrameTest, VanishedRecentFileLeavesTheMenuSilently) {
+    const std::filesystem::path gone = folder_.Path("gone.zscan");
+    GetConfig().WriteConfigString("file1", gone.string());
+    GetConfig().WriteConfigString("file2", scan_.string());
+    DestroyFrame();
+    MakeFrame();
+    ASSERT_NE(frame_->GetMenuBar()->FindItem(wxID_FILE2), nullptr);
+    DialogRecorder dialogs;
+    Command(wxID_FILE1);
+    PumpFor(0.2);
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(frame_->GetNotebook()->GetPageCount(), 1u) << "something was opened";
+    EXPECT_EQ(frame_->GetMenuBar()->FindItem(wxID_FILE2), nullptr);
+    const wxMenuItem* first = frame_->GetMenuBar()->FindItem(wxID_FILE1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->GetItemLabelText().Contains("wall.zscan")) << first->GetItemLabelText();
+    wxString stored;
+    ASSERT_TRUE(GetConfig().ReadConfigString("file1", stored));
+    EXPECT_EQ(stored, wxString(scan_.string()));
+}
+
+TEST_F(MainFrameTest, RevertBringsBackTheStoredSettings) {
+    Load(scan_);
+    ModelBase* model = Model::GetInstance();
+    const std::string comment = model->GetComment();
+    ASSERT_EQ(comment, "made by make_zscan.py");
+    model->SetComment("changed by hand");
+    Command(MainFrame::ID_REVERT);
+    EXPECT_EQ(model->GetComment(), comment);
+}
+
+TEST_F(MainFrameTest, CrashReportZipHoldsTheCurrentScan) {
+    Load(scan_);
+    // The report's own folder goes with it; the copy beside it stays.
+    const KdTest::ScopedEnvironment temp("TMPDIR", folder_.Path("reports").c_str());
+    std::filesystem::create_directories(folder_.Path("reports"));
+    wxString copy;
+    {
+        DebugReport report;
+        report.AddFile(wxGetApp().GetCurrentScanPath(), "current scan");
+        const wxLogNull quiet;
+        ASSERT_TRUE(report.Process());
+        copy = report.GetCopyPath();
+    }
+    const std::filesystem::path zip(copy.utf8_string());
+    ASSERT_TRUE(std::filesystem::exists(zip)) << zip;
+    EXPECT_EQ(zip.parent_path(), folder_.Path("reports"));
+    // Nothing else is left of the report.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(zip.parent_path()), {}), 1);
+    EXPECT_EQ(std::filesystem::status(zip).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const std::string listing = Output("unzip -l " + Quoted(zip));
+    EXPECT_NE(listing.find(" wall.zscan\n"), std::string::npos) << listing;
+}
+
 TEST_F(MainFrameTest, UnknownReportFormatFailsWithTheBox) {
     Load(scan_);
     wxString message;
@@ -240,6 +370,52 @@ TEST(MainFrameStart, KernelConfigProblemsAreShownInOneBox) {
     }
     std::filesystem::remove(config);
     model->SetConfigString(previous.empty() ? "{}" : previous);
+}
+
+// Start-up's choice of language over a locale folder made here with msgfmt:
+// the box shows when a stored language or every fallback lacks its
+// catalogue, and the language folder follows the language that loaded.
+TEST(MainFrameStart, LanguageFallsBackToTheCataloguesThere) {
+    struct Case {
+        const char* name;
+        const char* stored;
+        bool englishCatalogue;
+        bool box;
+        const char* folderEnd;
+    };
+    const Case cases[] = {
+        {"stored French, no French catalogue", "fr_FR", true, true, "/en_GB"},
+        {"system German, no German catalogue", "", true, false, "/en_GB"},
+        {"no catalogue at all", "", false, true, nullptr},
+    };
+    const KdTest::ScopedEnvironment all("LC_ALL", nullptr);
+    const KdTest::ScopedEnvironment messages("LC_MESSAGES", nullptr);
+    const KdTest::ScopedEnvironment lang("LANG", "de_DE.UTF-8");
+    for (const Case& c : cases) {
+        TempFolder folder;
+        const std::filesystem::path locale = folder.Path("locale");
+        std::filesystem::create_directories(locale);
+        if (c.englishCatalogue) {
+            std::filesystem::create_directories(locale / "en_GB");
+            folder.Write("en_GB.po", "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                                     "msgid \"Analysis\"\nmsgstr \"Analysis\"\n");
+            const std::string make = "msgfmt -o " + Quoted(locale / "en_GB" / "KD700PCSW.mo") + " " +
+                                     Quoted(folder.Path("en_GB.po"));
+            ASSERT_EQ(std::system(make.c_str()), 0);
+        }
+        GetConfig().WriteConfigString("Language", c.stored);
+        DialogRecorder dialogs;
+        wxGetApp().LoadTranslations(wxString(locale.string()));
+        const std::vector<wxString> box = {
+            "Translation file has not been found. Default wording will be used."};
+        EXPECT_EQ(dialogs.shown, c.box ? box : std::vector<wxString>()) << c.name;
+        if (c.folderEnd)
+            EXPECT_TRUE(wxGetApp().GetLanguageDir().EndsWith(c.folderEnd))
+                << c.name << ": " << wxGetApp().GetLanguageDir();
+        else
+            EXPECT_EQ(wxGetApp().GetLanguage(), wxLANGUAGE_DEFAULT) << c.name;
+    }
+    GetConfig().WriteConfigString("Language", "");
 }
 
 int main(int argc, char** argv) {

@@ -6,10 +6,8 @@ closing leaves in the settings file.
 usage: program_test.py PROGRAM TOOLS_DIR
 
 Each case starts the program with fresh HOME and XDG folders and a recording
-xdg-open first on PATH; screenshots are taken with ImageMagick's import and
-read back through `convert ... txt:` so that nothing here depends on our code.
+xdg-open first on PATH (tests/pc/program_driver.py).
 """
-import configparser
 import os
 import shutil
 import subprocess
@@ -18,114 +16,16 @@ import tempfile
 import time
 import unittest
 
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from program_driver import (TITLE, Program, geometry, key, main_window, make_recording_xdg_open,  # noqa: E402
+                            pixels, read_settings, run, screenshot, type_text, wait_for, window_manager,
+                            window_name, windows, write_settings)
+
 PROGRAM = None
 TOOLS = None
-TITLE = "Talvo Pravik KD 700"
 # Re-reading it makes the automatic gain of both processing chains refuse a
 # negative length.
 KERNEL_CONFIG_WITH_TWO_ERRORS = '{"AutoGain": {"HalfLenTriangle": -1}}'
-
-
-def run(*command, **kw):
-    return subprocess.run(command, capture_output=True, text=True, **kw)
-
-
-def wait_for(predicate, seconds=60.0, step=0.25):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(step)
-    return predicate()
-
-
-def windows(name):
-    found = run("xdotool", "search", "--onlyvisible", "--name", name).stdout.split()
-    return found
-
-
-def window_name(window):
-    return run("xdotool", "getwindowname", window).stdout.strip()
-
-
-def main_window():
-    for window in windows(TITLE):
-        if window_name(window).endswith(TITLE):
-            return window
-    return None
-
-
-def key(window, *keys):
-    run("xdotool", "windowactivate", "--sync", window)
-    time.sleep(0.3)
-    run("xdotool", "key", "--clearmodifiers", *keys)
-
-
-def type_text(text):
-    run("xdotool", "type", "--delay", "20", text)
-
-
-def pixels(png, x, y, w, h):
-    """The RGB values of a screen rectangle, read by ImageMagick."""
-    out = run("convert", png, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-depth", "8", "txt:-").stdout
-    values = []
-    for line in out.splitlines()[1:]:
-        rgb = line.split("(")[1].split(")")[0].split(",")[:3]
-        values.append(tuple(int(float(v)) for v in rgb))
-    return values
-
-
-def geometry(window):
-    out = run("xdotool", "getwindowgeometry", "--shell", window).stdout
-    values = dict(line.split("=") for line in out.split())
-    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
-
-
-def read_settings(path):
-    parser = configparser.ConfigParser(interpolation=None)
-    parser.optionxform = str
-    with open(path, encoding="utf-8") as f:
-        parser.read_string("[root]\n" + f.read())
-    return parser
-
-
-class Program:
-    """One run of the program with its own folders."""
-
-    def __init__(self, folder, args, env_extra=None, cwd=None, disclaimer=False, program=None):
-        self.folder = folder
-        env = dict(os.environ)
-        for name in ("HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_DIRS"):
-            path = os.path.join(folder, name.lower())
-            os.makedirs(path, mode=0o700, exist_ok=True)
-            env[name] = path
-        if not disclaimer and not os.path.exists(self.settings_file):
-            # Only the disclaimer's own tests answer it.
-            os.makedirs(os.path.dirname(self.settings_file), exist_ok=True)
-            with open(self.settings_file, "w") as f:
-                f.write("NoDisclaimer=1\n")
-        env["PATH"] = os.path.join(folder, "bin") + os.pathsep + env["PATH"]
-        env.update(env_extra or {})
-        self.log = open(os.path.join(folder, "program.log"), "w")
-        self.process = subprocess.Popen([program or PROGRAM] + args, env=env, cwd=cwd or folder, stdout=self.log,
-                                        stderr=subprocess.STDOUT)
-
-    @property
-    def settings_file(self):
-        return os.path.join(self.folder, "xdg_config_home", "TPX", "settings.conf")
-
-    def wait_exit(self, seconds=20):
-        try:
-            return self.process.wait(seconds)
-        finally:
-            self.log.close()
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
-        self.log.close()
 
 
 FILE_DIALOGS = ("Select script file", "Save as")
@@ -134,13 +34,8 @@ FILE_DIALOGS = ("Select script file", "Save as")
 class ProgramTest(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="kd700pcsw-")
-        os.makedirs(os.path.join(self.folder, "bin"))
         # A recording xdg-open: the help command must hand it the page.
-        self.opened = os.path.join(self.folder, "opened.txt")
-        recorder = os.path.join(self.folder, "bin", "xdg-open")
-        with open(recorder, "w") as f:
-            f.write(f'#!/bin/sh\nprintf "%s\\n" "$@" >> "{self.opened}"\n')
-        os.chmod(recorder, 0o755)
+        self.opened = make_recording_xdg_open(self.folder)
         self.scan = os.path.join(self.folder, "scans", "small.zscan")
         os.makedirs(os.path.dirname(self.scan))
         subprocess.check_call(["/usr/bin/python3", os.path.join(TOOLS, "make_zscan.py"), "scan", self.scan,
@@ -152,8 +47,8 @@ class ProgramTest(unittest.TestCase):
             program.stop()
         shutil.rmtree(self.folder, ignore_errors=True)
 
-    def start(self, args, **kw):
-        program = Program(self.folder, args, **kw)
+    def start(self, args, program=None, **kw):
+        program = Program(program or PROGRAM, self.folder, args, **kw)
         self.programs.append(program)
         return program
 
@@ -167,21 +62,13 @@ class ProgramTest(unittest.TestCase):
         return window
 
     def screenshot(self, name):
-        path = os.path.join(self.folder, name)
-        run("import", "-window", "root", path)
-        keep = os.environ.get("KD_SCREENSHOT_DIR")
-        if keep:
-            shutil.copy(path, os.path.join(keep, name))
-        return path
+        return screenshot(self.folder, name)
 
     def close(self, program, window):
-        key(window, "alt+F4")
-        self.assertEqual(program.wait_exit(), 0)
+        self.assertEqual(program.close(window), 0)
 
     def dialogs(self, program):
-        """The program's shown windows besides the main window."""
-        found = run("xdotool", "search", "--onlyvisible", "--pid", str(program.process.pid)).stdout.split()
-        return [w for w in found if not window_name(w).endswith(TITLE)]
+        return program.dialogs()
 
     def dismiss_message(self, program, seconds=60):
         # A file dialog just answered can still be mapped while the box opens;
@@ -426,10 +313,7 @@ class ProgramTest(unittest.TestCase):
         self.close(program, window)
 
     def settings_before_start(self, text):
-        path = os.path.join(self.folder, "xdg_config_home", "TPX", "settings.conf")
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w") as f:
-            f.write("NoDisclaimer=1\n" + text)
+        write_settings(self.folder, text)
 
     def test_kernel_config_reread_errors_give_one_box(self):
         # Two stages complain on re-reading this configuration.
@@ -446,6 +330,99 @@ class ProgramTest(unittest.TestCase):
         window = self.wait_title(TITLE)
         time.sleep(1.0)
         self.assertFalse(self.dialogs(program), "a second box")
+        self.close(program, window)
+
+    def log_area(self, window):
+        """The rows of a log pane 400 pixels high, on the screen."""
+        x, y, w, h = geometry(window)
+        return x + 60, y + h - 370, w - 120, 340
+
+    def test_log_pane_shows_red_rows_and_its_menu_clears_it(self):
+        config = os.path.join(self.folder, "xdg_config_home", "TPX", "kernel.cfg")
+        os.makedirs(os.path.dirname(config), exist_ok=True)
+        with open(config, "w") as f:
+            f.write(KERNEL_CONFIG_WITH_TWO_ERRORS)
+        self.settings_before_start("[Positions]\nLogSash=-400\n")
+        program = self.start(["-dev"])
+        self.dismiss_message(program)
+        window = self.wait_title(TITLE)
+        time.sleep(1.0)
+        key(window, "ctrl+l")
+        time.sleep(1.0)
+        shown = pixels(self.screenshot("log_red.png"), *self.log_area(window))
+        self.assertTrue((255, 64, 48) in shown, "no red row")
+        self.assertTrue((0, 255, 64) in shown, "no green row")
+        # The context menu opens below the pointer; its one item is Clear.
+        x, y, w, h = self.log_area(window)
+        pointer = (x + w // 2, y + h // 2)
+        run("xdotool", "mousemove", "--sync", str(pointer[0]), str(pointer[1]), "click", "3")
+        time.sleep(1.0)
+        menu = pixels(self.screenshot("log_menu.png"), pointer[0] + 4, pointer[1] + 4, 60, 20)
+        run("xdotool", "key", "Down", "Return")
+        time.sleep(1.0)
+        cleared = pixels(self.screenshot("log_cleared.png"), *self.log_area(window))
+        self.assertFalse((255, 64, 48) in cleared, "red rows left")
+        self.assertFalse((0, 255, 64) in cleared, "green rows left")
+        # On the empty view the item is disabled: its text is greyed.
+        run("xdotool", "mousemove", "--sync", str(pointer[0]), str(pointer[1]), "click", "3")
+        time.sleep(1.0)
+        disabled = pixels(self.screenshot("log_menu_disabled.png"), pointer[0] + 4, pointer[1] + 4, 60, 20)
+        run("xdotool", "key", "Escape")
+        self.assertLess(min(sum(p) for p in menu), 250, "the enabled item has no dark text")
+        self.assertGreater(min(sum(p) for p in disabled), 350, "the item on an empty view is not greyed")
+        time.sleep(0.5)
+        self.close(program, window)
+
+    def associate_html(self, viewer):
+        """A desktop program for HTML pages known only in the test's HOME."""
+        share = os.path.join(self.folder, "home", ".local", "share")
+        os.makedirs(os.path.join(share, "mime"), exist_ok=True)
+        os.makedirs(os.path.join(share, "applications"), exist_ok=True)
+        with open(os.path.join(share, "mime", "globs"), "w") as f:
+            f.write("text/html:*.html\n")
+        with open(os.path.join(share, "applications", "kd-viewer.desktop"), "w") as f:
+            f.write(f"[Desktop Entry]\nType=Application\nName=Viewer\nExec={viewer} %f\nMimeType=text/html;\n")
+        with open(os.path.join(share, "applications", "defaults.list"), "w") as f:
+            f.write("[Default Applications]\ntext/html=kd-viewer.desktop\n")
+
+    def generate_html_report(self):
+        """Starts the program on the scan and chooses File > Generate Report
+        (html)...; the program and its window."""
+        data = os.path.join(self.folder, "data_dirs")
+        os.makedirs(data, exist_ok=True)
+        # No association from the system: only the test's HOME counts.
+        env = {"XDG_DATA_HOME": os.path.join(self.folder, "home", ".local", "share"), "XDG_DATA_DIRS": data}
+        program = self.start(["-in", self.scan], env_extra=env)
+        window = self.wait_title(" - " + TITLE)
+        time.sleep(1.5)
+        key(window, "alt+f")
+        time.sleep(0.5)
+        run("xdotool", "key", "h")
+        return program, window
+
+    def test_report_goes_to_the_desktop_program_for_its_type(self):
+        # The association names a program that is never started: the desktop's
+        # opener (the recording xdg-open) is what the report goes to.
+        self.associate_html(os.path.join(self.folder, "bin", "kd-viewer"))
+        program, window = self.generate_html_report()
+        self.assertTrue(wait_for(lambda: os.path.exists(self.opened), 60), "xdg-open was not called")
+        with open(self.opened) as f:
+            report = f.read().strip()
+        cache = os.path.join(self.folder, "xdg_cache_home", "TPX")
+        self.assertTrue(report.startswith(cache + os.sep) and report.endswith(".html"), report)
+        self.assertTrue(os.path.isfile(report), report)
+        self.assertFalse(self.dialogs(program), "a box besides the report")
+        self.close(program, window)
+
+    def test_report_without_a_program_for_its_type_says_so(self):
+        program, window = self.generate_html_report()
+        box = wait_for(lambda: windows("^Error$"), 60)
+        self.assertTrue(box, "no error box")
+        time.sleep(0.5)
+        self.screenshot("report_no_program.png")
+        key(box[0], "Return")
+        self.assertTrue(wait_for(lambda: not self.dialogs(program), 10))
+        self.assertFalse(os.path.exists(self.opened), "xdg-open was called")
         self.close(program, window)
 
     def open_settings(self, window):
@@ -543,20 +520,17 @@ class ProgramTest(unittest.TestCase):
             display = ":" + f.readline().strip()
         previous = os.environ["DISPLAY"]
         os.environ["DISPLAY"] = display
-        wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
-            time.sleep(1.0)
-            program = self.start([])
-            window = self.wait_title(TITLE)
-            time.sleep(1.0)
-            self.close(program, window)
+            with window_manager():
+                program = self.start([])
+                window = self.wait_title(TITLE)
+                time.sleep(1.0)
+                self.close(program, window)
             settings = read_settings(program.settings_file)
             self.assertEqual(settings.get("root", "Maximized"), "1")
             self.assertFalse(settings.has_option("Positions", "MainFrame-w"))
         finally:
             os.environ["DISPLAY"] = previous
-            wm.terminate()
-            wm.wait()
             server.terminate()
             server.wait()
 
@@ -564,11 +538,5 @@ class ProgramTest(unittest.TestCase):
 if __name__ == "__main__":
     PROGRAM, TOOLS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     del sys.argv[1:3]
-    # The window manager maximises, focuses and closes windows as a desktop would.
-    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1.0)
-    try:
+    with window_manager():
         unittest.main(verbosity=2)
-    finally:
-        wm.terminate()
-        wm.wait()

@@ -14,7 +14,9 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import program_test  # noqa: E402
-from program_test import key, run, wait_for, window_name  # noqa: E402
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from program_driver import geometry, key, run, wait_for, window_manager, window_name, write_settings  # noqa: E402
 
 SERVER = None
 
@@ -60,10 +62,7 @@ class UpdateProgramTest(program_test.ProgramTest):
         super().tearDown()
 
     def start_with_feed(self, feed):
-        settings = os.path.join(self.folder, "xdg_config_home", "TPX", "settings.conf")
-        os.makedirs(os.path.dirname(settings), exist_ok=True)
-        with open(settings, "w") as f:
-            f.write(f"NoDisclaimer=1\n[AppCast]\nPravik={feed}\n")
+        write_settings(self.folder, f"[AppCast]\nPravik={feed}\n")
         ca = os.path.join(self.server.folder, "ca.pem")
         return self.start([], env_extra={"CURL_CA_BUNDLE": ca})
 
@@ -101,7 +100,7 @@ class UpdateProgramTest(program_test.ProgramTest):
 
     def click_install(self, about):
         # "Download and install update..." sits at the page's bottom right.
-        _, _, w, h = program_test.geometry(about)
+        _, _, w, h = geometry(about)
         run("xdotool", "mousemove", "--window", about, str(w - 128), str(h - 73), "click", "1")
 
     def test_verified_package_goes_to_the_desktop_and_the_program_ends(self):
@@ -135,7 +134,7 @@ class UpdateProgramTest(program_test.ProgramTest):
         key(box[0], "Return")
         self.assertTrue(wait_for(lambda: not os.path.exists(package), 10), "the package stayed")
         self.assertTrue(wait_for(lambda: len(self.dialogs(program)) == 1, 10))
-        _, _, w, h = program_test.geometry(about)
+        _, _, w, h = geometry(about)
         run("xdotool", "mousemove", "--window", about, str(w // 2), str(h - 23), "click", "1")
         self.assertTrue(wait_for(lambda: not self.dialogs(program), 10), "the About dialog stayed")
         self.close(program, window)
@@ -155,9 +154,5 @@ if __name__ == "__main__":
     del sys.argv[1:4]
     # Only this file's cases, not those of the inherited class.
     names = [f"UpdateProgramTest.{n}" for n in vars(UpdateProgramTest) if n.startswith("test_")]
-    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
+    with window_manager():
         unittest.main(defaultTest=names, verbosity=2)
-    finally:
-        wm.terminate()
-        wm.wait()

@@ -6,10 +6,9 @@ message once; what closing leaves in the settings file.
 
 usage: transfer_program_test.py PROGRAM TOOLS_DIR
 
-Screenshots are taken with ImageMagick's import and compared with its
+Screenshots (tests/pc/program_driver.py) are compared with ImageMagick's
 compare, so nothing here depends on our code.
 """
-import configparser
 import os
 import shutil
 import subprocess
@@ -18,9 +17,11 @@ import tempfile
 import time
 import unittest
 
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from program_driver import Program, key, read_settings, run, screenshot, wait_for, write_settings  # noqa: E402
+
 PROGRAM = None
 TOOLS = None
-TITLE = "Talvo Pravik KD 700"
 INFO = """{
    "Info" : {
       "Comment" : "",
@@ -35,24 +36,6 @@ INFO = """{
    "ProjectInfo" : "Sensing"
 }
 """
-
-
-def run(*command, **kw):
-    return subprocess.run(command, capture_output=True, text=True, **kw)
-
-
-def wait_for(predicate, seconds=60.0, step=0.2):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(step)
-    return predicate()
-
-
-def window_name(window):
-    return run("xdotool", "getwindowname", window).stdout.strip()
 
 
 def write(path, text):
@@ -70,14 +53,6 @@ def make_project(root, name, scans=()):
                               stdout=subprocess.DEVNULL)
 
 
-def read_settings(path):
-    parser = configparser.ConfigParser(interpolation=None)
-    parser.optionxform = str
-    with open(path, encoding="utf-8") as f:
-        parser.read_string("[root]\n" + f.read())
-    return parser
-
-
 def differing_pixels(a, b):
     out = run("compare", "-metric", "AE", "-fuzz", "5%", a, b, "null:")
     return int(float(out.stderr.split()[0]))
@@ -86,13 +61,7 @@ def differing_pixels(a, b):
 class TransferProgramTest(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="kd-transfer-")
-        self.env = dict(os.environ)
-        for name in ("HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_DIRS"):
-            path = os.path.join(self.folder, name.lower())
-            os.makedirs(path, mode=0o700)
-            self.env[name] = path
         self.probe = os.path.join(self.folder, "probe")
-        self.env["KD_PROBE_ROOT"] = self.probe
         sys_path = "pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host6/block/sdb/sdb1"
         os.makedirs(os.path.join(self.probe, "sys/devices", sys_path))
         os.makedirs(os.path.join(self.probe, "sys/dev/block"))
@@ -102,13 +71,11 @@ class TransferProgramTest(unittest.TestCase):
         self.mount(True)
         self.archive = os.path.join(self.folder, "archive")
         make_project(self.archive, "Bridge", ["A.zscan"])
-        self.settings = os.path.join(self.folder, "xdg_config_home", "TPX", "settings.conf")
-        self.process = None
+        self.program = None
 
     def tearDown(self):
-        if self.process and self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
+        if self.program:
+            self.program.stop()
         shutil.rmtree(self.folder, ignore_errors=True)
 
     def mount(self, mounted):
@@ -116,40 +83,23 @@ class TransferProgramTest(unittest.TestCase):
         write(os.path.join(self.probe, "proc/self/mountinfo"), line if mounted else "")
 
     def start(self, settings):
-        # The disclaimer would hold the window; its own tests answer it.
-        write(self.settings, "NoDisclaimer=1\n" + settings)
-        self.log = open(os.path.join(self.folder, "program.log"), "w")
-        self.process = subprocess.Popen([PROGRAM], env=self.env, cwd=self.folder, stdout=self.log,
-                                        stderr=subprocess.STDOUT)
+        write_settings(self.folder, settings)
+        self.program = Program(PROGRAM, self.folder, env_extra={"KD_PROBE_ROOT": self.probe})
+        self.settings = self.program.settings_file
 
-    def windows(self):
-        found = run("xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)).stdout.split()
-        return [(w, window_name(w)) for w in found]
-
-    def main_window(self, seconds=90):
-        def found():
-            return next((w for w, name in self.windows() if name.endswith(TITLE)), None)
-        window = wait_for(found, seconds)
+    def main_window(self):
+        window = self.program.main_window()
         self.assertIsNotNone(window, "no main window")
         return window
 
     def dialogs(self):
-        return [w for w, name in self.windows() if not name.endswith(TITLE)]
+        return self.program.dialogs()
 
     def screenshot(self, name):
-        path = os.path.join(self.folder, name + ".png")
-        run("import", "-window", "root", path)
-        keep = os.environ.get("KD_SCREENSHOT_DIR")
-        if keep:
-            shutil.copy(path, os.path.join(keep, name + ".png"))
-        return path
+        return screenshot(self.folder, name)
 
     def close(self, window):
-        run("xdotool", "windowactivate", "--sync", window)
-        time.sleep(0.3)
-        run("xdotool", "key", "--clearmodifiers", "alt+F4")
-        self.assertEqual(self.process.wait(30), 0)
-        self.log.close()
+        self.assertEqual(self.program.close(window), 0)
 
     def test_a_stick_appears_when_prepared_and_goes_when_unmounted(self):
         self.start(f"ArchivePath={self.archive}\n")
@@ -187,8 +137,7 @@ class TransferProgramTest(unittest.TestCase):
         box = wait_for(self.dialogs, 90)
         self.assertTrue(box, "no message box")
         self.screenshot("vanished_archive")
-        run("xdotool", "windowactivate", "--sync", box[0])
-        run("xdotool", "key", "--clearmodifiers", "Return")
+        key(box[0], "Return")
         window = self.main_window()
         time.sleep(3)
         self.assertEqual(self.dialogs(), [], "a second message")

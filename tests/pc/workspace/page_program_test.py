@@ -7,7 +7,6 @@ to the clicked column.
 usage: page_program_test.py PROGRAM TOOLS_DIR
 """
 import os
-import subprocess
 import sys
 import tempfile
 import time
@@ -15,21 +14,20 @@ import unittest
 
 import numpy
 
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import program_driver  # noqa: E402
+from program_driver import Program, run  # noqa: E402
+
 PROGRAM = None
 TOOLS = None
-TITLE = "KD 700"
-
-
-def run(*command, **kw):
-    return subprocess.run(command, capture_output=True, **kw)
 
 
 def screenshot(folder, name):
-    path = os.path.join(folder, name + ".png")
-    run("import", "-window", "root", path, check=True)
-    size = run("identify", "-format", "%w %h", path, check=True).stdout.decode().split()
+    """The screen's pixels as rows of RGB values."""
+    path = program_driver.screenshot(folder, name)
+    size = run("identify", "-format", "%w %h", path, check=True).stdout.split()
     width, height = int(size[0]), int(size[1])
-    raw = run("convert", path, "-depth", "8", "rgb:-", check=True).stdout
+    raw = run("convert", path, "-depth", "8", "rgb:-", check=True, text=False).stdout
     return numpy.frombuffer(raw, dtype=numpy.uint8).reshape(height, width, 3).astype(int)
 
 
@@ -56,16 +54,7 @@ class AnalysisPage(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             scan = os.path.join(folder, "reflectors.zscan")
             run(sys.executable, os.path.join(TOOLS, "make_reflector_scan.py"), scan, check=True)
-            env = dict(os.environ)
-            for name in ("HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"):
-                env[name] = os.path.join(folder, name)
-                os.makedirs(env[name])
-            # The disclaimer would hold the window; its own tests answer it.
-            os.makedirs(os.path.join(env["XDG_CONFIG_HOME"], "TPX"))
-            with open(os.path.join(env["XDG_CONFIG_HOME"], "TPX", "settings.conf"), "w") as f:
-                f.write("NoDisclaimer=1\n")
-            program = subprocess.Popen([PROGRAM, "-in", scan], env=env, stdout=subprocess.DEVNULL,
-                                       stderr=subprocess.DEVNULL)
+            program = Program(PROGRAM, folder, ["-in", scan])
             try:
                 area = None
                 end = time.monotonic() + 90
@@ -87,8 +76,8 @@ class AnalysisPage(unittest.TestCase):
                 columns = crosshair_columns(after, top, top + (bottom - top) * 3 // 4)
                 self.assertTrue(any(abs(c - x) <= 2 for c in columns), sorted(columns))
             finally:
-                program.terminate()
-                program.wait(30)
+                program.process.terminate()
+                program.wait_exit(30)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,195 @@
+"""What the tests that drive the real KD700PCSW program from outside share:
+starting it under folders of its own, finding its windows, pressing keys with
+xdotool, taking screenshots with ImageMagick's import and reading them back
+with its convert, and reading the settings file with configparser, so that
+nothing here depends on our code.
+"""
+import configparser
+import contextlib
+import os
+import shutil
+import subprocess
+import time
+
+TITLE = "Talvo Pravik KD 700"
+# The folders every run gets fresh, below the run's folder.
+XDG_FOLDERS = ("HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_DIRS")
+
+
+def run(*command, text=True, **kw):
+    return subprocess.run(command, capture_output=True, text=text, **kw)
+
+
+def wait_for(predicate, seconds=60.0, step=0.25):
+    """The predicate's first true value within the time, else its last."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(step)
+    return predicate()
+
+
+def windows(name):
+    """The shown windows whose name matches the regular expression."""
+    return run("xdotool", "search", "--onlyvisible", "--name", name).stdout.split()
+
+
+def window_name(window):
+    return run("xdotool", "getwindowname", window).stdout.strip()
+
+
+def main_window():
+    for window in windows(TITLE):
+        if window_name(window).endswith(TITLE):
+            return window
+    return None
+
+
+def key(window, *keys):
+    run("xdotool", "windowactivate", "--sync", window)
+    time.sleep(0.3)
+    run("xdotool", "key", "--clearmodifiers", *keys)
+
+
+def type_text(text):
+    run("xdotool", "type", "--delay", "20", text)
+
+
+def click(window, x, y, button=1):
+    """A click at a point of the window, relative to its top left."""
+    run("xdotool", "mousemove", "--window", window, str(x), str(y), "click", str(button))
+
+
+def geometry(window):
+    out = run("xdotool", "getwindowgeometry", "--shell", window).stdout
+    values = dict(line.split("=") for line in out.split())
+    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+def screenshot(folder, name):
+    """The whole screen as a PNG in the folder, copied to KD_SCREENSHOT_DIR
+    when that is set."""
+    path = os.path.join(folder, name if name.endswith(".png") else name + ".png")
+    run("import", "-window", "root", path)
+    keep = os.environ.get("KD_SCREENSHOT_DIR")
+    if keep:
+        shutil.copy(path, os.path.join(keep, os.path.basename(path)))
+    return path
+
+
+def pixels(png, x, y, w, h):
+    """The RGB values of a screen rectangle, read by ImageMagick."""
+    out = run("convert", png, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-depth", "8", "txt:-").stdout
+    values = []
+    for line in out.splitlines()[1:]:
+        rgb = line.split("(")[1].split(")")[0].split(",")[:3]
+        values.append(tuple(int(float(v)) for v in rgb))
+    return values
+
+
+def read_settings(path):
+    """The settings file; keys before the first group are in "root"."""
+    parser = configparser.ConfigParser(interpolation=None)
+    parser.optionxform = str
+    with open(path, encoding="utf-8") as f:
+        parser.read_string("[root]\n" + f.read())
+    return parser
+
+
+def settings_file(folder):
+    return os.path.join(folder, "xdg_config_home", "TPX", "settings.conf")
+
+
+def write_settings(folder, text=""):
+    """Settings before a start, with the disclaimer already accepted: only
+    the disclaimer's own tests answer it."""
+    path = settings_file(folder)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("NoDisclaimer=1\n" + text)
+
+
+class Program:
+    """One run of the program with the HOME and XDG folders below its folder
+    and the folder's "bin" first on PATH (where a test puts its recording
+    xdg-open)."""
+
+    def __init__(self, program, folder, args=(), env_extra=None, cwd=None, disclaimer=False):
+        self.folder = folder
+        env = dict(os.environ)
+        for name in XDG_FOLDERS:
+            path = os.path.join(folder, name.lower())
+            os.makedirs(path, mode=0o700, exist_ok=True)
+            env[name] = path
+        if not disclaimer and not os.path.exists(self.settings_file):
+            write_settings(folder)
+        env["PATH"] = os.path.join(folder, "bin") + os.pathsep + env["PATH"]
+        env.update(env_extra or {})
+        self.log = open(os.path.join(folder, "program.log"), "w")
+        try:
+            self.process = subprocess.Popen([os.path.abspath(program)] + list(args), env=env, cwd=cwd or folder,
+                                            stdout=self.log, stderr=subprocess.STDOUT)
+        except BaseException:
+            self.log.close()
+            raise
+
+    @property
+    def settings_file(self):
+        return settings_file(self.folder)
+
+    def windows(self):
+        """The program's shown windows with their names."""
+        found = run("xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)).stdout.split()
+        return [(w, window_name(w)) for w in found]
+
+    def main_window(self, seconds=90):
+        """The main window once it is shown, else None."""
+        return wait_for(lambda: next((w for w, name in self.windows() if name.endswith(TITLE)), None), seconds)
+
+    def dialogs(self):
+        """The program's shown windows besides the main window."""
+        return [w for w, name in self.windows() if not name.endswith(TITLE)]
+
+    def close(self, window, seconds=30):
+        """Closes the main window with alt+F4; the exit status."""
+        key(window, "alt+F4")
+        return self.wait_exit(seconds)
+
+    def wait_exit(self, seconds=20):
+        try:
+            return self.process.wait(seconds)
+        finally:
+            self.log.close()
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.log.close()
+
+
+def make_recording_xdg_open(folder):
+    """An xdg-open in the folder's "bin" that appends its arguments to a
+    file; the file's path."""
+    record = os.path.join(folder, "opened.txt")
+    recorder = os.path.join(folder, "bin", "xdg-open")
+    os.makedirs(os.path.dirname(recorder), exist_ok=True)
+    with open(recorder, "w") as f:
+        f.write(f'#!/bin/sh\nprintf "%s\\n" "$@" >> "{record}"\n')
+    os.chmod(recorder, 0o755)
+    return record
+
+
+@contextlib.contextmanager
+def window_manager():
+    """A window manager on the display for the block, which maximises,
+    focuses and closes windows as a desktop would."""
+    wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(1.0)
+    try:
+        yield
+    finally:
+        wm.terminate()
+        wm.wait()
