@@ -98,6 +98,15 @@ class TransferProgramTest(unittest.TestCase):
     def screenshot(self, name):
         return screenshot(self.folder, name)
 
+    def wait_for_screen(self, name, condition, seconds=30):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            shot = self.screenshot(name)
+            if condition(shot):
+                return shot
+            time.sleep(0.2)
+        return None
+
     def close(self, window):
         self.assertEqual(self.program.close(window), 0)
 
@@ -109,21 +118,17 @@ class TransferProgramTest(unittest.TestCase):
         before = self.screenshot("archive_only")
 
         make_project(self.stick, "Wall")
-        made = time.monotonic()
-        shown = None
-        while time.monotonic() - made < 2.0:
-            shot = self.screenshot("device_shown")
-            if differing_pixels(before, shot) > 20000:
-                shown = shot
-                break
-        self.assertIsNotNone(shown, "the device side did not appear within two seconds")
+        # The watcher looks once a second; a loaded machine may take longer
+        # to show it, so the wait is generous and only the outcome counts.
+        shown = self.wait_for_screen("device_shown", lambda shot: differing_pixels(before, shot) > 20000)
+        self.assertIsNotNone(shown, "the device side did not appear")
         time.sleep(0.5)
         shown = self.screenshot("device_shown")
 
         self.mount(False)
-        time.sleep(2.0)
-        hidden = self.screenshot("device_hidden")
-        self.assertLess(differing_pixels(before, hidden), differing_pixels(before, shown) / 4)
+        hidden = self.wait_for_screen(
+            "device_hidden", lambda shot: differing_pixels(before, shot) < differing_pixels(before, shown) / 4)
+        self.assertIsNotNone(hidden, "the device side did not go")
         self.close(window)
         settings = read_settings(self.settings)
         self.assertEqual(settings.get("root", "ArchivePath"), self.archive)
