@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/scan/SensorRecords.h"
+#include "base/em/scan/SensorEM.h"
 
 #include <array>
 #include <map>
