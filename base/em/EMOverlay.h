@@ -4,7 +4,7 @@
 #include "base/em/EMGrid.h"
 #include "base/em/EMOverlayImage.h"
 #include "base/em/EMProcessorParams.h"
-#include "base/scan/EMScan7Trk.h"
+#include "base/em/scan/EMScan7Trk.h"
 #include "base/scan/UserSettings.h"
 
 #include <memory>

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace HDF {
+
 AnnotationItem::AnnotationItem(double x, double y, double z) : x_(x), y_(y), z_(z) {}
 
 AnnotationItem AnnotationItem::FromJson(const Json::Value& json) {
@@ -52,3 +54,5 @@ bool AnnotationItem::operator==(const AnnotationItem& other) const {
            annotation_ == other.annotation_ && user_ == other.user_ && category_ == other.category_ &&
            date_ == other.date_;
 }
+
+} // namespace HDF

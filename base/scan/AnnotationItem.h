@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace HDF {
+
 // A note placed in the scan volume. Coordinates in mm; an annotation without a
 // position (any of X, Y, Z NaN) never reaches a file.
 class AnnotationItem {
@@ -38,3 +40,8 @@ private:
     std::string category_;
     std::string date_;
 };
+
+} // namespace HDF
+
+// Named without the namespace by their callers throughout the code base.
+using HDF::AnnotationItem;

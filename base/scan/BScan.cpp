@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace HDF {
+
 AScan& BScan::AddAScan(std::size_t sampleCount, bool counted) {
     aScans.emplace_back(sampleCount, std::int16_t{0});
     if (counted)
@@ -95,3 +97,5 @@ void BScan::ReadDataset(const H5::DataSet& dataset, std::size_t maxCount) {
     }
     validAScanCount = static_cast<std::int32_t>(aScans.size());
 }
+
+} // namespace HDF

@@ -10,6 +10,8 @@ namespace H5 {
 class DataSet;
 }
 
+namespace HDF {
+
 // One A-scan: the samples of one radar shot, earliest first. Contiguous so that
 // the volume builder copies it in one block.
 using AScan = std::vector<std::int16_t>;
@@ -52,3 +54,9 @@ public:
     // checks, without reading any.
     static std::uint64_t DatasetSamples(const H5::DataSet& dataset, std::size_t maxCount);
 };
+
+} // namespace HDF
+
+// Named without the namespace by their callers throughout the code base.
+using HDF::AScan;
+using HDF::BScan;

@@ -3,6 +3,8 @@
 #include "common/JsonInputArchive.h"
 #include "common/JsonOutputArchive.h"
 
+namespace HDF {
+
 void WriteDiagnInfoJson(Json::Value& target, const DiagnInfo& diagnostics) {
     JsonOutputArchive().Write(target, diagnostics);
 }
@@ -12,3 +14,5 @@ Json::Value DiagnInfoToJson(const DiagnInfo& diagnostics) { return JsonOutputArc
 void ReadDiagnInfoJson(const Json::Value& value, DiagnInfo& diagnostics, bool required) {
     JsonInputArchive().Read(value, diagnostics, required);
 }
+
+} // namespace HDF

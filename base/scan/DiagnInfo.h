@@ -8,6 +8,8 @@
 #include <map>
 #include <vector>
 
+namespace HDF {
+
 // One run of consecutive A-scan records of a raw-file sweep.
 struct AScanSequence {
     std::uint32_t fileOffset = 0; // byte position of the run's first record
@@ -53,3 +55,12 @@ void WriteDiagnInfoJson(Json::Value& target, const DiagnInfo& diagnostics);
 Json::Value DiagnInfoToJson(const DiagnInfo& diagnostics);
 // Only a missing "aScanSegmentCount" fails, and only when `required`.
 void ReadDiagnInfoJson(const Json::Value& value, DiagnInfo& diagnostics, bool required);
+
+} // namespace HDF
+
+// Named without the namespace by their callers throughout the code base.
+using HDF::AScanSequence;
+using HDF::DiagnInfo;
+using HDF::DiagnInfoToJson;
+using HDF::ReadDiagnInfoJson;
+using HDF::WriteDiagnInfoJson;

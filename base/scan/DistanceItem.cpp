@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace HDF {
+
 DistanceItem::DistanceItem(double value) : value_(value) {}
 
 DistanceItem DistanceItem::FromJson(const Json::Value& json) {
@@ -17,3 +19,5 @@ bool DistanceItem::IsValid() const { return !std::isnan(value_); }
 bool DistanceItem::operator==(const DistanceItem& other) const {
     return MarkerJson::SameCoordinate(value_, other.value_);
 }
+
+} // namespace HDF

@@ -2,6 +2,8 @@
 
 #include <json/value.h>
 
+namespace HDF {
+
 // A distance mark: a position along the scan in mm, NaN when unset. Scans
 // started right-left or bottom-up carry negative values.
 class DistanceItem {
@@ -23,3 +25,8 @@ public:
 private:
     double value_;
 };
+
+} // namespace HDF
+
+// Named without the namespace by their callers throughout the code base.
+using HDF::DistanceItem;

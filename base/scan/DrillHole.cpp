@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace HDF {
+
 DrillHole::DrillHole(double x, double y) : x_(x), y_(y) {}
 
 DrillHole DrillHole::FromJson(const Json::Value& json) {
@@ -49,3 +51,5 @@ bool DrillHole::operator==(const DrillHole& other) const {
            safetyMarginDiameter_ == other.safetyMarginDiameter_ &&
            safetyMarginDepth_ == other.safetyMarginDepth_ && annotation_ == other.annotation_;
 }
+
+} // namespace HDF

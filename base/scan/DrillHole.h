@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace HDF {
+
 // A planned drill hole on the scan surface. Lengths in mm; a hole without a
 // position (X or Y NaN) is a free item the document model keeps for reuse and
 // never reaches a file.
@@ -42,3 +44,8 @@ private:
     double safetyMarginDepth_ = 0.0;
     std::string annotation_;
 };
+
+} // namespace HDF
+
+// Named without the namespace by their callers throughout the code base.
+using HDF::DrillHole;

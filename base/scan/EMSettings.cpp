@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstdint>
 
+namespace HDF {
+
 namespace {
 bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 } // namespace
@@ -29,3 +31,5 @@ bool EMSettings::Visu::operator==(const Visu& other) const {
     return visible == other.visible && SameBits(opacity, other.opacity) &&
            removeBackground == other.removeBackground;
 }
+
+} // namespace HDF

@@ -3,6 +3,8 @@
 #include "common/Enum.h"
 #include "common/MemberList.h"
 
+namespace HDF {
+
 // How the EM channel data are shown over the radar top view. A plain value;
 // floats compare by bit pattern, so that a settings history sees 0.0 and -0.0
 // as a change and a NaN as no change.
@@ -51,3 +53,8 @@ struct EMSettings {
     }
     bool operator==(const EMSettings&) const = default;
 };
+
+} // namespace HDF
+
+// Named without the namespace by their callers throughout the code base.
+using HDF::EMSettings;

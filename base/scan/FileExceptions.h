@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace HDF {
+
 // Failures of the scan-file and raw-file readers and of the sweep consistency
 // checks. Callers catch the version exceptions before their bases.
 
@@ -41,3 +43,12 @@ class InconsistentDataException : public Exception {
 public:
     using Exception::Exception;
 };
+
+} // namespace HDF
+
+// Named without the namespace by their callers throughout the code base.
+using HDF::InconsistentDataException;
+using HDF::InvalidHdfFileException;
+using HDF::InvalidHdfFileVersionException;
+using HDF::InvalidScannerFileException;
+using HDF::InvalidScannerFileVersionException;

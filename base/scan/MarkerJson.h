@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+namespace HDF {
+
 // How the marker items read their members. Older files wrote flags as numbers
 // and removed items as null, so the readers are lenient where that is safe.
 namespace MarkerJson {
@@ -25,3 +27,5 @@ inline double Coordinate(const Json::Value& value) {
 inline bool SameCoordinate(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
 } // namespace MarkerJson
+
+} // namespace HDF

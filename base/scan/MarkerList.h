@@ -5,6 +5,8 @@
 #include <deque>
 #include <string>
 
+namespace HDF {
+
 // A colour and an ordered list of markers (DrillHole, AnnotationItem,
 // DistanceItem). The colour text travels unchanged between raw files, scan
 // files and memory. Items without a position may live in memory but are left
@@ -52,3 +54,8 @@ private:
         }
     }
 };
+
+} // namespace HDF
+
+// Named without the namespace by their callers throughout the code base.
+using HDF::MarkerList;

@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace HDF {
+
 namespace {
 struct LayoutOffsets {
     std::array<ChannelOffset, 9> channels;
@@ -40,3 +42,5 @@ std::span<const ChannelOffset> GetChannelOffsets(RecordLayout layout) {
 }
 
 std::size_t GetControlOffset(RecordLayout layout) { return Offsets(layout).control; }
+
+} // namespace HDF

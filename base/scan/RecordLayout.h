@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <span>
 
+namespace HDF {
+
 // Where the sample runs of the radar channels and of the control channel lie
 // in one raw A-scan record. A layout is named by the record's length at 200
 // samples per channel; the raw-file reader picks it from the file version.
@@ -17,3 +19,11 @@ struct ChannelOffset {
 // the five track channels, or all nine.
 std::span<const ChannelOffset> GetChannelOffsets(RecordLayout layout);
 std::size_t GetControlOffset(RecordLayout layout);
+
+} // namespace HDF
+
+// Named without the namespace by their callers throughout the code base.
+using HDF::ChannelOffset;
+using HDF::GetChannelOffsets;
+using HDF::GetControlOffset;
+using HDF::RecordLayout;

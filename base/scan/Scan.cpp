@@ -1,7 +1,7 @@
 #include "base/scan/Scan.h"
 
+#include "base/em/scan/EMScan7Trk.h"
 #include "base/scan/ApplicationSWVersion.h"
-#include "base/scan/EMScan7Trk.h"
 #include "base/scan/FileExceptions.h"
 #include "base/scan/ScanReaders.h"
 #include "base/scan/ScanVersions.h"

@@ -25,6 +25,9 @@ constexpr std::uint64_t SamplesPerBScan = std::uint64_t{64} << 20;
 constexpr std::uint64_t ExtraSensorRecords = 1024;
 // A JSON document of a scan file (metadata, settings, markers, calibration).
 constexpr std::uint64_t TextBytes = std::uint64_t{16} << 20;
+// A global heap collection of variable-length texts: HDF5 makes one no larger
+// than its largest text needs, at least 4 KiB.
+constexpr std::uint64_t HeapCollectionBytes = 2 * TextBytes;
 // A blob: the audio comment or an embedded raw scanner file.
 constexpr std::uint64_t BlobBytes = std::uint64_t{512} << 20;
 // Everything the sweeps of one scan hold in memory: a few times the largest

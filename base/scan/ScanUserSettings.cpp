@@ -1,5 +1,7 @@
 #include "base/scan/ScanUserSettings.h"
 
+namespace HDF {
+
 void RegisterLabelVisibilityEnums() {
     static bool done = false;
     if (done)
@@ -26,3 +28,5 @@ ScanUserSettings::ScanUserSettings()
       drillholeLabel3D(Registered(Label3DVisibility::off)),
       annotationLabel2D(Registered(Label2DVisibility::bottom_right)),
       annotationLabel3D(Registered(Label3DVisibility::off)) {}
+
+} // namespace HDF

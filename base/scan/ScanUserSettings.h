@@ -10,6 +10,8 @@
 
 #include <string>
 
+namespace HDF {
+
 // The user's work that travels with a scan: the view settings, free
 // information about the scan and the markers, stored as JSON texts in the
 // scan file's "UserSettings" group. Copies are deep.
@@ -51,3 +53,13 @@ struct Snapshot {
 
     bool operator==(const Snapshot&) const = default;
 };
+
+} // namespace HDF
+
+// Named without the namespace by their callers throughout the code base.
+using HDF::Label2DVisibility;
+using HDF::Label3DVisibility;
+using HDF::RegisterLabelVisibilityEnums;
+using HDF::ScanMarkers;
+using HDF::ScanUserSettings;
+using HDF::Snapshot;

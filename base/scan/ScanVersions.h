@@ -7,6 +7,8 @@
 // files store. The two version tables share the type name "Version" but are
 // separate registries.
 
+namespace HDF {
+
 // Format versions of raw scanner files (.zm); the highest is the latest supported.
 enum class ZemfFileVersion : std::int32_t {
     V0_1_0_2 = 1,
@@ -48,8 +50,6 @@ enum class ScanFileVersion : std::int32_t {
     V2_1_0_0 = ScanFileVersionValue(2, 1, 0, 0),
 };
 
-namespace HDF {
-
 // The state of the data of one sweep, stored by name as "HDF::DataState" in
 // the sweep's metadata entry.
 enum class DataState : std::int32_t {
@@ -71,3 +71,9 @@ void RegisterDataStates();
 void RegisterEnums();
 
 } // namespace HDF
+
+// Named without the namespace by their callers throughout the code base.
+using HDF::FpgaVersion;
+using HDF::ScanFileVersion;
+using HDF::ScanFileVersionValue;
+using HDF::ZemfFileVersion;

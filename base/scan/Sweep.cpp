@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstring>
 
+namespace HDF {
+
 namespace {
 static_assert(std::endian::native == std::endian::little, "raw records hold little-endian samples");
 
@@ -96,3 +98,5 @@ void Sweep::AlignChannels() {
     for (const auto& step : AlignSteps)
         PadChannel(step.key, step.count, step.atEndWhenForward != reversed);
 }
+
+} // namespace HDF

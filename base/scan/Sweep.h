@@ -12,6 +12,8 @@
 #include <span>
 #include <vector>
 
+namespace HDF {
+
 // One straight pass of the radar over the surface: the B-scan of every radar
 // channel, the control channel and one sensor record per A-scan. A value type;
 // copies are deep.
@@ -55,3 +57,8 @@ public:
     // grows by 14 A-scans. Running it twice shifts twice.
     void AlignChannels();
 };
+
+} // namespace HDF
+
+// Named without the namespace by their callers throughout the code base.
+using HDF::Sweep;

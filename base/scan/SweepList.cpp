@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace HDF {
+
 namespace {
 constexpr int KeyTX1RX1 = 8;
 constexpr int KeyTX3RX3 = 0;
@@ -83,3 +85,5 @@ void SweepList::AlignChannels() {
     for (auto& sweep : sweeps_)
         sweep.AlignChannels();
 }
+
+} // namespace HDF

@@ -7,6 +7,8 @@
 #include <deque>
 #include <utility>
 
+namespace HDF {
+
 // The sweeps of one axis, first sweep first. Sweeps are numbered from 1 in
 // labels and in the scan file, from 0 here.
 class SweepList {
@@ -52,3 +54,8 @@ private:
 
     Container sweeps_;
 };
+
+} // namespace HDF
+
+// Named without the namespace by their callers throughout the code base.
+using HDF::SweepList;

@@ -14,6 +14,8 @@ User::Settings::EnumRegistration::EnumRegistration() {
     Enum<ViewMode>::Register(ViewMode::view3D, "3D");
 }
 
+namespace HDF {
+
 Json::Value WriteModulesJson(const User::Settings& settings) { return JsonOutputArchive().Write(settings); }
 
 void ReadModulesJson(const Json::Value& modules, User::Settings& settings, bool required) {
@@ -29,3 +31,5 @@ void NormalizeModulesSettings(User::Settings& settings) {
     if (proc.contrast < 0.05f || proc.contrast > 1.05f)
         proc.contrast = 0.6f;
 }
+
+} // namespace HDF

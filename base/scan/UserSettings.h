@@ -6,8 +6,13 @@
 
 #include <json/value.h>
 
+namespace HDF {
 // The 2D/3D view state; the visualization panel keeps its own in the same table.
 enum class ViewMode { disabled = 0, view2D = 1, view3D = 2 };
+} // namespace HDF
+
+// Named without the namespace by its callers throughout the code base.
+using HDF::ViewMode;
 
 namespace User {
 
@@ -38,6 +43,8 @@ struct Settings {
 
 } // namespace User
 
+namespace HDF {
+
 // The "Modules" object: every member, always.
 Json::Value WriteModulesJson(const User::Settings& settings);
 
@@ -51,3 +58,10 @@ void ReadModulesJson(const Json::Value& modules, User::Settings& settings, bool 
 // or data becomes "standard", a contrast outside [0.05, 1.05] (the floats
 // nearest to those bounds) becomes 0.6.
 void NormalizeModulesSettings(User::Settings& settings);
+
+} // namespace HDF
+
+// Named without the namespace by their callers throughout the code base.
+using HDF::NormalizeModulesSettings;
+using HDF::ReadModulesJson;
+using HDF::WriteModulesJson;

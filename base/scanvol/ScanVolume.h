@@ -4,13 +4,13 @@
 
 #include <array>
 
-class SweepList;
 class vtkImageData;
 class vtkIntArray;
 
 namespace HDF {
 
 class Scan;
+class SweepList;
 
 // Voxel spacing in mm: depth per sample, distance between A-scans, distance
 // between tracks.

@@ -112,6 +112,127 @@ void StoreAndVerify(const ZemfChecksums& checksums, std::uint32_t& inFile, std::
         throw;
     }
 }
+
+// What the metadata steps leave for the sweep steps: the file version, the
+// data description and where the payload begins.
+struct ZemfLayout {
+    Enum<ZemfFileVersion> version;
+    std::string versionText;
+    Json::Value description;
+    std::int64_t payloadBase = 0;
+    bool debug = false;
+};
+
+// Header, sensor information, metadata, user settings, checksummed forms,
+// previews and production data: everything but the sweeps.
+ZemfLayout ReadZemfMetaData(Scan& scan, ZemfInput& input, bool headerOnly) {
+    ZemfFileHeader::Read(input);
+    ZemfFormType::Read(input, "SENS");
+    const ZemfSensorInfo sensor = ZemfChunk::ReadSensorInfo(input);
+    if (!sensor.source.starts_with(SourcePrefix))
+        throw InvalidScannerFileException("Scanner file not recorded by a " + SourcePrefix + " device");
+    ZemfLayout layout;
+    layout.version = Enum<ZemfFileVersion>::FromString(sensor.version);
+    layout.versionText = sensor.version;
+    if (!layout.version.IsValid())
+        throw InvalidScannerFileVersionException(
+            sensor.version, "Unsupported scanner file (.zm) version: " + sensor.version +
+                                "\nLatest supported version is: " + Enum<ZemfFileVersion>::Last().ToString() +
+                                "\n");
+    layout.debug = OptionMap::IsDebug();
+    if (layout.debug)
+        Log::Stream(Log::debug, ReaderTag)
+            << "******************** zm Scan (ZEMF v." << sensor.version << ") ********************";
+
+    const ZemfJsonForm meta = ZemfChunk::ReadJsonForm("META", input);
+    meta.checksums.Verify();
+    Json::Value root = ParseJsonText(meta.json);
+    scan.MetaData = root["Measuring"]["MetaData"];
+    if (layout.debug)
+        LogMetaDataSummary(scan.MetaData);
+    if (layout.version.Value() == ZemfFileVersion::V0_2_0_0 && root["Measuring"]["RawData"].isObject())
+        scan.MetaData["RawData"] = root["Measuring"]["RawData"];
+    scan.AssemblyList = root["Hardware"]["AssemblyList"];
+    Json::Value& settings = root["UserSettings"];
+    scan.userSettings.application = settings["Application"];
+    scan.userSettings.information = settings["Information"];
+    Json::Value& markers = settings["Markers"];
+    scan.userSettings.markers.annotations.FromJson(markers["Annotations"]);
+    scan.userSettings.markers.distances.FromJson(markers["Distances"]);
+    scan.userSettings.markers.drillholes.FromJson(markers["Drillholes"]);
+    scan.userSettings.markers.depthCalibration = markers["DepthCalibration"];
+
+    Json::Value& rawAttributes = scan.MetaData["RawData"]["Attributes"];
+    scan.sampleTime = rawAttributes["SampleTimeActual"].asFloat();
+    scan.sampleDistance = rawAttributes["SampleDistance"].asFloat();
+    scan.trackDistance = rawAttributes["TrackDistance"].asFloat();
+    scan.permittivity = scan.userSettings.application["Processing"]["Permittivity"].asFloat();
+
+    scan.descriptionChecksumInFile = scan.descriptionChecksumCalculated = 0;
+    scan.dataChecksumInFile = scan.dataChecksumCalculated = 0;
+    const ZemfJsonForm description = ZemfChunk::ReadJsonForm("IDSC", input);
+    StoreAndVerify(description.checksums, scan.descriptionChecksumInFile, scan.descriptionChecksumCalculated);
+    const ZemfDataForm data = ZemfChunk::ReadDataForm(input, headerOnly);
+    StoreAndVerify(data.checksums, scan.dataChecksumInFile, scan.dataChecksumCalculated);
+    layout.payloadBase = static_cast<std::int64_t>(data.payloadBase);
+
+    layout.description = ParseJsonText(description.json);
+    const Json::Value& parts = layout.description;
+    const std::int64_t base = layout.payloadBase;
+    ReadPreviewFromStream(scan, input, At(base, parts["Image32X32Start"]), Integer(parts["Image32X32Size"]),
+                          32);
+    ReadPreviewFromStream(scan, input, At(base, parts["Image96X96Start"]), Integer(parts["Image96X96Size"]),
+                          96);
+    ReadProductionData(scan, input, At(base, parts["SPIProductionDataDumpStart"]),
+                       Integer(parts["SPIProductionDataDumpSize"]));
+
+    const std::string kindText = layout.version.Value() == ZemfFileVersion::V0_1_0_2
+                                     ? parts["Filetype"].asString()
+                                     : scan.MetaData["Attributes"]["MeasuringSubType"].asString();
+    scan.scanKind = ScanKindFromSubType(kindText);
+    return layout;
+}
+
+// The sweeps the data description lists for the scan's kind.
+void ReadZemfSweeps(Scan& scan, const ZemfLayout& layout, ZemfInput& input, bool limitAScans) {
+    const Json::Value& parts = layout.description;
+    const std::int64_t base = layout.payloadBase;
+    if (scan.scanKind == QuickScan) {
+        const ZemfRecordFormat& format = ZemfRecordFormat::Select(layout.version.Value(), scan.scanKind);
+        ReadZemfSweep(scan, format, input, At(base, parts["QuickScanRecordingStart"]),
+                      Integer(parts["QuickScanRecordingLength"]), scan.xSweeps, false,
+                      limitAScans ? QuickScanRecordCap : NoRecordCap, Sweep::X, 0);
+        return;
+    }
+    if (!IsImageScan(scan.scanKind))
+        throw InvalidScannerFileException("Unknown scan type");
+    const ZemfRecordFormat& format = ZemfRecordFormat::Select(layout.version.Value(), scan.scanKind);
+    const Json::Value& startsX = parts["ImageScanStartsX"];
+    const Json::Value& lengthsX = parts["ImageScanLengthsX"];
+    const Json::Value& startsY = parts["ImageScanStartsY"];
+    const Json::Value& lengthsY = parts["ImageScanLengthsY"];
+    if (!startsX.isArray() || !lengthsX.isArray() || !startsY.isArray() || !lengthsY.isArray())
+        throw InvalidScannerFileException("Unknown data description in JSON");
+    const bool small = scan.scanKind == ImageScan4x4;
+    const std::size_t grid = small ? 4 : 8;
+    const std::size_t cap = !limitAScans ? NoRecordCap
+                            : small      ? ImageScan4x4RecordCap
+                                         : ImageScan8x8RecordCap;
+    const std::size_t countX = std::min<std::size_t>(grid, startsX.size());
+    const std::size_t countY = std::min<std::size_t>(grid, startsY.size());
+    if (layout.debug)
+        CheckImageStructure(static_cast<std::uint64_t>(base), format.size,
+                            {{Sweep::X, {startsX, lengthsX, parts["ImageScanNumSamplesX"], countX}},
+                             {Sweep::Y, {startsY, lengthsY, parts["ImageScanNumSamplesY"], countY}}});
+    const auto readAxis = [&](int axis, const Json::Value& starts, const Json::Value& lengths,
+                              std::size_t count) {
+        for (Json::ArrayIndex i = 0; i < count; ++i)
+            ReadZemfSweep(scan, format, input, At(base, starts[i]), Integer(lengths[i]), scan.GetSweeps(axis),
+                          true, cap, axis, i);
+    };
+    readAxis(Sweep::X, startsX, lengthsX, countX);
+    readAxis(Sweep::Y, startsY, lengthsY, countY);
+}
 } // namespace
 
 // A member of the unsummed metadata form may hold a value of another kind
@@ -127,114 +248,18 @@ void Scan::ReadZemf(bool limitAScans, bool headerOnly) try {
     stream.open(std::filesystem::u8path(filePath), std::ios::binary);
     ZemfInput input(stream, std::filesystem::file_size(std::filesystem::u8path(filePath)));
 
-    ZemfFileHeader::Read(input);
-    ZemfFormType::Read(input, "SENS");
-    const ZemfSensorInfo sensor = ZemfChunk::ReadSensorInfo(input);
-    if (!sensor.source.starts_with(SourcePrefix))
-        throw InvalidScannerFileException("Scanner file not recorded by a " + SourcePrefix + " device");
-    const auto version = Enum<ZemfFileVersion>::FromString(sensor.version);
-    if (!version.IsValid())
-        throw InvalidScannerFileVersionException(
-            sensor.version, "Unsupported scanner file (.zm) version: " + sensor.version +
-                                "\nLatest supported version is: " + Enum<ZemfFileVersion>::Last().ToString() +
-                                "\n");
-    const bool debug = OptionMap::IsDebug();
-    if (debug)
-        Log::Stream(Log::debug, ReaderTag)
-            << "******************** zm Scan (ZEMF v." << sensor.version << ") ********************";
+    const ZemfLayout layout = ReadZemfMetaData(*this, input, headerOnly);
+    if (!headerOnly)
+        ReadZemfSweeps(*this, layout, input, limitAScans);
 
-    const ZemfJsonForm meta = ZemfChunk::ReadJsonForm("META", input);
-    meta.checksums.Verify();
-    Json::Value root = ParseJsonText(meta.json);
-    MetaData = root["Measuring"]["MetaData"];
-    if (debug)
-        LogMetaDataSummary(MetaData);
-    if (version.Value() == ZemfFileVersion::V0_2_0_0 && root["Measuring"]["RawData"].isObject())
-        MetaData["RawData"] = root["Measuring"]["RawData"];
-    AssemblyList = root["Hardware"]["AssemblyList"];
-    Json::Value& settings = root["UserSettings"];
-    userSettings.application = settings["Application"];
-    userSettings.information = settings["Information"];
-    Json::Value& markers = settings["Markers"];
-    userSettings.markers.annotations.FromJson(markers["Annotations"]);
-    userSettings.markers.distances.FromJson(markers["Distances"]);
-    userSettings.markers.drillholes.FromJson(markers["Drillholes"]);
-    userSettings.markers.depthCalibration = markers["DepthCalibration"];
-
-    Json::Value& rawAttributes = MetaData["RawData"]["Attributes"];
-    sampleTime = rawAttributes["SampleTimeActual"].asFloat();
-    sampleDistance = rawAttributes["SampleDistance"].asFloat();
-    trackDistance = rawAttributes["TrackDistance"].asFloat();
-    permittivity = userSettings.application["Processing"]["Permittivity"].asFloat();
-
-    descriptionChecksumInFile = descriptionChecksumCalculated = 0;
-    dataChecksumInFile = dataChecksumCalculated = 0;
-    const ZemfJsonForm description = ZemfChunk::ReadJsonForm("IDSC", input);
-    StoreAndVerify(description.checksums, descriptionChecksumInFile, descriptionChecksumCalculated);
-    const ZemfDataForm data = ZemfChunk::ReadDataForm(input, headerOnly);
-    StoreAndVerify(data.checksums, dataChecksumInFile, dataChecksumCalculated);
-    const std::int64_t base = static_cast<std::int64_t>(data.payloadBase);
-
-    const Json::Value layout = ParseJsonText(description.json);
-    ReadPreviewFromStream(*this, input, At(base, layout["Image32X32Start"]),
-                          Integer(layout["Image32X32Size"]), 32);
-    ReadPreviewFromStream(*this, input, At(base, layout["Image96X96Start"]),
-                          Integer(layout["Image96X96Size"]), 96);
-    ReadProductionData(*this, input, At(base, layout["SPIProductionDataDumpStart"]),
-                       Integer(layout["SPIProductionDataDumpSize"]));
-
-    const std::string kindText = version.Value() == ZemfFileVersion::V0_1_0_2
-                                     ? layout["Filetype"].asString()
-                                     : MetaData["Attributes"]["MeasuringSubType"].asString();
-    scanKind = ScanKindFromSubType(kindText);
-
-    if (!headerOnly) {
-        if (scanKind == QuickScan) {
-            const ZemfRecordFormat& format = ZemfRecordFormat::Select(version.Value(), scanKind);
-            ReadZemfSweep(*this, format, input, At(base, layout["QuickScanRecordingStart"]),
-                          Integer(layout["QuickScanRecordingLength"]), xSweeps, false,
-                          limitAScans ? QuickScanRecordCap : NoRecordCap, Sweep::X, 0);
-        } else if (IsImageScan(scanKind)) {
-            const ZemfRecordFormat& format = ZemfRecordFormat::Select(version.Value(), scanKind);
-            const Json::Value& startsX = layout["ImageScanStartsX"];
-            const Json::Value& lengthsX = layout["ImageScanLengthsX"];
-            const Json::Value& startsY = layout["ImageScanStartsY"];
-            const Json::Value& lengthsY = layout["ImageScanLengthsY"];
-            if (!startsX.isArray() || !lengthsX.isArray() || !startsY.isArray() || !lengthsY.isArray())
-                throw InvalidScannerFileException("Unknown data description in JSON");
-            const bool small = scanKind == ImageScan4x4;
-            const std::size_t grid = small ? 4 : 8;
-            const std::size_t cap = !limitAScans ? NoRecordCap
-                                    : small      ? ImageScan4x4RecordCap
-                                                 : ImageScan8x8RecordCap;
-            const std::size_t countX = std::min<std::size_t>(grid, startsX.size());
-            const std::size_t countY = std::min<std::size_t>(grid, startsY.size());
-            if (debug)
-                CheckImageStructure(
-                    data.payloadBase, format.size,
-                    {{Sweep::X, {startsX, lengthsX, layout["ImageScanNumSamplesX"], countX}},
-                     {Sweep::Y, {startsY, lengthsY, layout["ImageScanNumSamplesY"], countY}}});
-            const auto readAxis = [&](int axis, const Json::Value& starts, const Json::Value& lengths,
-                                      std::size_t count) {
-                for (Json::ArrayIndex i = 0; i < count; ++i)
-                    ReadZemfSweep(*this, format, input, At(base, starts[i]), Integer(lengths[i]),
-                                  GetSweeps(axis), true, cap, axis, i);
-            };
-            readAxis(Sweep::X, startsX, lengthsX, countX);
-            readAxis(Sweep::Y, startsY, lengthsY, countY);
-        } else {
-            throw InvalidScannerFileException("Unknown scan type");
-        }
-    }
-
-    if (version.Value() == ZemfFileVersion::V0_1_0_2) {
+    if (layout.version.Value() == ZemfFileVersion::V0_1_0_2) {
         SetDefaultMetaData(*this);
     } else {
         UpdateSweepMetaData();
         MigrateUserSettings();
     }
     ReadEMSensorSettings(userSettings.application, emViewSettings);
-    MetaData["MeasurementSource"]["Attributes"]["VersionNumbers"]["ZM_FileVersion"] = sensor.version;
+    MetaData["MeasurementSource"]["Attributes"]["VersionNumbers"]["ZM_FileVersion"] = layout.versionText;
 
     xSweeps.CheckConsistency();
     ySweeps.CheckConsistency();

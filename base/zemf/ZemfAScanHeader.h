@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace HDF {
+
 // The head of a record as the reader holds it; the four byte fields are 255
 // where the record has none.
 struct ZemfAScanHeader {
@@ -14,3 +16,8 @@ struct ZemfAScanHeader {
 
     std::string ToString() const;
 };
+
+} // namespace HDF
+
+// Named without the namespace by their callers throughout the code base.
+using HDF::ZemfAScanHeader;

@@ -2,6 +2,8 @@
 
 #include "base/scan/FileExceptions.h"
 
+namespace HDF {
+
 std::uint32_t Cs32(std::span<const std::byte> bytes, std::uint32_t sum) {
     for (const std::byte b : bytes)
         sum += static_cast<std::uint8_t>(b);
@@ -12,3 +14,5 @@ void ZemfChecksums::Verify() const {
     if (summed && inFile != calculated)
         throw InconsistentDataException("Invalid checksum in scanner file");
 }
+
+} // namespace HDF

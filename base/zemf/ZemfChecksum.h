@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <span>
 
+namespace HDF {
+
 // CS32: the bytes summed as unsigned 8-bit numbers into an unsigned 32-bit
 // number that wraps. Continues from sum, so a long run can be summed in blocks.
 std::uint32_t Cs32(std::span<const std::byte> bytes, std::uint32_t sum = 0);
@@ -19,3 +21,9 @@ struct ZemfChecksums {
     // bytes were summed and the values differ.
     void Verify() const;
 };
+
+} // namespace HDF
+
+// Named without the namespace by their callers throughout the code base.
+using HDF::Cs32;
+using HDF::ZemfChecksums;

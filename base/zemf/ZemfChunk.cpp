@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace HDF {
+
 namespace {
 // The payload is summed through a buffer of this size, whatever its length.
 constexpr std::size_t ChecksumBlockBytes = 1 << 20;
@@ -89,3 +91,5 @@ ZemfDataForm ZemfChunk::ReadDataForm(ZemfInput& input, bool headerOnly) {
     input.Seek(form.End());
     return result;
 }
+
+} // namespace HDF

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace HDF {
+
 struct ZemfSensorInfo {
     std::string source;
     std::string version;
@@ -45,3 +47,11 @@ struct ZemfChunk {
     // The payload is summed in blocks, never held whole; headerOnly skips it.
     static ZemfDataForm ReadDataForm(ZemfInput& input, bool headerOnly);
 };
+
+} // namespace HDF
+
+// Named without the namespace by their callers throughout the code base.
+using HDF::ZemfChunk;
+using HDF::ZemfDataForm;
+using HDF::ZemfJsonForm;
+using HDF::ZemfSensorInfo;

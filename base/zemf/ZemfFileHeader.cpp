@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+namespace HDF {
+
 namespace {
 constexpr std::uint32_t ShortestLengthField = 24;
 }
@@ -18,3 +20,5 @@ ZemfFileHeader ZemfFileHeader::Read(ZemfInput& input) {
         throw InvalidScannerFileException("File is not a ZEMF");
     return {input.Position()};
 }
+
+} // namespace HDF

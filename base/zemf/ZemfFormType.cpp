@@ -2,6 +2,8 @@
 
 #include "base/scan/FileExceptions.h"
 
+namespace HDF {
+
 ZemfFormType ZemfFormType::Read(ZemfInput& input, std::string_view expected) {
     char type[4];
     input.Read(std::as_writable_bytes(std::span(type)));
@@ -10,3 +12,5 @@ ZemfFormType ZemfFormType::Read(ZemfInput& input, std::string_view expected) {
                                           std::to_string(input.Position() - sizeof type));
     return {input.Position()};
 }
+
+} // namespace HDF

@@ -5,6 +5,8 @@
 
 #include <bit>
 
+namespace HDF {
+
 static_assert(std::endian::native == std::endian::little, "raw files hold little-endian numbers");
 
 ZemfInput::ZemfInput(std::istream& stream, std::uint64_t size) : stream_(stream), size_(size) {
@@ -51,3 +53,5 @@ std::string ZemfInput::ReadText() {
     position_ += text.size() + 1;
     return text;
 }
+
+} // namespace HDF

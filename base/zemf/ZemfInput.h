@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+namespace HDF {
+
 // Bounded reading of a raw scanner file. Every read is checked against the
 // file's size before it happens, so a size or offset taken from the file can
 // never make the reader allocate or wait for bytes the file does not have. A
@@ -46,3 +48,8 @@ private:
     std::uint64_t size_;
     std::uint64_t position_ = 0;
 };
+
+} // namespace HDF
+
+// Named without the namespace by their callers throughout the code base.
+using HDF::ZemfInput;

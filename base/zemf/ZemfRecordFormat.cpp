@@ -1,5 +1,7 @@
 #include "base/zemf/ZemfRecordFormat.h"
 
+namespace HDF {
+
 namespace {
 constexpr ZemfRecordFormat Formats[] = {
     {RecordLayout::Bytes2464, 2464, false, 6, 100},  {RecordLayout::Bytes2468, 2468, true, 6, 200},
@@ -23,3 +25,5 @@ const ZemfRecordFormat& ZemfRecordFormat::Select(ZemfFileVersion version, HDF::S
         return Of(quick ? RecordLayout::Bytes4096 : RecordLayout::Bytes4100);
     }
 }
+
+} // namespace HDF

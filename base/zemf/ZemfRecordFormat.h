@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace HDF {
+
 // What the raw reader needs of an A-scan record beyond where its channel runs
 // lie (RecordLayout): its size, whether its head carries the track, axis,
 // direction and orientation bytes, and the diagnostic figures it reports.
@@ -21,3 +23,8 @@ struct ZemfRecordFormat {
     static const ZemfRecordFormat& Select(ZemfFileVersion version, HDF::ScanKind kind);
     static const ZemfRecordFormat& Of(RecordLayout layout);
 };
+
+} // namespace HDF
+
+// Named without the namespace by their callers throughout the code base.
+using HDF::ZemfRecordFormat;

@@ -11,11 +11,9 @@
 #include <string>
 
 namespace HDF {
-class Scan;
-}
-class SweepList;
 
-namespace HDF {
+class Scan;
+class SweepList;
 
 constexpr std::size_t NoRecordCap = std::numeric_limits<std::size_t>::max();
 

@@ -2,6 +2,7 @@
 
 #include "base/scan/ScanFileLimits.h"
 #include "base/zscan/H5Log.h"
+#include "base/zscan/HeapText.h"
 #include "base/zscan/StagedReplace.h"
 #include "common/JsonText.h"
 
@@ -23,17 +24,19 @@ H5::StrType Utf8Type(std::size_t bytes) {
 
 const char* StoredBytes(const std::string& text) { return text.empty() ? "" : text.data(); }
 
-// Reads a string object of `elements` elements through `read`, which takes
-// the memory type and either a std::string (variable-length) or a buffer.
+// Reads the string object `object` of `elements` elements through `read`,
+// which takes the memory type and either a std::string (variable-length) or a
+// buffer.
 template <typename ReadFunction>
-std::string ReadText(const H5::DataType& fileType, std::uint64_t elements, const std::string& what,
-                     ReadFunction read) {
+std::string ReadText(hid_t object, const H5::DataType& fileType, std::uint64_t elements,
+                     const std::string& what, ReadFunction read) {
     if (fileType.getClass() != H5T_STRING)
         throw H5::DataTypeIException("ReadText", what + " is not a string");
     const H5::StrType type(fileType.getId());
     if (type.isVariableStr()) {
         if (elements != 1)
             throw H5::DataTypeIException("ReadText", what + " is not a single string");
+        CheckHeapText(object, what, [&](const H5::DataType& stored, void* buffer) { read(stored, buffer); });
         std::string text;
         read(type, text);
         return text;
@@ -57,8 +60,8 @@ void WriteStringAttribute(H5::H5Object& object, const std::string& name, const s
 std::string ReadStringAttribute(const H5::H5Object& object, const std::string& name) {
     const H5::Attribute attribute = object.openAttribute(name);
     const std::uint64_t elements = attribute.getSpace().getSimpleExtentNpoints();
-    return ReadText(attribute.getDataType(), elements, "attribute \"" + name + "\"",
-                    [&](const H5::StrType& type, auto&& target) { attribute.read(type, target); });
+    return ReadText(attribute.getId(), attribute.getDataType(), elements, "attribute \"" + name + "\"",
+                    [&](const H5::DataType& type, auto&& target) { attribute.read(type, target); });
 }
 
 void WriteStringDataSet(H5::Group& group, const std::string& name, const std::string& text) {
@@ -70,8 +73,8 @@ void WriteStringDataSet(H5::Group& group, const std::string& name, const std::st
 std::string ReadStringDataSet(const H5::Group& group, const std::string& path) {
     const H5::DataSet dataset = group.openDataSet(path);
     const std::uint64_t elements = dataset.getSpace().getSimpleExtentNpoints();
-    return ReadText(dataset.getDataType(), elements, "dataset \"" + path + "\"",
-                    [&](const H5::StrType& type, auto&& target) { dataset.read(target, type); });
+    return ReadText(dataset.getId(), dataset.getDataType(), elements, "dataset \"" + path + "\"",
+                    [&](const H5::DataType& type, auto&& target) { dataset.read(target, type); });
 }
 
 std::string TryReadStringDataSet(const H5::Group& group, const std::string& path) {

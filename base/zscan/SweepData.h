@@ -9,9 +9,11 @@
 namespace H5 {
 class Group;
 }
+namespace HDF {
 class BScan;
 class Sweep;
 class SweepList;
+} // namespace HDF
 
 // The sweeps of a scan file: one group per axis ("X", "Y"), in it one group per
 // sweep numbered from 1, in it one B-scan dataset per channel plus the control

@@ -4,8 +4,12 @@
 
 #include <array>
 
+namespace HDF {
 class AnnotationItem;
 class DrillHole;
+} // namespace HDF
+using HDF::AnnotationItem;
+using HDF::DrillHole;
 class wxKeyEvent;
 class wxSpinCtrlDbl;
 class wxStaticText;

@@ -6,9 +6,9 @@
 #include <filesystem>
 
 // Small damaged files of make_damaged_zscan.py, each declaring what would take
-// gigabytes or a record layout that HDF5 would convert without checking: every
-// one is refused with a reason that names the dataset, before the memory is
-// taken.
+// gigabytes, a record layout that HDF5 would convert without checking or a
+// heap that HDF5 would walk forever: every one is refused with a reason that
+// names the dataset or attribute, before the memory or the time is taken.
 namespace {
 
 std::filesystem::path DamagedFile(const std::string& name) {
@@ -38,6 +38,8 @@ TEST(DamagedScanFile, IsRefusedWithItsReason) {
          "Records of dataset " + sweep + "SensorEM\" are not 84-byte records of the scan file layout"},
         {"properties_member_outside",
          "Records of dataset " + sweep + "Properties\" are not 36-byte records of the scan file layout"},
+        {"heap_free_space_zero", "attribute \"Version\" refers to a damaged global heap"},
+        {"heap_text_huge", "attribute \"Version\" declares a text of 2147483648 bytes, more than 16777216"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

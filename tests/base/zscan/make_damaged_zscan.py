@@ -94,6 +94,37 @@ def patch_integer_size(path, dataset, size):
         f.write(data[:at] + patched + data[at + len(message):])
 
 
+def patch_heap(path, change):
+    """Damages the stored text of the root's variable-length attribute
+    "Version": change(data, reference, collection) patches the file's bytes,
+    given where the text's stored reference (length, collection address from
+    the user block's end, object index) and its global heap collection lie."""
+    with h5py.File(path, "r") as f:
+        text = f.attrs["Version"]
+    with open(path, "rb") as f:
+        data = bytearray(f.read())
+    collection = data.find(b"GCOL\x01")
+    reference = data.find(struct.pack("<IQI", len(text.encode()), collection - 512, 1))
+    if collection < 0 or reference < 0:
+        sys.exit("no heap reference of %r in %s" % (text, path))
+    change(data, reference, collection)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def free_space_of_size_zero(data, reference, collection):
+    """The collection's free space (object index 0) gets size 0: HDF5 1.10
+    then steps on the spot while it walks the collection."""
+    at = collection + 16
+    while struct.unpack_from("<H", data, at)[0] != 0:
+        at += 16 + (struct.unpack_from("<Q", data, at + 8)[0] + 7) // 8 * 8
+    struct.pack_into("<Q", data, at + 8, 0)
+
+
+def text_of_two_gigabytes(data, reference, collection):
+    struct.pack_into("<I", data, reference, 2 ** 31)
+
+
 os.makedirs(OUT, exist_ok=True)
 redeclare(copy("latest_quick.zscan", "bscan_square"), SWEEP + "/TX1RX1", (16384, 16384), "<i2", (256, 256))
 redeclare(copy("latest_quick.zscan", "bscan_tall"), SWEEP + "/TX1RX1", (2 ** 27, 2), "<i2", (4096, 2))
@@ -111,3 +142,5 @@ patch_member_offset(copy("latest_quick.zscan", "em_member_outside"), "T_Z3X4", 8
 patch_member_offset(copy("v1.0.0.0.zscan", "properties_member_outside"), "Duration", 32, 1073741840)
 patch_chunk(copy("latest_quick.zscan", "bscan_chunk_wider"), 16, 13, 262157)
 patch_integer_size(copy("latest_quick.zscan", "bscan_huge_integers"), SWEEP + "/TX1RX1", 16777232)
+patch_heap(copy("variable_length_strings.zscan", "heap_free_space_zero"), free_space_of_size_zero)
+patch_heap(copy("variable_length_strings.zscan", "heap_text_huge"), text_of_two_gigabytes)
