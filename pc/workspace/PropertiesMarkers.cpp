@@ -99,15 +99,6 @@ long FirstSelected(const wxListCtrl& list) {
     return list.GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
 }
 
-// Selects, focuses and gives the keyboard focus to a row the list has.
-void SelectRow(wxListCtrl& list, long row) {
-    if (row < 0 || row >= list.GetItemCount())
-        return;
-    constexpr long State = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
-    list.SetItemState(row, State, State);
-    list.SetFocus();
-}
-
 // The display quantities of the columns, made afresh for every refresh.
 struct ColumnUnits {
     UnitsSelector::Unit millimetre = UnitsSelector::Unit::Millimeter(0);
@@ -241,6 +232,19 @@ void PropertiesMarkers::CreateControls() {
     Init();
 }
 
+// The toolkit reports a selection made here as if the user had made it; the
+// page follows the cursor then and must not move it.
+void PropertiesMarkers::SelectRow(long row) {
+    if (row < 0 || row >= list_->GetItemCount())
+        return;
+    constexpr long State = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
+    const bool following = following_;
+    following_ = true;
+    list_->SetItemState(row, State, State);
+    following_ = following;
+    list_->SetFocus();
+}
+
 wxString PropertiesMarkers::GetMarkerLabel(int index) const {
     return wxString::Format("%s #%d", kind_.name, index + 1);
 }
@@ -287,9 +291,9 @@ void PropertiesMarkers::UpdateList() {
     }
     const int atCursor = (model->*kind_.findAtCursor)();
     if (atCursor < count)
-        SelectRow(*list_, atCursor);
+        SelectRow(atCursor);
     else if (remembered >= 0)
-        SelectRow(*list_, remembered);
+        SelectRow(remembered);
     list_->Thaw();
 }
 
@@ -304,7 +308,7 @@ void PropertiesMarkers::OnModelChanged(int changeType) {
             return;
         constexpr long State = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
         list_->SetItemState(selected, 0, State);
-        SelectRow(*list_, atCursor);
+        SelectRow(atCursor);
     } else if (changeType == kind_.changeType) {
         UpdateList();
     } else if (changeType == ModelBase::All) {
@@ -385,7 +389,7 @@ void PropertiesMarkers::OnUpdatePage(wxUpdateUIEvent& event) {
 void PropertiesMarkers::OnListItemSelected(wxListEvent& event) {
     ModelBase* model = Model::GetInstance();
     const std::optional<MarkerRecord> record = kind_.read(*model, static_cast<int>(event.GetIndex()));
-    if (record && record->placed) {
+    if (!following_ && record && record->placed) {
         model->SetCursorX(record->position[0]);
         model->SetCursorY(record->position[1]);
         if (kind_.withZ)

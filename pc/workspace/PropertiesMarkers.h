@@ -37,6 +37,8 @@ protected:
 
 private:
     void CreateControls();
+    // Selects and focuses a row the list has and gives the list the focus.
+    void SelectRow(long row);
 
     void OnAdd(wxCommandEvent& event);
     void OnDelete(wxCommandEvent& event);
@@ -52,6 +54,7 @@ private:
     const MarkerKind& kind_;
     wxToolBar* toolBar_ = nullptr;
     wxListCtrl* list_ = nullptr;
+    bool following_ = false; // the page selects a row after the cursor
 
     wxDECLARE_ABSTRACT_CLASS(PropertiesMarkers);
 };

@@ -318,6 +318,7 @@ TEST_P(PropertiesMarkersTest, ToolsAddDeleteAndDeleteAllAtTheCursor) {
     PlaceCursor(220, 60);
     ClickTool(Kind().add);
     ASSERT_EQ(list_->GetItemCount(), 3);
+    Pump(300);
     Screenshot(std::string("markers_") + Kind().name);
 
     PlaceCursor(160, 60);
@@ -339,12 +340,11 @@ TEST_P(PropertiesMarkersTest, AddIsDisabledAtTwentyPlacedAndNearAMarker) {
     ASSERT_EQ(Placed(), 20);
     PlaceCursor(200, 150);
     EXPECT_FALSE(ToolEnabled(Kind().add));
-    // Freed slots are no placed markers. The row below a deleted one takes
-    // its place and brings the cursor onto its marker, so a second click
-    // deletes the next marker.
+    // Freed slots are no placed markers; the cursor stays where it was.
     PlaceCursor(30, 30);
     ClickTool(Kind().remove);
-    EXPECT_DOUBLE_EQ(model_->GetCursorX(), At(0, 45));
+    EXPECT_DOUBLE_EQ(model_->GetCursorX(), At(0, 30));
+    PlaceCursor(45, 30);
     ClickTool(Kind().remove);
     EXPECT_EQ(Count(), 20);
     EXPECT_EQ(Placed(), 18);
