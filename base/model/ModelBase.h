@@ -237,6 +237,10 @@ public:
     virtual int GetAnnotationCount() const;
     virtual int FindAnnotationAtCursor() const;
     virtual AnnotationItem* GetAnnotation(int index) const;
+    // Rebuild the markers of a kind from the open scan's list after its
+    // records were changed in place; the annotation page hears of it.
+    virtual void UpdateDrillholeMarkers(bool render);
+    virtual void UpdateAnnotationMarkers(bool render);
 
     virtual void SetOverlayEnabled(bool enabled);
     virtual bool IsOverlayEnabled() const;

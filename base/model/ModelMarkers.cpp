@@ -198,6 +198,22 @@ void ModelBase::RemoveAllAnnotations() {
     RebuildAnnotationMarkers(scan_->userSettings, true);
 }
 
+void ModelBase::UpdateDrillholeMarkers(bool render) {
+    if (!scan_)
+        return;
+    RebuildDrillholeMarkers(scan_->userSettings);
+    if (render)
+        RequestRender();
+}
+
+void ModelBase::UpdateAnnotationMarkers(bool render) {
+    if (!scan_)
+        return;
+    RebuildAnnotationMarkers(scan_->userSettings, true);
+    if (render)
+        RequestRender();
+}
+
 void ModelBase::RebuildDrillholeMarkers(const ScanUserSettings& settings) {
     drillholePoints_->Reset();
     for (const DrillHole& hole : settings.markers.drillholes.items) {

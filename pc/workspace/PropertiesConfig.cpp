@@ -33,8 +33,6 @@ bool WithData(const ModelBase& m) { return m.HasScanData(); }
 struct VisibilityBox {
     int id;
     void (ModelBase::*setter)(bool);
-    // Null while the model does not report the state: the box then keeps
-    // what the user last set.
     bool (ModelBase::*getter)() const;
     bool initial;
     Rule enabled;
@@ -62,9 +60,21 @@ const VisibilityRow VisibilityRows[] = {
      {12014, &M::SetOutlineYVisible, &M::IsOutlineYVisible, true, In3DNotQuick}},
     {"Grid", wxID_ANY, Always, {12015, &M::SetGridVisible, &M::IsGridVisible, true, Always}, {}},
     {"Start Point", 12016, In3D, {12017, &M::SetStartPointVisible, &M::IsStartPointVisible, true, In3D}, {}},
-    {"Drill-Hole Markers", 12018, In2D, {12019, &M::SetDrillholeMarkersVisible, nullptr, false, In2D}, {}},
-    {"Annotation Markers", 12020, In2D, {12021, &M::SetAnnotationMarkersVisible, nullptr, false, In2D}, {}},
-    {"QSR Markers", 12022, In2DQuick, {12023, &M::SetQsrMarkersVisible, nullptr, false, In2DQuick}, {}},
+    {"Drill-Hole Markers",
+     12018,
+     In2D,
+     {12019, &M::SetDrillholeMarkersVisible, &M::AreDrillholeMarkersVisible, false, In2D},
+     {}},
+    {"Annotation Markers",
+     12020,
+     In2D,
+     {12021, &M::SetAnnotationMarkersVisible, &M::AreAnnotationMarkersVisible, false, In2D},
+     {}},
+    {"QSR Markers",
+     12022,
+     In2DQuick,
+     {12023, &M::SetQsrMarkersVisible, &M::AreQsrMarkersVisible, false, In2DQuick},
+     {}},
 };
 
 // A colour row: the index of its colour key (and of the Y key, -1 for none).
@@ -218,7 +228,7 @@ void PropertiesConfig::RefreshVisibility() {
     const ModelBase* model = Model::GetInstance();
     for (const VisibilityRow& row : VisibilityRows)
         for (const VisibilityBox* box : {&row.x, &row.y})
-            if (box->id && box->getter)
+            if (box->id)
                 if (auto* check = wxDynamicCast(FindWindow(box->id), wxCheckBox))
                     check->SetValue((model->*box->getter)());
 }

@@ -32,12 +32,13 @@ bool PropertiesFrame::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos
     return true;
 }
 
+wxString PropertiesFrame::FromUtf16(const std::u16string& text) {
+    return wxString(reinterpret_cast<const char*>(text.data()), wxMBConvUTF16(),
+                    text.size() * sizeof(char16_t));
+}
+
 wxString PropertiesFrame::UnitLabel(const UnitsSelector::Quantity& quantity) {
-    const std::u16string name = quantity.GetUnitName();
-    return "[" +
-           wxString(reinterpret_cast<const char*>(name.data()), wxMBConvUTF16(),
-                    name.size() * sizeof(char16_t)) +
-           "]";
+    return "[" + FromUtf16(quantity.GetUnitName()) + "]";
 }
 
 void PropertiesFrame::Init() {

@@ -6,6 +6,7 @@
 #include <wx/scrolwin.h>
 
 #include <memory>
+#include <string>
 
 // The base of every property page of the side bar: a scrolled window that
 // puts itself into its parent's sizer while shown and takes itself out while
@@ -34,6 +35,8 @@ protected:
     void Init();
     // "[unit]" for the quantity's active unit, as the pages' unit labels show it.
     static wxString UnitLabel(const UnitsSelector::Quantity& quantity);
+    // A text of the unit system (units' names, formatted lengths).
+    static wxString FromUtf16(const std::u16string& text);
 
 private:
     class ModelObserver : public ModelBase::IView {

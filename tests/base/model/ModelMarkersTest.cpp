@@ -177,6 +177,32 @@ TEST_F(Markers, DrillholePointsAndLabelsNumberPlacedItemsOnly) {
     model.RemoveView(&view);
 }
 
+TEST_F(Markers, AnUpdateShowsRecordsChangedInPlaceAndRendersOnlyWhenAsked) {
+    Open(ModelTest::ImageScan);
+    AddDrillhole(100, 50);
+    AddAnnotation(100, 50, 20);
+    ModelTest::CountingView view("v", nullptr);
+    model.AddView(&view);
+    model.GetDrillhole(0)->SetPosition(150, 60);
+    model.GetAnnotation(0)->SetPosition(150, 60, 30);
+    for (const bool render : {false, true}) {
+        view.changes.clear();
+        const int renders = model.renders;
+        model.UpdateDrillholeMarkers(render);
+        model.UpdateAnnotationMarkers(render);
+        EXPECT_EQ(view.changes, (std::vector<int>{ModelBase::Drillholes, ModelBase::Annotations}));
+        EXPECT_EQ(model.renders > renders, render);
+    }
+    EXPECT_EQ(Points(model.GetDrillholePoints()), Rounded({{-100, 150, 60}}));
+    EXPECT_FLOAT_EQ(static_cast<float>(model.GetAnnotationPoints()->GetPoint(0)[1]), 150.0f);
+    model.RemoveView(&view);
+
+    ModelTest::CountingModel empty;
+    empty.UpdateDrillholeMarkers(true);
+    empty.UpdateAnnotationMarkers(true);
+    EXPECT_EQ(empty.renders, 0);
+}
+
 TEST_F(Markers, ANewMarkerColourRecoloursThe2DLabelsWithTheMatchingDisc) {
     Open(ModelTest::ImageScan);
     AddDrillhole(100, 50);

@@ -52,6 +52,24 @@ TEST_F(PropertiesConfigTest, ClickingTheGridBoxHidesTheGrid) {
     EXPECT_TRUE(grid->GetValue());
 }
 
+TEST_F(PropertiesConfigTest, MarkerBoxesFollowTheModel) {
+    ModelBase* model = Model::GetInstance();
+    const struct {
+        int id;
+        void (ModelBase::*set)(bool);
+        bool (ModelBase::*get)() const;
+    } boxes[] = {{12019, &ModelBase::SetDrillholeMarkersVisible, &ModelBase::AreDrillholeMarkersVisible},
+                 {12021, &ModelBase::SetAnnotationMarkersVisible, &ModelBase::AreAnnotationMarkersVisible},
+                 {12023, &ModelBase::SetQsrMarkersVisible, &ModelBase::AreQsrMarkersVisible}};
+    for (const auto& box : boxes)
+        for (const bool visible : {true, false, true}) {
+            (model->*box.set)(visible);
+            Pump(20);
+            EXPECT_EQ((model->*box.get)(), visible) << box.id;
+            EXPECT_EQ(Find<wxCheckBox>(box.id)->GetValue(), visible) << box.id;
+        }
+}
+
 TEST_F(PropertiesConfigTest, PickedColourIsStoredThenSet) {
     auto* picker = Find<ColourSwatchButton>(12034);
     ASSERT_NE(picker, nullptr);
