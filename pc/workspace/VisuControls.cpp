@@ -7,6 +7,7 @@
 #include "pc/workspace/PropertiesConfig.h"
 #include "pc/workspace/PropertiesInfo.h"
 #include "pc/workspace/PropertiesParam.h"
+#include "pc/workspace/PropertiesTools.h"
 #include "pc/workspace/PropertiesVisualization.h"
 #include "pc/workspace/VisuButton.h"
 
@@ -88,9 +89,10 @@ void VisuControls::CreateControls() {
     // then a button opens an empty area.
     AddPopup(parameters_, new PropertiesParam(popupArea_, PropertiesParam::ID));
     AddPopup(visualization_, new PropertiesVisualization(popupArea_, PropertiesVisualization::ID));
-    for (VisuButtonPopup* button : {tools_, drillholes_, annotations_})
+    for (VisuButtonPopup* button : {drillholes_, annotations_})
         AddPopup(button, nullptr);
     AddPopup(config_, new PropertiesConfig(popupArea_));
+    AddPopup(tools_, new PropertiesTools(popupArea_));
     if (IsDevMode()) {
         AddPopup(info_, new PropertiesInfo(popupArea_));
     } else {
