@@ -100,14 +100,18 @@ TEST_F(PropertiesToolsTest, GenerateAsksForTheSelectedFormat) {
 }
 
 TEST_F(PropertiesToolsTest, SetFromCurrentViewShowsAndKeepsTheRenderViewsPicture) {
+    WorkspaceTest::MessageAnswers messages(wxID_OK);
     const auto scan = CopyOfScan("preview.zscan");
     WorkspaceTest::OpenScan(scan);
     wxStaticBitmap& preview = Control<wxStaticBitmap>(PropertiesTools::ID_PREVIEW);
     const wxBitmap before = preview.GetBitmap();
-    KdGuiTest::ClickOn(Control<wxButton>(PropertiesTools::ID_SET_PREVIEW));
+    // The button sits below the page's visible part in the test frame.
+    wxCommandEvent click(wxEVT_BUTTON, PropertiesTools::ID_SET_PREVIEW);
+    click.SetEventObject(&Control<wxButton>(PropertiesTools::ID_SET_PREVIEW));
+    Control<wxButton>(PropertiesTools::ID_SET_PREVIEW).ProcessWindowEvent(click);
     Pump(300);
+    ASSERT_TRUE(preview.GetBitmap().IsOk());
     const wxImage shown = preview.GetBitmap().ConvertToImage();
-    ASSERT_TRUE(shown.IsOk());
     ASSERT_EQ(shown.GetSize(), wxSize(96, 96));
     // The centre of the page's preview is the centre of the render view.
     const wxImage grabbed = frame_.Page().GetViewPanel()->GetMixIn()->GrabImage(0).ConvertToImage();
@@ -128,14 +132,21 @@ TEST_F(PropertiesToolsTest, SetFromCurrentViewShowsAndKeepsTheRenderViewsPicture
         " struct.unpack('<ii',found['%dx%d'%(e,e)][18:26])[0]==e for e in (32,48,96)) else 1)\" " +
         scan.string());
 
-    // Another scan shows its own preview.
+    // Another scan shows its own preview, or none when it has no readable one
+    // (the generated scan's stored preview is no image).
     WorkspaceTest::OpenScan(WorkspaceTest::GetFiles().scan);
-    const wxImage other = preview.GetBitmap().ConvertToImage();
     const wxImage stored = Model::GetInstance()->GetPreviewImage(96);
-    ASSERT_TRUE(stored.IsOk());
-    ASSERT_TRUE(other.IsOk());
-    EXPECT_EQ(other.GetRed(48, 48), stored.GetRed(48, 48));
-    EXPECT_EQ(other.GetGreen(48, 48), stored.GetGreen(48, 48));
+    ASSERT_EQ(preview.GetBitmap().IsOk(), stored.IsOk());
+    if (stored.IsOk()) {
+        const wxImage other = preview.GetBitmap().ConvertToImage();
+        EXPECT_EQ(other.GetRed(48, 48), stored.GetRed(48, 48));
+        EXPECT_EQ(other.GetGreen(48, 48), stored.GetGreen(48, 48));
+    }
+    // Back to the first scan: its new preview again.
+    WorkspaceTest::OpenScan(scan);
+    EXPECT_TRUE(preview.GetBitmap().IsOk());
+    for (const auto& text : messages.texts)
+        ADD_FAILURE() << text;
 }
 
 } // namespace

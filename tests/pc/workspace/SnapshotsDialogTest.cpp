@@ -92,6 +92,8 @@ TEST_F(SnapshotsDialogTest, AddSelectsTheNewItemAndTheFileHoldsIt) {
     const std::string groups = SnapshotGroups();
     for (const auto& name : expected)
         EXPECT_NE(groups.find("/UserSettings/Snapshots/" + name), std::string::npos) << groups;
+    dialog_->Show();
+    Pump(500);
     // A second dialog lists what the file holds.
     Open();
     EXPECT_EQ(Items(), expected);
