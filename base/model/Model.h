@@ -43,6 +43,7 @@ public:
     // Snapshots: named copies of the scan's settings in its file. AddSnapshot
     // gives the new snapshot's index, -1 without a scan or on failure.
     int AddSnapshot();
+    int GetSnapshotCount() const;
     void DeleteSnapshot(const std::string& name);
     Snapshot GetSnapshotByName(const std::string& name) const;
     Snapshot GetSnapshotByIndex(int index) const;

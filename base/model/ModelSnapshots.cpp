@@ -6,6 +6,7 @@
 #include <vtkRenderer.h>
 #include <wx/imagbmp.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/mstream.h>
 
 #include <chrono>
@@ -62,6 +63,9 @@ wxImage ModelBase::GetPreviewImage(int size) const {
     EnsureImageHandlers();
     wxMemoryInputStream stream(found->second.data(), found->second.size());
     wxImage image;
+    // A damaged preview is no image; the caller shows none instead of the
+    // toolkit's error box.
+    const wxLogNull quiet;
     if (!image.LoadFile(stream, wxBITMAP_TYPE_ANY))
         return wxImage();
     return image;
@@ -91,6 +95,8 @@ int Model::AddSnapshot() {
         [] { std::this_thread::sleep_for(SnapshotWaitStep); });
     return scan_->AddSnapshot(lastSnapshotName_, scan_->userSettings);
 }
+
+int Model::GetSnapshotCount() const { return scan_ ? scan_->GetSnapshotCount() : 0; }
 
 void Model::DeleteSnapshot(const std::string& name) {
     if (scan_)

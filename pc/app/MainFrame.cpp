@@ -12,6 +12,7 @@
 #include "pc/shell/StartupRules.h"
 #include "pc/workspace/VisuPanel.h"
 #include "pc/workspace/VisuViewPanel.h"
+#include "pc/workspace/WorkspaceCommands.h"
 #include "pc/wx/FileDialog.h"
 #include "pc/wx/GuiHelpers.h"
 #include "pc/wx/WxLogView.h"
@@ -169,6 +170,17 @@ void MainFrame::CreateControls() {
 
     transferPanel_ = new TransferPanel(notebook_, ID_TRANSFER_PANEL);
     notebook_->AddPage(transferPanel_, _("Project Management"), false, 0);
+    // The analysis page's tools take the report and export roads of this
+    // window.
+    WorkspaceCommands::Set({
+        [](int format) { return GenerateReport(format); },
+        [this](wxWindow* parent) { return Export3D(parent); },
+        [this] { ShowImageExportDialog(); },
+        [this] { return Is3DViewShown(); },
+        [this] { return CanExportImages(); },
+        [this] { return CanGenerateReport(); },
+        [this] { return GetViewMixIn(); },
+    });
     visuPanel_ = new VisuPanel(notebook_, ID_VISU_PANEL);
     notebook_->AddPage(visuPanel_, _("Analysis"), false, 1);
     contentSizer->Add(notebook_, 1, wxEXPAND | wxALL, 5);
@@ -334,6 +346,7 @@ MainFrame::~MainFrame() {
     // Scripts must not reach the window through a connector that is gone.
     if (Lua::GlobalGuiConnector == luaConnector_.get())
         Lua::GlobalGuiConnector = nullptr;
+    WorkspaceCommands::Set({});
     // The model outlives the window; its views go with their panels.
 }
 

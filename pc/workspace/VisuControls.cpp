@@ -8,6 +8,7 @@
 #include "pc/workspace/PropertiesInfo.h"
 #include "pc/workspace/PropertiesMarkers.h"
 #include "pc/workspace/PropertiesParam.h"
+#include "pc/workspace/PropertiesTools.h"
 #include "pc/workspace/PropertiesVisualization.h"
 #include "pc/workspace/VisuButton.h"
 
@@ -90,7 +91,7 @@ void VisuControls::CreateControls() {
     AddPopup(parameters_, new PropertiesParam(popupArea_, PropertiesParam::ID));
     AddPopup(visualization_, new PropertiesVisualization(popupArea_, PropertiesVisualization::ID));
     AddPopup(config_, new PropertiesConfig(popupArea_));
-    AddPopup(tools_, nullptr);
+    AddPopup(tools_, new PropertiesTools(popupArea_));
     AddPopup(drillholes_, new PropertiesDrillHoles(popupArea_));
     AddPopup(annotations_, new PropertiesAnnotations(popupArea_));
     if (IsDevMode()) {

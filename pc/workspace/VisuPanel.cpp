@@ -4,6 +4,7 @@
 #include "base/project/AudioComment.h"
 #include "base/scan/Scan.h"
 #include "base/zscan/ByteData.h"
+#include "pc/workspace/SnapshotsDialog.h"
 #include "pc/workspace/VisuControls.h"
 #include "pc/workspace/VisuViewPanel.h"
 #include "pc/wx/GuiHelpers.h"
@@ -25,9 +26,10 @@ wxBEGIN_EVENT_TABLE(VisuPanel, wxPanel) EVT_BUTTON(VisuPanel::ID_PLAY, VisuPanel
     EVT_MEDIA_LOADED(VisuPanel::ID_MEDIA, VisuPanel::OnMediaReady)
         EVT_MEDIA_STOP(VisuPanel::ID_MEDIA, VisuPanel::OnMediaReady)
             EVT_UPDATE_UI(VisuPanel::ID_COMMENT, VisuPanel::OnUpdateComment)
-                EVT_BUTTON(VisuControls::ID_VIEW_MODE, VisuPanel::OnToggleViewMode) wxEND_EVENT_TABLE()
+                EVT_BUTTON(VisuControls::ID_VIEW_MODE, VisuPanel::OnToggleViewMode)
+                    EVT_BUTTON(VisuControls::ID_SNAPSHOTS, VisuPanel::OnSnapshots) wxEND_EVENT_TABLE()
 
-                    namespace {
+                        namespace {
 
     // The audio bytes that were last written to the temporary file and taken by
     // a media control, shared by every page of the process.
@@ -211,4 +213,9 @@ void VisuPanel::ModelObserver::OnModelChanged(int changeType) {
         panel_.UpdateAudioComment();
     if (changeType == ModelBase::Comment || changeType == ModelBase::All)
         panel_.comment_->SetValue(wxString::FromUTF8(Model::GetInstance()->GetComment()));
+}
+
+void VisuPanel::OnSnapshots(wxCommandEvent&) {
+    SnapshotsDialog dialog(this);
+    dialog.ShowModal();
 }

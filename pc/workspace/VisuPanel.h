@@ -84,6 +84,7 @@ private:
     void OnMediaReady(wxMediaEvent& event);
     void OnUpdateComment(wxUpdateUIEvent& event);
     void OnToggleViewMode(wxCommandEvent& event);
+    void OnSnapshots(wxCommandEvent& event);
     void OnCommentKillFocus(wxFocusEvent& event);
 
     VisuControls* sideBar_ = nullptr;

@@ -53,7 +53,8 @@ public:
         // One target per selected view; false, and nothing added, for a base
         // name that is no valid file name or an unknown image type.
         bool GetTargetFileNames(std::map<int, wxFileName>& targets) const;
-        // Whether any target file exists already.
+        // Whether any target name is taken already, by a file, a folder or
+        // a link.
         bool TargetsExist() const;
         bool Run();
 

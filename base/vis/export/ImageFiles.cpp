@@ -105,7 +105,10 @@ bool ImageFactory::Job::GetTargetFileNames(std::map<int, wxFileName>& targets) c
 bool ImageFactory::Job::TargetsExist() const {
     std::map<int, wxFileName> targets;
     GetTargetFileNames(targets);
-    return std::any_of(targets.begin(), targets.end(), [](const auto& t) { return t.second.FileExists(); });
+    // A folder or link of a target's name counts too: the write would fail or
+    // go elsewhere, and the user is to hear of it first.
+    return std::any_of(targets.begin(), targets.end(),
+                       [](const auto& t) { return t.second.Exists(wxFILE_EXISTS_ANY); });
 }
 
 bool ImageFactory::Job::Run() {

@@ -3,6 +3,7 @@
 #include "base/model/Model.h"
 #include "common/AppModules.h"
 #include "pc/workspace/VisuPanel.h"
+#include "pc/workspace/VisuViewPanel.h"
 #include "tests/pc/workspace/WorkspaceTestSupport.h"
 #include "tests/support/TempFolder.h"
 
@@ -11,8 +12,6 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/filepicker.h>
-#include <wx/modalhook.h>
-#include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
 #include <array>
@@ -25,28 +24,7 @@
 namespace {
 
 using KdTest::TempFolder;
-
-// Answers every message box with one answer and keeps the texts; other
-// dialogs are shown as usual.
-class MessageAnswers : public wxModalDialogHook {
-public:
-    explicit MessageAnswers(int answer) : answer_(answer) { Register(); }
-    ~MessageAnswers() override { Unregister(); }
-    std::vector<wxString> texts;
-
-protected:
-    int Enter(wxDialog* dialog) override {
-        auto* message = dynamic_cast<wxMessageDialog*>(dialog);
-        if (!message)
-            return wxID_NONE;
-        texts.push_back(message->GetMessage());
-        return answer_;
-    }
-    void Exit(wxDialog*) override {}
-
-private:
-    int answer_;
-};
+using WorkspaceTest::MessageAnswers;
 
 // ImageMagick's "format width height" of an image file.
 std::string Identify(const std::filesystem::path& file) {
@@ -63,9 +41,13 @@ class ImageExportDialogTest : public ::testing::Test {
 protected:
     void Open(const std::filesystem::path& scan, bool show3D = false) {
         WorkspaceTest::OpenScan(scan);
+        // As the main window does: the current view is the one the page shows.
+        page_.Page().GetViewPanel()->SetViewMode(show3D ? ViewMode::view3D : ViewMode::view2D);
+        KdGuiTest::Pump(200);
         dialog_.reset();
-        dialog_ = std::make_unique<ImageExportDialog>(
-            &page_.Page(), std::make_shared<ImageFactory>(Model::GetInstance()), show3D);
+        dialog_ = std::make_unique<ImageExportDialog>(&page_.Page(),
+                                                      std::make_shared<ImageFactory>(Model::GetInstance()),
+                                                      Model::GetInstance()->Is3DRenderingEnabled());
     }
     template <typename T> T& Control(int id) const { return *static_cast<T*>(dialog_->FindWindow(id)); }
     wxCheckBox& Box(int id) const { return Control<wxCheckBox>(id); }
@@ -128,6 +110,80 @@ TEST_F(ImageExportDialogTest, FirstOpeningProposesTheScansViewsFolderAndNameAndS
     EXPECT_EQ(longest, 2048);
 }
 
+TEST_F(ImageExportDialogTest, WritesTheChosenTypeAndTheViewOfCreation) {
+    MessageAnswers answers(wxID_OK);
+    for (const auto& [type, format, extension] :
+         {std::tuple{1, "JPEG", ".jpg"}, std::tuple{2, "BMP", ".bmp"}}) {
+        Open(WorkspaceTest::GetFiles().scan, true);
+        const auto target = folder_.Path(format);
+        std::filesystem::create_directories(target);
+        KdGuiTest::ShowModalWith(*dialog_, [&] {
+            SetFolder(target);
+            Control<wxChoice>(ImageExportDialog::ID_FILE_TYPE).SetSelection(type);
+            dialog_->ApplyViewFlags(ImageFactory::Current2D);
+            EXPECT_EQ(dialog_->GetSelectedViews(), ImageFactory::Current3D);
+            KdGuiTest::ClickOn(Save());
+        });
+        const auto file =
+            target / (WorkspaceTest::GetFiles().scan.stem().string() + "_" +
+                      ImageFactory(Model::GetInstance()).GetViewName(64)->utf8_string() + extension);
+        EXPECT_EQ(Identify(file).rfind(format, 0), 0u) << file << ": " << Identify(file);
+    }
+    for (const auto& text : answers.texts)
+        ADD_FAILURE() << text;
+}
+
+TEST_F(ImageExportDialogTest, QuickScanRecordStaysApartAndHasNoCrossSectionY) {
+    const auto quick = folder_.Path("quick.zscan");
+    MakeScan(quick, "quick");
+    Open(quick);
+    KdGuiTest::ShowModalWith(*dialog_, [&] {
+        EXPECT_FALSE(Box(ImageExportDialog::ID_CUTPLANE_Y).IsChecked());
+        EXPECT_FALSE(Box(ImageExportDialog::ID_CUTPLANE_Y).IsEnabled());
+        EXPECT_EQ(dialog_->GetSelectedViews(), 1 | 4 | 32);
+        // The quick scan's export remembers the top view alone.
+        dialog_->ApplyViewFlags(ImageFactory::TopView);
+        SetFolder(folder_.Path());
+        KdGuiTest::ClickOn(Save());
+    });
+    Open(WorkspaceTest::GetFiles().scan);
+    KdGuiTest::ShowModalWith(*dialog_, [&] {
+        EXPECT_EQ(dialog_->GetSelectedViews(), 1 | 2 | 4 | 32);
+        dialog_->EndModal(wxID_CANCEL);
+    });
+    Open(quick);
+    KdGuiTest::ShowModalWith(*dialog_, [&] {
+        EXPECT_EQ(dialog_->GetSelectedViews(), ImageFactory::TopView);
+        EXPECT_EQ(Control<wxDirPickerCtrl>(ImageExportDialog::ID_FOLDER).GetPath(), folder_.Path().string());
+        dialog_->EndModal(wxID_CANCEL);
+    });
+}
+
+TEST_F(ImageExportDialogTest, EMBoxFollowsTheModuleAndTheScansEMData) {
+    auto& modules = App::Modules::GetInstance();
+    modules.SetAvailable(App::ModuleId::KD700_EM_DATA, true);
+    modules.SetEnabled(App::ModuleId::KD700_EM_DATA, true);
+    // The reflector scan carries EM records of a device that has them; the
+    // oldest file format knows no EM sensor.
+    const auto withoutEM = folder_.Path("old.zscan");
+    MakeScan(withoutEM, "8x8 --version 1.0.0.0 --ascans 120 --samples 64");
+    for (const auto& [scan, hasEM] :
+         {std::pair{WorkspaceTest::GetFiles().scan, true}, std::pair{withoutEM, false}}) {
+        Open(scan);
+        KdGuiTest::ShowModalWith(*dialog_, [&] {
+            wxCheckBox& em = Box(ImageExportDialog::ID_EM_DATA);
+            // The views asked for, whatever an earlier export left.
+            dialog_->ApplyViewFlags(ImageFactory::TopView | ImageFactory::EMSensor);
+            EXPECT_TRUE(em.IsShown()) << scan;
+            EXPECT_EQ(em.IsEnabled(), hasEM) << scan;
+            EXPECT_EQ(em.IsChecked(), hasEM) << scan;
+            em.SetValue(true);
+            EXPECT_EQ((dialog_->GetSelectedViews() & ImageFactory::EMSensor) != 0, hasEM) << scan;
+            dialog_->EndModal(wxID_CANCEL);
+        });
+    }
+}
+
 TEST_F(ImageExportDialogTest, SaveNeedsAViewAndAPrefixThatIsAFileName) {
     Open(WorkspaceTest::GetFiles().scan);
     KdGuiTest::ShowModalWith(*dialog_, [&] {
@@ -152,4 +208,56 @@ TEST_F(ImageExportDialogTest, SaveNeedsAViewAndAPrefixThatIsAFileName) {
         dialog_->EndModal(wxID_CANCEL);
     });
 }
+
+TEST_F(ImageExportDialogTest, ExistingTargetAsksOnceNoKeepsTheDialogYesOverwrites) {
+    Open(WorkspaceTest::GetFiles().scan);
+    const std::string name = WorkspaceTest::GetFiles().scan.stem().string();
+    const auto topView =
+        folder_.Path(name + "_" + ImageFactory(Model::GetInstance()).GetViewName(4)->utf8_string() + ".png");
+    std::ofstream(topView) << "old";
+    {
+        MessageAnswers answers(wxID_NO);
+        EXPECT_EQ(KdGuiTest::ShowModalWith(*dialog_,
+                                           [&] {
+                                               SetFolder(folder_.Path());
+                                               KdGuiTest::ClickOn(Save());
+                                               KdGuiTest::Pump(300);
+                                               EXPECT_TRUE(dialog_->IsModal());
+                                               dialog_->EndModal(wxID_CANCEL);
+                                           }),
+                  wxID_CANCEL);
+        ASSERT_EQ(answers.texts.size(), 1u);
+        EXPECT_EQ(answers.texts[0], "File(s) already exist. Continue?");
+        EXPECT_EQ(std::filesystem::file_size(topView), 3u);
+    }
+    MessageAnswers answers(wxID_YES);
+    Open(WorkspaceTest::GetFiles().scan);
+    EXPECT_EQ(KdGuiTest::ShowModalWith(*dialog_, [&] { KdGuiTest::ClickOn(Save()); }),
+              ImageExportDialog::ID_DIALOG);
+    EXPECT_EQ(answers.texts.size(), 1u);
+    EXPECT_EQ(Identify(topView).rfind("PNG ", 0), 0u);
+}
+
+TEST_F(ImageExportDialogTest, FailedWriteShowsTheErrorAndKeepsTheDialog) {
+    Open(WorkspaceTest::GetFiles().scan);
+    const std::string name = WorkspaceTest::GetFiles().scan.stem().string();
+    // A folder where a file is to go: no permission trick, so it fails as root too.
+    std::filesystem::create_directories(
+        folder_.Path(name + "_" + ImageFactory(Model::GetInstance()).GetViewName(4)->utf8_string() + ".png"));
+    MessageAnswers answers(wxID_YES);
+    EXPECT_EQ(KdGuiTest::ShowModalWith(
+                  *dialog_,
+                  [&] {
+                      SetFolder(folder_.Path());
+                      KdGuiTest::ClickOn(Save());
+                      KdGuiTest::Pump(300);
+                      EXPECT_TRUE(dialog_->IsModal());
+                      EXPECT_EQ(Control<wxTextCtrl>(ImageExportDialog::ID_PREFIX).GetValue(), name);
+                      dialog_->EndModal(wxID_CANCEL);
+                  }),
+              wxID_CANCEL);
+    ASSERT_EQ(answers.texts.size(), 2u);
+    EXPECT_EQ(answers.texts[1], "Failed to save the images!");
+}
+
 } // namespace

@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 
 #include <filesystem>
+#include <vector>
 
 class VisuPanel;
 
@@ -51,6 +54,28 @@ public:
 private:
     KdGuiTest::TestFrame frame_;
     VisuPanel* page_;
+};
+
+// Answers every message box with one answer and keeps the texts; other
+// dialogs are shown as usual.
+class MessageAnswers : public wxModalDialogHook {
+public:
+    explicit MessageAnswers(int answer) : answer_(answer) { Register(); }
+    ~MessageAnswers() override { Unregister(); }
+    std::vector<wxString> texts;
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        auto* message = dynamic_cast<wxMessageDialog*>(dialog);
+        if (!message)
+            return wxID_NONE;
+        texts.push_back(message->GetMessage());
+        return answer_;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    int answer_;
 };
 
 } // namespace WorkspaceTest

@@ -84,13 +84,18 @@ void ClickOn(wxWindow& window) {
 int ShowModalWith(wxDialog& dialog, const std::function<void()>& input) {
     wxTimer start;
     wxTimer stop;
-    start.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { input(); });
+    // The five seconds count from the end of the input: what the input
+    // started (an export, a write) may take longer than that on a busy
+    // machine, and ending the dialog under it would judge a half-done step.
+    start.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        input();
+        stop.StartOnce(5000);
+    });
     stop.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         if (dialog.IsModal())
             dialog.EndModal(-1);
     });
     start.StartOnce(300);
-    stop.StartOnce(5000);
     return dialog.ShowModal();
 }
 

@@ -35,7 +35,7 @@ void PointAt(wxWindow& window);
 void ClickOn(wxWindow& window);
 
 // Shows a dialog modally and runs `input` once its loop runs; a dialog still
-// open after five seconds ends with -1.
+// open five seconds after the input returned ends with -1.
 int ShowModalWith(wxDialog& dialog, const std::function<void()>& input);
 
 } // namespace KdGuiTest

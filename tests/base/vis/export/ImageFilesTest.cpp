@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -248,10 +249,14 @@ TEST_F(ImageJobs, OneExistingTargetIsEnough) {
         {"the EM sensor's file", 1 | 8, "scan01_.EM-Sensor.png", "scan01", true},
         {"another type's file", 4, "scan01_.Top view.jpg", "scan01", false},
         {"an empty base name", 4, "site7_.Top view.png", "", false},
+        {"a folder of the top view's name", 4, "scan01_.Top view.png/", "scan01", true},
     };
     for (const auto& c : cases) {
         KdTest::TempFolder out("export-targets");
-        if (*c.file != '\0')
+        const std::string file = c.file;
+        if (file.ends_with('/'))
+            std::filesystem::create_directories(out.Path(file.substr(0, file.size() - 1)));
+        else if (!file.empty())
             out.Write(c.file, existing);
         ImageFactory::ExportSettings settings = Settings(c.views);
         settings.folder = wxString::FromUTF8(out.Path().string());

@@ -1,0 +1,164 @@
+#include "pc/workspace/ScanInfo.h"
+
+#include "base/model/Model.h"
+#include "base/project/AudioComment.h"
+#include "base/project/Scan.h"
+#include "base/scan/Scan.h"
+#include "common/Log.h"
+#include "pc/workspace/VisuPanel.h"
+#include "pc/wx/GuiHelpers.h"
+
+#include <wx/bmpbuttn.h>
+#include <wx/button.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/mediactrl.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// Whether the file system says the two names lead to one file; a name that
+// leads nowhere is no match.
+bool IsSameFile(const wxString& first, const wxString& second) {
+    std::error_code error;
+    return !first.empty() && !second.empty() &&
+           std::filesystem::equivalent(std::filesystem::path(first.utf8_string()),
+                                       std::filesystem::path(second.utf8_string()), error);
+}
+
+} // namespace
+
+wxIMPLEMENT_DYNAMIC_CLASS(ScanInfo, wxDialog);
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(ScanInfo, wxDialog)
+    EVT_BUTTON(ScanInfo::ID_PLAY, ScanInfo::OnAudioCommentClick)
+    EVT_MEDIA_LOADED(ScanInfo::ID_MEDIA, ScanInfo::OnMediaReady)
+    EVT_MEDIA_STOP(ScanInfo::ID_MEDIA, ScanInfo::OnMediaReady)
+    EVT_BUTTON(wxID_SAVE, ScanInfo::OnSave)
+    EVT_UPDATE_UI(wxID_SAVE, ScanInfo::OnUpdateSave)
+wxEND_EVENT_TABLE()
+    // clang-format on
+
+    ScanInfo::ScanInfo(Scan* scan, wxWindow* parent, wxWindowID id, const wxString& caption,
+                       const wxPoint& position, const wxSize& size, long style)
+    : scan_(scan) {
+    Create(parent, id, caption, position, size, style);
+}
+
+bool ScanInfo::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& position,
+                      const wxSize& size, long style) {
+    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
+    wxDialog::Create(parent, id, caption, position, size, style);
+    CreateControls();
+    if (GetSizer())
+        GetSizer()->SetSizeHints(this);
+    Centre(wxBOTH);
+    if (!scan_)
+        return true;
+    comment_->ChangeValue(scan_->GetComment());
+    const auto audio = scan_->GetAudioComment();
+    if (!audio)
+        return true;
+    const wxString path = audio->GetTempFileName();
+    if (wxFileName::FileExists(path) && media_->Load(path))
+        return true;
+    wxLogError("Unable to load .wav file");
+    return false;
+}
+
+void ScanInfo::CreateControls() {
+    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+    SetSizer(sizer);
+    auto* audio = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(audio, 0, wxALL, 5);
+    audioPictogram_ = new wxStaticBitmap(this, wxID_STATIC, wxNullBitmap, wxDefaultPosition, wxSize(16, 20));
+    ShowPictogram(VisuPanel::NoNotesPictogram);
+    audio->Add(audioPictogram_, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    auto* placeholder = new wxStaticText(this, wxID_STATIC, wxEmptyString);
+    placeholder->Hide();
+    audio->Add(placeholder, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    playButton_ = new wxBitmapButton(this, ID_PLAY, GetResourceBitmap(VisuPanel::PlayPicture),
+                                     wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW);
+    playButton_->SetBitmapDisabled(GetResourceBitmap(VisuPanel::PlayDisabledPicture));
+    playButton_->Disable();
+    audio->Add(playButton_, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    media_ = new wxMediaCtrl(this, ID_MEDIA, wxEmptyString, wxDefaultPosition, wxSize(100, 100),
+                             wxBORDER_NONE, wxEmptyString, wxDefaultValidator, "mediaCtrl");
+    media_->Hide();
+    audio->Add(media_, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+
+    auto* text = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(text, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    commentLabel_ = new wxStaticText(this, wxID_STATIC, _("Comment") + ":");
+    text->Add(commentLabel_, 0, wxLEFT | wxRIGHT | wxTOP, 5);
+    comment_ =
+        new wxTextCtrl(this, ID_COMMENT, wxEmptyString, wxDefaultPosition, wxSize(400, 300), wxTE_MULTILINE);
+    text->Add(comment_, 1, wxEXPAND | wxALL, 5);
+    auto* buttons = new wxStdDialogButtonSizer;
+    buttons->AddButton(new wxButton(this, wxID_CANCEL, _("&Cancel")));
+    buttons->AddButton(new wxButton(this, wxID_SAVE, _("&Save")));
+    buttons->Realize();
+    text->Add(buttons, 1, wxEXPAND | wxALL, 5);
+}
+
+void ScanInfo::ShowPictogram(const char* name) {
+    pictogram_ = name;
+    audioPictogram_->SetBitmap(GetResourceBitmap(name));
+}
+
+void ScanInfo::OnMediaReady(wxMediaEvent& event) {
+    ShowPictogram(VisuPanel::NotesPictogram);
+    playButton_->Enable();
+    playState_ = ReadyToPlay;
+    playButton_->SetBitmapLabel(GetResourceBitmap(VisuPanel::PlayPicture));
+    event.Skip();
+}
+
+void ScanInfo::OnAudioCommentClick(wxCommandEvent& event) {
+    if (playState_ == ReadyToPlay) {
+        playState_ = Playing;
+        if (!media_->Play())
+            wxLogError("Unable to play audio comment, play failed");
+    } else {
+        playState_ = ReadyToPlay;
+        if (!media_->Stop())
+            wxLogError("Unable to stop audio comment, stop failed");
+    }
+    playButton_->SetBitmapLabel(
+        GetResourceBitmap(playState_ == ReadyToPlay ? VisuPanel::PlayPicture : VisuPanel::StopPicture));
+    event.Skip();
+}
+
+void ScanInfo::OnUpdateSave(wxUpdateUIEvent& event) {
+    event.Enable(scan_ && comment_->GetValue() != scan_->GetComment());
+}
+
+void ScanInfo::OnSave(wxCommandEvent&) {
+    const wxString text = comment_->GetValue();
+    if (scan_) {
+        const wxString stored = scan_->GetComment();
+        // The file first: the open document takes the text only once the
+        // file holds it, and a failure leaves the user the text to retry.
+        if (text != stored && !scan_->SetComment(text, true)) {
+            scan_->SetComment(stored, false);
+            Log::Write(Log::error, "ScanInfo",
+                       "Failed to save the comment of " + scan_->GetFullPath().utf8_string());
+            wxMessageBox(_("Failed to save the comment!"), _("Error"), wxOK | wxICON_ERROR | wxCENTRE, this);
+            return;
+        }
+    }
+    ModelBase* model = Model::GetInstance();
+    if (const auto open = model->GetCurrentScan();
+        open &&
+        IsSameFile(wxString::FromUTF8(open->GetFileName()), scan_ ? scan_->GetFullPath() : wxString()))
+        model->SetComment(text.utf8_string());
+    EndModal(wxID_OK);
+}
