@@ -1,5 +1,6 @@
 // The sliders of the processing and visualization pages on a full-size 8x8
-// image scan (40 B-scans of 288 traces of 512 samples per direction), in a
+// image scan (the model benchmarks' scan: 168 A-scans of 512 samples, the
+// most the model's volumes hold at that depth), in a
 // real frame holding the analysis page on the X display
 // (xvfb-run -a -s "-screen 0 1920x1080x24"). Each figure is a ratio to a
 // measurement of the same run:
@@ -15,7 +16,7 @@
 #include "base/model/ScanObjects.h"
 #include "base/vis/PreProcessScan.h"
 #include "bench/BenchSupport.h"
-#include "bench/ShellCommand.h"
+#include "bench/model/ModelBenchScan.h"
 #include "pc/workspace/PropertiesParam.h"
 #include "pc/workspace/PropertiesVisualization.h"
 #include "pc/workspace/VisuControls.h"
@@ -26,12 +27,13 @@
 #include "src/Imaging/vtkTPXSimpleImageToImageFilter.h"
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 #include <vtkAlgorithm.h>
 #include <vtkAlgorithmOutput.h>
 #include <vtkCallbackCommand.h>
 #include <vtkCommand.h>
 #include <vtkOutputWindow.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderer.h>
 #include <wx/app.h>
 #include <wx/apptrait.h>
 #include <wx/evtloop.h>
@@ -153,11 +155,7 @@ private:
 class Scene {
 public:
     Scene() {
-        std::filesystem::create_directories(folder_);
-        const std::string scan = (folder_ / "scan.zscan").string();
-        Bench::RunCommand(std::string(KD_PYTHON) + " " +
-                          Bench::Quote(std::string(KD_SOURCE_DIR) + "/tools/make_zscan.py") + " scan " +
-                          Bench::Quote(scan) + " --kind 8x8 --samples 512 --ascans 288");
+        const std::string scan = Bench::ModelBenchScan().string();
         frame_ = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxSize(1400, 900));
         panel_ = new VisuPanel(frame_, 11050);
         panel_->CreateControls();
@@ -181,12 +179,13 @@ public:
         frame_->Destroy();
         Pump();
         Model::DeleteInstance();
-        std::filesystem::remove_all(folder_);
+        std::filesystem::remove_all(Bench::ModelBenchScan().parent_path());
     }
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    void Render() const { panel_->GetViewPanel()->GetMixIn()->Render(); }
+    // Synchronous, where the mix-in only asks the toolkit for a paint.
+    void Render() const { panel_->GetViewPanel()->GetMixIn()->GetRenderer()->GetRenderWindow()->Render(); }
     StageLog& Stages() const { return *stages_; }
 
     // A change of the slider as its own drag or release reports it.
@@ -201,8 +200,6 @@ public:
     }
 
 private:
-    std::filesystem::path folder_ =
-        std::filesystem::temp_directory_path() / ("property-pages-bench-" + std::to_string(::getpid()));
     wxFrame* frame_ = nullptr;
     VisuPanel* panel_ = nullptr;
     std::unique_ptr<StageLog> stages_;
