@@ -3,6 +3,7 @@
 #include "base/model/Model.h"
 #include "base/model/SettingsKeys.h"
 #include "pc/workspace/InfoPanel.h"
+#include "pc/workspace/PageControls.h"
 #include "pc/workspace/VisuControls.h"
 #include "pc/wx/BusyScope.h"
 #include "pc/wx/SliderCtrlDbl.h"
@@ -10,9 +11,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/msgdlg.h>
-#include <wx/settings.h>
 #include <wx/sizer.h>
-#include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/wupdlock.h>
 
@@ -50,27 +49,9 @@ wxEND_EVENT_TABLE()
     constexpr double MaxOverlayThicknessMm = 200.0;
     constexpr int MaxTimeZero = 199;
 
-    // The overlay thickness is shown in whole millimetres or in tenths of an inch.
-    struct ThicknessUnits {
-        UnitsSelector::Unit metric = UnitsSelector::Unit::Millimeter(0);
-        UnitsSelector::Unit imperial = UnitsSelector::Unit::Inch(1);
-        UnitsSelector::Quantity quantity{0.0, &metric, &imperial};
-        bool IsImperial() const { return quantity.GetActiveUnit() == &imperial; }
-    };
-
     ModelBase& TheModel() { return *Model::GetInstance(); }
 
     bool IsFinal(const wxCommandEvent& event) { return event.GetExtraLong() != 0; }
-
-    wxSliderCtrlDbl* SliderOf(const wxWindow& page, int id) {
-        return wxDynamicCast(page.FindWindow(id), wxSliderCtrlDbl);
-    }
-
-    wxChoice* ChoiceOf(const wxWindow& page, int id) { return wxDynamicCast(page.FindWindow(id), wxChoice); }
-
-    wxCheckBox* CheckBoxOf(const wxWindow& page, int id) {
-        return wxDynamicCast(page.FindWindow(id), wxCheckBox);
-    }
 
     bool Is2D() { return TheModel().Is2DRenderingEnabled(); }
 
@@ -89,57 +70,42 @@ bool PropertiesParam::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos
 }
 
 void PropertiesParam::CreateControls() {
-    const wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
-    wxFont bold = font;
-    bold.MakeBold();
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    SetSizer(sizer);
-
-    auto title = [&](const wxString& text) {
-        auto* label = new wxStaticText(this, wxID_STATIC, text);
-        label->SetFont(bold);
-        sizer->Add(label, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    };
+    const PageControls make(*this);
+    wxBoxSizer& sizer = make.Sizer();
     auto grid = [&](int columns) {
         auto* g = new wxFlexGridSizer(columns, 2, 5);
         g->AddGrowableCol(1);
-        sizer->Add(g, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
+        sizer.Add(g, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
         return g;
     };
     auto label = [&](wxFlexGridSizer* g, int id, const wxString& text) {
-        auto* l = new wxStaticText(this, id, text);
-        l->SetFont(font);
-        g->Add(l, 0, wxALIGN_CENTER_VERTICAL);
+        g->Add(make.Text(id, text), 0, wxALIGN_CENTER_VERTICAL);
     };
     auto slider = [&](wxFlexGridSizer* g, int id, int width, double min, double max, double value,
                       double increment, int digits) {
-        auto* s = new wxSliderCtrlDbl(this, id, wxEmptyString, wxDefaultPosition, wxSize(width, -1), 0, min,
-                                      max, value, increment, digits);
+        auto* s = make.Slider(id, width, min, max, value, increment, digits);
         g->Add(s, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL);
         return s;
     };
     auto choice = [&](wxFlexGridSizer* g, int id, int width, wxString (*name)(std::int32_t), int count) {
-        auto* c = new wxChoice(this, id, wxDefaultPosition, wxSize(width, -1));
+        wxChoice* c = make.Choice(id, width);
         for (int i = 0; i < count; ++i)
             c->Append(name(i));
         c->SetSelection(0);
         g->Add(c, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL);
         return c;
     };
-    auto separator = [&] { sizer->Add(new wxStaticLine(this, wxID_STATIC), 0, wxEXPAND | wxALL, 5); };
 
-    title(_("Depth Scaling"));
-    auto* lock = new wxCheckBox(this, ID_LOCK_DEPTH, _("Lock Depth"));
-    lock->SetFont(font);
-    sizer->Add(lock, 0, wxALL, 5);
+    make.Title(_("Depth Scaling"));
+    sizer.Add(make.CheckBox(ID_LOCK_DEPTH, _("Lock Depth")), 0, wxALL, 5);
     auto* depth = grid(2);
     label(depth, ID_PERMITTIVITY_LABEL, _("Concrete"));
     slider(depth, ID_PERMITTIVITY, 50, MinPermittivity, MaxPermittivity, 6.3, 0.1, 1);
     label(depth, ID_FOCUS_OFFSET_LABEL, _("Focus Offset"));
     slider(depth, ID_FOCUS_OFFSET, 50, 0, 50, 0, 1, 0);
-    separator();
+    make.Separator();
 
-    title(_("Processing"));
+    make.Title(_("Processing"));
     auto* processing = grid(2);
     label(processing, wxID_STATIC, _("Filter Type"));
     choice(processing, ID_FILTER_TYPE, -1, BgRemovalModeName, 3);
@@ -152,18 +118,14 @@ void PropertiesParam::CreateControls() {
         ->SetToolTip(_("This only affects X and Y cutplanes"));
     label(processing, ID_SUMMATION_LABEL, _("z-Summation"));
     choice(processing, ID_SUMMATION, -1, SumUpTypeName, 2);
-    separator();
+    make.Separator();
 
-    title(_("Overlay"));
-    auto* overlay = new wxCheckBox(this, ID_OVERLAY, _("Overlay"));
-    overlay->SetFont(font);
-    sizer->Add(overlay, 0, wxALL, 5);
+    make.Title(_("Overlay"));
+    sizer.Add(make.CheckBox(ID_OVERLAY, _("Overlay")), 0, wxALL, 5);
     auto* layer = grid(3);
     label(layer, wxID_STATIC, _("Thickness"));
     slider(layer, ID_OVERLAY_THICKNESS, 75, 0, 100, 0, 1, 0)->Disable();
-    auto* unit = new wxStaticText(this, ID_OVERLAY_UNIT, "[mm]");
-    unit->SetFont(font);
-    layer->Add(unit, 0, wxALIGN_CENTER_VERTICAL);
+    label(layer, ID_OVERLAY_UNIT, "[mm]");
     label(layer, wxID_STATIC, _("Concrete"));
     slider(layer, ID_OVERLAY_PERMITTIVITY, 75, MinPermittivity, MaxPermittivity, 6.3, 0.1, 1)->Disable();
     layer->Add(5, 5);
@@ -177,35 +139,36 @@ void PropertiesParam::OnModelChanged(int changeType) {
     const bool all = changeType == ModelBase::All;
     auto is = [&](ModelBase::ChangeType type) { return all || changeType == type; };
     if (is(ModelBase::Permittivity))
-        SliderOf(*this, ID_PERMITTIVITY)->SetValue(model.GetPermittivity());
+        FindControl<wxSliderCtrlDbl>(*this, ID_PERMITTIVITY)->SetValue(model.GetPermittivity());
     if (is(ModelBase::TimeZero))
-        SliderOf(*this, ID_FOCUS_OFFSET)->SetValue(model.GetTimeZero());
+        FindControl<wxSliderCtrlDbl>(*this, ID_FOCUS_OFFSET)->SetValue(model.GetTimeZero());
     if (is(ModelBase::BgRemovalMode))
-        ChoiceOf(*this, ID_FILTER_TYPE)->SetSelection(model.GetBgRemovalMode());
+        FindControl<wxChoice>(*this, ID_FILTER_TYPE)->SetSelection(model.GetBgRemovalMode());
     if (is(ModelBase::MigrationAlgorithm))
-        ChoiceOf(*this, ID_FOCUS_TYPE)->SetSelection(model.GetMigrationAlgorithm());
+        FindControl<wxChoice>(*this, ID_FOCUS_TYPE)->SetSelection(model.GetMigrationAlgorithm());
     if (is(ModelBase::AutoGainMode))
-        ChoiceOf(*this, ID_AUTOGAIN_MODE)->SetSelection(model.GetAutoGainMode());
+        FindControl<wxChoice>(*this, ID_AUTOGAIN_MODE)->SetSelection(model.GetAutoGainMode());
     if (is(ModelBase::Overlays)) {
-        SliderOf(*this, ID_OVERLAY_PERMITTIVITY)->SetValue(model.GetOverlayPermittivity());
+        FindControl<wxSliderCtrlDbl>(*this, ID_OVERLAY_PERMITTIVITY)
+            ->SetValue(model.GetOverlayPermittivity());
         UpdateOverlayThicknessControls();
-        CheckBoxOf(*this, ID_OVERLAY)->SetValue(model.IsOverlayEnabled());
+        FindControl<wxCheckBox>(*this, ID_OVERLAY)->SetValue(model.IsOverlayEnabled());
         EnableOverlayControls(model.IsOverlayEnabled());
     }
     if (is(ModelBase::CrossSectionData))
-        ChoiceOf(*this, ID_DISPLAYED_DATA)->SetSelection(model.GetCrossSectionData());
+        FindControl<wxChoice>(*this, ID_DISPLAYED_DATA)->SetSelection(model.GetCrossSectionData());
     if (is(ModelBase::SumUpType))
-        ChoiceOf(*this, ID_SUMMATION)->SetSelection(model.GetSumUpType());
+        FindControl<wxChoice>(*this, ID_SUMMATION)->SetSelection(model.GetSumUpType());
     if (is(ModelBase::DepthCalibration))
-        CheckBoxOf(*this, ID_LOCK_DEPTH)->SetValue(model.IsDepthCalibrationValid());
+        FindControl<wxCheckBox>(*this, ID_LOCK_DEPTH)->SetValue(model.IsDepthCalibrationValid());
 }
 
 void PropertiesParam::OnUnitsChanged() { UpdateOverlayThicknessControls(); }
 
 void PropertiesParam::UpdateOverlayThicknessControls() {
-    ThicknessUnits units;
+    const PageLength units;
     FindWindow(ID_OVERLAY_UNIT)->SetLabel(UnitLabel(units.quantity));
-    wxSliderCtrlDbl* slider = SliderOf(*this, ID_OVERLAY_THICKNESS);
+    wxSliderCtrlDbl* slider = FindControl<wxSliderCtrlDbl>(*this, ID_OVERLAY_THICKNESS);
     if (units.IsImperial()) {
         slider->SetIncrementAndDigits(0.1, 1);
         slider->SetRange(0.1, 8);
@@ -213,7 +176,7 @@ void PropertiesParam::UpdateOverlayThicknessControls() {
         slider->SetIncrementAndDigits(1, 0);
         slider->SetRange(1, 200);
     }
-    const double shown = units.quantity.ToDisplayUnit(TheModel().GetOverlayThickness() / 1000.0);
+    const double shown = units.ToDisplay(TheModel().GetOverlayThickness());
     slider->SetValue(std::max(slider->GetMin(), shown));
 }
 
@@ -228,8 +191,7 @@ void PropertiesParam::ApplyOverlayPermittivity(double value) {
 }
 
 void PropertiesParam::ApplyOverlayThickness(double value) {
-    const ThicknessUnits units;
-    const double mm = value * units.quantity.GetActiveUnit()->factor * 1000.0;
+    const double mm = PageLength().ToMillimetres(value);
     TheModel().SetOverlayThickness(static_cast<float>(std::clamp(mm, 0.0, MaxOverlayThicknessMm)));
 }
 
@@ -245,14 +207,14 @@ void PropertiesParam::OnLockDepthClicked(wxCommandEvent& event) {
         model.ClearDepthCalibration();
         model.RequestRender();
     } else {
-        CheckBoxOf(*this, ID_LOCK_DEPTH)->SetValue(true);
+        FindControl<wxCheckBox>(*this, ID_LOCK_DEPTH)->SetValue(true);
     }
     event.Skip();
 }
 
 void PropertiesParam::OnPermittivitySlider(wxCommandEvent& event) {
-    const double value =
-        std::clamp(SliderOf(*this, ID_PERMITTIVITY)->GetValue(), MinPermittivity, MaxPermittivity);
+    const double value = std::clamp(FindControl<wxSliderCtrlDbl>(*this, ID_PERMITTIVITY)->GetValue(),
+                                    MinPermittivity, MaxPermittivity);
     if (IsFinal(event)) {
         BusyScope busy(event);
         TheModel().ClearDepthCalibration();
@@ -272,7 +234,7 @@ void PropertiesParam::OnFocusOffsetSlider(wxCommandEvent& event) {
     if (!IsFinal(event))
         return;
     BusyScope busy(event);
-    const int sample = static_cast<int>(SliderOf(*this, ID_FOCUS_OFFSET)->GetValue());
+    const int sample = static_cast<int>(FindControl<wxSliderCtrlDbl>(*this, ID_FOCUS_OFFSET)->GetValue());
     TheModel().SetTimeZero(std::clamp(sample, 0, MaxTimeZero));
 }
 
@@ -311,22 +273,22 @@ void PropertiesParam::OnOverlayClicked(wxCommandEvent& event) {
     // The model has already told this page of the layer, so the sliders
     // show its values (a thickness below the minimum as the minimum), and
     // applying them stores what the user sees.
-    ApplyOverlayPermittivity(SliderOf(*this, ID_OVERLAY_PERMITTIVITY)->GetValue());
-    ApplyOverlayThickness(SliderOf(*this, ID_OVERLAY_THICKNESS)->GetValue());
+    ApplyOverlayPermittivity(FindControl<wxSliderCtrlDbl>(*this, ID_OVERLAY_PERMITTIVITY)->GetValue());
+    ApplyOverlayThickness(FindControl<wxSliderCtrlDbl>(*this, ID_OVERLAY_THICKNESS)->GetValue());
 }
 
 void PropertiesParam::OnOverlayThicknessSlider(wxCommandEvent& event) {
     if (!IsFinal(event))
         return;
     BusyScope busy(event);
-    ApplyOverlayThickness(SliderOf(*this, ID_OVERLAY_THICKNESS)->GetValue());
+    ApplyOverlayThickness(FindControl<wxSliderCtrlDbl>(*this, ID_OVERLAY_THICKNESS)->GetValue());
 }
 
 void PropertiesParam::OnOverlayPermittivitySlider(wxCommandEvent& event) {
     if (!IsFinal(event))
         return;
     BusyScope busy(event);
-    ApplyOverlayPermittivity(SliderOf(*this, ID_OVERLAY_PERMITTIVITY)->GetValue());
+    ApplyOverlayPermittivity(FindControl<wxSliderCtrlDbl>(*this, ID_OVERLAY_PERMITTIVITY)->GetValue());
 }
 
 void PropertiesParam::OnUpdateLockDepth(wxUpdateUIEvent& event) {

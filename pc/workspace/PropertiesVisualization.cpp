@@ -4,6 +4,8 @@
 #include "base/model/ScanObjects.h"
 #include "base/model/SettingsKeys.h"
 #include "base/vis/CameraState.h"
+#include "pc/workspace/InfoPanel.h"
+#include "pc/workspace/PageControls.h"
 #include "pc/workspace/VisuPanel.h"
 #include "pc/workspace/VisuViewPanel.h"
 #include "pc/wx/BusyScope.h"
@@ -13,14 +15,13 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/gbsizer.h>
-#include <wx/settings.h>
 #include <wx/sizer.h>
-#include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/wupdlock.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 wxIMPLEMENT_DYNAMIC_CLASS(PropertiesVisualization, PropertiesFrame);
 
@@ -39,6 +40,12 @@ wxBEGIN_EVENT_TABLE(PropertiesVisualization, PropertiesFrame)
     EVT_CHECKBOX(PropertiesVisualization::ID_SECTION_X, PropertiesVisualization::OnSectionVisible)
     EVT_CHECKBOX(PropertiesVisualization::ID_SECTION_Y, PropertiesVisualization::OnSectionVisible)
     EVT_CHECKBOX(PropertiesVisualization::ID_SECTION_Z, PropertiesVisualization::OnSectionVisible)
+    EVT_CHECKBOX(PropertiesVisualization::ID_EM_VISIBLE, PropertiesVisualization::OnEMVisible)
+    EVT_CHOICE(PropertiesVisualization::ID_EM_MODE, PropertiesVisualization::OnEMMode)
+    EVT_CHOICE(PropertiesVisualization::ID_EM_DATA, PropertiesVisualization::OnEMData)
+    EVT_SLIDER(PropertiesVisualization::ID_EM_CONTRAST, PropertiesVisualization::OnEMContrast)
+    EVT_SLIDER(PropertiesVisualization::ID_EM_TRANSPARENCY, PropertiesVisualization::OnEMTransparency)
+    EVT_CHECKBOX(PropertiesVisualization::ID_EM_REMOVE_BACKGROUND, PropertiesVisualization::OnEMRemoveBackground)
     EVT_TIMER(wxID_ANY, PropertiesVisualization::OnTimer)
     EVT_UPDATE_UI_RANGE(PropertiesVisualization::ID_COLOR_SCHEME_LABEL, PropertiesVisualization::ID_CONTRAST,
                         PropertiesVisualization::OnUpdateScheme)
@@ -69,21 +76,47 @@ wxEND_EVENT_TABLE()
     constexpr double QuickScanMinY = 15.0;
     constexpr double QuickScanMaxY = 135.0;
 
-    // Lengths are shown in whole millimetres or in tenths of an inch.
-    struct LengthUnits {
-        UnitsSelector::Unit metric = UnitsSelector::Unit::Millimeter(0);
-        UnitsSelector::Unit imperial = UnitsSelector::Unit::Inch(1);
-        UnitsSelector::Quantity quantity{0.0, &metric, &imperial};
-        bool IsImperial() const { return quantity.GetActiveUnit() == &imperial; }
-        double ToMillimetres(double display) const {
-            return display * quantity.GetActiveUnit()->factor * 1000.0;
-        }
-        double ToDisplay(double mm) const { return mm / 1000.0 / quantity.GetActiveUnit()->factor; }
-    };
-
     ModelBase& TheModel() { return *Model::GetInstance(); }
 
     int Percent(double value) { return std::clamp(static_cast<int>(std::lround(value)), 0, 100); }
+
+    // The settings transactions of the EM group all carry this change mask.
+    constexpr std::uint8_t EMChangeMask = 1;
+    // Float rounding that would turn 0.7 into 6 tenths is undone before truncation.
+    constexpr double FloatEpsilon = 1.1920928955078125e-7;
+
+    bool EMModuleEnabled() { return App::Modules::GetInstance().IsEnabled(App::ModuleId::KD700_EM_DATA); }
+
+    bool ScanHasEMData() { return TheModel().HasScanData() && TheModel().HasEMData(); }
+
+    void* ItemData(int value) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(value)); }
+
+    // An item carrying its enum value; an empty translation shows the value's
+    // registered name.
+    template <typename T> void AppendItem(wxChoice * choice, const wxString& text, T value) {
+        const wxString shown = text.empty() ? wxString::FromUTF8(Enum<T>::ToString(value)) : text;
+        choice->Append(shown, ItemData(static_cast<int>(value)));
+    }
+
+    // The registered value the selected item carries; the invalid value
+    // without a selection.
+    template <typename T> Enum<T> SelectedValue(const wxChoice* choice) {
+        const int selection = choice->GetSelection();
+        if (selection == wxNOT_FOUND)
+            return Enum<T>();
+        return Enum<T>::FromInt(static_cast<int>(
+            reinterpret_cast<std::intptr_t>(choice->GetClientData(static_cast<unsigned>(selection)))));
+    }
+
+    // Selects the first item that carries the value, none when no item does.
+    void SelectByItemData(wxChoice * choice, int value) {
+        int found = wxNOT_FOUND;
+        for (unsigned i = 0; i < choice->GetCount() && found == wxNOT_FOUND; ++i)
+            if (choice->GetClientData(i) == ItemData(value))
+                found = static_cast<int>(i);
+        if (choice->GetSelection() != found)
+            choice->SetSelection(found);
+    }
 
     bool AnySectionVisible(const ModelBase& model) {
         return model.IsCrossSectionXVisible() || model.IsCrossSectionYVisible() ||
@@ -130,6 +163,7 @@ PropertiesVisualization::PropertiesVisualization(wxWindow* parent, wxWindowID id
 
 PropertiesVisualization::~PropertiesVisualization() {
     timer_.Stop();
+    changeListener_.reset();
     if (auto* view = static_cast<VisuViewPanel*>(listenedView_.get()); view && view->GetMixIn())
         view->GetMixIn()->RemoveListener(&mixInListener_);
 }
@@ -146,45 +180,30 @@ bool PropertiesVisualization::Create(wxWindow* parent, wxWindowID id, const wxPo
 }
 
 void PropertiesVisualization::CreateControls() {
-    const wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
-    wxFont bold = font;
-    bold.MakeBold();
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    SetSizer(sizer);
-
-    auto title = [&](const wxString& text) {
-        auto* label = new wxStaticText(this, wxID_STATIC, text);
-        label->SetFont(bold);
-        sizer->Add(label, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    };
+    const PageControls make(*this);
+    wxBoxSizer& sizer = make.Sizer();
     auto grid = [&] {
         auto* g = new wxGridBagSizer(5, 2);
-        sizer->Add(g, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
+        sizer.Add(g, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
         return g;
-    };
-    auto text = [&](int id, const wxString& label) {
-        auto* t = new wxStaticText(this, id, label);
-        t->SetFont(font);
-        return t;
     };
     // One row: the label in the first column, the control over the next six
     // (seven without a unit) and the unit in the last.
     auto row = [&](wxGridBagSizer* g, int line, int labelId, const wxString& label, wxWindow* control,
                    wxWindow* unit) {
-        g->Add(text(labelId, label), wxGBPosition(line, 0), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);
+        g->Add(make.Text(labelId, label), wxGBPosition(line, 0), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);
         g->Add(control, wxGBPosition(line, 1), wxGBSpan(1, unit ? 6 : 7), wxEXPAND | wxALIGN_CENTER_VERTICAL);
         if (unit)
             g->Add(unit, wxGBPosition(line, 7), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);
     };
     auto slider = [&](int id, int width, double min, double max, double value) {
-        return new wxSliderCtrlDbl(this, id, wxEmptyString, wxDefaultPosition, wxSize(width, -1), 0, min, max,
-                                   value, 1, 0);
+        return make.Slider(id, width, min, max, value, 1, 0);
     };
-    auto percent = [&] { return text(wxID_STATIC, "[%]"); };
+    auto percent = [&] { return make.Text(wxID_STATIC, "[%]"); };
 
-    title(_("Visualization"));
+    make.Title(_("Visualization"));
     auto* view = grid();
-    auto* scheme = new wxChoice(this, ID_COLOR_SCHEME);
+    wxChoice* scheme = make.Choice(ID_COLOR_SCHEME);
     for (int i = 0; !ColorSchemeKey(i).empty(); ++i)
         scheme->Append(wxGetTranslation(ColorSchemeKey(i)));
     scheme->SetSelection(0);
@@ -198,14 +217,13 @@ void PropertiesVisualization::CreateControls() {
     row(view, 2, ID_THRESHOLD_LABEL, _("3D Display Threshold"), threshold, percent());
     row(view, 3, ID_TRANSPARENCY_LABEL, _("3D Transparency"), slider(ID_TRANSPARENCY, 95, 0, 100, 0),
         percent());
-    auto* angle = new wxChoice(this, ID_VIEWING_ANGLE, wxDefaultPosition, wxSize(100, -1));
-    row(view, 4, ID_VIEWING_ANGLE_LABEL, _("3D Viewing Angle"), angle, nullptr);
-    row(view, 5, ID_SMOOTHING_LABEL, _("Object Smoothing"), new wxCheckBox(this, ID_SMOOTHING, wxEmptyString),
+    row(view, 4, ID_VIEWING_ANGLE_LABEL, _("3D Viewing Angle"), make.Choice(ID_VIEWING_ANGLE, 100), nullptr);
+    row(view, 5, ID_SMOOTHING_LABEL, _("Object Smoothing"), make.CheckBox(ID_SMOOTHING, wxEmptyString),
         nullptr);
     view->AddGrowableCol(1);
-    sizer->Add(new wxStaticLine(this, wxID_STATIC), 0, wxEXPAND | wxALL, 5);
+    make.Separator();
 
-    title(_("Crosshair / Cross sections"));
+    make.Title(_("Crosshair / Cross sections"));
     auto* crosshair = grid();
     const struct {
         int labelId, id, unitId;
@@ -216,25 +234,58 @@ void PropertiesVisualization::CreateControls() {
     int line = 0;
     for (const auto& axis : axes)
         row(crosshair, line++, axis.labelId, wxGetTranslation(axis.label), slider(axis.id, 95, 0, 100, 0),
-            text(axis.unitId, "[mm]"));
+            make.Text(axis.unitId, "[mm]"));
     row(crosshair, line, ID_THICKNESS_LABEL, _("Thickness"), slider(ID_THICKNESS, -1, 3, 300, 5),
-        text(ID_THICKNESS_UNIT, "[mm]"));
+        make.Text(ID_THICKNESS_UNIT, "[mm]"));
     crosshair->AddGrowableCol(1);
-    sizer->Add(new wxStaticLine(this, wxID_STATIC), 0, wxEXPAND | wxALL, 5);
+    make.Separator();
 
-    title(_("3D-Cross sections"));
+    make.Title(_("3D-Cross sections"));
     auto* sections = new wxBoxSizer(wxHORIZONTAL);
-    for (const auto& [id, label] : {std::pair{ID_SECTION_X, "X"}, {ID_SECTION_Y, "Y"}, {ID_SECTION_Z, "Z"}}) {
-        auto* box = new wxCheckBox(this, id, wxGetTranslation(label), wxDefaultPosition, wxDefaultSize,
-                                   wxALIGN_RIGHT);
-        box->SetFont(font);
-        sections->Add(box, 0, wxALL, 5);
-    }
-    sizer->Add(sections, 0, wxALIGN_CENTER_HORIZONTAL);
-    sizer->Add(new wxStaticLine(this, wxID_STATIC), 0, wxEXPAND | wxALL, 5);
+    for (const auto& [id, label] : {std::pair{ID_SECTION_X, "X"}, {ID_SECTION_Y, "Y"}, {ID_SECTION_Z, "Z"}})
+        sections->Add(make.CheckBox(id, wxGetTranslation(label), wxALIGN_RIGHT), 0, wxALL, 5);
+    sizer.Add(sections, 0, wxALIGN_CENTER_HORIZONTAL);
+    make.Separator();
 
+    CreateEMControls(make);
+    changeListener_ = std::make_unique<ChangeListener>(*this);
     ShowCustomView();
     Init();
+}
+
+void PropertiesVisualization::CreateEMControls(const PageControls& make) {
+    em_.grid = new wxGridBagSizer(2, 2);
+    wxGridBagSizer& g = *em_.grid;
+    auto add = [&](wxWindow* window, int line, int column, int columns) {
+        g.Add(window, wxGBPosition(line, column), wxGBSpan(1, columns), wxEXPAND | wxALIGN_CENTER_VERTICAL);
+        return window;
+    };
+    em_.title = make.Heading(_(".EM-Sensor"));
+    add(em_.title, 0, 0, 8);
+    em_.visible = make.CheckBox(ID_EM_VISIBLE, wxString::Format("%s/%s", _("On"), _("Off")));
+    add(em_.visible, 1, 0, 8);
+    g.Add(5, 5, wxGBPosition(2, 0));
+    em_.modeLabel = make.Text(ID_EM_MODE_LABEL, _("Processing"));
+    add(em_.modeLabel, 3, 0, 4);
+    em_.dataLabel = make.Text(ID_EM_DATA_LABEL, _("Data"));
+    add(em_.dataLabel, 3, 4, 4);
+    em_.mode = make.Choice(ID_EM_MODE, 96);
+    add(em_.mode, 4, 0, 4);
+    em_.data = make.Choice(ID_EM_DATA, 96);
+    add(em_.data, 4, 4, 5);
+    g.Add(5, 5, wxGBPosition(5, 0));
+    add(make.Text(ID_EM_CONTRAST_LABEL, _("Contrast")), 6, 0, 6);
+    em_.contrast = make.Slider(ID_EM_CONTRAST, -1, 10, 100, 60, 10, 0);
+    add(em_.contrast, 7, 0, 8);
+    add(make.Text(ID_EM_CONTRAST_UNIT, "[%]"), 7, 8, 1);
+    add(make.Text(ID_EM_TRANSPARENCY_LABEL, _("Transparency")), 8, 0, 6);
+    em_.transparency = make.Slider(ID_EM_TRANSPARENCY, -1, 0, 100, 0, 1, 0);
+    add(em_.transparency, 9, 0, 8);
+    add(make.Text(ID_EM_TRANSPARENCY_UNIT, "[%]"), 9, 8, 1);
+    em_.removeBackground = make.CheckBox(ID_EM_REMOVE_BACKGROUND, _("Remove Background"));
+    add(em_.removeBackground, 10, 0, 8);
+    g.AddGrowableCol(4);
+    make.Sizer().Add(em_.grid, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
 }
 
 void PropertiesVisualization::FillChoice(wxChoice* choice, const CameraViewNames& items) {
@@ -242,7 +293,7 @@ void PropertiesVisualization::FillChoice(wxChoice* choice, const CameraViewNames
     wxWindowUpdateLocker freeze(choice);
     choice->Clear();
     for (const auto& [name, view] : items)
-        choice->Append(name, reinterpret_cast<void*>(static_cast<std::intptr_t>(view)));
+        choice->Append(name, ItemData(static_cast<int>(view)));
     choice->SetSelection(selection);
 }
 
@@ -261,7 +312,7 @@ void PropertiesVisualization::OnModelChanged(int changeType) {
     auto slider = [&](int id) { return static_cast<wxSliderCtrlDbl*>(FindWindow(id)); };
     auto box = [&](int id) { return static_cast<wxCheckBox*>(FindWindow(id)); };
     if (all)
-        ShowCustomView();
+        changeListener_->RebuildEMChoices(*model.GetCurrentSettings());
     if (is(ModelBase::SceneData) || is(ModelBase::CursorPosition) || is(ModelBase::SumUpThickness))
         UpdateCrossSectionControls();
     if (is(ModelBase::ColorScheme))
@@ -285,7 +336,7 @@ void PropertiesVisualization::OnUnitsChanged() { UpdateCrossSectionControls(); }
 
 void PropertiesVisualization::UpdateCrossSectionControls() {
     const ModelBase& model = TheModel();
-    const LengthUnits units;
+    const PageLength units;
     const wxString unitLabel = UnitLabel(units.quantity);
     for (int id : {ID_X_UNIT, ID_Y_UNIT, ID_Z_UNIT, ID_THICKNESS_UNIT})
         FindWindow(id)->SetLabel(unitLabel);
@@ -379,7 +430,7 @@ void PropertiesVisualization::OnCrosshair(wxCommandEvent& event) {
     if (!source || source->GetId() != event.GetId())
         return;
     ModelBase& model = TheModel();
-    const double mm = LengthUnits().ToMillimetres(source->GetValue());
+    const double mm = PageLength().ToMillimetres(source->GetValue());
     switch (event.GetId()) {
     case ID_X:
         model.SetCursorX(mm);
@@ -402,7 +453,7 @@ void PropertiesVisualization::OnCrosshair(wxCommandEvent& event) {
 void PropertiesVisualization::OnThickness(wxCommandEvent& event) {
     BusyScope busy(event);
     const double value = static_cast<wxSliderCtrlDbl*>(FindWindow(ID_THICKNESS))->GetValue();
-    TheModel().SetSumUpThickness(LengthUnits().ToMillimetres(value));
+    TheModel().SetSumUpThickness(PageLength().ToMillimetres(value));
 }
 
 void PropertiesVisualization::OnSectionVisible(wxCommandEvent& event) {
@@ -418,6 +469,132 @@ void PropertiesVisualization::OnSectionVisible(wxCommandEvent& event) {
         model.SetCrossSectionZVisible(event.IsChecked());
         break;
     }
+}
+
+void PropertiesVisualization::OnEMVisible(wxCommandEvent& event) {
+    changeListener_->SetEMVisible(event.IsChecked());
+}
+
+void PropertiesVisualization::OnEMMode(wxCommandEvent& /*event*/) {
+    auto transaction = TheModel().BeginSettingsTransaction(EMChangeMask);
+    transaction->em.proc.mode = SelectedValue<EMSettings::Mode>(em_.mode);
+}
+
+void PropertiesVisualization::OnEMData(wxCommandEvent& /*event*/) {
+    auto transaction = TheModel().BeginSettingsTransaction(EMChangeMask);
+    transaction->em.proc.data = SelectedValue<EMSettings::Data>(em_.data);
+}
+
+void PropertiesVisualization::OnEMContrast(wxCommandEvent& event) {
+    if (event.GetEventObject() == em_.contrast)
+        changeListener_->SetEMContrast(static_cast<int>(em_.contrast->GetValue() / 10.0));
+}
+
+void PropertiesVisualization::OnEMTransparency(wxCommandEvent& event) {
+    if (event.GetEventObject() == em_.transparency)
+        changeListener_->SetEMOpacity(static_cast<int>(em_.transparency->GetValue()));
+}
+
+void PropertiesVisualization::OnEMRemoveBackground(wxCommandEvent& event) {
+    auto transaction = TheModel().BeginSettingsTransaction(EMChangeMask);
+    transaction->em.visu.removeBackground = event.IsChecked();
+}
+
+PropertiesVisualization::ChangeListener::ChangeListener(PropertiesVisualization& page) : page_(page) {
+    TheModel().GetSettingsHistory().AddListener(this);
+    App::Modules::GetInstance().AddListener(this);
+}
+
+void PropertiesVisualization::ChangeListener::OnMementoChanged(
+    const MementoChangeEvent<User::Settings>& event) {
+    if (event.argument != nullptr)
+        ApplySettings(*event.argument);
+}
+
+void PropertiesVisualization::ChangeListener::OnModuleChange(const App::ModuleEvent& event) {
+    if (event.argument != nullptr && event.argument->GetId() == App::ModuleId::KD700_EM_DATA)
+        UpdateEMControls();
+}
+
+void PropertiesVisualization::ChangeListener::RebuildEMChoices(const User::Settings& settings) {
+    wxWindowUpdateLocker freeze(&page_);
+    const EMControls& em = page_.em_;
+    const bool quick = TheModel().IsQuickScan();
+    em.mode->Clear();
+    AppendItem(em.mode, _("Standard"), EMSettings::Mode::standard);
+    if (!quick)
+        AppendItem(em.mode, _(".EM Filtered"), EMSettings::Mode::filtered);
+    em.data->Clear();
+    AppendItem(em.data, _("Standard"), EMSettings::Data::standard);
+    if (!quick) {
+        AppendItem(em.data, _(".EM data X"), EMSettings::Data::x);
+        AppendItem(em.data, _(".EM data Y"), EMSettings::Data::y);
+    }
+    page_.ShowCustomView();
+    ApplySettings(settings);
+}
+
+void PropertiesVisualization::ChangeListener::ApplySettings(const User::Settings& settings) {
+    wxWindowUpdateLocker freeze(&page_);
+    const EMControls& em = page_.em_;
+    em.visible->SetValue(ScanHasEMData() && settings.em.visu.visible);
+    SelectByItemData(em.mode, static_cast<int>(settings.em.proc.mode.Value()));
+    SelectByItemData(em.data, static_cast<int>(settings.em.proc.data.Value()));
+    const auto tenths =
+        static_cast<int>((static_cast<double>(settings.em.proc.contrast) + FloatEpsilon) * 10.0);
+    em.contrast->SetValue(10 * std::clamp(tenths, 0, 100));
+    const auto transparency =
+        static_cast<int>((1.0 - static_cast<double>(settings.em.visu.opacity) + FloatEpsilon) * 100.0);
+    em.transparency->SetValue(std::clamp(transparency, 0, 100));
+    em.removeBackground->SetValue(settings.em.visu.removeBackground);
+    UpdateEMControls();
+}
+
+void PropertiesVisualization::ChangeListener::UpdateEMControls() {
+    const EMControls& em = page_.em_;
+    const bool module = EMModuleEnabled();
+    const bool hasData = module && ScanHasEMData();
+    const bool on = hasData && em.visible->GetValue();
+    const bool modeOn = on && em.mode->GetCount() > 1;
+    const bool dataOn = on && em.data->GetCount() > 1;
+
+    wxWindowUpdateLocker freeze(&page_);
+    page_.GetSizer()->Show(em.grid, module, true);
+    for (wxSizerItem* item : em.grid->GetChildren()) {
+        wxWindow* window = item->GetWindow();
+        if (!window)
+            continue;
+        if (window == em.title || window == em.visible)
+            window->Enable(hasData);
+        else if (window == em.mode || window == em.modeLabel)
+            window->Enable(modeOn);
+        else if (window == em.data || window == em.dataLabel)
+            window->Enable(dataOn);
+        else
+            window->Enable(on);
+    }
+    page_.Layout();
+    if (InfoPanel* info = InfoPanel::GetCurrent())
+        info->ShowEMPictogram(em.visible->GetValue() && module);
+}
+
+void PropertiesVisualization::ChangeListener::SetEMVisible(bool visible) {
+    {
+        auto transaction = TheModel().BeginSettingsTransaction(EMChangeMask);
+        transaction->em.visu.visible = visible;
+    }
+    if (InfoPanel* info = InfoPanel::GetCurrent())
+        info->ShowEMPictogram(visible);
+}
+
+void PropertiesVisualization::ChangeListener::SetEMContrast(int tenths) {
+    auto transaction = TheModel().BeginSettingsTransaction(EMChangeMask);
+    transaction->em.proc.contrast = std::clamp(static_cast<float>(tenths) / 10.0f, 0.0f, 1.0f);
+}
+
+void PropertiesVisualization::ChangeListener::SetEMOpacity(int transparency) {
+    auto transaction = TheModel().BeginSettingsTransaction(EMChangeMask);
+    transaction->em.visu.opacity = std::clamp(1.0f - static_cast<float>(transparency) / 100.0f, 0.0f, 1.0f);
 }
 
 void PropertiesVisualization::OnUpdateScheme(wxUpdateUIEvent& event) {

@@ -70,35 +70,6 @@ protected:
     template <typename T> T* Get(int id) const { return wxDynamicCast(page_->FindWindow(id), T); }
     wxSliderCtrlDbl* Slider(int id) const { return Get<wxSliderCtrlDbl>(id); }
 
-    // Presses on the slider's track at the fraction `from` of its width,
-    // drags to `to` in steps (calling `during` after each) and releases.
-    void Drag(wxSliderCtrlDbl& slider, double from, double to, const std::function<void()>& during) {
-        const wxRect track = slider.GetSlider()->GetScreenRect();
-        auto at = [&](double f) {
-            return wxPoint(track.x + static_cast<int>(track.width * f), track.y + track.height / 2);
-        };
-        wxUIActionSimulator input;
-        input.MouseMove(at(from));
-        Pump(50);
-        input.MouseDown();
-        Pump(50);
-        for (int step = 1; step <= 5; ++step) {
-            input.MouseMove(at(from + (to - from) * step / 5.0));
-            Pump(50);
-            during();
-        }
-        input.MouseUp();
-        Pump(100);
-    }
-    // Types a value into the slider's text field and confirms it.
-    void Type(wxSliderCtrlDbl& slider, const wxString& text) {
-        KdGuiTest::ClickOn(*slider.GetTextCtrl());
-        wxUIActionSimulator input;
-        input.Char('a', wxMOD_CONTROL);
-        input.Text(text.utf8_str());
-        input.Char(WXK_RETURN);
-        Pump(100);
-    }
     // Unchecks "Lock Depth" with a click and answers the question with the
     // button's mnemonic, pressed in the real message box.
     void UncheckLockDepthAnswering(char key) {
@@ -144,19 +115,9 @@ TEST_F(PropertiesParamTest, ChoicesSetTheModelUnderABusyScopeAndFollowIt) {
         auto* choice = Get<wxChoice>(c.id);
         ASSERT_TRUE(choice->IsEnabled()) << c.item;
         ChangeLog log(choice, c.change);
-        KdGuiTest::ClickOn(*choice);
-        Pump(100);
-        wxUIActionSimulator input;
-        input.Char(WXK_ESCAPE); // closes the list the click opened
-        Pump(100);
-        choice->SetFocus();
-        Pump(50);
         ASSERT_EQ(choice->GetSelection(), 0);
-        // One key a step, each handled before the next arrives.
-        for (int step = 0; step < c.index; ++step) {
-            input.Char(WXK_DOWN);
-            Pump(300);
-        }
+        // Down once a step.
+        WorkspaceTest::PressKeysIn(*choice, std::vector<int>(static_cast<std::size_t>(c.index), WXK_DOWN));
         ASSERT_EQ(choice->GetStringSelection(), c.item);
         EXPECT_EQ(c.get(), c.index) << c.item;
         EXPECT_GE(log.counts[c.change], 1) << c.item;
@@ -190,7 +151,7 @@ TEST_F(PropertiesParamTest, PermittivityDragPreviewsAndTheReleaseSetsItOnce) {
     InfoPanel* info = frame_.Page().GetSideBar()->GetInfoPanel();
     ChangeLog log;
     bool previewed = false;
-    Drag(*Slider(PropertiesParam::ID_PERMITTIVITY), 0.2, 0.8, [&] {
+    WorkspaceTest::DragSlider(*Slider(PropertiesParam::ID_PERMITTIVITY), 0.2, 0.8, [&] {
         EXPECT_EQ(model.GetPermittivity(), before);
         EXPECT_EQ(log.counts[ModelBase::Permittivity], 0);
         previewed = previewed || !info->GetPreviewText().empty();
@@ -206,8 +167,8 @@ TEST_F(PropertiesParamTest, FocusOffsetAppliesOnlyTheFinalValue) {
     ModelBase& model = TheModel();
     model.SetTimeZero(0);
     ChangeLog log;
-    Drag(*Slider(PropertiesParam::ID_FOCUS_OFFSET), 0.1, 0.6,
-         [&] { EXPECT_EQ(log.counts[ModelBase::TimeZero], 0); });
+    WorkspaceTest::DragSlider(*Slider(PropertiesParam::ID_FOCUS_OFFSET), 0.1, 0.6,
+                              [&] { EXPECT_EQ(log.counts[ModelBase::TimeZero], 0); });
     EXPECT_EQ(log.counts[ModelBase::TimeZero], 1);
     const int shown = static_cast<int>(Slider(PropertiesParam::ID_FOCUS_OFFSET)->GetValue());
     EXPECT_GT(shown, 0);
@@ -271,7 +232,7 @@ TEST_F(PropertiesParamTest, OverlayThicknessInBothUnitSystems) {
         EXPECT_DOUBLE_EQ(thickness->GetValue(), c.min);
         EXPECT_NEAR(model.GetOverlayThickness(), c.firstMm, 1e-4) << c.label;
 
-        Type(*thickness, c.typed);
+        WorkspaceTest::TypeInto(*thickness, c.typed);
         EXPECT_NEAR(model.GetOverlayThickness(), c.storedMm, 1e-4) << c.label;
 
         // A thickness of 0 shows as the slider's minimum.

@@ -4,13 +4,16 @@
 #include "base/zscan/ByteData.h"
 #include "pc/workspace/VisuPanel.h"
 #include "pc/workspace/VisuViewPanel.h"
+#include "pc/wx/SliderCtrlDbl.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <wx/choice.h>
 #include <wx/filesys.h>
 #include <wx/fs_arc.h>
 #include <wx/imagpng.h>
 #include <wx/sizer.h>
+#include <wx/uiaction.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -48,6 +51,9 @@ public:
         for (const auto& path : {files.scan, files.audioScan})
             Run(std::string(KD_PYTHON) + " " + generator + " " + path.string() +
                 " --comment 'Two reflectors'");
+        files.quickScan = folder_.Path("quick.zscan");
+        Run(std::string(KD_PYTHON) + " " + KD_SOURCE_DIR + "/tools/make_zscan.py scan " +
+            files.quickScan.string() + " --kind quick --samples 128 --ascans 60");
         // A short WAV made by Python's own wave module.
         const auto wav = folder_.Path("comment.wav");
         Run(std::string(KD_PYTHON) +
@@ -83,6 +89,60 @@ void OpenScan(const std::filesystem::path& path, bool readOnly) {
             model->OpenScan(path.string(), readOnly);
     }
     KdGuiTest::Pump(200);
+}
+
+void DragSlider(wxSliderCtrlDbl& slider, double from, double to, const std::function<void()>& during) {
+    const wxRect track = slider.GetSlider()->GetScreenRect();
+    auto at = [&](double f) {
+        return wxPoint(track.x + static_cast<int>(track.width * f), track.y + track.height / 2);
+    };
+    wxUIActionSimulator input;
+    input.MouseMove(at(from));
+    KdGuiTest::Pump(50);
+    input.MouseDown();
+    KdGuiTest::Pump(50);
+    for (int step = 1; step <= 5; ++step) {
+        input.MouseMove(at(from + (to - from) * step / 5.0));
+        KdGuiTest::Pump(50);
+        if (during)
+            during();
+    }
+    input.MouseUp();
+    KdGuiTest::Pump(100);
+}
+
+void TypeInto(wxSliderCtrlDbl& slider, const wxString& text) {
+    KdGuiTest::ClickOn(*slider.GetTextCtrl());
+    wxUIActionSimulator input;
+    input.Char('a', wxMOD_CONTROL);
+    input.Text(text.utf8_str());
+    input.Char(WXK_RETURN);
+    KdGuiTest::Pump(100);
+}
+
+void PressKeysIn(wxChoice& choice, const std::vector<int>& keys) {
+    KdGuiTest::ClickOn(choice);
+    KdGuiTest::Pump(100);
+    wxUIActionSimulator input;
+    input.Char(WXK_ESCAPE); // closes the list the click opened
+    KdGuiTest::Pump(100);
+    choice.SetFocus();
+    KdGuiTest::Pump(50);
+    for (int key : keys) {
+        input.Char(key);
+        KdGuiTest::Pump(300);
+    }
+}
+
+// ImageMagick reads the X server's own pixels: the toolkit's screen device
+// context keeps giving the picture of its first read.
+wxImage GrabScreen(const wxWindow& window) {
+    const wxRect rect = window.GetScreenRect();
+    const auto file = files.cache / "grab.png";
+    Run("import -silent -window root -crop " + std::to_string(rect.width) + "x" +
+        std::to_string(rect.height) + "+" + std::to_string(rect.x) + "+" + std::to_string(rect.y) +
+        " +repage png24:" + file.string());
+    return wxImage(file.string(), wxBITMAP_TYPE_PNG);
 }
 
 ::testing::AssertionResult ShowsPicture(const wxBitmap& bitmap, const char* member) {

@@ -9,13 +9,17 @@
 
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>
+#include <wx/image.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 class VisuPanel;
+class wxChoice;
+class wxSliderCtrlDbl;
 
 namespace WorkspaceTest {
 
@@ -23,6 +27,7 @@ namespace WorkspaceTest {
 struct Files {
     std::filesystem::path scan;      // an 8x8 image scan without audio comment
     std::filesystem::path audioScan; // the same with a WAV comment
+    std::filesystem::path quickScan; // a quick scan
     std::filesystem::path cache;     // $XDG_CACHE_HOME
 };
 const Files& GetFiles();
@@ -36,6 +41,20 @@ inline const unsigned char SeededAmbiguous[3] = {1, 2, 3};
 // Opens the scan in the model as the main window does and lets the views
 // hear of it; an empty path closes the open scan.
 void OpenScan(const std::filesystem::path& path, bool readOnly = false);
+
+// The screen's pixels under the window, as they are shown now.
+wxImage GrabScreen(const wxWindow& window);
+
+// Presses on the slider's track at the fraction `from` of its width, drags
+// to `to` in five steps (calling `during` after each) and releases.
+void DragSlider(wxSliderCtrlDbl& slider, double from, double to, const std::function<void()>& during = {});
+
+// Types a value into the slider's text field and confirms it.
+void TypeInto(wxSliderCtrlDbl& slider, const wxString& text);
+
+// Gives the choice the keyboard with a real click (its list closed again)
+// and presses the keys, each handled before the next arrives.
+void PressKeysIn(wxChoice& choice, const std::vector<int>& keys);
 
 // Whether the bitmap shows the picture of the source folder's resources
 // (size and colours of its visible pixels).
