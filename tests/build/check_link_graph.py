@@ -2,7 +2,7 @@
 
 cycles:   no cycle between the project's own targets: every library stays
           below the ones that use it.
-gui:      only pc/ (and its tests) may reach GUI code. A target anywhere else
+gui:      only pc/ (and its tests and benchmarks) may reach GUI code. A target anywhere else
           may hold wx's non-window libraries, base (wx_baseu*) and core
           (wx_gtk3u_core, for value types such as wxImage and wxColour), but its
           link closure may hold no target of pc/ and no other wx library (gl,
@@ -19,7 +19,7 @@ NODE = re.compile(r'^\s*"(\w+)" \[ label = "([^"]*)"')
 EDGE = re.compile(r'^\s*"(\w+)" -> "(\w+)"')
 WX_LIBRARY = re.compile(r"wx_(\w+?)-\d")
 WX_VALUE_TYPES = re.compile(r"^(baseu(_\w+)?|gtk3u_core)$")
-GUI_FOLDERS = ("pc", "tests/pc")
+GUI_FOLDERS = ("pc", "tests/pc", "bench/pc")
 
 
 def read_graph(path):

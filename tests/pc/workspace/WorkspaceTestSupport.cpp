@@ -48,6 +48,9 @@ public:
         for (const auto& path : {files.scan, files.audioScan})
             Run(std::string(KD_PYTHON) + " " + generator + " " + path.string() +
                 " --comment 'Two reflectors'");
+        files.quickScan = folder_.Path("quick.zscan");
+        Run(std::string(KD_PYTHON) + " " + KD_SOURCE_DIR + "/tools/make_zscan.py scan " +
+            files.quickScan.string() + " --kind quick --ascans 2000 --sample-distance 2 > /dev/null");
         // A short WAV made by Python's own wave module.
         const auto wav = folder_.Path("comment.wav");
         Run(std::string(KD_PYTHON) +
