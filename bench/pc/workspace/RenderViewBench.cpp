@@ -80,6 +80,27 @@ private:
     vtkNew<vtkCallbackCommand> observer_;
 };
 
+// Counts the renders of the 2D view's render window.
+class Renders {
+public:
+    explicit Renders(vtkRenderWindow* window) : window_(window) {
+        observer_->SetClientData(&count_);
+        observer_->SetCallback(
+            [](vtkObject*, unsigned long, void* count, void*) { ++*static_cast<long*>(count); });
+        tag_ = window_->AddObserver(vtkCommand::StartEvent, observer_);
+    }
+    ~Renders() { window_->RemoveObserver(tag_); }
+    Renders(const Renders&) = delete;
+    Renders& operator=(const Renders&) = delete;
+    long Count() const { return count_; }
+
+private:
+    vtkRenderWindow* window_;
+    vtkNew<vtkCallbackCommand> observer_;
+    unsigned long tag_ = 0;
+    long count_ = 0;
+};
+
 // The page in a shown frame with the scan open in 2D, as the program has it.
 struct Page {
     Page() {
@@ -134,19 +155,28 @@ Page& GetPage() {
     return *thePage;
 }
 
+// What ran during each benchmark: stage starts, and renders per iteration.
 std::map<std::string, int> stageRuns;
+std::map<std::string, double> rendersPerStep;
+
+void Keep(const std::string& name, benchmark::State& state, StageRuns& runs, const Renders& renders) {
+    stageRuns[name] = runs.Take();
+    rendersPerStep[name] = static_cast<double>(renders.Count()) / static_cast<double>(state.iterations());
+}
 
 void PlainRender(benchmark::State& state) {
-    Page& shown = GetPage();
+    GetPage();
+    vtkRenderWindow* window = Page::Renderer()->GetRenderWindow();
     StageRuns runs;
+    Renders renders(window);
     for (auto _ : state)
-        shown.view->GetMixIn()->Render();
-    stageRuns["PlainRender"] = runs.Take();
+        window->Render();
+    Keep("PlainRender", state, runs, renders);
 }
 
 // Moves across the top view and back, one A-scan spacing or more a step.
 void DragOverTheTopView(benchmark::State& state) {
-    Page& shown = GetPage();
+    GetPage();
     auto* model = static_cast<Model*>(Model::GetInstance());
     const double* bounds = model->GetTopView2DActor()->GetBounds();
     const double z = 0.5 * (bounds[4] + bounds[5]);
@@ -159,18 +189,18 @@ void DragOverTheTopView(benchmark::State& state) {
     int x = first;
     interactor->SetEventInformation(x, y, 0, 0);
     interactor->InvokeEvent(vtkCommand::LeftButtonPressEvent);
-    shown.view->GetMixIn()->Render();
     StageRuns runs;
+    Renders renders(Page::Renderer()->GetRenderWindow());
     int step = 3;
     for (auto _ : state) {
         x += step;
         if (x >= last || x <= first)
             step = -step;
         interactor->SetEventInformation(x, y, 0, 0);
+        // The cursor move renders the model's windows itself.
         interactor->InvokeEvent(vtkCommand::MouseMoveEvent);
-        shown.view->GetMixIn()->Render();
     }
-    stageRuns["DragOverTheTopView"] = runs.Take();
+    Keep("DragOverTheTopView", state, runs, renders);
     interactor->InvokeEvent(vtkCommand::LeftButtonReleaseEvent);
 }
 
@@ -188,6 +218,8 @@ void ScrollStep(benchmark::State& state) {
         return;
     }
     StageRuns runs;
+    Renders renders(Page::Renderer()->GetRenderWindow());
+    wxWindow* window = shown.view->GetMixIn()->GetWindow();
     int position = bar->GetThumbPosition();
     int step = 1;
     for (auto _ : state) {
@@ -199,8 +231,10 @@ void ScrollStep(benchmark::State& state) {
                             wxHORIZONTAL);
         event.SetEventObject(bar);
         bar->GetEventHandler()->ProcessEvent(event);
+        // The view asks for a repaint; it is drawn here and now.
+        window->Update();
     }
-    stageRuns["ScrollStep"] = runs.Take();
+    Keep("ScrollStep", state, runs, renders);
 }
 
 BENCHMARK(PlainRender)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
@@ -213,8 +247,8 @@ public:
         const double plain = TimeOf("PlainRender");
         if (plain > 0.0)
             for (const char* name : {"DragOverTheTopView", "ScrollStep"})
-                std::printf("%s / plain render = %.2f (stage runs %d)\n", name, TimeOf(name) / plain,
-                            stageRuns[name]);
+                std::printf("%s / plain render = %.2f (renders per step %.2f, stage runs %d)\n", name,
+                            TimeOf(name) / plain, rendersPerStep[name], stageRuns[name]);
     }
 };
 
