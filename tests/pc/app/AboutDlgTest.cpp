@@ -8,6 +8,7 @@
 #include "base/model/Model.h"
 #include "common/OptionMap.h"
 #include "pc/app/App.h"
+#include "tests/pc/app/ProgramEnvironment.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -61,32 +62,6 @@ std::string Md5Sum(const fs::path& file) {
     EXPECT_TRUE(pipe && std::fread(digest, 1, 32, pipe.get()) == 32) << command;
     return digest;
 }
-
-class ProgramEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        for (const char* name :
-             {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_DIRS"}) {
-            fs::create_directories(folder.Path(name));
-            setenv(name, folder.Path(name).c_str(), 1);
-        }
-        fs::create_directories(folder.Path("XDG_CONFIG_HOME") / "TPX");
-        std::ofstream(folder.Path("XDG_CONFIG_HOME") / "TPX" / "settings.conf")
-            << "NoDisclaimer=1\n[AppCast]\nKD700=" << kFeed << "\n";
-        static char name[] = "KD700PCSW";
-        static char* argv[] = {name, nullptr};
-        int argc = 1;
-        wxSetAssertHandler(nullptr);
-        wxApp::SetInstance(new KD700PCSWApp);
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        wxInitAllImageHandlers();
-    }
-    void TearDown() override {
-        Model::DeleteInstance();
-        wxEntryCleanup();
-    }
-    KdTest::TempFolder folder{"kd-about"};
-};
 
 ProgramEnvironment* environment = nullptr;
 
@@ -329,7 +304,7 @@ TEST_F(AboutDlgTest, AWrongDigestDeletesThePackageAndDisablesTheStickButton) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    environment = new ProgramEnvironment;
+    environment = new ProgramEnvironment(std::string("NoDisclaimer=1\n[AppCast]\nKD700=") + kFeed + "\n");
     ::testing::AddGlobalTestEnvironment(environment);
     return RUN_ALL_TESTS();
 }

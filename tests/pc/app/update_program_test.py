@@ -104,6 +104,11 @@ class UpdateProgramTest(program_test.ProgramTest):
         _, _, w, h = program_test.geometry(about)
         run("xdotool", "mousemove", "--window", about, str(w - 128), str(h - 73), "click", "1")
 
+    def click_close(self, about):
+        # "Close" sits centred at the dialog's bottom.
+        _, _, w, h = program_test.geometry(about)
+        run("xdotool", "mousemove", "--window", about, str(w // 2), str(h - 23), "click", "1")
+
     def test_verified_package_goes_to_the_desktop_and_the_program_ends(self):
         program = self.start_with_feed(self.server.url("files/feed.xml"))
         self.wait_title(program_test.TITLE)
@@ -135,8 +140,7 @@ class UpdateProgramTest(program_test.ProgramTest):
         key(box[0], "Return")
         self.assertTrue(wait_for(lambda: not os.path.exists(package), 10), "the package stayed")
         self.assertTrue(wait_for(lambda: len(self.dialogs(program)) == 1, 10))
-        _, _, w, h = program_test.geometry(about)
-        run("xdotool", "mousemove", "--window", about, str(w // 2), str(h - 23), "click", "1")
+        self.click_close(about)
         self.assertTrue(wait_for(lambda: not self.dialogs(program), 10), "the About dialog stayed")
         self.close(program, window)
         self.assertFalse(os.path.exists(self.opened))
@@ -162,8 +166,8 @@ class UpdateProgramTest(program_test.ProgramTest):
         self.assertTrue(wait_for(lambda: self.dialogs(program) == [about], 10))
         cache = os.path.join(self.folder, "xdg_cache_home", "TPX", "updater")
         self.assertEqual(sorted(os.listdir(cache)), ["feed.xml", "notes.html"])
-        key(about, "Escape")
-        self.assertTrue(wait_for(lambda: not self.dialogs(program), 10))
+        self.click_close(about)
+        self.assertTrue(wait_for(lambda: not self.dialogs(program), 10), "the About dialog stayed")
         self.close(program, window)
         self.assertFalse(os.path.exists(self.opened))
 
