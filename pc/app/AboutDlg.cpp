@@ -2,13 +2,16 @@
 
 #include "StartUpdateChkThread.h"
 #include "base/device/SystemEventManager.h"
+#include "base/scan/ScanVersions.h"
 #include "base/vis/gl/GLInfo.h"
+#include "common/Enum.h"
 #include "common/Version.h"
 #include "pc/app/App.h"
 #include "pc/app/MainFrame.h"
 #include "pc/shell/StartupRules.h"
 #include "pc/shell/UpdateCheck.h"
 #include "pc/wx/GuiHelpers.h"
+#include "pc/wx/StandardDialog.h"
 
 #include <wx/button.h>
 #include <wx/dirdlg.h>
@@ -148,14 +151,7 @@ void AboutDlg::Init() {
 
 bool AboutDlg::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                       const wxSize& size, long style) {
-    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    if (!wxDialog::Create(parent, id, caption, pos, size, style))
-        return false;
-    CreateControls();
-    if (GetSizer())
-        GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
-    return true;
+    return CreateStandardDialog(*this, parent, id, caption, pos, size, style, [this] { CreateControls(); });
 }
 
 void AboutDlg::CreateControls() {
@@ -244,9 +240,26 @@ void AboutDlg::CreateControls() {
     compatibilityReport_->Bind(wxEVT_KEY_DOWN, &AboutDlg::OnCompatibilityKeyDown, this);
 }
 
+namespace {
+
+// One line per registered version in name order: "2.1.0.0 ( 0x2010000 )".
+template <typename Version> wxString VersionLines() {
+    wxString lines;
+    for (const auto& [name, value] : Enum<Version>::Entries())
+        lines += wxString::FromUTF8(name) + wxString::Format(" ( 0x%x )<br />", static_cast<unsigned>(value));
+    return lines;
+}
+
+} // namespace
+
 wxString AboutDlg::BuildCompatibilityReport() const {
+    HDF::RegisterEnums();
+    wxString html = "<html><body><h3>File versions</h3><br />";
+    html += "<h5>HDF file versions (.zscan)</h5><br />" + VersionLines<ScanFileVersion>();
+    html += "<h5>ZEMF file versions (.zm)</h5><br />" + VersionLines<ZemfFileVersion>();
+    html += "<h6>KD700 FPGA versions:</h6><br />" + VersionLines<FpgaVersion>();
     const GLInfo gl;
-    wxString html = "<html><body><h3>Local OpenGL</h3><table><tbody>";
+    html += "<h3>Local OpenGL</h3><table><tbody>";
     html += "<tr><td><b>Version : </b></td><td>" + wxString::FromUTF8(gl.GetVersionString()) + "</td></tr>";
     html += "<tr><td><b>Vendor : </b></td><td>" + wxString::FromUTF8(gl.GetVendor()) + "</td></tr>";
     html += "<tr><td><b>Renderer : </b></td><td>" + wxString::FromUTF8(gl.GetRenderer()) + "</td></tr>";

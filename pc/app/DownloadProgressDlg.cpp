@@ -1,6 +1,7 @@
 #include "DownloadProgressDlg.h"
 
 #include "pc/shell/WebUpdater.h"
+#include "pc/wx/StandardDialog.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -58,14 +59,7 @@ wxBEGIN_EVENT_TABLE(DownloadProgressDlg, wxDialog) EVT_INIT_DIALOG(DownloadProgr
 
 bool DownloadProgressDlg::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                                  const wxSize& size, long style) {
-    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    if (!wxDialog::Create(parent, id, caption, pos, size, style))
-        return false;
-    CreateControls();
-    if (GetSizer())
-        GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
-    return true;
+    return CreateStandardDialog(*this, parent, id, caption, pos, size, style, [this] { CreateControls(); });
 }
 
 void DownloadProgressDlg::CreateControls() {

@@ -6,6 +6,7 @@
 #include "base/scan/Scan.h"
 #include "pc/app/App.h"
 #include "pc/shell/AppConfig.h"
+#include "tests/pc/app/ProgramEnvironment.h"
 #include "tests/support/ScopeGuards.h"
 #include "tests/support/TempFolder.h"
 
@@ -36,32 +37,6 @@ wxIMPLEMENT_APP_NO_MAIN(KD700PCSWApp);
 namespace {
 
 using KdTest::TempFolder;
-
-// The process's folders and application, set up once: the settings store
-// is process-wide and must find its folder before its first use.
-class ProgramEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        for (const char* name :
-             {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_DIRS"}) {
-            std::filesystem::create_directories(folder.Path(name));
-            setenv(name, folder.Path(name).c_str(), 1);
-        }
-        static char name[] = "KD700PCSW";
-        static char* argv[] = {name, nullptr};
-        int argc = 1;
-        // As in the program: the library's internal assertions are ignored.
-        wxSetAssertHandler(nullptr);
-        wxApp::SetInstance(new KD700PCSWApp);
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        wxInitAllImageHandlers();
-    }
-    void TearDown() override {
-        Model::DeleteInstance();
-        wxEntryCleanup();
-    }
-    TempFolder folder;
-};
 
 void PumpFor(double seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);

@@ -50,11 +50,11 @@ class UpdateProgramTest(program_test.ProgramTest):
         self.server.offer("notes.html", b"<html><body><h1>What is new in 6170</h1></body></html>")
         self.offer_feed(hashlib.md5(self.package).hexdigest())
 
-    def offer_feed(self, md5):
+    def offer_feed(self, md5, package="files/package.bin"):
         self.server.offer("feed.xml", f"""<rss><channel><language>en</language><item>
             <title>Version 6170</title>
             <sparkle:releaseNotesLink>{self.server.url("files/notes.html")}</sparkle:releaseNotesLink>
-            <enclosure url="{self.server.url("files/package.bin")}" sparkle:version="6170" sparkle:md5="{md5}"/>
+            <enclosure url="{self.server.url(package)}" sparkle:version="6170" sparkle:md5="{md5}"/>
             </item></channel></rss>""".encode())
 
     def tearDown(self):
@@ -103,6 +103,11 @@ class UpdateProgramTest(program_test.ProgramTest):
         _, _, w, h = geometry(about)
         run("xdotool", "mousemove", "--window", about, str(w - 128), str(h - 73), "click", "1")
 
+    def click_close(self, about):
+        # "Close" sits centred at the dialog's bottom.
+        _, _, w, h = geometry(about)
+        run("xdotool", "mousemove", "--window", about, str(w // 2), str(h - 23), "click", "1")
+
     def test_verified_package_goes_to_the_desktop_and_the_program_ends(self):
         program = self.start_with_feed(self.server.url("files/feed.xml"))
         self.wait_title(program_test.TITLE)
@@ -134,8 +139,33 @@ class UpdateProgramTest(program_test.ProgramTest):
         key(box[0], "Return")
         self.assertTrue(wait_for(lambda: not os.path.exists(package), 10), "the package stayed")
         self.assertTrue(wait_for(lambda: len(self.dialogs(program)) == 1, 10))
-        _, _, w, h = geometry(about)
-        run("xdotool", "mousemove", "--window", about, str(w // 2), str(h - 23), "click", "1")
+        self.click_close(about)
+        self.assertTrue(wait_for(lambda: not self.dialogs(program), 10), "the About dialog stayed")
+        self.close(program, window)
+        self.assertFalse(os.path.exists(self.opened))
+
+    def test_cancel_in_the_progress_dialog_gives_the_failure_box_and_leaves_no_file(self):
+        self.offer_feed(hashlib.md5(self.package).hexdigest(), "slow/package.bin")
+        program = self.start_with_feed(self.server.url("files/feed.xml"))
+        window = self.wait_title(program_test.TITLE)
+        about = self.open_about(program)
+        self.click_install(about)
+        progress = wait_for(lambda: [w for w in self.dialogs(program) if w != about], 30)
+        self.assertTrue(progress, "no progress dialog")
+        time.sleep(1.5)
+        self.screenshot("download_progress.png")
+        key(progress[0], "Escape")
+        # The failure box ("code 42", see the screenshot) replaces the
+        # progress dialog.
+        box = wait_for(lambda: [w for w in self.dialogs(program) if w not in (about, progress[0])], 30)
+        self.assertTrue(box, "no failure box")
+        time.sleep(0.5)
+        self.screenshot("download_cancelled.png")
+        key(box[0], "Return")
+        self.assertTrue(wait_for(lambda: self.dialogs(program) == [about], 10))
+        cache = os.path.join(self.folder, "xdg_cache_home", "TPX", "updater")
+        self.assertEqual(sorted(os.listdir(cache)), ["feed.xml", "notes.html"])
+        self.click_close(about)
         self.assertTrue(wait_for(lambda: not self.dialogs(program), 10), "the About dialog stayed")
         self.close(program, window)
         self.assertFalse(os.path.exists(self.opened))

@@ -369,6 +369,45 @@ TEST_F(Panel, SettingsKeepLayoutAndFolders) {
     EXPECT_EQ(messages.shown.size(), 1u);
 }
 
+// Real input through the X server, which gives the keys to the window under
+// the pointer.
+void Xdo(const std::string& actions) {
+    ASSERT_EQ(std::system(("xdotool " + actions).c_str()), 0) << actions;
+    Pump(300);
+}
+
+TEST_F(Panel, AClickOnNameAndHomeSelectTheFirstRowOfTheOrderShown) {
+    const fs::path archive = folder.Path("archive");
+    MakeProjects(archive, {{"Bridge", {}}, {"wall", {}}, {"Attic", {}}});
+    SetArchive(archive);
+    ProjectListCtrl* projects = Projects(TransferPanel::kArchiveProjectsId);
+    ASSERT_EQ(projects->GetItemCount(), 3);
+    ASSERT_EQ(projects->GetItemText(0), "Attic");
+    const wxRect list = projects->GetScreenRect();
+    // The header row is at the list's top; "Name" is its first column.
+    const std::string header = std::to_string(list.x + 40) + " " + std::to_string(list.y + 10);
+    const std::string inside = std::to_string(list.x + 40) + " " + std::to_string(list.y + list.height - 20);
+    const fs::path file = folder.Path("settings.conf");
+    // Descending after one click, ascending again after the second.
+    for (const char* first : {"wall", "Attic"}) {
+        Xdo("mousemove --sync " + header + " click 1");
+        ASSERT_EQ(projects->GetItemText(0), first);
+        projects->SetItemState(1, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                               wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+        projects->SetFocus();
+        Xdo("mousemove --sync " + inside + " key Home");
+        {
+            wxFileConfig store(wxEmptyString, wxEmptyString, Text(file), wxEmptyString,
+                               wxCONFIG_USE_LOCAL_FILE);
+            AppConfig config(store, nullptr);
+            panel->SaveSettings(config);
+        }
+        wxFileConfig saved(wxEmptyString, wxEmptyString, Text(file), wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
+        EXPECT_EQ(saved.Read("SelectedArchiveProject", ""), first);
+        EXPECT_EQ(projects->GetSelectedItemCount(), 1);
+    }
+}
+
 TEST_F(Panel, LargePreviewsShowTheInvalidPreviewIcon) {
     const fs::path archive = folder.Path("archive");
     MakeProjects(archive, {{"Bridge", {"A.zscan"}}});

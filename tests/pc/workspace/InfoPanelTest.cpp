@@ -56,6 +56,42 @@ TEST_F(InfoPanelTest, ReadingsFollowTheCursorAndTheUnitSystem) {
     }
 }
 
+TEST_F(InfoPanelTest, AQuickScansPositionIsALongLength) {
+    WorkspaceTest::OpenScan(WorkspaceTest::GetFiles().quickScan);
+    ModelBase* model = Model::GetInstance();
+    ASSERT_TRUE(model->IsQuickScan());
+    model->SetCursorXY(2345.6, 0.0);
+    const double x = model->GetCursorX();
+    ASSERT_GT(x, 0.0);
+    struct Case {
+        int units;
+        wxString x;
+        const char* xUnit;
+        const char* shortUnit;
+    };
+    for (const Case& c :
+         {Case{UnitsSelector::Metric, wxString::Format("%.3f", x / 1000.0), "[m]", "[mm]"},
+          Case{UnitsSelector::Imperial, wxString::Format("%.2f", x / 304.8), "[ft]", "[in]"}}) {
+        UnitsSelector::GetInstance().SetUnitSystem(c.units);
+        EXPECT_EQ(Text(InfoPanel::ID_X), c.x);
+        EXPECT_EQ(Text(InfoPanel::ID_X_UNIT), c.xUnit);
+        for (int unit : {InfoPanel::ID_Y_UNIT, InfoPanel::ID_DEPTH_UNIT, InfoPanel::ID_THICKNESS_UNIT})
+            EXPECT_EQ(Text(unit), c.shortUnit) << unit;
+    }
+    WorkspaceTest::OpenScan(WorkspaceTest::GetFiles().scan);
+    EXPECT_EQ(Text(InfoPanel::ID_X_UNIT), "[in]");
+}
+
+TEST_F(InfoPanelTest, MinusZeroShowsWithoutItsSign) {
+    ModelBase* model = Model::GetInstance();
+    model->SetCursorZ(45.0);
+    model->SetCursorZ(-0.0);
+    EXPECT_EQ(Text(InfoPanel::ID_DEPTH), "0");
+    UnitsSelector::GetInstance().SetUnitSystem(UnitsSelector::Imperial);
+    EXPECT_EQ(Text(InfoPanel::ID_DEPTH), "0.0");
+    model->SetCursorZ(45.0);
+}
+
 TEST_F(InfoPanelTest, ThicknessFollowsTheModel) {
     Model::GetInstance()->SetSumUpThickness(20.0);
     double shown = 0.0;

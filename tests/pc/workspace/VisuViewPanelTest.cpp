@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -230,6 +231,33 @@ TEST_F(VisuViewPanelTest, InvalidModeActsAsNone) {
     const ModelBase* model = Model::GetInstance();
     EXPECT_FALSE(model->Is2DRenderingEnabled());
     EXPECT_FALSE(model->Is3DRenderingEnabled());
+}
+
+TEST_F(VisuViewPanelTest, AQuickScanKeepsTheCamerasYWhenTheCameraIsReset) {
+    // The camera's y after a reset that started from a camera moved along y.
+    const auto yAfterReset = [this] {
+        vtkCamera* camera = Renderer()->GetActiveCamera();
+        double focal[3];
+        double position[3];
+        camera->GetFocalPoint(focal);
+        camera->GetPosition(position);
+        camera->SetFocalPoint(focal[0], focal[1] + 40.0, focal[2]);
+        camera->SetPosition(position[0], position[1] + 40.0, position[2]);
+        const double moved = camera->GetFocalPoint()[1];
+        view_->ResetCamera();
+        Pump(100);
+        EXPECT_EQ(camera->GetPosition()[1], camera->GetFocalPoint()[1]);
+        return std::pair(moved, camera->GetFocalPoint()[1]);
+    };
+    const auto [imageMoved, imageReset] = yAfterReset();
+    EXPECT_GT(std::abs(imageReset - imageMoved), 39.0);
+
+    WorkspaceTest::OpenScan(WorkspaceTest::GetFiles().quickScan);
+    ASSERT_TRUE(Model::GetInstance()->IsQuickScan());
+    view_->ResetCamera();
+    Pump(100);
+    const auto [quickMoved, quickReset] = yAfterReset();
+    EXPECT_EQ(quickReset, quickMoved);
 }
 
 TEST_F(VisuViewPanelTest, ClicksIn3DLeaveTheCursor) {

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Drives the real KD700PCSW program on the analysis page: opens the
-reflector scan, clicks the top view with xdotool and checks on screenshots
-(ImageMagick's import, raw pixels read with numpy) that the crosshair moved
-to the clicked column.
+reflector scan, clicks the top view and Alt-clicks the X section with
+xdotool and checks on screenshots (ImageMagick's import, raw pixels read with
+numpy) that the crosshair moved to the clicked column, and that the depth
+slice's lower edge came to the Alt-clicked depth while the cursor stayed.
 
 usage: page_program_test.py PROGRAM TOOLS_DIR
 """
@@ -49,37 +50,104 @@ def crosshair_columns(pixels, top, bottom):
     return set(numpy.nonzero(near > (bottom - top) // 3)[0])
 
 
+def runs(mask, least=20):
+    """(first, last) of each run of at least `least` true values."""
+    found, start = [], None
+    for i, value in enumerate(list(mask) + [False]):
+        if value and start is None:
+            start = i
+        elif not value and start is not None:
+            if i - start >= least:
+                found.append((start, i - 1))
+            start = None
+    return found
+
+
+def magenta(pixels):
+    return (pixels[:, :, 0] > 200) & (pixels[:, :, 2] > 200) & (pixels[:, :, 1] < 200)
+
+
+def layout(pixels):
+    """The top view's rows and the X section's rows and columns: the blue
+    blocks (with the magenta lines drawn over them) down the scan area's
+    left edge, and across the X section."""
+    top, left, bottom, right = scan_area(pixels)
+    blue = (pixels[:, :, 0] < 40) & (pixels[:, :, 1] < 40) & (pixels[:, :, 2] > 100)
+    shown = blue | magenta(pixels)
+    blocks = runs(shown[:, left + 5])
+    section = blocks[1]
+    columns = runs(shown[section[0] + 5, :])[0]
+    return blocks[0], section, columns
+
+
+def horizontal_lines(pixels, rows, columns):
+    """Rows crossed by a magenta line (dashed or not) within the rectangle."""
+    part = magenta(pixels)[rows[0]:rows[1] + 1, columns[0]:columns[1] + 1]
+    return [rows[0] + r for r in numpy.nonzero(part.sum(axis=1) > (columns[1] - columns[0]) // 4)[0]]
+
+
+def vertical_lines(pixels, rows, columns):
+    part = magenta(pixels)[rows[0]:rows[1] + 1, columns[0]:columns[1] + 1]
+    return [columns[0] + c for c in numpy.nonzero(part.sum(axis=0) > (rows[1] - rows[0]) // 3)[0]]
+
+
 class AnalysisPage(unittest.TestCase):
+    def start(self, folder):
+        scan = os.path.join(folder, "reflectors.zscan")
+        run(sys.executable, os.path.join(TOOLS, "make_reflector_scan.py"), scan, check=True)
+        program = Program(PROGRAM, folder, ["-in", scan])
+        self.addCleanup(program.wait_exit, 30)
+        self.addCleanup(program.process.terminate)
+        end = time.monotonic() + 90
+        while scan_area(screenshot(folder, "before")) is None and time.monotonic() < end:
+            time.sleep(1)
+        time.sleep(2)
+        before = screenshot(folder, "before")
+        self.assertIsNotNone(scan_area(before), "the scan never showed")
+        return before
+
+    def test_alt_click_on_the_x_section_sets_the_slice_thickness_and_leaves_the_cursor(self):
+        with tempfile.TemporaryDirectory() as folder:
+            before = self.start(folder)
+            top_view, section, columns = layout(before)
+            # At the start the cursor is at depth 0 with no thickness: one
+            # line at the section's top, the slice's edges on it.
+            lines = horizontal_lines(before, section, columns)
+            self.assertTrue(lines and max(lines) - min(lines) <= 2, lines)
+            crosshair = vertical_lines(before, top_view, columns)
+            self.assertTrue(crosshair)
+            x = columns[0] + (columns[1] - columns[0]) * 60 // 100
+            y = section[0] + (section[1] - section[0]) * 60 // 100
+            run("xdotool", "mousemove", "--sync", str(x), str(y), "keydown", "alt", "click", "1", "keyup", "alt",
+                check=True)
+            time.sleep(2)
+            after = screenshot(folder, "after")
+            lines = horizontal_lines(after, section, columns)
+            near_top = [r for r in lines if r <= min(lines) + 2]
+            below = [r for r in lines if r > min(lines) + 2]
+            # The slice's lower edge lies where the click was, snapped up by
+            # at most one 5 mm step (under 3 pixels here).
+            self.assertTrue(near_top, lines)
+            self.assertTrue(below and all(y - 4 <= r <= y + 1 for r in below), (lines, y))
+            # The cursor stays: the crosshair in the top view, the depth line.
+            self.assertEqual(vertical_lines(after, top_view, columns), crosshair)
+
     def test_click_on_the_top_view_moves_the_crosshair(self):
         with tempfile.TemporaryDirectory() as folder:
-            scan = os.path.join(folder, "reflectors.zscan")
-            run(sys.executable, os.path.join(TOOLS, "make_reflector_scan.py"), scan, check=True)
-            program = Program(PROGRAM, folder, ["-in", scan])
-            try:
-                area = None
-                end = time.monotonic() + 90
-                while area is None and time.monotonic() < end:
-                    time.sleep(1)
-                    area = scan_area(screenshot(folder, "before"))
-                self.assertIsNotNone(area, "the scan never showed")
-                time.sleep(2)
-                before = screenshot(folder, "before")
-                top, left, bottom, right = scan_area(before)
-                # The top view fills the upper left of the 2D view; its columns
-                # of the crosshair before the click.
-                x = left + (right - left) * 45 // 100
-                y = top + (bottom - top) * 40 // 100
-                self.assertNotIn(x, crosshair_columns(before, top, top + (bottom - top) * 3 // 4))
-                run("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1", check=True)
-                time.sleep(2)
-                after = screenshot(folder, "after")
-                columns = crosshair_columns(after, top, top + (bottom - top) * 3 // 4)
-                self.assertTrue(any(abs(c - x) <= 2 for c in columns), sorted(columns))
-            finally:
-                program.process.terminate()
-                program.wait_exit(30)
+            before = self.start(folder)
+            top, left, bottom, right = scan_area(before)
+            # The top view fills the upper left of the 2D view; its columns
+            # of the crosshair before the click.
+            x = left + (right - left) * 45 // 100
+            y = top + (bottom - top) * 40 // 100
+            self.assertNotIn(x, crosshair_columns(before, top, top + (bottom - top) * 3 // 4))
+            run("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1", check=True)
+            time.sleep(2)
+            after = screenshot(folder, "after")
+            columns = crosshair_columns(after, top, top + (bottom - top) * 3 // 4)
+            self.assertTrue(any(abs(c - x) <= 2 for c in columns), sorted(columns))
 
 
 if __name__ == "__main__":
     PROGRAM, TOOLS = sys.argv[1], sys.argv[2]
-    unittest.main(argv=sys.argv[:1])
+    unittest.main(argv=sys.argv[:1] + sys.argv[3:])
