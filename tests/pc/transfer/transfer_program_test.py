@@ -2,7 +2,11 @@
 """Drives the real KD700PCSW on a private X display: a fake USB stick (a
 folder tree named by KD_PROBE_ROOT) becomes a device when "Projects" is made
 on it and goes when it is unmounted; a vanished archive folder gives its
-message once; what closing leaves in the settings file.
+message once; what closing leaves in the settings file; scans dragged between
+the lists, opened from the archive, cut and pasted through the clipboard.
+
+The lists are found on screenshots: white areas of the panel, their rows the
+bands of ink in them.
 
 usage: transfer_program_test.py PROGRAM TOOLS_DIR
 
@@ -17,6 +21,8 @@ import sys
 import tempfile
 import time
 import unittest
+
+import numpy
 
 PROGRAM = None
 TOOLS = None
@@ -81,6 +87,109 @@ def read_settings(path):
 def differing_pixels(a, b):
     out = run("compare", "-metric", "AE", "-fuzz", "5%", a, b, "null:")
     return int(float(out.stderr.split()[0]))
+
+
+def screen(path):
+    """The screenshot's pixels, rows by columns by RGB."""
+    size = run("identify", "-format", "%w %h", path).stdout.split()
+    width, height = int(size[0]), int(size[1])
+    raw = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True).stdout
+    return numpy.frombuffer(raw, dtype=numpy.uint8).reshape(height, width, 3).astype(int)
+
+
+def runs(flags, shortest):
+    """(first, last) of each run of true values at least shortest long."""
+    found, start = [], None
+    for index, flag in enumerate(list(flags) + [False]):
+        if flag and start is None:
+            start = index
+        elif not flag and start is not None:
+            if index - start >= shortest:
+                found.append((start, index - 1))
+            start = None
+    return found
+
+
+class Lists:
+    """The four lists on the screen: (left, top, right, bottom) each, found
+    as the white areas of the two halves of the window while nothing is
+    selected."""
+
+    def __init__(self, pixels, window):
+        x, y, width, height = window
+        self.areas = {}
+        for side, (a, b) in (("device", (0.05, 0.42)), ("archive", (0.58, 0.95))):
+            left, right = x + int(width * a), x + int(width * b)
+            band = pixels[y:y + height, left:right]
+            white = (band == 255).all(axis=2).mean(axis=1) > 0.5
+            areas = runs(white, 40)
+            if len(areas) < 2:
+                continue
+            for name, (top, bottom) in zip(("projects", "scans"), areas[-2:]):
+                # Widen to the list's own edges along its middle row.
+                middle = y + (top + bottom) // 2
+                row = (pixels[middle] == 255).all(axis=1)
+                l, r = left, right
+                while l > 0 and row[l - 1]:
+                    l -= 1
+                while r < len(row) - 1 and row[r + 1]:
+                    r += 1
+                self.areas[side + " " + name] = (l, y + top, r, y + bottom)
+
+    def rows(self, pixels, name):
+        """Screen points in the middle of each row of the list, top to bottom."""
+        left, top, right, bottom = self.areas[name]
+        part = pixels[top + 1:bottom, left + 2:right - 2]
+        ink = (part < 200).any(axis=2).any(axis=1)
+        return [((left + right) // 2, top + 1 + (a + b) // 2) for a, b in runs(ink, 4)]
+
+    def inside(self, name):
+        left, top, right, bottom = self.areas[name]
+        return (left + right) // 2, bottom - 20
+
+
+def click(point, *keys, button="1", repeat="1"):
+    for held in keys:
+        run("xdotool", "keydown", held)
+    run("xdotool", "mousemove", "--sync", str(point[0]), str(point[1]))
+    time.sleep(0.2)
+    run("xdotool", "click", "--repeat", repeat, "--delay", "80", button)
+    for held in keys:
+        run("xdotool", "keyup", held)
+    time.sleep(0.5)
+
+
+def drag(start, end, *keys):
+    """Presses on start, moves in steps to end and lets go there, holding the
+    keys over the target."""
+    run("xdotool", "mousemove", "--sync", str(start[0]), str(start[1]))
+    time.sleep(0.2)
+    run("xdotool", "mousedown", "1")
+    for step in range(1, 21):
+        x = start[0] + (end[0] - start[0]) * step // 20
+        y = start[1] + (end[1] - start[1]) * step // 20
+        run("xdotool", "mousemove", str(x), str(y))
+        time.sleep(0.05)
+        if step == 15:
+            for held in keys:
+                run("xdotool", "keydown", held)
+    time.sleep(0.5)
+    run("xdotool", "mousemove", str(end[0] + 3), str(end[1]))
+    time.sleep(0.5)
+    run("xdotool", "mouseup", "1")
+    for held in keys:
+        run("xdotool", "keyup", held)
+    time.sleep(1.5)
+
+
+def window_geometry(window):
+    out = run("xdotool", "getwindowgeometry", "--shell", window).stdout
+    values = dict(line.split("=") for line in out.split())
+    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+def scan_files(folder):
+    return sorted(name for name in os.listdir(folder) if not name.endswith(".jpr"))
 
 
 class TransferProgramTest(unittest.TestCase):
@@ -150,6 +259,48 @@ class TransferProgramTest(unittest.TestCase):
         run("xdotool", "key", "--clearmodifiers", "alt+F4")
         self.assertEqual(self.process.wait(30), 0)
         self.log.close()
+
+    def find_lists(self, window, name="lists"):
+        lists = Lists(screen(self.screenshot(name)), window_geometry(window))
+        self.assertEqual(len(lists.areas), 4, lists.areas)
+        return lists
+
+    def rows(self, lists, name, count):
+        found = wait_for(lambda: (lambda r: r if len(r) == count else None)(
+            lists.rows(screen(self.screenshot("rows")), name)), 10)
+        self.assertIsNotNone(found, f"{name} never showed {count} rows")
+        return found
+
+    def test_dragged_scans_are_copied_and_with_shift_moved(self):
+        make_project(self.stick, "Wall", ["D.zscan", "E.zscan"])
+        make_project(self.stick, "Pier", ["F.zscan"])
+        bridge = os.path.join(self.archive, "Projects", "PRJ_Bridge")
+        wall = os.path.join(self.stick, "Projects", "PRJ_Wall")
+        pier = os.path.join(self.stick, "Projects", "PRJ_Pier")
+        self.start(f"ArchivePath={self.archive}\n")
+        window = self.main_window()
+        time.sleep(3)
+        lists = self.find_lists(window)
+        click(self.rows(lists, "archive projects", 1)[0])
+        click(self.rows(lists, "device projects", 2)[1])
+        scans = self.rows(lists, "device scans", 2)
+        click(scans[0])
+        click(scans[1], "shift")
+        drag(scans[0], lists.inside("archive scans"))
+        self.screenshot("dragged")
+        self.assertTrue(wait_for(lambda: scan_files(bridge) == ["A.zscan", "D.zscan", "E.zscan"], 10),
+                        scan_files(bridge))
+        self.assertEqual(scan_files(wall), ["D.zscan", "E.zscan"], "a plain drag copies")
+
+        click(self.rows(lists, "device projects", 2)[0])
+        scan = self.rows(lists, "device scans", 1)[0]
+        click(scan)
+        drag(scan, lists.inside("archive scans"), "shift")
+        self.screenshot("moved")
+        self.assertTrue(wait_for(lambda: "F.zscan" in scan_files(bridge), 10), scan_files(bridge))
+        self.assertEqual(scan_files(pier), [], "with Shift the scan moves")
+        self.assertEqual(self.dialogs(), [])
+        self.close(window)
 
     def test_a_stick_appears_when_prepared_and_goes_when_unmounted(self):
         self.start(f"ArchivePath={self.archive}\n")
