@@ -320,6 +320,81 @@ class TransferProgramTest(unittest.TestCase):
         self.assertEqual(scan_files(pier), [], "with Shift the scan moves")
         self.close(window)
 
+    def test_double_click_opens_an_archive_scan_or_names_the_type_without_program(self):
+        bridge = os.path.join(self.archive, "Projects", "PRJ_Bridge")
+        vkf = os.path.join(bridge, "R.vkf")
+        # Never read: only its type counts.
+        with open(vkf, "wb") as f:
+            f.write(b"VKF\x00")
+        self.start(f"ArchivePath={self.archive}\n")
+        window = self.main_window()
+        time.sleep(3)
+        lists = self.find_lists(window)
+        click(self.rows(lists, "archive projects", 1)[0])
+        zscan, rebar = self.rows(lists, "archive scans", 2)
+        click(rebar, repeat="2")
+        box = wait_for(self.dialogs, 20)
+        self.assertTrue(box, "no error box")
+        self.screenshot("no_program")
+        self.assertEqual(window_name(box[0]), "Error")
+        run("xdotool", "key", "--clearmodifiers", "Return")
+        self.assertTrue(wait_for(lambda: not self.dialogs(), 10))
+
+        click(zscan)
+        time.sleep(0.5)
+        click(zscan, repeat="2")
+        titled = wait_for(lambda: "Fixture" in window_name(window), 60)
+        self.screenshot("opened")
+        self.assertTrue(titled, window_name(window))
+        self.close(window)
+
+    def clipboard_uris(self):
+        out = run("xclip", "-o", "-selection", "clipboard", "-t", "text/uri-list")
+        # The toolkit ends its list with a NUL, which file managers skip.
+        return out.stdout.replace("\0", "").split() if out.returncode == 0 else []
+
+    def test_cut_and_paste_moves_and_a_file_list_from_elsewhere_pastes(self):
+        bridge = os.path.join(self.archive, "Projects", "PRJ_Bridge")
+        wall = os.path.join(self.stick, "Projects", "PRJ_Wall")
+        window, lists = self.start_with_stick({"Wall": ["D.zscan", "E.zscan"]})
+        click(self.rows(lists, "archive projects", 1)[0])
+        click(self.rows(lists, "device projects", 1)[0])
+        scans = self.rows(lists, "device scans", 2)
+        click(scans[0])
+        click(scans[1], "shift")
+        run("xdotool", "key", "--clearmodifiers", "ctrl+x")
+        time.sleep(1)
+        self.assertEqual(sorted(self.clipboard_uris()),
+                         ["file://" + os.path.join(wall, name).replace(" ", "%20") for name in ("D.zscan", "E.zscan")])
+        # Pasted into the archive project: copied there, gone from the stick,
+        # and nothing left to paste twice.
+        click(lists.inside("archive scans"))
+        run("xdotool", "key", "--clearmodifiers", "ctrl+v")
+        self.assertTrue(wait_for(lambda: scan_files(bridge) == ["A.zscan", "D.zscan", "E.zscan"], 10),
+                        scan_files(bridge))
+        self.assertTrue(wait_for(lambda: scan_files(wall) == [], 10), scan_files(wall))
+        self.assertEqual(self.clipboard_uris(), [])
+
+        # A file list a file manager placed: a scan of a project elsewhere.
+        elsewhere = os.path.join(self.folder, "elsewhere")
+        make_project(elsewhere, "Other", ["G.zscan"])
+        uri = "file://" + os.path.join(elsewhere, "Projects", "PRJ_Other", "G.zscan") + "\r\n"
+        owner = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-t", "text/uri-list"],
+                                 stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            owner.stdin.write(uri.encode())
+            owner.stdin.close()
+            time.sleep(1)
+            click(lists.inside("archive scans"))
+            run("xdotool", "key", "--clearmodifiers", "ctrl+v")
+            self.assertTrue(wait_for(lambda: "G.zscan" in scan_files(bridge), 10), scan_files(bridge))
+        finally:
+            owner.kill()
+            owner.wait()
+        self.assertTrue(os.path.exists(os.path.join(elsewhere, "Projects", "PRJ_Other", "G.zscan")))
+        self.screenshot("pasted")
+        self.close(window)
+
     def test_a_stick_appears_when_prepared_and_goes_when_unmounted(self):
         self.start(f"ArchivePath={self.archive}\n")
         window = self.main_window()
