@@ -70,6 +70,15 @@ bool MainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, c
         if (auto* splitter = dynamic_cast<wxSplitterWindow*>(FindWindow(splitterId)))
             splitter->SetSashPosition(sash, true);
     transferPanel_->AddListener(&transferListener_);
+    transferPanel_->SetScanLoader([this](wxFileName& file) {
+        LoadScan(file, true);
+        // A converted raw file has a new name beside the old one; a failed
+        // load keeps another scan, whose name the archive scan must not take.
+        const wxFileName loaded(wxGetApp().GetCurrentScanPath());
+        if (loaded.GetName() == file.GetName() &&
+            wxFileName::DirName(loaded.GetPath()).SameAs(wxFileName::DirName(file.GetPath())))
+            file = loaded;
+    });
     transferPanel_->SelectDevice(wxEmptyString);
     RunInitScript();
     startupTimer_.StartOnce(100);

@@ -5,6 +5,7 @@
 #include "base/project/Scan.h"
 #include "common/DirObserver.h"
 #include "pc/shell/AppConfig.h"
+#include "pc/transfer/FileDropTarget.h"
 #include "pc/transfer/TransferProjectInfo.h"
 #include "pc/transfer/TransferRules.h"
 #include "pc/wx/GuiHelpers.h"
@@ -118,91 +119,63 @@ void ScrollToRow(wxListCtrl& list, const wxString& path, const std::function<boo
 
 } // namespace
 
-wxBEGIN_EVENT_TABLE(TransferPanel, wxPanel) EVT_MENU(
-    TransferPanel::kClearRecentListId,
-    TransferPanel::
-        OnClearRecentList) EVT_CHOICE(TransferPanel::kDeviceChoiceId,
-                                      TransferPanel::
-                                          OnDeviceChoiceEvent) EVT_COMBOBOX(TransferPanel::kArchiveComboId,
-                                                                            TransferPanel::
-                                                                                OnArchiveComboSelected)
-    EVT_BUTTON(TransferPanel::kBrowseId, TransferPanel::OnBrowse) EVT_SPLITTER_SASH_POS_CHANGED(
-        TransferPanel::kDeviceSplitterId,
-        TransferPanel::OnDeviceSash) EVT_SPLITTER_SASH_POS_CHANGED(TransferPanel::kArchiveSplitterId,
-                                                                   TransferPanel::OnArchiveSash)
-        EVT_LIST_ITEM_SELECTED(
-            TransferPanel::kDeviceProjectsId,
-            TransferPanel::OnProjectSelected) EVT_LIST_ITEM_DESELECTED(TransferPanel::kDeviceProjectsId,
-                                                                       TransferPanel::OnProjectDeselected)
-            EVT_LIST_ITEM_SELECTED(
-                TransferPanel::kArchiveProjectsId,
-                TransferPanel::OnProjectSelected) EVT_LIST_ITEM_DESELECTED(TransferPanel::kArchiveProjectsId,
-                                                                           TransferPanel::OnProjectDeselected)
-                EVT_LIST_COL_CLICK(wxID_ANY, TransferPanel::OnColumnClick) EVT_LIST_COL_END_DRAG(
-                    wxID_ANY,
-                    TransferPanel::OnColumnEndDrag) EVT_UPDATE_UI_RANGE(TransferPanel::kFirstCopyButtonId,
-                                                                        TransferPanel::kLastCopyButtonId,
-                                                                        TransferPanel::OnUpdateCopyButton)
-                    EVT_TIMER(wxID_ANY, TransferPanel::OnTimer) EVT_LIST_END_LABEL_EDIT(
-                        TransferPanel::kDeviceProjectsId,
-                        TransferPanel::
-                            OnProjectLabelEdited) EVT_LIST_END_LABEL_EDIT(TransferPanel::kArchiveProjectsId,
-                                                                          TransferPanel::OnProjectLabelEdited)
-                        EVT_LIST_BEGIN_LABEL_EDIT(
-                            TransferPanel::kArchiveScansId,
-                            TransferPanel::
-                                OnScanLabelEditing) EVT_LIST_END_LABEL_EDIT(TransferPanel::kArchiveScansId,
-                                                                            TransferPanel::OnScanLabelEdited)
-                            EVT_LIST_ITEM_ACTIVATED(TransferPanel::kDeviceProjectsId,
-                                                    TransferPanel::OnProjectActivated)
-                                EVT_LIST_ITEM_ACTIVATED(
-                                    TransferPanel::kArchiveProjectsId,
-                                    TransferPanel::OnProjectActivated) EVT_MENU(wxID_CUT,
-                                                                                TransferPanel::OnMenu)
-                                    EVT_MENU(wxID_COPY, TransferPanel::OnMenu) EVT_MENU(
-                                        wxID_PASTE,
-                                        TransferPanel::OnMenu) EVT_UPDATE_UI(wxID_CUT,
-                                                                             TransferPanel::OnUpdateMenu)
-                                        EVT_UPDATE_UI(wxID_COPY, TransferPanel::OnUpdateMenu) EVT_UPDATE_UI(
-                                            wxID_PASTE,
-                                            TransferPanel::OnUpdateMenu) EVT_MENU(wxID_DELETE,
-                                                                                  TransferPanel::OnMenu)
-                                            EVT_MENU(wxID_NEW, TransferPanel::OnMenu) EVT_MENU(
-                                                TransferPanel::kDeleteAllScansId,
-                                                TransferPanel::
-                                                    OnMenu) EVT_MENU(TransferPanel::kDeleteAllProjectsId,
-                                                                     TransferPanel::OnMenu)
-                                                EVT_MENU(
-                                                    TransferPanel::kEditInfoId,
-                                                    TransferPanel::OnMenu) EVT_MENU(TransferPanel::kRefreshId,
-                                                                                    TransferPanel::OnMenu)
-                                                    EVT_UPDATE_UI(
-                                                        wxID_DELETE,
-                                                        TransferPanel::
-                                                            OnUpdateMenu) EVT_UPDATE_UI(wxID_NEW,
-                                                                                        TransferPanel::
-                                                                                            OnUpdateMenu)
-                                                        EVT_UPDATE_UI(TransferPanel::kDeleteAllScansId,
-                                                                      TransferPanel::OnUpdateMenu)
-                                                            EVT_UPDATE_UI(TransferPanel::kDeleteAllProjectsId,
-                                                                          TransferPanel::OnUpdateMenu)
-                                                                EVT_UPDATE_UI(TransferPanel::kEditInfoId,
-                                                                              TransferPanel::OnUpdateMenu)
-                                                                    EVT_UPDATE_UI(TransferPanel::kRefreshId,
-                                                                                  TransferPanel::OnUpdateMenu)
-                                                                        EVT_COMMAND_RANGE(
-                                                                            TransferPanel::kFirstCopyButtonId,
-                                                                            TransferPanel::kLastCopyButtonId,
-                                                                            wxEVT_BUTTON,
-                                                                            TransferPanel::OnCopyButton)
-                                                                            wxEND_EVENT_TABLE()
+// clang-format off
+wxBEGIN_EVENT_TABLE(TransferPanel, wxPanel)
+    EVT_MENU(TransferPanel::kClearRecentListId, TransferPanel::OnClearRecentList)
+    EVT_CHOICE(TransferPanel::kDeviceChoiceId, TransferPanel::OnDeviceChoiceEvent)
+    EVT_COMBOBOX(TransferPanel::kArchiveComboId, TransferPanel::OnArchiveComboSelected)
+    EVT_BUTTON(TransferPanel::kBrowseId, TransferPanel::OnBrowse)
+    EVT_SPLITTER_SASH_POS_CHANGED(TransferPanel::kDeviceSplitterId, TransferPanel::OnDeviceSash)
+    EVT_SPLITTER_SASH_POS_CHANGED(TransferPanel::kArchiveSplitterId, TransferPanel::OnArchiveSash)
+    EVT_LIST_ITEM_SELECTED(TransferPanel::kDeviceProjectsId, TransferPanel::OnProjectSelected)
+    EVT_LIST_ITEM_DESELECTED(TransferPanel::kDeviceProjectsId, TransferPanel::OnProjectDeselected)
+    EVT_LIST_ITEM_SELECTED(TransferPanel::kArchiveProjectsId, TransferPanel::OnProjectSelected)
+    EVT_LIST_ITEM_DESELECTED(TransferPanel::kArchiveProjectsId, TransferPanel::OnProjectDeselected)
+    EVT_LIST_BEGIN_DRAG(TransferPanel::kDeviceProjectsId, TransferPanel::OnBeginDrag)
+    EVT_LIST_BEGIN_DRAG(TransferPanel::kDeviceScansId, TransferPanel::OnBeginDrag)
+    EVT_LIST_BEGIN_DRAG(TransferPanel::kArchiveProjectsId, TransferPanel::OnBeginDrag)
+    EVT_LIST_BEGIN_DRAG(TransferPanel::kArchiveScansId, TransferPanel::OnBeginDrag)
+    EVT_LIST_COL_CLICK(wxID_ANY, TransferPanel::OnColumnClick)
+    EVT_LIST_COL_END_DRAG(wxID_ANY, TransferPanel::OnColumnEndDrag)
+    EVT_UPDATE_UI_RANGE(TransferPanel::kFirstCopyButtonId, TransferPanel::kLastCopyButtonId,
+                        TransferPanel::OnUpdateCopyButton)
+    EVT_TIMER(wxID_ANY, TransferPanel::OnTimer)
+    EVT_LIST_END_LABEL_EDIT(TransferPanel::kDeviceProjectsId, TransferPanel::OnProjectLabelEdited)
+    EVT_LIST_END_LABEL_EDIT(TransferPanel::kArchiveProjectsId, TransferPanel::OnProjectLabelEdited)
+    EVT_LIST_BEGIN_LABEL_EDIT(TransferPanel::kArchiveScansId, TransferPanel::OnScanLabelEditing)
+    EVT_LIST_END_LABEL_EDIT(TransferPanel::kArchiveScansId, TransferPanel::OnScanLabelEdited)
+    EVT_LIST_ITEM_ACTIVATED(TransferPanel::kDeviceProjectsId, TransferPanel::OnProjectActivated)
+    EVT_LIST_ITEM_ACTIVATED(TransferPanel::kArchiveProjectsId, TransferPanel::OnProjectActivated)
+    EVT_LIST_ITEM_ACTIVATED(TransferPanel::kArchiveScansId, TransferPanel::OnScanActivated)
+    EVT_MENU(wxID_OPEN, TransferPanel::OnMenu)
+    EVT_MENU(wxID_CUT, TransferPanel::OnMenu)
+    EVT_MENU(wxID_COPY, TransferPanel::OnMenu)
+    EVT_MENU(wxID_PASTE, TransferPanel::OnMenu)
+    EVT_MENU(wxID_DELETE, TransferPanel::OnMenu)
+    EVT_MENU(wxID_NEW, TransferPanel::OnMenu)
+    EVT_MENU(TransferPanel::kDeleteAllScansId, TransferPanel::OnMenu)
+    EVT_MENU(TransferPanel::kEditCommentId, TransferPanel::OnMenu)
+    EVT_MENU(TransferPanel::kDeleteAllProjectsId, TransferPanel::OnMenu)
+    EVT_MENU(TransferPanel::kEditInfoId, TransferPanel::OnMenu)
+    EVT_MENU(TransferPanel::kRefreshId, TransferPanel::OnMenu)
+    EVT_UPDATE_UI(wxID_OPEN, TransferPanel::OnUpdateMenu)
+    EVT_UPDATE_UI(wxID_CUT, TransferPanel::OnUpdateMenu)
+    EVT_UPDATE_UI(wxID_COPY, TransferPanel::OnUpdateMenu)
+    EVT_UPDATE_UI(wxID_PASTE, TransferPanel::OnUpdateMenu)
+    EVT_UPDATE_UI(wxID_DELETE, TransferPanel::OnUpdateMenu)
+    EVT_UPDATE_UI(wxID_NEW, TransferPanel::OnUpdateMenu)
+    EVT_UPDATE_UI(TransferPanel::kDeleteAllScansId, TransferPanel::OnUpdateMenu)
+    EVT_UPDATE_UI(TransferPanel::kEditCommentId, TransferPanel::OnUpdateMenu)
+    EVT_UPDATE_UI(TransferPanel::kDeleteAllProjectsId, TransferPanel::OnUpdateMenu)
+    EVT_UPDATE_UI(TransferPanel::kEditInfoId, TransferPanel::OnUpdateMenu)
+    EVT_UPDATE_UI(TransferPanel::kRefreshId, TransferPanel::OnUpdateMenu)
+    EVT_COMMAND_RANGE(TransferPanel::kFirstCopyButtonId, TransferPanel::kLastCopyButtonId, wxEVT_BUTTON,
+                      TransferPanel::OnCopyButton)
+wxEND_EVENT_TABLE()
+    // clang-format on
 
-                                                                                TransferPanel::TransferPanel(
-                                                                                    wxWindow* parent,
-                                                                                    wxWindowID id,
-                                                                                    const wxPoint& position,
-                                                                                    const wxSize& size,
-                                                                                    long style)
+    TransferPanel::TransferPanel(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size,
+                                 long style)
     : toolTipTimer_(this, wxNewId()), refreshTimer_(this, wxNewId()) {
     ListMirelScans = true;
     wxPanel::Create(parent, id, position, size, style);
@@ -309,7 +282,9 @@ void TransferPanel::CreateControls() {
         list->Bind(wxEVT_KEY_DOWN, &TransferPanel::OnListKeyDown, this);
         list->Bind(wxEVT_CONTEXT_MENU, &TransferPanel::OnListContextMenu, this);
         list->GetSubject().Attach(&activeListObserver_);
+        list->SetDropTarget(new FileDropTarget(*this, *list));
     }
+    archiveScans_->Bind(wxEVT_MOTION, &TransferPanel::OnArchiveScanMotion, this);
     for (int side = 0; side < 2; ++side) {
         smallImages_[side] = std::make_unique<wxImageList>(32, 32, true);
         normalImages_[side] = std::make_unique<wxImageList>(96, 96, true);

@@ -4,6 +4,7 @@
 #include "base/project/LocalProjectContainer.h"
 #include "pc/wx/ListCtrl.h"
 
+#include <wx/dnd.h>
 #include <wx/event.h>
 #include <wx/filehistory.h>
 #include <wx/panel.h>
@@ -25,6 +26,7 @@ class TransferProjectInfo;
 class TransferScanInfo;
 class wxChoice;
 class wxComboBox;
+class wxFileDataObject;
 class wxFileName;
 class wxImageList;
 class wxSplitterEvent;
@@ -116,6 +118,23 @@ public:
     bool CanCut() const;
     bool CanCopy() const;
     bool CanPaste() const;
+
+    // Dragging between the four lists. The drag itself runs between these
+    // two; each list's FileDropTarget takes only what they started.
+    class FileDropTarget;
+    void StartDrag(ListCtrl* list);
+    void FinishDrag(wxDragResult result);
+
+    // Opens the first selected archive scan: a radar scan in the analysis
+    // page (the loader may convert a raw file and change its name), a rebar
+    // scanner's scan with the program the desktop associates with it.
+    void OpenSelectedScan();
+    using ScanLoader = std::function<void(wxFileName& file)>;
+    void SetScanLoader(ScanLoader loader) { loadScan_ = std::move(loader); }
+    // The scan information dialog for Edit Comment; true on OK. Without one
+    // the command stays disabled.
+    using CommentEditor = std::function<bool(wxWindow* parent, const std::shared_ptr<Scan>& scan)>;
+    void SetCommentEditor(CommentEditor editor) { editComment_ = std::move(editor); }
 
     class ProjectOperationController;
 
@@ -231,6 +250,18 @@ private:
     void OnUpdateMenu(wxUpdateUIEvent& event);
     void OnScanLabelEditing(wxListEvent& event);
     void OnScanLabelEdited(wxListEvent& event);
+    void OnBeginDrag(wxListEvent& event);
+    void OnScanActivated(wxListEvent& event);
+    void OnArchiveScanMotion(wxMouseEvent& event);
+    void EditComment();
+
+    // Drag and drop.
+    wxDragResult AnswerDragOver(ListCtrl& target, const wxPoint& point, wxDragResult proposed);
+    bool Drop(ListCtrl& target, const wxPoint& point, wxDragResult answer);
+    bool DropScans(ListCtrl& target, const wxPoint& point, bool move);
+    void DropProjects(ListCtrl& target, bool move);
+    ProjectListCtrl* ProjectsOfSide(const ListCtrl* list) const;
+    ScanListCtrl* ScansOfSide(const ListCtrl* list) const;
 
     // Operations.
     std::unique_ptr<ProjectOperationController> MakeController(bool offerAllForProjects,
@@ -252,11 +283,14 @@ private:
     void PasteProjects(const wxArrayString& paths, bool targetIsArchive, bool move, bool samePlace);
     void RemoveMovedSource(const wxString& path, bool targetIsArchive, bool remove);
     void RemoveSkipped(const ProjectOperationController& controller);
+    void AddSelectedPaths(ListCtrl* list, wxFileDataObject& data) const;
 
     wxString ChooseFolder(const wxString& title, const wxString& start, long style);
 
     std::set<Listener*> listeners_;
     FolderChooser chooseFolder_;
+    ScanLoader loadScan_;
+    CommentEditor editComment_;
     FreeSpaceQuery freeSpace_;
     SystemEventListener systemEventListener_{*this};
     ProjectInfoEventListener projectInfoListener_{*this};
@@ -282,6 +316,9 @@ private:
 
     ObserverIndirect<TransferPanel> activeListObserver_{*this, &TransferPanel::OnListFocused};
     ListCtrl* activeList_ = nullptr;
+    // Set only while a drag that started in the panel runs.
+    ListCtrl* dragSourceList_ = nullptr;
+    ProjectContainer* dragSourceContainer_ = nullptr;
 
     wxChoice* deviceChoice_ = nullptr;
     wxComboBox* archiveCombo_ = nullptr;

@@ -41,6 +41,13 @@ void RemoveFrom(wxArrayString& paths, const wxString& path) {
 
 } // namespace
 
+void TransferPanel::AddSelectedPaths(ListCtrl* list, wxFileDataObject& data) const {
+    if (auto* projects = dynamic_cast<ProjectListCtrl*>(list))
+        ForSelected(*projects, [&](const auto& project) { projects->AddPathToDataObject(*project, data); });
+    else if (auto* scans = dynamic_cast<ScanListCtrl*>(list))
+        ForSelected(*scans, [&](const auto& scan) { scans->AddPathToDataObject(*scan, data); });
+}
+
 bool TransferPanel::CanCopy() const { return IsShownOnScreen() && HasSelection(); }
 
 void TransferPanel::CopyToClipboard() {
@@ -48,11 +55,7 @@ void TransferPanel::CopyToClipboard() {
         wxClipboardLocker lock;
         if (!!lock) {
             auto* data = new wxFileDataObject;
-            if (auto* projects = dynamic_cast<ProjectListCtrl*>(activeList_))
-                ForSelected(*projects,
-                            [&](const auto& project) { projects->AddPathToDataObject(*project, *data); });
-            else if (auto* scans = dynamic_cast<ScanListCtrl*>(activeList_))
-                ForSelected(*scans, [&](const auto& scan) { scans->AddPathToDataObject(*scan, *data); });
+            AddSelectedPaths(activeList_, *data);
             wxTheClipboard->SetData(data);
         }
     }

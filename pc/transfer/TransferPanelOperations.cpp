@@ -4,6 +4,7 @@
 #include "base/project/Project.h"
 #include "base/project/Scan.h"
 #include "common/DirObserver.h"
+#include "pc/transfer/ListSelection.h"
 #include "pc/transfer/ProjectInfoEditor.h"
 #include "pc/transfer/ProjectOperationController.h"
 #include "pc/transfer/TransferPanel.h"
@@ -19,22 +20,6 @@
 #include <wx/utils.h>
 
 namespace {
-
-std::vector<long> SelectedRows(const wxListCtrl& list) {
-    std::vector<long> rows;
-    for (long row = list.GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row != -1;
-         row = list.GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
-        rows.push_back(row);
-    return rows;
-}
-
-template <typename List> auto SelectedItems(const List& list) {
-    std::vector<decltype(list.GetItem(0))> items;
-    for (long row : SelectedRows(list))
-        if (auto item = list.GetItem(row))
-            items.push_back(std::move(item));
-    return items;
-}
 
 void SelectOnly(wxListCtrl& list, long row) {
     for (long selected : SelectedRows(list))
@@ -66,17 +51,6 @@ bool HasOtherProjectNamed(const ProjectContainer& container, const std::shared_p
             return true;
     }
     return false;
-}
-
-// Counts up to two: enough to know whether the all-answers are offered.
-int CountScans(const std::vector<std::shared_ptr<Project>>& projects) {
-    int count = 0;
-    for (const auto& project : projects) {
-        count += project->GetScanCount();
-        if (count >= 2)
-            return 2;
-    }
-    return count;
 }
 
 std::vector<std::shared_ptr<Project>> ProjectsOf(const ProjectContainer& container) {
@@ -705,6 +679,13 @@ void TransferPanel::RefreshActiveSide() {
 
 void TransferPanel::OnMenu(wxCommandEvent& event) {
     switch (event.GetId()) {
+    case wxID_OPEN:
+        if (activeList_ == archiveScans_)
+            OpenSelectedScan();
+        break;
+    case kEditCommentId:
+        EditComment();
+        break;
     case wxID_CUT: {
         wxBusyCursor cursor;
         Cut();
@@ -753,7 +734,21 @@ void TransferPanel::OnMenu(wxCommandEvent& event) {
 
 void TransferPanel::OnUpdateMenu(wxUpdateUIEvent& event) {
     const int selected = activeList_ ? activeList_->GetSelectedItemCount() : 0;
+    const auto firstScan = [&] {
+        const auto scans = SelectedItems(*archiveScans_);
+        return activeList_ == archiveScans_ && selected == 1 && !scans.empty() ? scans.front() : nullptr;
+    };
     switch (event.GetId()) {
+    case wxID_OPEN: {
+        const auto scan = firstScan();
+        event.Enable(scan && (scan->GetKind() == 1 || scan->GetKind() == 2));
+        break;
+    }
+    case kEditCommentId: {
+        const auto scan = firstScan();
+        event.Enable(editComment_ && scan && scan->IsEditable());
+        break;
+    }
     case wxID_CUT:
         event.Enable(CanCut());
         break;

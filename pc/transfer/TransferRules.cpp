@@ -123,3 +123,22 @@ ArchiveFolderCheck CheckArchiveFolder(const wxString& text, const wxString& curr
         check.result = ArchiveFolderCheck::Result::Nested;
     return check;
 }
+
+wxString ScanToolTip(const wxString& comment, const wxDateTime& date, bool largePreviews) {
+    constexpr size_t kLongest = 50;
+    constexpr size_t kCut = 47;
+    if (largePreviews)
+        return date.IsValid() ? date.FormatISODate() + " " + date.FormatISOTime() + comment : comment;
+    return comment.length() <= kLongest ? comment : comment.Left(kCut) + "...";
+}
+
+wxDragResult DropAnswer(const DragOver& drag, wxDragResult proposed) {
+    if (!drag.panelDrag || drag.ontoSourceList)
+        return wxDragNone;
+    wxDragResult answer = proposed;
+    if (drag.otherSide && answer == wxDragMove && !drag.shift)
+        answer = wxDragCopy;
+    if (drag.scans && drag.ontoProjects)
+        return drag.rowUnderMouse && !drag.ontoOwnProject ? answer : wxDragNone;
+    return drag.scans == !drag.ontoProjects ? answer : wxDragNone;
+}

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <wx/arrstr.h>
+#include <wx/datetime.h>
+#include <wx/dnd.h>
 #include <wx/string.h>
 
 #include <functional>
@@ -52,3 +54,24 @@ struct ArchiveFolderCheck {
 };
 
 ArchiveFolderCheck CheckArchiveFolder(const wxString& text, const wxString& currentArchivePath);
+
+// What the archive scan list's tool tip shows for a scan: in report view its
+// comment, cut to 47 characters and "..." when longer than 50; with large
+// previews its date and time (when valid) followed by the whole comment.
+wxString ScanToolTip(const wxString& comment, const wxDateTime& date, bool largePreviews);
+
+// A drag over one of the panel's lists. Only drags that started in the panel
+// are taken; between the device and the archive a move needs Shift, as a
+// scanner's scans are not to leave the stick by a plain drag.
+struct DragOver {
+    bool panelDrag = true;       // a drag started in the panel runs
+    bool ontoSourceList = false; // the list the drag started from
+    bool otherSide = false;      // the target list belongs to the other side
+    bool scans = false;          // scans are dragged, else projects
+    bool ontoProjects = false;   // the target is a project list
+    bool rowUnderMouse = true;   // scans onto a project list: a row is there
+    bool ontoOwnProject = false; // ... and it is the project they come from
+    bool shift = false;
+};
+
+wxDragResult DropAnswer(const DragOver& drag, wxDragResult proposed);

@@ -6,9 +6,12 @@
 #include "base/device/SystemEventManager.h"
 #include "base/project/LocalProjectContainer.h"
 #include "base/project/Project.h"
+#include "base/project/Scan.h"
 #include "common/AppModules.h"
 #include "pc/shell/AppConfig.h"
+#include "pc/transfer/FileDropTarget.h"
 #include "pc/transfer/ProjectInfoEditor.h"
+#include "pc/wx/FileDialog.h"
 #include "pc/wx/OverwriteMsg.h"
 #include "pc/wx/ProjectListCtrl.h"
 #include "tests/pc/wx/GuiEnvironment.h"
@@ -29,6 +32,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include <cstdlib>
 #include <deque>
@@ -179,6 +183,15 @@ protected:
     void Select(wxListCtrl* list, const wxString& text) {
         for (long row = 0; row < list->GetItemCount(); ++row)
             list->SetItemState(row, list->GetItemText(row) == text ? wxLIST_STATE_SELECTED : 0,
+                               wxLIST_STATE_SELECTED);
+        Pump();
+    }
+
+    // Focuses the scan list and selects only the rows of the files.
+    void SelectFiles(ScanListCtrl* list, const std::set<wxString>& files) {
+        list->SetFocus();
+        for (long row = 0; row < list->GetItemCount(); ++row)
+            list->SetItemState(row, files.count(list->GetItemText(row, 2)) ? wxLIST_STATE_SELECTED : 0,
                                wxLIST_STATE_SELECTED);
         Pump();
     }
@@ -714,16 +727,9 @@ TEST_F(Panel, CutOnTheDeviceAndPasteIntoTheArchiveMoves) {
     Select(Projects(TransferPanel::kArchiveProjectsId), "Bridge");
     ScanListCtrl* deviceScans = Scans(TransferPanel::kDeviceScansId);
     ScanListCtrl* archiveScans = Scans(TransferPanel::kArchiveScansId);
-    const auto selectFiles = [&](ScanListCtrl* list, std::set<wxString> files) {
-        list->SetFocus();
-        for (long row = 0; row < list->GetItemCount(); ++row)
-            list->SetItemState(row, files.count(list->GetItemText(row, 2)) ? wxLIST_STATE_SELECTED : 0,
-                               wxLIST_STATE_SELECTED);
-        Pump();
-    };
 
     // A cut pasted into its own project changes nothing and keeps no mark.
-    selectFiles(deviceScans, {"A.zscan"});
+    SelectFiles(deviceScans, {"A.zscan"});
     ASSERT_TRUE(panel->CanCut());
     panel->Cut();
     Projects(TransferPanel::kDeviceProjectsId)->SetFocus();
@@ -737,9 +743,9 @@ TEST_F(Panel, CutOnTheDeviceAndPasteIntoTheArchiveMoves) {
 
     // Cut two, paste into the archive project: copied, the sources gone, the
     // clipboard empty.
-    selectFiles(deviceScans, {"A.zscan", "B.zscan"});
+    SelectFiles(deviceScans, {"A.zscan", "B.zscan"});
     panel->Cut();
-    selectFiles(archiveScans, {});
+    SelectFiles(archiveScans, {});
     ASSERT_TRUE(panel->CanPaste());
     panel->Paste();
     EXPECT_TRUE(fs::exists(bridge / "A.zscan"));
@@ -751,7 +757,7 @@ TEST_F(Panel, CutOnTheDeviceAndPasteIntoTheArchiveMoves) {
     EXPECT_EQ(archiveScans->GetItemCount(), 2);
 
     // A copy after a cut only copies.
-    selectFiles(deviceScans, {"C.zscan"});
+    SelectFiles(deviceScans, {"C.zscan"});
     panel->Cut();
     panel->CopyToClipboard();
     archiveScans->SetFocus();
@@ -788,6 +794,177 @@ TEST_F(Panel, AMovedProjectWithADeclinedScanKeepsItsSource) {
     EXPECT_FALSE(fs::exists(stick / "Projects" / "PRJ_Pier"));
     for (long row = 0; row < device->GetItemCount(); ++row)
         EXPECT_EQ(device->GetItemState(row, wxLIST_STATE_CUT), 0u);
+}
+
+// A point inside the row, in the coordinates the list's drop target and hit
+// test use.
+wxPoint PointOnRow(wxListCtrl& list, long row) {
+    int flags = 0;
+    for (int y = 0; y < list.GetClientSize().GetHeight(); ++y)
+        if (list.HitTest(wxPoint(30, y), flags) == row)
+            return {30, y};
+    ADD_FAILURE() << "row " << row << " not shown";
+    return {};
+}
+
+TransferPanel::FileDropTarget& DropTarget(wxListCtrl& list) {
+    auto* target = dynamic_cast<TransferPanel::FileDropTarget*>(list.GetDropTarget());
+    EXPECT_NE(target, nullptr);
+    return *target;
+}
+
+TEST_F(Panel, DraggedScansAreCopiedBetweenSidesAndMovedOnlyWithShift) {
+    const fs::path archive = folder.Path("archive");
+    MakeProjects(archive, {{"Bridge", {}}});
+    SetArchive(archive);
+    const fs::path stick = Mount("stick");
+    MakeProjects(stick, {{"Wall", {"A.zscan", "B.zscan"}}, {"Pier", {}}});
+    Tick();
+    ProjectListCtrl* deviceProjects = Projects(TransferPanel::kDeviceProjectsId);
+    ScanListCtrl* deviceScans = Scans(TransferPanel::kDeviceScansId);
+    ScanListCtrl* archiveScans = Scans(TransferPanel::kArchiveScansId);
+    Select(deviceProjects, "Wall");
+    Select(Projects(TransferPanel::kArchiveProjectsId), "Bridge");
+    const fs::path wall = stick / "Projects" / "PRJ_Wall";
+    const fs::path bridge = archive / "Projects" / "PRJ_Bridge";
+
+    // Nothing of the panel's is dragged: a file manager's drag is refused.
+    EXPECT_EQ(DropTarget(*archiveScans).OnDragOver(5, 5, wxDragCopy), wxDragNone);
+
+    SelectFiles(deviceScans, {"A.zscan"});
+    panel->StartDrag(deviceScans);
+    EXPECT_EQ(DropTarget(*deviceScans).OnDragOver(5, 5, wxDragMove), wxDragNone) << "onto itself";
+    const wxPoint wallRow = PointOnRow(*deviceProjects, deviceProjects->FindItem(-1, "Wall"));
+    EXPECT_EQ(DropTarget(*deviceProjects).OnDragOver(wallRow.x, wallRow.y, wxDragMove), wxDragNone)
+        << "onto its own project";
+    EXPECT_EQ(DropTarget(*archiveScans).OnDragOver(5, 5, wxDragMove), wxDragCopy);
+    EXPECT_TRUE(DropTarget(*archiveScans).OnDropFiles(5, 5, {}));
+    panel->FinishDrag(wxDragCopy);
+    EXPECT_TRUE(fs::exists(bridge / "A.zscan"));
+    EXPECT_TRUE(fs::exists(wall / "A.zscan"));
+    EXPECT_EQ(archiveScans->GetItemCount(), 1);
+
+    wxUIActionSimulator keys;
+    SelectFiles(deviceScans, {"B.zscan"});
+    keys.KeyDown(WXK_SHIFT);
+    Pump(100);
+    panel->StartDrag(deviceScans);
+    const wxDragResult answer = DropTarget(*archiveScans).OnDragOver(5, 5, wxDragMove);
+    EXPECT_TRUE(DropTarget(*archiveScans).OnDropFiles(5, 5, {}));
+    panel->FinishDrag(answer);
+    keys.KeyUp(WXK_SHIFT);
+    Pump(100);
+    EXPECT_EQ(answer, wxDragMove);
+    EXPECT_TRUE(fs::exists(bridge / "B.zscan"));
+    EXPECT_FALSE(fs::exists(wall / "B.zscan"));
+    EXPECT_EQ(deviceScans->GetItemCount(), 1);
+    EXPECT_EQ(archiveScans->GetItemCount(), 2);
+
+    // A project is not dropped onto a scan list; onto the other side's
+    // project list it is copied.
+    Select(deviceProjects, "Pier");
+    panel->StartDrag(deviceProjects);
+    EXPECT_EQ(DropTarget(*archiveScans).OnDragOver(5, 5, wxDragCopy), wxDragNone);
+    ProjectListCtrl* archiveProjects = Projects(TransferPanel::kArchiveProjectsId);
+    EXPECT_EQ(DropTarget(*archiveProjects).OnDragOver(5, 5, wxDragMove), wxDragCopy);
+    EXPECT_TRUE(DropTarget(*archiveProjects).OnDropFiles(5, 5, {}));
+    panel->FinishDrag(wxDragCopy);
+    EXPECT_TRUE(fs::is_directory(archive / "Projects" / "PRJ_Pier"));
+    EXPECT_TRUE(fs::is_directory(stick / "Projects" / "PRJ_Pier"));
+    EXPECT_EQ(archiveProjects->GetItemCount(), 2);
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown[0];
+}
+
+TEST_F(Panel, ArchiveScansShowTheirCommentAsToolTip) {
+    const fs::path archive = folder.Path("archive");
+    MakeProjects(archive, {{"Bridge", {"A.zscan"}}});
+    SetArchive(archive);
+    Select(Projects(TransferPanel::kArchiveProjectsId), "Bridge");
+    ScanListCtrl* scans = Scans(TransferPanel::kArchiveScansId);
+    ASSERT_EQ(scans->GetItemCount(), 1);
+    const wxString comment = "Rebar below the third joint of the eastern wall, checked twice";
+    ASSERT_TRUE(scans->GetItem(0)->SetComment(comment, true));
+
+    wxRect rect;
+    ASSERT_TRUE(scans->GetItemRect(0, rect));
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(scans->ClientToScreen(rect.GetPosition() + wxPoint(40, rect.height / 2)));
+    Pump(300);
+    mouse.MouseMove(scans->ClientToScreen(rect.GetPosition() + wxPoint(50, rect.height / 2)));
+    Pump(1300);
+    EXPECT_EQ(scans->GetToolTipText(), comment.Left(47) + "...");
+    Screenshot("scan_tool_tip");
+
+    mouse.MouseMove(scans->ClientToScreen(wxPoint(50, scans->GetClientSize().GetHeight() - 10)));
+    Pump(300);
+    EXPECT_EQ(scans->GetToolTipText(), "");
+}
+
+TEST_F(Panel, OpeningArchiveScansAndEditingTheirComment) {
+    const fs::path archive = folder.Path("archive");
+    MakeProjects(archive, {{"Bridge", {"A.zscan"}}});
+    std::ofstream(archive / "Projects" / "PRJ_Bridge" / "R.vkf") << "not read";
+    SetArchive(archive);
+    Select(Projects(TransferPanel::kArchiveProjectsId), "Bridge");
+    ScanListCtrl* scans = Scans(TransferPanel::kArchiveScansId);
+    ASSERT_EQ(scans->GetItemCount(), 2);
+    std::vector<wxString> loaded;
+    panel->SetScanLoader([&](wxFileName& file) { loaded.push_back(file.GetFullPath()); });
+    const auto enabled = [&](int id) {
+        wxUpdateUIEvent update(id);
+        update.SetEventObject(panel);
+        panel->ProcessWindowEvent(update);
+        return update.GetEnabled();
+    };
+    const auto command = [&](int id) {
+        wxCommandEvent event(wxEVT_MENU, id);
+        panel->ProcessWindowEvent(event);
+        Pump();
+    };
+
+    // A double click opens the radar scan in the analysis page.
+    SelectFiles(scans, {"A.zscan"});
+    for (long row = 0; row < scans->GetItemCount(); ++row)
+        if (scans->GetItemText(row, 2) == "A.zscan") {
+            wxRect rect;
+            scans->GetItemRect(row, rect);
+            wxUIActionSimulator mouse;
+            mouse.MouseMove(scans->ClientToScreen(rect.GetPosition() + wxPoint(40, rect.height / 2)));
+            Pump(100);
+            mouse.MouseDblClick();
+            Pump(300);
+        }
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0], Text(archive / "Projects" / "PRJ_Bridge" / "A.zscan"));
+    EXPECT_TRUE(enabled(wxID_OPEN));
+
+    // Edit Comment waits for the scan information dialog.
+    EXPECT_FALSE(enabled(TransferPanel::kEditCommentId));
+    std::vector<std::shared_ptr<Scan>> edited;
+    panel->SetCommentEditor([&](wxWindow*, const std::shared_ptr<Scan>& scan) {
+        edited.push_back(scan);
+        return scan->SetComment("checked", true);
+    });
+    ASSERT_TRUE(enabled(TransferPanel::kEditCommentId));
+    command(TransferPanel::kEditCommentId);
+    ASSERT_EQ(edited.size(), 1u);
+    EXPECT_EQ(edited[0]->GetFileName(), "A.zscan");
+    for (long row = 0; row < scans->GetItemCount(); ++row)
+        if (scans->GetItemText(row, 2) == "A.zscan") {
+            EXPECT_EQ(scans->GetItemText(row, 3), "checked");
+        }
+
+    // A rebar scanner's scan goes to the desktop's program for it; without
+    // one the user is told which type has none.
+    SelectFiles(scans, {"R.vkf"});
+    EXPECT_TRUE(enabled(wxID_OPEN));
+    EXPECT_FALSE(enabled(TransferPanel::kEditCommentId));
+    if (wx::HasOpenCommand(wxFileName(Text(archive / "Projects" / "PRJ_Bridge" / "R.vkf"))))
+        GTEST_SKIP() << "this desktop has a program for .vkf files";
+    command(wxID_OPEN);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0], "No program is registered to open .vkf files!");
+    EXPECT_EQ(loaded.size(), 1u);
 }
 
 } // namespace

@@ -164,4 +164,72 @@ TEST(CheckArchiveFolder, NestedProjectsFolderAndSameFolder) {
     EXPECT_FALSE(IsSameFolder("", ""));
 }
 
+TEST(ScanToolTip, ReportViewCutsLongCommentsLargePreviewsAddTheDate) {
+    const wxString fifty(50, 'c');
+    const wxString fiftyOne = fifty + "d";
+    const wxDateTime date(5, wxDateTime::Jan, 2026, 9, 7, 3);
+    const struct {
+        const char* name;
+        wxString comment;
+        wxDateTime date;
+        bool large;
+        wxString tip;
+    } cases[] = {
+        {"empty", "", date, false, ""},
+        {"fifty stay", fifty, date, false, fifty},
+        {"fifty-one are cut", fiftyOne, date, false, wxString(47, 'c') + "..."},
+        {"large with date", "Wall", date, true, "2026-01-05 09:07:03Wall"},
+        {"large keeps a long comment", fiftyOne, date, true, "2026-01-05 09:07:03" + fiftyOne},
+        {"large without date", "Wall", wxDateTime(), true, "Wall"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ScanToolTip(c.comment, c.date, c.large), c.tip) << c.name;
+}
+
+TEST(DropAnswer, MovesBetweenSidesNeedShiftAndOnlyThePanelsOwnDragsAreTaken) {
+    const auto scans = [](bool otherSide, bool shift) {
+        DragOver drag;
+        drag.scans = true;
+        drag.otherSide = otherSide;
+        drag.shift = shift;
+        return drag;
+    };
+    DragOver fromFileManager = scans(true, false);
+    fromFileManager.panelDrag = false;
+    DragOver ontoItself = scans(false, false);
+    ontoItself.ontoSourceList = true;
+    DragOver ontoProjectRow = scans(true, false);
+    ontoProjectRow.ontoProjects = true;
+    DragOver ontoOwnProject = ontoProjectRow;
+    ontoOwnProject.otherSide = false;
+    ontoOwnProject.ontoOwnProject = true;
+    DragOver ontoNoRow = ontoProjectRow;
+    ontoNoRow.rowUnderMouse = false;
+    DragOver projects;
+    projects.ontoProjects = true;
+    projects.otherSide = true;
+    DragOver projectsOntoScans;
+    const struct {
+        const char* name;
+        DragOver drag;
+        wxDragResult proposed;
+        wxDragResult answer;
+    } cases[] = {
+        {"device to archive copies a proposed move", scans(true, false), wxDragMove, wxDragCopy},
+        {"with Shift it moves", scans(true, true), wxDragMove, wxDragMove},
+        {"a proposed copy stays one with Shift", scans(true, true), wxDragCopy, wxDragCopy},
+        {"within a side the proposal stands", scans(false, false), wxDragMove, wxDragMove},
+        {"within a side a copy stands", scans(false, false), wxDragCopy, wxDragCopy},
+        {"not from this panel", fromFileManager, wxDragCopy, wxDragNone},
+        {"onto the list it came from", ontoItself, wxDragMove, wxDragNone},
+        {"scans onto another project", ontoProjectRow, wxDragMove, wxDragCopy},
+        {"scans onto their own project", ontoOwnProject, wxDragMove, wxDragNone},
+        {"scans onto no project row", ontoNoRow, wxDragCopy, wxDragNone},
+        {"projects onto a project list", projects, wxDragMove, wxDragCopy},
+        {"projects onto a scan list", projectsOntoScans, wxDragCopy, wxDragNone},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DropAnswer(c.drag, c.proposed), c.answer) << c.name;
+}
+
 } // namespace

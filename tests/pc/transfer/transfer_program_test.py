@@ -2,7 +2,11 @@
 """Drives the real KD700PCSW on a private X display: a fake USB stick (a
 folder tree named by KD_PROBE_ROOT) becomes a device when "Projects" is made
 on it and goes when it is unmounted; a vanished archive folder gives its
-message once; what closing leaves in the settings file.
+message once; what closing leaves in the settings file; scans dragged between
+the lists, opened from the archive, cut and pasted through the clipboard.
+
+The lists are found on screenshots: white areas of the panel, their rows the
+bands of ink in them.
 
 usage: transfer_program_test.py PROGRAM TOOLS_DIR
 
@@ -17,8 +21,11 @@ import tempfile
 import time
 import unittest
 
+import numpy
+
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from program_driver import Program, key, read_settings, run, screenshot, wait_for, write_settings  # noqa: E402
+from program_driver import (Program, geometry, key, read_settings, run, screenshot, wait_for, window_name,  # noqa: E402
+                            write_settings)
 
 PROGRAM = None
 TOOLS = None
@@ -56,6 +63,112 @@ def make_project(root, name, scans=()):
 def differing_pixels(a, b):
     out = run("compare", "-metric", "AE", "-fuzz", "5%", a, b, "null:")
     return int(float(out.stderr.split()[0]))
+
+
+def screen(path):
+    """The screenshot's pixels, rows by columns by RGB."""
+    size = run("identify", "-format", "%w %h", path).stdout.split()
+    width, height = int(size[0]), int(size[1])
+    raw = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True).stdout
+    return numpy.frombuffer(raw, dtype=numpy.uint8).reshape(height, width, 3).astype(int)
+
+
+def runs(flags, shortest):
+    """(first, last) of each run of true values at least shortest long."""
+    found, start = [], None
+    for index, flag in enumerate(list(flags) + [False]):
+        if flag and start is None:
+            start = index
+        elif not flag and start is not None:
+            if index - start >= shortest:
+                found.append((start, index - 1))
+            start = None
+    return found
+
+
+class Lists:
+    """The four lists on the screen: (left, top, right, bottom) each, found
+    as the white areas of the two halves of the window while nothing is
+    selected."""
+
+    def __init__(self, pixels, window):
+        x, y, width, height = window
+        self.areas = {}
+        for side, (a, b) in (("device", (0.03, 0.2)), ("archive", (0.8, 0.95))):
+            left, right = x + int(width * a), x + int(width * b)
+            band = pixels[y:y + height, left:right]
+            white = (band == 255).all(axis=2).mean(axis=1) > 0.5
+            areas = runs(white, 40)
+            if len(areas) < 2:
+                continue
+            for name, (top, bottom) in zip(("projects", "scans"), areas[-2:]):
+                # Out to the list's own edges: the columns that stay mostly
+                # white over its height.
+                columns = (pixels[y + top:y + bottom] == 255).all(axis=2).mean(axis=0) > 0.5
+                l, r = left, right
+                while l > 0 and columns[l - 1]:
+                    l -= 1
+                while r < len(columns) - 1 and columns[r + 1]:
+                    r += 1
+                self.areas[side + " " + name] = (l, y + top, r, y + bottom)
+
+    def rows(self, pixels, name):
+        """Screen points in the middle of each row of the list, top to bottom."""
+        left, top, right, bottom = self.areas[name]
+        # Scan rows touch through their preview icons: only their texts
+        # count.
+        skip = 40 if name.endswith("scans") else 2
+        part = pixels[top + 1:bottom, left + skip:right - 2]
+        ink = (part < 200).any(axis=2).any(axis=1)
+        # On the name, where every row has its text.
+        return [(left + skip + 25, top + 1 + (a + b) // 2) for a, b in runs(ink, 4)]
+
+    def inside(self, name):
+        left, top, right, bottom = self.areas[name]
+        return (left + right) // 2, bottom - 20
+
+
+def click(point, *keys, button="1", repeat="1"):
+    for held in keys:
+        run("xdotool", "keydown", held)
+    run("xdotool", "mousemove", "--sync", str(point[0]), str(point[1]))
+    time.sleep(0.2)
+    run("xdotool", "click", "--repeat", repeat, "--delay", "80", button)
+    for held in keys:
+        run("xdotool", "keyup", held)
+    time.sleep(0.5)
+
+
+def drag(start, end, *keys):
+    """Presses on start, moves in steps to end and lets go there, holding the
+    keys over the target."""
+    run("xdotool", "mousemove", "--sync", str(start[0]), str(start[1]))
+    time.sleep(0.2)
+    run("xdotool", "mousedown", "1")
+    time.sleep(0.2)
+    # A few short moves start the list's drag.
+    for step in range(1, 6):
+        run("xdotool", "mousemove", str(start[0] + 2 * step), str(start[1] + step))
+        time.sleep(0.1)
+    for step in range(1, 21):
+        x = start[0] + (end[0] - start[0]) * step // 20
+        y = start[1] + (end[1] - start[1]) * step // 20
+        run("xdotool", "mousemove", str(x), str(y))
+        time.sleep(0.05)
+        if step == 15:
+            for held in keys:
+                run("xdotool", "keydown", held)
+    time.sleep(0.5)
+    run("xdotool", "mousemove", str(end[0] + 3), str(end[1]))
+    time.sleep(0.5)
+    run("xdotool", "mouseup", "1")
+    for held in keys:
+        run("xdotool", "keyup", held)
+    time.sleep(1.5)
+
+
+def scan_files(folder):
+    return sorted(name for name in os.listdir(folder) if not name.endswith(".jpr"))
 
 
 class TransferProgramTest(unittest.TestCase):
@@ -110,6 +223,132 @@ class TransferProgramTest(unittest.TestCase):
     def close(self, window):
         self.assertEqual(self.program.close(window), 0)
 
+    def start_with_stick(self, projects, settings=""):
+        """Starts the program on the archive, then prepares the stick with the
+        projects (name: scan files) so that its side shows."""
+        self.start(f"ArchivePath={self.archive}\n" + settings)
+        window = self.main_window()
+        time.sleep(2)
+        # The watcher takes the stick when "Projects" appears: it appears
+        # whole.
+        staging = os.path.join(self.folder, "staging")
+        for name, scans in projects.items():
+            make_project(staging, name, scans)
+        os.rename(os.path.join(staging, "Projects"), os.path.join(self.stick, "Projects"))
+        time.sleep(3)
+        return window, self.find_lists(window)
+
+    def find_lists(self, window, name="lists"):
+        lists = Lists(screen(self.screenshot(name)), geometry(window))
+        self.assertEqual(len(lists.areas), 4, lists.areas)
+        return lists
+
+    def rows(self, lists, name, count):
+        found = wait_for(lambda: (lambda r: r if len(r) == count else None)(
+            lists.rows(screen(self.screenshot("rows")), name)), 10)
+        self.assertIsNotNone(found, f"{name} never showed {count} rows")
+        return found
+
+    def test_dragged_scans_are_copied_and_with_shift_moved(self):
+        bridge = os.path.join(self.archive, "Projects", "PRJ_Bridge")
+        wall = os.path.join(self.stick, "Projects", "PRJ_Wall")
+        pier = os.path.join(self.stick, "Projects", "PRJ_Pier")
+        window, lists = self.start_with_stick({"Wall": ["D.zscan", "E.zscan"], "Pier": ["F.zscan"]})
+        click(self.rows(lists, "archive projects", 1)[0])
+        click(self.rows(lists, "device projects", 2)[1])
+        scans = self.rows(lists, "device scans", 2)
+        click(scans[0])
+        click(scans[1], "shift")
+        drag(scans[0], lists.inside("archive scans"))
+        self.screenshot("dragged")
+        self.assertTrue(wait_for(lambda: scan_files(bridge) == ["A.zscan", "D.zscan", "E.zscan"], 10),
+                        scan_files(bridge))
+        self.assertEqual(scan_files(wall), ["D.zscan", "E.zscan"], "a plain drag copies")
+
+        click(self.rows(lists, "device projects", 2)[0])
+        scan = self.rows(lists, "device scans", 1)[0]
+        click(scan)
+        drag(scan, lists.inside("archive scans"), "shift")
+        self.screenshot("moved")
+        self.assertTrue(wait_for(lambda: "F.zscan" in scan_files(bridge), 10), scan_files(bridge))
+        self.assertEqual(scan_files(pier), [], "with Shift the scan moves")
+        self.close(window)
+
+    def test_double_click_opens_an_archive_scan_or_names_the_type_without_program(self):
+        bridge = os.path.join(self.archive, "Projects", "PRJ_Bridge")
+        vkf = os.path.join(bridge, "R.vkf")
+        # Never read: only its type counts.
+        with open(vkf, "wb") as f:
+            f.write(b"VKF\x00")
+        self.start(f"ArchivePath={self.archive}\n")
+        window = self.main_window()
+        time.sleep(3)
+        lists = self.find_lists(window)
+        click(self.rows(lists, "archive projects", 1)[0])
+        zscan, rebar = self.rows(lists, "archive scans", 2)
+        click(rebar, repeat="2")
+        box = wait_for(self.dialogs, 20)
+        self.assertTrue(box, "no error box")
+        self.screenshot("no_program")
+        self.assertEqual(window_name(box[0]), "Error")
+        run("xdotool", "key", "--clearmodifiers", "Return")
+        self.assertTrue(wait_for(lambda: not self.dialogs(), 10))
+
+        click(zscan)
+        time.sleep(0.5)
+        click(zscan, repeat="2")
+        titled = wait_for(lambda: "Fixture" in window_name(window), 60)
+        self.screenshot("opened")
+        self.assertTrue(titled, window_name(window))
+        self.close(window)
+
+    def clipboard_uris(self):
+        out = run("xclip", "-o", "-selection", "clipboard", "-t", "text/uri-list")
+        # The toolkit ends its list with a NUL, which file managers skip.
+        return out.stdout.replace("\0", "").split() if out.returncode == 0 else []
+
+    def test_cut_and_paste_moves_and_a_file_list_from_elsewhere_pastes(self):
+        bridge = os.path.join(self.archive, "Projects", "PRJ_Bridge")
+        wall = os.path.join(self.stick, "Projects", "PRJ_Wall")
+        window, lists = self.start_with_stick({"Wall": ["D.zscan", "E.zscan"]})
+        click(self.rows(lists, "archive projects", 1)[0])
+        click(self.rows(lists, "device projects", 1)[0])
+        scans = self.rows(lists, "device scans", 2)
+        click(scans[0])
+        click(scans[1], "shift")
+        run("xdotool", "key", "--clearmodifiers", "ctrl+x")
+        time.sleep(1)
+        self.assertEqual(sorted(self.clipboard_uris()),
+                         ["file://" + os.path.join(wall, name).replace(" ", "%20") for name in ("D.zscan", "E.zscan")])
+        # Pasted into the archive project: copied there, gone from the stick,
+        # and nothing left to paste twice.
+        click(lists.inside("archive scans"))
+        run("xdotool", "key", "--clearmodifiers", "ctrl+v")
+        self.assertTrue(wait_for(lambda: scan_files(bridge) == ["A.zscan", "D.zscan", "E.zscan"], 10),
+                        scan_files(bridge))
+        self.assertTrue(wait_for(lambda: scan_files(wall) == [], 10), scan_files(wall))
+        self.assertEqual(self.clipboard_uris(), [])
+
+        # A file list a file manager placed: a scan of a project elsewhere.
+        elsewhere = os.path.join(self.folder, "elsewhere")
+        make_project(elsewhere, "Other", ["G.zscan"])
+        uri = "file://" + os.path.join(elsewhere, "Projects", "PRJ_Other", "G.zscan") + "\r\n"
+        owner = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-t", "text/uri-list"],
+                                 stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            owner.stdin.write(uri.encode())
+            owner.stdin.close()
+            time.sleep(1)
+            click(lists.inside("archive scans"))
+            run("xdotool", "key", "--clearmodifiers", "ctrl+v")
+            self.assertTrue(wait_for(lambda: "G.zscan" in scan_files(bridge), 10), scan_files(bridge))
+        finally:
+            owner.kill()
+            owner.wait()
+        self.assertTrue(os.path.exists(os.path.join(elsewhere, "Projects", "PRJ_Other", "G.zscan")))
+        self.screenshot("pasted")
+        self.close(window)
+
     def test_a_stick_appears_when_prepared_and_goes_when_unmounted(self):
         self.start(f"ArchivePath={self.archive}\n")
         window = self.main_window()
@@ -157,4 +396,4 @@ class TransferProgramTest(unittest.TestCase):
 
 if __name__ == "__main__":
     PROGRAM, TOOLS = sys.argv[1], sys.argv[2]
-    unittest.main(argv=[sys.argv[0], "-v"])
+    unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[3:])

@@ -1,0 +1,79 @@
+// Opening archive scans, their comments and the archive scan list's tool tips.
+
+#include "base/project/Scan.h"
+#include "common/Log.h"
+#include "pc/transfer/ListSelection.h"
+#include "pc/transfer/TransferPanel.h"
+#include "pc/transfer/TransferRules.h"
+#include "pc/wx/FileDialog.h"
+#include "pc/wx/ProjectListCtrl.h"
+
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+
+namespace {
+
+void LogOpenFailure(const wxString& text) { Log::Write(Log::error, "OpenScan", text.utf8_string()); }
+
+} // namespace
+
+void TransferPanel::OnArchiveScanMotion(wxMouseEvent& event) {
+    event.Skip();
+    int flags = 0;
+    const auto scan = archiveScans_->GetItem(archiveScans_->HitTest(event.GetPosition(), flags));
+    if (!scan) {
+        // Back over a row, its text is scheduled again.
+        archiveScans_->UnsetToolTip();
+        toolTipText_.clear();
+        return;
+    }
+    const wxString text = ScanToolTip(scan->GetComment(), scan->GetDateTime(), HasLargePreviews());
+    if (text == toolTipText_)
+        return;
+    toolTipText_ = text;
+    toolTipTimer_.StartOnce(1000);
+}
+
+void TransferPanel::OnScanActivated(wxListEvent&) { OpenSelectedScan(); }
+
+void TransferPanel::OpenSelectedScan() {
+    const auto scans = SelectedItems(*archiveScans_);
+    if (scans.empty())
+        return;
+    const std::shared_ptr<Scan>& scan = scans.front();
+    toolTipTimer_.Stop();
+    archiveScans_->UnsetToolTip();
+    const wxString path = scan->GetFullPath();
+    switch (scan->GetKind()) {
+    case 1: {
+        wxFileName file(path);
+        if (loadScan_)
+            loadScan_(file);
+        scan->SetFileName(file.GetFullName());
+        break;
+    }
+    case 2:
+        // The desktop's program gets the path as one argument; no shell
+        // ever sees it.
+        if (wx::HasOpenCommand(wxFileName(path))) {
+            if (!wx::OpenWithDefaultProgram(wxFileName(path)))
+                LogOpenFailure("Failed to open MIREL scan file : " + path);
+        } else {
+            const wxString message = wx::ShowNoProgramMessage(wxFileName(path).GetExt());
+            LogOpenFailure(message);
+            wxMessageBox(message, _("Error"), wxOK | wxICON_ERROR | wxCENTRE, this);
+        }
+        break;
+    default:
+        LogOpenFailure("Failed to open scan file with unknown source : " + path);
+        break;
+    }
+}
+
+void TransferPanel::EditComment() {
+    const auto scans = SelectedItems(*archiveScans_);
+    if (scans.empty() || !scans.front()->IsEditable() || !editComment_)
+        return;
+    if (editComment_(this, scans.front()))
+        UpdateItemTexts(archiveScans_);
+}
