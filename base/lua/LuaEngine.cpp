@@ -6,6 +6,7 @@
 #include "base/lua/ChunkLoader.h"
 #include "base/lua/CrossSection.h"
 #include "base/lua/FileSystem.h"
+#include "base/lua/GroundTruth.h"
 #include "base/lua/GuiConnector.h"
 #include "base/lua/Model.h"
 #include "base/lua/ProcessChain.h"
@@ -100,12 +101,14 @@ LuaEngine::LuaEngine(Lua::GuiConnector* connector)
     : connector_(connector), app_(std::make_unique<Lua::App>()),
       processChain_(std::make_unique<Lua::ProcessChain>()), fileSystem_(std::make_unique<Lua::FileSystem>()),
       tolerances_(std::make_unique<Lua::Tolerances>()), visu_(std::make_unique<Lua::Model>()),
+      groundTruth_(std::make_unique<Lua::GroundTruth>()),
       clock_([] { return std::chrono::steady_clock::now().time_since_epoch(); }) {
     app_->SetConnector(connector);
     processChain_->SetConnector(connector);
     fileSystem_->SetConnector(connector);
     tolerances_->SetConnector(connector);
     visu_->SetConnector(connector);
+    groundTruth_->SetConnector(connector);
 }
 
 LuaEngine::~LuaEngine() = default;
@@ -229,6 +232,7 @@ int LuaEngine::InitState(lua_State* L) {
     Lua::ScriptClass<Lua::Bitmap>::Register(L);
     Lua::ScriptClass<Lua::FileSystem>::Register(L);
     Lua::ScriptClass<Lua::Tolerances>::Register(L);
+    Lua::ScriptClass<Lua::GroundTruth>::Register(L);
 
     // Light userdata carry no metatable: scripts cannot call methods on them.
     lua_pushlightuserdata(L, engine.app_.get());
@@ -241,6 +245,8 @@ int LuaEngine::InitState(lua_State* L) {
     lua_setglobal(L, "tolerances");
     lua_pushlightuserdata(L, engine.visu_.get());
     lua_setglobal(L, "visu");
+    lua_pushlightuserdata(L, engine.groundTruth_.get());
+    lua_setglobal(L, "groundtruth");
 
     lua_pushlightuserdata(L, &engine);
     lua_pushcclosure(L, &RequireFromLib, 1);

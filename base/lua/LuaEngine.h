@@ -16,6 +16,7 @@ struct lua_Debug;
 namespace Lua {
 class App;
 class FileSystem;
+class GroundTruth;
 class GuiConnector;
 class Model;
 class ProcessChain;
@@ -94,6 +95,7 @@ private:
     std::unique_ptr<Lua::FileSystem> fileSystem_;
     std::unique_ptr<Lua::Tolerances> tolerances_;
     std::unique_ptr<Lua::Model> visu_;
+    std::unique_ptr<Lua::GroundTruth> groundTruth_;
     int timeLimit_ = kDefaultTimeLimit;
     std::function<void()> yield_;
     Clock clock_;

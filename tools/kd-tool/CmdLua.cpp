@@ -58,8 +58,7 @@ int Run(const KdTool::Arguments& arguments) {
         scan.emplace(scanFile, false);
     // The 3D view needs an X display; without one, scripts have no view.
     std::optional<KdTool::OffscreenView3D> view;
-    const char* display = std::getenv("DISPLAY");
-    if (scan && display && *display)
+    if (scan && KdTool::HasDisplay())
         view.emplace(scan->GetModel());
     KdTool::StreamConnector connector(std::cout, scan ? &scan->GetModel() : nullptr, view ? &*view : nullptr);
     KdTool::ScriptRuntime runtime(connector);

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 // Writes a report of a scan the way the program's report commands do: the
@@ -70,7 +71,11 @@ int Run(const KdTool::Arguments& arguments) {
         UnitsSelector::GetInstance().SetUnitSystem(UnitsSelector::Imperial);
 
     KdTool::HeadlessScan scan(options.scan, true);
-    KdTool::StreamConnector connector(std::cerr, &scan.GetModel());
+    // The 3D screenshot needs the off-screen view, and that an X display.
+    std::optional<KdTool::OffscreenView3D> view;
+    if (KdTool::HasDisplay())
+        view.emplace(scan.GetModel());
+    KdTool::StreamConnector connector(std::cerr, &scan.GetModel(), view ? &*view : nullptr);
     KdTool::ScriptRuntime runtime(connector);
     auto engine = std::make_shared<LuaEngine>(&connector);
     const fs::path program = fs::path(connector.GetApplicationPath()).parent_path();

@@ -10,6 +10,7 @@
 #include <wx/fs_arc.h>
 #include <wx/image.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -46,6 +47,11 @@ ScriptRuntime::ScriptRuntime(Lua::GuiConnector& connector) {
 }
 
 ScriptRuntime::~ScriptRuntime() { Lua::GlobalGuiConnector = nullptr; }
+
+bool HasDisplay() {
+    const char* display = std::getenv("DISPLAY");
+    return display && *display;
+}
 
 OffscreenView3D::OffscreenView3D(Model& model)
     : model_(model), views_(std::make_unique<HeadlessViews>(model, kWidth, kHeight, kWidth, kHeight)) {}

@@ -63,6 +63,9 @@ private:
     Lua::View3D* view_;
 };
 
+// Whether an X display is named; the off-screen 3D view needs one.
+bool HasDisplay();
+
 // The model's 3D renderer in an off-screen window of a fixed size, as the
 // 3D view scripts turn and photograph. Needs an X display.
 class OffscreenView3D : public Lua::View3D {

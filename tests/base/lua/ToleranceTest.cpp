@@ -1,6 +1,6 @@
 #include "LuaTestSupport.h"
 
-#include "base/model/GroundTruthTolerances.h"
+#include "base/lua/groundtruth/Tolerances.h"
 
 #include <gtest/gtest.h>
 
@@ -69,17 +69,21 @@ TEST(Tolerances, Functions) {
     }
 }
 
-TEST(Tolerances, FailedParsesKeepOrPartlyReplace) {
+TEST(Tolerances, FailedParsesKeepThePreviousFunctions) {
     auto& tolerances = GroundTruth::GetTolerances();
     const std::string good = R"({"QuickScan": {"X": {"Function": {"Type": "constant", "Value": 5}}},
                                  "ImageScan": {"X": {"Function": {"Type": "constant", "Value": 6}}}})";
     ASSERT_TRUE(tolerances.ParseFromString(good));
     EXPECT_FALSE(tolerances.ParseFromString("{\"QuickScan\": "));
     EXPECT_EQ(tolerances.GetTolerance(1, 1, 0, 0), 5.0) << "a parse error changes nothing";
-    // A value of the wrong kind stops the reading: QuickScan is already replaced.
+    // A value of the wrong kind stops the reading after QuickScan was read;
+    // neither half is taken.
     EXPECT_FALSE(tolerances.ParseFromString(R"({"QuickScan": {}, "ImageScan": {"X": {"Function":
                                                 {"Type": "constant", "Value": "five"}}}})"));
-    EXPECT_EQ(tolerances.GetTolerance(1, 1, 0, 0), 0.0);
+    EXPECT_EQ(tolerances.GetTolerance(1, 1, 0, 0), 5.0);
+    EXPECT_EQ(tolerances.GetTolerance(2, 1, 0, 0), 6.0);
+    EXPECT_FALSE(tolerances.ParseFromString(R"({"QuickScan": {"X": {"Function": {"Type": []}}}})"));
+    EXPECT_EQ(tolerances.GetTolerance(1, 1, 0, 0), 5.0);
 
     TempFolder folder;
     const std::filesystem::path file = folder.Path() / "tolerances.json";
@@ -89,6 +93,16 @@ TEST(Tolerances, FailedParsesKeepOrPartlyReplace) {
     WriteFile(file, "");
     EXPECT_FALSE(tolerances.ParseFromFile(file.string()));
     EXPECT_FALSE(tolerances.ParseFromFile((folder.Path() / "missing").string()));
+    EXPECT_FALSE(tolerances.ParseFromFile(folder.Path().string()));
+
+    // Up to 16 MiB are read; a larger file is refused.
+    const std::string limit = R"({"ImageScan": {"X": {"Function": {"Type": "constant", "Value": 7}}}})";
+    WriteFile(file, limit + std::string(GroundTruth::Tolerances::kMaxFileSize - limit.size(), ' '));
+    EXPECT_TRUE(tolerances.ParseFromFile(file.string()));
+    EXPECT_EQ(tolerances.GetTolerance(2, 1, 0, 0), 7.0);
+    WriteFile(file, good + std::string(GroundTruth::Tolerances::kMaxFileSize - good.size() + 1, ' '));
+    EXPECT_FALSE(tolerances.ParseFromFile(file.string()));
+    EXPECT_EQ(tolerances.GetTolerance(2, 1, 0, 0), 7.0);
 }
 
 } // namespace

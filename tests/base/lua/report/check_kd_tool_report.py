@@ -1,12 +1,14 @@
 """Runs the shipped report scripts through kd-tool report on a generated scan.
 
-Usage: check_kd_tool_report.py KD_TOOL MAKE_REFLECTOR_SCAN CHECK_MHTML
+Usage: check_kd_tool_report.py KD_TOOL MAKE_REFLECTOR_SCAN CHECK_MHTML [--pictures]
 The scan's comment holds markup characters, which every page must show
 literally. Pages pass xmllint's HTML parser and Python's html.parser; every
 picture they name exists and ImageMagick's identify reads it as PNG. Web
 archives and Word documents are parsed by Python's email module (and by
 CHECK_MHTML against the report folder); every picture of their page resolves
-to a part.
+to a part. With --pictures (run under an X display) every report must hold
+its pictures: the X, Y and Z sections in 2D reports, the 800 x 600 screenshot
+of the off-screen 3D view in 3D ones, as PNG parts in the archives.
 """
 import email
 import email.policy
@@ -61,8 +63,21 @@ def check_page(text, where):
 
 
 def check_png(path):
-    identify = subprocess.run(["identify", "-format", "%m", path], capture_output=True, text=True)
-    check(identify.stdout == "PNG", f"{path}: identify says {identify.stdout!r} {identify.stderr!r}")
+    identify = subprocess.run(["identify", "-format", "%m %wx%h", path], capture_output=True, text=True)
+    check(identify.stdout.startswith("PNG "), f"{path}: identify says {identify.stdout!r} {identify.stderr!r}")
+    return identify.stdout.partition(" ")[2]
+
+
+SECTIONS = ["section_x.png", "section_y.png", "section_z.png"]
+
+
+def check_pictures(sources, sizes, options, where):
+    """The pictures a report must hold when the views are there."""
+    if "--3d" in options:
+        check(sources == ["view3d.png"], f"{where}: pictures {sources}")
+        check(sizes == ["800x600"], f"{where}: screenshot sizes {sizes}")
+    else:
+        check(sources == SECTIONS, f"{where}: pictures {sources}")
 
 
 def report(kd_tool, environment, *arguments):
@@ -72,6 +87,7 @@ def report(kd_tool, environment, *arguments):
 
 def main():
     kd_tool, make_scan, check_mhtml = sys.argv[1:4]
+    pictures = "--pictures" in sys.argv[4:]
     with tempfile.TemporaryDirectory() as work:
         scan = os.path.join(work, "reflectors.zscan")
         subprocess.run([sys.executable, make_scan, scan, "--samples", "48", "--ascans", "40",
@@ -87,15 +103,18 @@ def main():
                 continue
             with open(path, encoding="utf-8") as text:
                 page = check_page(text.read(), f"html {options}")
+            sizes = []
             for source in page.images:
                 check(not os.path.isabs(source) and "/" not in source, f"picture name not relative: {source}")
-                check_png(os.path.join(report_folder, source))
+                sizes.append(check_png(os.path.join(report_folder, source)))
+            if pictures:
+                check_pictures(page.images, sizes, options, f"html {options}")
             check((" in</td>" in open(path, encoding="utf-8").read()) == ("--imperial" in options),
                   f"html {options}: wrong unit")
 
-        for kind in ("mht", "doc"):
+        for kind, options in (("mht", []), ("doc", ["--3d"])):
             target = os.path.join(work, "report." + kind)
-            status, path, log = report(kd_tool, environment, scan, target)
+            status, path, log = report(kd_tool, environment, scan, target, *options)
             check(status == 0 and path == target, f"{kind}: exit {status}, result {path!r}: {log}")
             if status != 0:
                 continue
@@ -111,8 +130,18 @@ def main():
             if main_part:
                 base = main_part[0]["Content-Location"]
                 page = check_page(main_part[0].get_payload(decode=True).decode("utf-8"), kind)
+                sizes = []
                 for source in page.images:
-                    check(urllib.parse.urljoin(base, source) in parts, f"{kind}: no part for {source}")
+                    part = parts.get(urllib.parse.urljoin(base, source))
+                    check(part is not None, f"{kind}: no part for {source}")
+                    if part is not None and pictures:
+                        check(part.get_content_type() == "image/png", f"{kind}: {source} is {part.get_content_type()}")
+                        picture = os.path.join(work, "part.png")
+                        with open(picture, "wb") as out:
+                            out.write(part.get_payload(decode=True))
+                        sizes.append(check_png(picture))
+                if pictures:
+                    check_pictures(page.images, sizes, options, kind)
 
         status, path, log = report(kd_tool, environment, scan, os.path.join(work, "out.txt"))
         check(status == 1 and path == "", f"txt target: exit {status}, output {path!r}")

@@ -1,4 +1,4 @@
-#include "base/model/GroundTruthTolerances.h"
+#include "base/lua/groundtruth/Tolerances.h"
 
 #include <json/reader.h>
 
@@ -6,7 +6,6 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace GroundTruth {
@@ -105,24 +104,39 @@ bool Tolerances::ParseFromString(const std::string& text) {
     std::string errors;
     if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors))
         return false;
+    AxisFunctions quickScan;
+    AxisFunctions imageScan;
     try {
-        QuickScan.Parse(root["QuickScan"]);
-        ImageScan.Parse(root["ImageScan"]);
-    } catch (const Json::Exception&) {
+        quickScan.Parse(root["QuickScan"]);
+        imageScan.Parse(root["ImageScan"]);
+    } catch (const std::exception&) {
         return false;
     }
+    QuickScan = std::move(quickScan);
+    ImageScan = std::move(imageScan);
     return true;
 }
 
 bool Tolerances::ParseFromFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    try {
+        std::ifstream file(path, std::ios::binary);
+        if (!file)
+            return false;
+        // Read in pieces so that a file past the limit is never held whole.
+        std::string text;
+        char piece[65536];
+        while (file.read(piece, sizeof piece) || file.gcount() > 0) {
+            text.append(piece, static_cast<std::size_t>(file.gcount()));
+            if (text.size() > kMaxFileSize)
+                return false;
+        }
+        if (file.bad())
+            return false;
+        text.resize(std::min(text.size(), text.find('\0')));
+        return !text.empty() && ParseFromString(text);
+    } catch (const std::exception&) {
         return false;
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    text.resize(std::min(text.size(), text.find('\0')));
-    if (text.empty())
-        return false;
-    return ParseFromString(text);
+    }
 }
 
 double Tolerances::GetTolerance(int scanType, int direction, double x, double z) const {

@@ -2,6 +2,7 @@
 
 #include <json/value.h>
 
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -92,17 +93,20 @@ std::unique_ptr<Function> ParseToleranceFunction(const Json::Value& value);
 
 class Tolerances {
 public:
+    // No tolerance text comes near this; a larger file is refused unread.
+    static constexpr std::uintmax_t kMaxFileSize = 16u << 20;
+
     struct AxisFunctions {
         std::unique_ptr<Tolerance::Function> X;
         std::unique_ptr<Tolerance::Function> Z;
         void Parse(const Json::Value& object);
     };
 
-    // False on a parse error (nothing changes) or a member of the wrong kind
-    // (what was replaced before it stays replaced).
+    // The text is read into a new set that replaces the functions only when
+    // the whole text was understood; on false nothing has changed.
     bool ParseFromString(const std::string& text);
-    // Reads up to the first NUL byte; false when the file cannot be read or
-    // is empty.
+    // Reads up to the first NUL byte; false when the file cannot be read, is
+    // empty or is larger than kMaxFileSize.
     bool ParseFromFile(const std::string& path);
     // Scan type 1 is the quick scan, any other the image scan; direction 1 is
     // X, any other Z. The value at (|x|, z); 0 without a function.
