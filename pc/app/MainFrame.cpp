@@ -10,6 +10,7 @@
 #include "pc/shell/AppConfig.h"
 #include "pc/shell/GUILogWriter.h"
 #include "pc/shell/StartupRules.h"
+#include "pc/workspace/ScanInfo.h"
 #include "pc/workspace/VisuPanel.h"
 #include "pc/workspace/VisuViewPanel.h"
 #include "pc/workspace/WorkspaceCommands.h"
@@ -78,6 +79,10 @@ bool MainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, c
         if (loaded.GetName() == file.GetName() &&
             wxFileName::DirName(loaded.GetPath()).SameAs(wxFileName::DirName(file.GetPath())))
             file = loaded;
+    });
+    transferPanel_->SetCommentEditor([](wxWindow* parent, const std::shared_ptr<Scan>& scan) {
+        ScanInfo dialog(scan.get(), parent);
+        return dialog.ShowModal() == wxID_OK;
     });
     transferPanel_->SelectDevice(wxEmptyString);
     RunInitScript();
