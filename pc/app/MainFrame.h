@@ -173,7 +173,6 @@ private:
     void OnSaveAs(wxCommandEvent& event);
     void OnRevert(wxCommandEvent& event);
     void OnUpdateSave(wxUpdateUIEvent& event);
-    void OnUpdateDisabled(wxUpdateUIEvent& event);
     void OnQuit(wxCommandEvent& event);
     void OnCut(wxCommandEvent& event);
     void OnUpdateCut(wxUpdateUIEvent& event);

@@ -42,8 +42,6 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_MENU(MainFrame::ID_SETTINGS, MainFrame::OnSettings)
     EVT_MENU(MainFrame::ID_IMAGE_EXPORT, MainFrame::OnImageExport)
     EVT_UPDATE_UI(MainFrame::ID_IMAGE_EXPORT, MainFrame::OnUpdateImageExport)
-    // Commands whose dialogs are plugged in later.
-    EVT_UPDATE_UI(wxID_ABOUT, MainFrame::OnUpdateDisabled)
     EVT_MENU(wxID_EXIT, MainFrame::OnQuit)
     EVT_MENU(wxID_CUT, MainFrame::OnCut)
     EVT_UPDATE_UI(wxID_CUT, MainFrame::OnUpdateCut)
@@ -85,8 +83,6 @@ void MainFrame::OnClearLog(wxCommandEvent&) { logView_->Clear(); }
 void MainFrame::OnUpdateClearLog(wxUpdateUIEvent& event) { event.Enable(logView_->GetNumberRows() > 0); }
 
 void MainFrame::OnUpdateSave(wxUpdateUIEvent& event) { event.Enable(IsCurrentScanReadable()); }
-
-void MainFrame::OnUpdateDisabled(wxUpdateUIEvent& event) { event.Enable(false); }
 
 void MainFrame::OnRevert(wxCommandEvent&) {
     wxBusyCursor busy;

@@ -434,6 +434,23 @@ class ProgramTest(unittest.TestCase):
         time.sleep(0.5)
         return dialog[0]
 
+    def test_about_from_the_help_menu_shows_and_closes(self):
+        program = self.start([])
+        window = self.wait_title(TITLE)
+        time.sleep(1.0)
+        key(window, "alt+h")
+        time.sleep(0.5)
+        run("xdotool", "key", "a")
+        about = wait_for(lambda: windows("^About$"), 20)
+        self.assertTrue(about, "Help > About... opened no About dialog")
+        time.sleep(0.5)
+        self.screenshot("about_from_menu.png")
+        # "Close" sits centred at the dialog's bottom.
+        _, _, w, h = geometry(about[0])
+        run("xdotool", "mousemove", "--window", about[0], str(w // 2), str(h - 23), "click", "1")
+        self.assertTrue(wait_for(lambda: not windows("^About$"), 10), "the About dialog stayed")
+        self.close(program, window)
+
     def test_settings_from_the_view_menu_list_the_catalogues_and_the_em_module(self):
         copy, folder = self.program_copy("languages")
         catalogue = os.path.join(folder, "locale", "ja")
