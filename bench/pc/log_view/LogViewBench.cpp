@@ -108,7 +108,10 @@ public:
 
 int main(int argc, char** argv) {
     wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+    // The toolkit would refuse the benchmark's own options.
+    int toolkitArgc = 1;
+    char* toolkitArgv[] = {argv[0], nullptr};
+    if (!wxEntryStart(toolkitArgc, toolkitArgv) || !wxTheApp->CallOnInit()) {
         std::fprintf(stderr, "no display for the log view\n");
         return 1;
     }
