@@ -462,9 +462,12 @@ TEST_F(EMGroupTest, ControlsAndSettingsConvertBothWays) {
     WorkspaceTest::PressKeysIn(*Get<wxChoice>(Page::ID_EM_DATA), {WXK_DOWN, WXK_DOWN});
     EXPECT_EQ(CurrentSettings().em.proc.data, EMSettings::Data::y);
     EXPECT_EQ(Get<wxChoice>(Page::ID_EM_DATA)->GetStringSelection(), ".EM data Y");
+    // The scan's own setting decides where the box starts.
+    const bool removed = CurrentSettings().em.visu.removeBackground;
+    ASSERT_EQ(Get<wxCheckBox>(Page::ID_EM_REMOVE_BACKGROUND)->GetValue(), removed);
     KdGuiTest::ClickOn(*Get<wxCheckBox>(Page::ID_EM_REMOVE_BACKGROUND));
     Pump(100);
-    EXPECT_TRUE(CurrentSettings().em.visu.removeBackground);
+    EXPECT_EQ(CurrentSettings().em.visu.removeBackground, !removed);
     KeepScreenshot(WorkspaceTest::GrabScreen(*page_), "visualization-page-em.png");
 }
 

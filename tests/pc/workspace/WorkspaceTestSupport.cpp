@@ -53,7 +53,7 @@ public:
                 " --comment 'Two reflectors'");
         files.quickScan = folder_.Path("quick.zscan");
         Run(std::string(KD_PYTHON) + " " + KD_SOURCE_DIR + "/tools/make_zscan.py scan " +
-            files.quickScan.string() + " --kind quick --ascans 2000 --sample-distance 2 > /dev/null");
+            files.quickScan.string() + " --kind quick --samples 128 --ascans 60 > /dev/null");
         // A short WAV made by Python's own wave module.
         const auto wav = folder_.Path("comment.wav");
         Run(std::string(KD_PYTHON) +

@@ -27,7 +27,7 @@ namespace WorkspaceTest {
 struct Files {
     std::filesystem::path scan;      // an 8x8 image scan without audio comment
     std::filesystem::path audioScan; // the same with a WAV comment
-    std::filesystem::path quickScan; // a 4 m quick scan
+    std::filesystem::path quickScan; // a quick scan
     std::filesystem::path cache;     // $XDG_CACHE_HOME
 };
 const Files& GetFiles();
