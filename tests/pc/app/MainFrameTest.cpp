@@ -19,6 +19,7 @@
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/testing.h>
+#include <wx/utils.h>
 
 #include <chrono>
 #include <cstdio>
@@ -183,20 +184,99 @@ TEST_F(MainFrameTest, FailingCopyRestoresTheBackupAndListsThePaths) {
     EXPECT_EQ(CurrentFile(), wxString(scan_.string()));
 }
 
+// A folder the program may not write into: the save stops before it creates
+// anything. Root writes into any folder whatever its mode, so only a folder
+// that is no folder stops root too.
 TEST_F(MainFrameTest, ProtectedFolderTouchesNothing) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into any folder";
     Load(scan_);
     const std::filesystem::path locked = folder_.Path("locked");
+    const std::filesystem::path plainFile = folder_.Path("plain");
+    struct Case {
+        const char* name;
+        std::filesystem::path folder;
+        bool rootWrites;
+    };
+    const Case cases[] = {
+        {"folder without write permission", locked, true},
+        {"a file in place of the folder", plainFile, false},
+        {"a missing folder under a file", plainFile / "below", false},
+    };
     std::filesystem::create_directories(locked);
     std::filesystem::permissions(locked,
                                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    wxString message;
-    Answer(locked / "x.zscan");
-    wxTEST_DIALOG(frame_->SaveScanAs(), CaptureMessage(&message));
-    EXPECT_TRUE(message.StartsWith("Errors occurred while saving.\n\nSource file:\n"));
-    EXPECT_TRUE(std::filesystem::is_empty(locked));
+    folder_.Write("plain", "a plain file");
+    for (const Case& c : cases) {
+        if (c.rootWrites && geteuid() == 0)
+            continue;
+        wxString message;
+        bool saved = true;
+        Answer(c.folder / "x.zscan");
+        wxTEST_DIALOG(saved = frame_->SaveScanAs(), CaptureMessage(&message));
+        EXPECT_FALSE(saved) << c.name;
+        EXPECT_EQ(message.utf8_string(), "Errors occurred while saving.\n\nSource file:\n" + scan_.string() +
+                                             "\nTarget file:\n" + (c.folder / "x.zscan").string() +
+                                             "\nBackup file:\n\n")
+            << c.name;
+        EXPECT_TRUE(std::filesystem::is_empty(locked)) << c.name;
+        EXPECT_EQ(ReadBytes(plainFile), "a plain file") << c.name;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.Path()), {}), 3) << c.name;
+        EXPECT_EQ(CurrentFile(), wxString(scan_.string())) << c.name;
+    }
     std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+}
+
+// A script's page switch selects the page and lets the events waiting then
+// run while the script is still busy; a switch to the page already shown
+// does neither.
+TEST_F(MainFrameTest, ScriptPageSwitchesSelectAndYield) {
+    Load(scan_);
+    struct Case {
+        int startPage;
+        const char* call;
+        int endPage;
+        bool yields;
+    };
+    const Case cases[] = {
+        {1, "SwitchToTransferPanel", 0, true},
+        {0, "SwitchToVisuPanel", 1, true},
+        {1, "SwitchToVisuPanel", 1, false},
+        {0, "SwitchToTransferPanel", 0, false},
+    };
+    // What a waiting event saw when it ran.
+    struct Seen {
+        bool ran = false;
+        bool busy = false;
+        int page = -1;
+    };
+    wxNotebook* notebook = frame_->GetNotebook();
+    for (const Case& c : cases) {
+        frame_->SelectPage(c.startPage);
+        PumpFor(0.2);
+        ASSERT_EQ(notebook->GetSelection(), c.startPage);
+        const std::string script = folder_.Write("switch.lua", std::string("VisuApp():") + c.call + "()\n");
+        frame_->SetScriptPathChooser([script](const wxString&, const wxString&) { return wxString(script); });
+        int changes = 0;
+        const auto countChange = [&changes](wxBookCtrlEvent& event) {
+            ++changes;
+            event.Skip();
+        };
+        notebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, countChange);
+        auto seen = std::make_shared<Seen>();
+        frame_->CallAfter([seen, notebook] { *seen = {true, wxIsBusy(), notebook->GetSelection()}; });
+        wxString message;
+        wxTEST_DIALOG(Command(MainFrame::ID_EXECUTE_SCRIPT), CaptureMessage(&message));
+        const Seen during = *seen;
+        notebook->Unbind(wxEVT_NOTEBOOK_PAGE_CHANGED, countChange);
+        PumpFor(0.1);
+        EXPECT_EQ(message, "Script successfully executed.") << c.call;
+        EXPECT_EQ(notebook->GetSelection(), c.endPage) << c.call;
+        EXPECT_EQ(changes, c.yields ? 1 : 0) << c.call;
+        EXPECT_EQ(during.ran, c.yields) << c.call;
+        if (c.yields) {
+            EXPECT_TRUE(during.busy) << c.call << ": ran after the script";
+            EXPECT_EQ(during.page, c.endPage) << c.call << ": ran before the switch";
+        }
+    }
 }
 
 TEST_F(MainFrameTest, InvalidFileShowsTheReadersMessageAndKeepsTheTitle) {

@@ -8,6 +8,7 @@ usage: program_test.py PROGRAM TOOLS_DIR
 Each case starts the program with fresh HOME and XDG folders and a recording
 xdg-open first on PATH (tests/pc/program_driver.py).
 """
+import json
 import os
 import shutil
 import subprocess
@@ -15,6 +16,8 @@ import sys
 import tempfile
 import time
 import unittest
+
+import h5py
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from program_driver import (TITLE, Program, geometry, key, main_window, make_recording_xdg_open,  # noqa: E402
@@ -29,6 +32,25 @@ KERNEL_CONFIG_WITH_TWO_ERRORS = '{"AutoGain": {"HalfLenTriangle": -1}}'
 
 
 FILE_DIALOGS = ("Select script file", "Save as")
+# Settings of the analysis views the program stores in a scan and the
+# generator leaves out, with the type each has.
+STORED_ONLY_BY_THE_PROGRAM = ((("Visualization", "Cursor", "X"), float), (("Visualization", "Cursor", "Y"), float),
+                              (("Visualization", "Cursor", "Z"), float), (("Visualization", "3D", "Camera"), dict))
+
+
+def application_settings(scan):
+    """The scan's "Application" settings document, read with h5py."""
+    with h5py.File(scan, "r") as f:
+        text = f["/UserSettings/Application"][()]
+    return json.loads(text.decode("utf-8") if isinstance(text, bytes) else text)
+
+
+def member(document, path):
+    for name in path:
+        if not isinstance(document, dict) or name not in document:
+            return None
+        document = document[name]
+    return document
 
 
 class ProgramTest(unittest.TestCase):
@@ -79,6 +101,9 @@ class ProgramTest(unittest.TestCase):
         self.assertTrue(wait_for(lambda: not self.dialogs(program), 10))
 
     def test_start_with_scan_shows_it_and_closing_saves_the_layout(self):
+        generated = application_settings(self.scan)
+        for path, _ in STORED_ONLY_BY_THE_PROGRAM:
+            self.assertIsNone(member(generated, path), path)
         program = self.start(["-dev", "-in", self.scan])
         window = self.wait_title(" - " + TITLE)
         self.assertNotIn("[Read-Only]", window_name(window))
@@ -100,6 +125,12 @@ class ProgramTest(unittest.TestCase):
         self.assertEqual(settings.get("Positions", "LogSash"), "-80")
         self.assertIn(settings.get("root", "Maximized"), ("0", "1"))
         self.assertTrue(settings.has_option("root", "file1"))
+        # Closing wrote the views' settings into the scan; its own values stay.
+        stored = application_settings(self.scan)
+        for path, kind in STORED_ONLY_BY_THE_PROGRAM:
+            self.assertIsInstance(member(stored, path), kind, path)
+        self.assertEqual(member(stored, ("Processing", "Permittivity")),
+                         member(generated, ("Processing", "Permittivity")))
 
     def test_open_raw_file_read_only_then_save_converts_it(self):
         raw = os.path.join(self.folder, "scans", "raw.zm")
