@@ -2,6 +2,7 @@
 
 #include "base/vis/ChainStages.h"
 #include "base/vis/PreProcessScanOut.h"
+#include "base/vis/ReusedOutputArrays.h"
 
 #include <vtkAlgorithmOutput.h>
 #include <vtkImageCast.h>
@@ -90,7 +91,7 @@ PreProcessScan::PreProcessScan(bool yDirection) : yDirection_(yDirection) {
     mainOut_ = std::make_unique<Out>(yDirection);
     summedOut_ = std::make_unique<SummedOut>(yDirection);
 
-    auto cast = vtkSmartPointer<vtkImageCast>::New();
+    auto cast = vtkSmartPointer<ReusingOutput<vtkImageCast>>::New();
     cast->SetOutputScalarTypeToFloat();
     AppendStage(cast);
     AppendStage(timeZero_);

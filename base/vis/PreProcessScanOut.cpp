@@ -1,6 +1,7 @@
 #include "base/vis/PreProcessScanOut.h"
 
 #include "base/vis/ChainStages.h"
+#include "base/vis/ReusedOutputArrays.h"
 
 #include <vtkImageCast.h>
 #include <vtkImageChangeInformation.h>
@@ -18,13 +19,13 @@ PreProcessScan::Out::Out(bool yDirection) {
     scaling->GetParams().Min.Set(0.0f);
     scaling->GetParams().Max.Set(65535.0f);
     AppendStage(scaling);
-    auto cast = vtkSmartPointer<vtkImageCast>::New();
+    auto cast = vtkSmartPointer<ReusingOutput<vtkImageCast>>::New();
     cast->SetOutputScalarTypeToUnsignedShort();
     AppendStage(cast);
     if (yDirection) {
         // The output's y is the input's z and its z the input's y, so that
         // both directions share the scene's horizontal axes.
-        auto reslice = vtkSmartPointer<vtkImageReslice>::New();
+        auto reslice = vtkSmartPointer<ReusingOutput<vtkImageReslice>>::New();
         reslice->SetResliceAxesDirectionCosines(1, 0, 0, 0, 0, 1, 0, 1, 0);
         AppendStage(reslice);
     }

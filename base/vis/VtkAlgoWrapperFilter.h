@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/vis/ExecutorBase.h"
+#include "base/vis/ReusedOutputArrays.h"
 #include "src/Imaging/AlgoParamBase.h"
 #include "src/Imaging/CalcError.h"
 #include "src/Imaging/ImageProps.h"
@@ -125,7 +126,8 @@ protected:
             return 0;
         vtkInformation* outInfo = outputVector->GetInformationObject(0);
         output->SetExtent(outInfo->Get(vtkStreamingDemandDrivenPipeline::WHOLE_EXTENT()));
-        AllocateOutput(output, outInfo);
+        // The algorithms write every voxel.
+        outputs_.AllocateScalars(output, outInfo);
         if (globalOptions.EnableLogging)
             TPX::Logger::GetInstance().LogText(("starting " + std::string(GetClassName()) + "...\n").c_str());
         if (output->GetScalarType() != VTK_FLOAT)
@@ -170,21 +172,6 @@ private:
         vtkObject* owner_;
     };
 
-    // A re-run of the same size writes into the last run's array when nothing
-    // else holds it any more, so that no volume is allocated and faulted in
-    // afresh on every setting change. The algorithms write every voxel.
-    void AllocateOutput(vtkImageData* output, vtkInformation* outInfo) {
-        const vtkIdType voxels = output->GetNumberOfPoints();
-        if (lastOutput_ && lastOutput_->GetReferenceCount() == 1 &&
-            lastOutput_->GetNumberOfTuples() == voxels && vtkImageData::GetScalarType(outInfo) == VTK_FLOAT &&
-            vtkImageData::GetNumberOfScalarComponents(outInfo) == 1) {
-            output->GetPointData()->SetScalars(lastOutput_);
-            return;
-        }
-        output->AllocateScalars(outInfo);
-        lastOutput_ = vtkFloatArray::SafeDownCast(output->GetPointData()->GetScalars());
-    }
-
     int RefuseScalarType(const std::string& text) {
         AlgoWrapper::WarnScalarType(text);
         errorHandler_.OnError(0, text);
@@ -195,7 +182,7 @@ private:
     void operator=(const VtkAlgoWrapperFilter&) = delete;
 
     A algo_;
-    vtkSmartPointer<vtkFloatArray> lastOutput_;
+    ReusedOutputArrays outputs_;
     PrmChgListener listener_;
     mutable std::string className_;
     DefaultErrorHandler errorHandler_;

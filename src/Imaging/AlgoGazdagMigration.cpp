@@ -4,6 +4,7 @@
 #include "src/Imaging/JsonReading.h"
 #include "src/Imaging/MigrationRules.h"
 #include "src/Imaging/ParallelFor.h"
+#include "src/Imaging/ThreadScratch.h"
 
 #include "ipp/Transforms.h"
 #include "ipp/Window.h"
@@ -42,13 +43,88 @@ bool PhaseStep(float w, float v, float kx, float dt, Ipp32fc& phase) {
     return true;
 }
 
-void MultiplyInto(Ipp32fc& value, Ipp32fc factor) {
-    value = {value.re * factor.re - value.im * factor.im, value.re * factor.im + value.im * factor.re};
+// Columns continued together, their real and imaginary parts apart in two
+// vectors each, so that a step's products stay in registers. Vectors in
+// memory need no more than a float's alignment.
+using Vector = float __attribute__((vector_size(32), aligned(alignof(float))));
+constexpr int kVectorLanes = 8;
+constexpr int kLanes = 2 * kVectorLanes;
+struct Lanes {
+    Vector re[2];
+    Vector im[2];
+};
+
+// Continues a spectrum of rows x columns values down outRows time steps:
+// image row l is, column by column, the sum over the frequency rows (in
+// order) of each value times its phase raised to l + 1. A zero phase marks a
+// pair that never contributes (an evanescent wave): it is skipped outright.
+// The phase of a pair is the same at every step, so each step is one complex
+// product per pair.
+__attribute__((target_clones("avx2", "default"))) void ContinueDownwards(const Ipp32fc* spectrum,
+                                                                         const Ipp32fc* phase, int rows,
+                                                                         int columns, int outRows,
+                                                                         Ipp32fc* image) {
+    thread_local std::vector<Lanes> sums;
+    sums.resize(static_cast<std::size_t>(outRows));
+    for (int first = 0; first < columns; first += kLanes) {
+        const int width = std::min(kLanes, columns - first);
+        std::fill(sums.begin(), sums.end(), Lanes{});
+        for (int r = 0; r < rows; ++r) {
+            const long long row = static_cast<long long>(r) * columns + first;
+            // Unused lanes stay zero, and zero times zero adds nothing.
+            Lanes e{};
+            Lanes p{};
+            bool contributes = false;
+            for (int j = 0; j < width; ++j) {
+                const Ipp32fc factor = phase[row + j];
+                if (factor.re == 0.0f && factor.im == 0.0f)
+                    continue;
+                contributes = true;
+                const int v = j / kVectorLanes;
+                const int lane = j % kVectorLanes;
+                p.re[v][lane] = factor.re;
+                p.im[v][lane] = factor.im;
+                e.re[v][lane] = spectrum[row + j].re;
+                e.im[v][lane] = spectrum[row + j].im;
+            }
+            if (!contributes)
+                continue;
+            Vector re0 = e.re[0], im0 = e.im[0], re1 = e.re[1], im1 = e.im[1];
+            const Vector pr0 = p.re[0], pi0 = p.im[0], pr1 = p.re[1], pi1 = p.im[1];
+            for (Lanes& sum : sums) {
+                const Vector nextRe0 = re0 * pr0 - im0 * pi0;
+                const Vector nextIm0 = re0 * pi0 + im0 * pr0;
+                const Vector nextRe1 = re1 * pr1 - im1 * pi1;
+                const Vector nextIm1 = re1 * pi1 + im1 * pr1;
+                re0 = nextRe0;
+                im0 = nextIm0;
+                re1 = nextRe1;
+                im1 = nextIm1;
+                sum.re[0] += re0;
+                sum.im[0] += im0;
+                sum.re[1] += re1;
+                sum.im[1] += im1;
+            }
+        }
+        for (int l = 0; l < outRows; ++l) {
+            const Lanes& sum = sums[static_cast<std::size_t>(l)];
+            for (int j = 0; j < width; ++j)
+                image[static_cast<long long>(l) * columns + first + j] = {
+                    sum.re[j / kVectorLanes][j % kVectorLanes], sum.im[j / kVectorLanes][j % kVectorLanes]};
+        }
+    }
 }
 
-void Accumulate(Ipp32fc& sum, Ipp32fc value) {
-    sum.re += value.re;
-    sum.im += value.im;
+// Tags of the thread's scratch arrays, each one B-scan's time rows: the
+// traces, their spectrum and the continued image.
+struct RowsScratch;
+struct SpectrumScratch;
+struct ImageScratch;
+
+// A view of the thread's scratch array of the given tag, as the last use left it.
+template <typename Tag> IPP::Array2D<Ipp32fc> ScratchRows(int width, int height) {
+    return {ThreadScratch<Tag, Ipp32fc>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)),
+            width, height};
 }
 
 // Copies the traces first .. first + count - 1 of a B-scan from timeZero on
@@ -167,27 +243,16 @@ void AlgoGazdagMigration::Execute(const float* in, const ImageProps& inProps, fl
         const long long outPerBscan = static_cast<long long>(rows) * traces;
         const int step = traces * static_cast<int>(sizeof(Ipp32fc));
         ParallelFor(inProps.numBscans, [&](int b) {
-            IPP::Array2D<Ipp32fc> data(traces, rows);
-            IPP::Array2D<Ipp32fc> spectrum(traces, rows);
-            IPP::Array2D<Ipp32fc> image(traces, rows);
+            // Every value of each array is written before it is read.
+            IPP::Array2D<Ipp32fc> data = ScratchRows<RowsScratch>(traces, rows);
+            IPP::Array2D<Ipp32fc> spectrum = ScratchRows<SpectrumScratch>(traces, rows);
+            IPP::Array2D<Ipp32fc> image = ScratchRows<ImageScratch>(traces, rows);
             LoadRows(in + inPerBscan * b, inProps.numSamples, timeZero, 0, traces, data);
             if (useTaper)
                 for (int i = 0; i < rows; ++i)
                     IPP::ippsMul_32fc_I(taper.GetData(), data.Row(i).GetData(), traces);
             IPP::ippiDFTFwd_CToC_32fc_C1R(data.GetData(), step, spectrum.GetData(), step, forward);
-            // After step l every value carries the phase of l + 1 time steps.
-            const Ipp32fc* phase = table.GetData();
-            Ipp32fc* e = spectrum.GetData();
-            for (int l = 0; l < rows; ++l) {
-                Ipp32fc* sum = image.GetData() + static_cast<long long>(l) * traces;
-                for (int r = 0; r < rows; ++r) {
-                    const long long row = static_cast<long long>(r) * traces;
-                    for (int c = 0; c < traces; ++c) {
-                        MultiplyInto(e[row + c], phase[row + c]);
-                        Accumulate(sum[c], e[row + c]);
-                    }
-                }
-            }
+            ContinueDownwards(spectrum.GetData(), table.GetData(), rows, traces, rows, image.GetData());
             for (int l = 0; l < rows; ++l)
                 IPP::ippsDFTInv_CToC_32fc(image.Row(l).GetData(), data.Row(l).GetData(), inverse);
             StoreRows(data, rows, 0, traces, out + outPerBscan * b);
@@ -219,47 +284,30 @@ void AlgoGazdagMigration::ExecuteFFT(const float* in, const ImageProps& inProps,
         if (traces > nx)
             std::fill_n(out, outPerBscan * inProps.numBscans, 0.0f);
 
-        std::vector<float> w(static_cast<std::size_t>(nz));
-        for (int j = 0; j < nz; ++j)
-            w[static_cast<std::size_t>(j)] = AngularBin(j, nz, settings.delta_t);
-        std::vector<float> kx(static_cast<std::size_t>(nx));
-        for (int i = 0; i < nx; ++i)
-            kx[static_cast<std::size_t>(i)] = AngularBin(i, nx, 2.0f * settings.delta_x);
+        // Row 0 and column 0 never contribute; the rows below the output are
+        // never used.
+        IPP::Array<float> velocities(nz);
+        BuildRmsVelocityVector(velocities, settings.delta_t, kRampDepth, kRampTop * v, kRampBottom * v);
+        IPP::Array2D<Ipp32fc> table(nx, nz);
+        BuildCfactorTable(table, velocities, nz, nx, params_.Permittivity.Get(), 2.0f * settings.delta_x,
+                          settings.delta_t);
+        for (int i = 0; i < nz; ++i)
+            table(0, i) = {0.0f, 0.0f};
+        for (int c = 0; c < nx; ++c)
+            table(c, 0) = {0.0f, 0.0f};
 
         const long long inPerBscan = inProps.SamplesPerBscan();
         const int step = nx * static_cast<int>(sizeof(Ipp32fc));
         ParallelFor(inProps.numBscans, [&](int b) {
-            IPP::Array2D<Ipp32fc> data(nx, nz);
-            IPP::Array2D<Ipp32fc> spectrum(nx, nz);
-            IPP::Array2D<Ipp32fc> image(nx, nz);
+            // The padding around the traces must be zero; the spectrum and
+            // the image rows used are written before they are read.
+            IPP::Array2D<Ipp32fc> data = ScratchRows<RowsScratch>(nx, nz);
+            std::fill_n(data.GetData(), data.GetLength(), Ipp32fc{0.0f, 0.0f});
+            IPP::Array2D<Ipp32fc> spectrum = ScratchRows<SpectrumScratch>(nx, nz);
+            IPP::Array2D<Ipp32fc> image = ScratchRows<ImageScratch>(nx, nz);
             LoadRows(in + inPerBscan * b, inProps.numSamples, timeZero, first, count, data);
-            IPP::Array<float> velocities(nz);
-            BuildRmsVelocityVector(velocities, settings.delta_t, kRampDepth, kRampTop * v, kRampBottom * v);
             IPP::ippiFFTFwd_CToC_32fc_C1R(data.GetData(), step, spectrum.GetData(), step, forward);
-
-            // Row 0 and column 0 never contribute. The phase of each
-            // (frequency, wavenumber) pair is computed once and applied once
-            // per output row; the rows below the output are never used.
-            std::vector<Ipp32fc> phase(static_cast<std::size_t>(nx));
-            std::vector<char> propagating(static_cast<std::size_t>(nx));
-            for (int i = 1; i < nz; ++i) {
-                const float vi = velocities[i];
-                const float wi = w[static_cast<std::size_t>(i)];
-                for (int c = 1; c < nx; ++c)
-                    propagating[static_cast<std::size_t>(c)] =
-                        PhaseStep(wi, vi, kx[static_cast<std::size_t>(c)], settings.delta_t,
-                                  phase[static_cast<std::size_t>(c)]);
-                Ipp32fc* e = spectrum.GetData() + static_cast<long long>(i) * nx;
-                for (int k = 0; k < outSamples; ++k) {
-                    Ipp32fc* sum = image.GetData() + static_cast<long long>(k) * nx;
-                    for (int c = 1; c < nx; ++c) {
-                        if (!propagating[static_cast<std::size_t>(c)])
-                            continue;
-                        MultiplyInto(e[c], phase[static_cast<std::size_t>(c)]);
-                        Accumulate(sum[c], e[c]);
-                    }
-                }
-            }
+            ContinueDownwards(spectrum.GetData(), table.GetData(), nz, nx, outSamples, image.GetData());
             for (int k = 0; k < outSamples; ++k)
                 IPP::ippsFFTInv_CToC_32fc(image.Row(k).GetData(), data.Row(k).GetData(), inverse);
             StoreRows(data, outSamples, first, count, out + outPerBscan * b);

@@ -11,8 +11,8 @@ namespace TPX {
 // work done on it. Each use names its own tag type, so that two uses inside
 // one call never share their values. The values are what the thread's last
 // use left; at least count of them.
-template <typename Tag> float* ThreadScratch(std::size_t count) {
-    thread_local std::vector<float> values;
+template <typename Tag, typename T = float> T* ThreadScratch(std::size_t count) {
+    thread_local std::vector<T> values;
     if (values.size() < count)
         values.resize(count);
     return values.data();

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <vtkDataArray.h>
+#include <vtkImageData.h>
+#include <vtkInformation.h>
+#include <vtkObjectFactory.h>
+#include <vtkSmartPointer.h>
+
+// The scalar arrays of a filter's last outputs. VTK reuses an output's array
+// only while nothing else holds it; an output passed on unchanged downstream
+// (a clip of the whole extent, a skipped erode, a change of information) is
+// held there until its consumers run again, so each run would have the kernel
+// map and zero a whole volume afresh. Two arrays are kept instead, and the
+// runs of the same size alternate between them.
+class ReusedOutputArrays {
+public:
+    // Gives out (its extent already set) scalars of the type and components
+    // outInfo asks for: a kept array of that size held by nothing else, or a
+    // new one that is kept from then on. The caller writes every value.
+    void AllocateScalars(vtkImageData* out, vtkInformation* outInfo);
+
+private:
+    vtkSmartPointer<vtkDataArray> kept_[2];
+    int older_ = 0;
+};
+
+// A VTK image filter whose output scalars come from ReusedOutputArrays. Only
+// for filters of one image output that write every voxel of its extent.
+template <typename Filter> class ReusingOutput : public Filter {
+public:
+    static ReusingOutput* New() { VTK_STANDARD_NEW_BODY(ReusingOutput); }
+
+protected:
+    using Filter::AllocateOutputData;
+    void AllocateOutputData(vtkImageData* out, vtkInformation* outInfo, int* updateExtent) override {
+        out->SetExtent(updateExtent);
+        arrays_.AllocateScalars(out, outInfo);
+    }
+
+private:
+    ReusedOutputArrays arrays_;
+};
