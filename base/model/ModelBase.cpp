@@ -202,8 +202,10 @@ void ModelBase::SetOrigins(const Vec3& cornerX, const Vec3& cornerY) {
     scanObjectsX_->chain->GetSpacing(s.data());
     scanObjectsX_->chain->SetOrigin(cornerX[0] + s[0] / 2, cornerX[1] + s[1] / 2, cornerX[2] + s[2] / 2);
     scanObjectsY_->chain->SetOrigin(cornerY[0] + s[0] / 2, cornerY[1] + s[2] / 2, cornerY[2] + s[1] / 2);
-    UpdateTopView();
+    // The depth limits first: the top view's slice comes from the limited
+    // volumes, and building it runs the stages.
     UpdateDepthRange();
+    UpdateTopView();
     UpdateScales();
     Update2DLayout();
     UpdateSumUpLines(sumUpThickness_);

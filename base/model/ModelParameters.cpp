@@ -37,6 +37,9 @@ bool ModelBase::SetPermittivity(float value) {
     }
     if (std::fabs(value - permittivity_) <= PermittivityTolerance)
         return false;
+    // The sections, the depth slice and the layout all follow; one render
+    // shows them together.
+    auto renders = GuardRenderBatch();
     permittivity_ = value;
     std::snprintf(line, sizeof line, "Set permittivity to '%.1f'", value);
     Log(line);
@@ -49,9 +52,8 @@ bool ModelBase::SetPermittivity(float value) {
     }
     for (ScanObjects* objects : {scanObjectsX_.get(), scanObjectsY_.get()})
         objects->chain->SetStageOutputShift(-objects->GetStageDepthShift());
-    UpdateDepthRange();
-    scanObjectsX_->ReapplyCrossSectionPos();
-    scanObjectsY_->ReapplyCrossSectionPos();
+    // Moves the volumes to the new depth offset, then limits their depth and
+    // shows the sections again.
     SetDepthOffset(depthOffset_, depthOffsetSlope_);
     NotifyChange(Permittivity);
     RequestRender();

@@ -121,7 +121,6 @@ void ModelBase::SetCrossSectionPosX(int index, bool moveCursor) {
         return;
     index = ClampIndex(index, GetMaxCrossSectionPosX());
     scanObjectsX_->SetCrossSectionPos(index);
-    RequestRender();
     if (moveCursor) {
         Vec3 spacing;
         scanObjectsX_->GetSpacing(spacing);
@@ -137,7 +136,6 @@ void ModelBase::SetCrossSectionPosY(int index, bool moveCursor) {
         return;
     index = ClampIndex(index, GetMaxCrossSectionPosY());
     scanObjectsY_->SetCrossSectionPos(index);
-    RequestRender();
     if (moveCursor) {
         Vec3 spacing;
         scanObjectsY_->GetSpacing(spacing);

@@ -7,6 +7,7 @@
 #include <vtkAlgorithmOutput.h>
 #include <vtkImageAlgorithm.h>
 #include <vtkImageData.h>
+#include <vtkInformation.h>
 #include <vtkPolyData.h>
 #include <vtkPolyDataAlgorithm.h>
 
@@ -95,6 +96,13 @@ void Pipeline::GetSpacing(double spacing[3]) {
     auto* last = vtkImageAlgorithm::SafeDownCast(LastStage());
     if (!last)
         return;
+    // The spacing is known before the stages run; running them here would
+    // repeat the run after the next parameter change.
+    last->UpdateInformation();
+    if (vtkInformation* info = last->GetOutputInformation(0); info && info->Has(vtkDataObject::SPACING())) {
+        info->Get(vtkDataObject::SPACING(), spacing);
+        return;
+    }
     Update();
     last->GetOutput()->GetSpacing(spacing);
 }

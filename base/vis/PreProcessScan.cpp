@@ -456,7 +456,8 @@ void PreProcessScan::SetStageOutputShift(double shift) {
 }
 
 void PreProcessScan::SetDepthLimit(int samples, int shiftSamples) {
-    Update();
+    if (!hasInput_)
+        return;
     mainOut_->SetDepthLimit(samples);
     stageOut_->SetDepthLimit(samples + shiftSamples);
     summedOut_->SetDepthLimit(samples);

@@ -8,6 +8,8 @@
 #include <vtkImageClip.h>
 #include <vtkImageData.h>
 #include <vtkImageReslice.h>
+#include <vtkInformation.h>
+#include <vtkStreamingDemandDrivenPipeline.h>
 
 #include <algorithm>
 
@@ -36,11 +38,16 @@ PreProcessScan::Out::Out(bool yDirection) {
 PreProcessScan::Out::~Out() = default;
 
 void PreProcessScan::Out::SetDepthLimit(int samples) {
-    vtkImageData* input = vtkImageData::SafeDownCast(extractor_->GetInputDataObject(0, 0));
-    if (!input)
+    // The input's size is known without running the stages before it: a run
+    // here would be repeated after the next parameter change anyway.
+    if (extractor_->GetNumberOfInputConnections(0) == 0)
+        return;
+    extractor_->UpdateInformation();
+    vtkInformation* input = extractor_->GetInputInformation(0, 0);
+    if (!input || !input->Has(vtkStreamingDemandDrivenPipeline::WHOLE_EXTENT()))
         return;
     int extent[6];
-    input->GetExtent(extent);
+    input->Get(vtkStreamingDemandDrivenPipeline::WHOLE_EXTENT(), extent);
     if (extent[1] < extent[0])
         return;
     extent[1] = static_cast<int>(std::min<long long>(static_cast<long long>(extent[0]) + samples, extent[1]));

@@ -344,6 +344,7 @@ void PropertiesVisualization::UpdateCrossSectionControls() {
     Vec3 spacing{0.0, 0.0, 0.0};
     if (const ModelBase::ScanObjects* objects = model.GetScanObjectsX())
         objects->GetSpacing(spacing);
+    // Depth, then the extents along X and along Y.
     Vec3 size{0.0, 0.0, 0.0};
     model.GetScanSize(size);
 
@@ -356,11 +357,11 @@ void PropertiesVisualization::UpdateCrossSectionControls() {
     auto range = [&](int id, double minMm, double maxMm) {
         slider(id)->SetRange(units.ToDisplay(minMm), units.ToDisplay(maxMm));
     };
-    range(ID_X, -model.GetScanOffsetX(), size[0] - model.GetScanOffsetX());
+    range(ID_X, -model.GetScanOffsetX(), size[1] - model.GetScanOffsetX());
     if (model.IsQuickScan())
         range(ID_Y, QuickScanMinY, QuickScanMaxY);
     else
-        range(ID_Y, -model.GetScanOffsetY(), size[1] - model.GetScanOffsetY());
+        range(ID_Y, -model.GetScanOffsetY(), size[2] - model.GetScanOffsetY());
     range(ID_Z, -model.GetDepthOffset(), model.GetMaxVisibleDepth());
     range(ID_THICKNESS, 0.0, model.GetMaxVisibleDepth() + spacing[2]);
 

@@ -13,6 +13,7 @@
 #include <vtkCommand.h>
 #include <vtkNew.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -53,6 +54,8 @@ TEST_F(ModelParameters, PermittivityChangesBeyondTheTolerance) {
     // Once as the depth slice follows the cursor depth, once for all sections.
     EXPECT_EQ(model.Count(ModelBase::SectionPositions), 2);
     EXPECT_FLOAT_EQ(model.GetScanObjectsY()->chain->GetPermittivity(), 6.302f);
+    // The sections, the depth slice and the layout show in one render.
+    EXPECT_EQ(model.renders, 1);
 }
 
 TEST_F(ModelParameters, UnusablePermittivityBecomesTheDefault) {
@@ -243,9 +246,14 @@ public:
                 port->GetProducer()->Update();
         }
         const int count = static_cast<int>(runs_.size());
+        mostRuns_ = 0;
+        for (const auto& [stage, times] : runs_)
+            mostRuns_ = std::max(mostRuns_, times);
         runs_.clear();
         return count;
     }
+    // The most runs of one stage counted by the last Update.
+    int MostRuns() const { return mostRuns_; }
     std::size_t Stages() const { return stages_.size(); }
 
 private:
@@ -260,6 +268,7 @@ private:
     ModelBase& model_;
     std::set<vtkAlgorithm*> stages_;
     std::map<vtkAlgorithm*, int> runs_;
+    int mostRuns_ = 0;
     vtkNew<vtkCallbackCommand> observer_;
 };
 
@@ -275,6 +284,8 @@ TEST_F(ModelParameters, EachSetterRerunsItsStageAndTheOnesAfterIt) {
     const int timeZero = runs.Update();
     model.SetPermittivity(7.0f);
     const int permittivity = runs.Update();
+    // Its depth range and origins are all set before a stage runs.
+    EXPECT_EQ(runs.MostRuns(), 1);
     model.SetBgRemovalMode(2);
     const int bgRemoval = runs.Update();
     model.SetSumUpThickness(20.0);

@@ -6,6 +6,7 @@
 #include <vtkPoints.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -52,6 +53,31 @@ TEST_F(Sections, MovingTheCursorWithTheSectionPutsItAtTheSectionsCentre) {
     EXPECT_DOUBLE_EQ(model.GetCursorY(), 75.0);
     EXPECT_EQ(view.changes.back(), ModelBase::SectionPositions);
     model.RemoveView(&view);
+}
+
+// A slider dragged through the sections moves one per step: each move is one
+// render, with or without the cursor.
+TEST_F(Sections, EachSectionMoveRendersOnce) {
+    Open(ModelTest::ImageScan);
+    const struct {
+        const char* move;
+        std::function<void()> call;
+    } cases[] = {
+        {"X", [&] { model.SetCrossSectionPosX(3, false); }},
+        {"X with the cursor", [&] { model.SetCrossSectionPosX(4, true); }},
+        {"Y", [&] { model.SetCrossSectionPosY(3, false); }},
+        {"Y with the cursor", [&] { model.SetCrossSectionPosY(4, true); }},
+        {"Z", [&] { model.SetCrossSectionPosZ(10, false, true); }},
+        {"Z with the cursor", [&] { model.SetCrossSectionPosZ(11, true, true); }},
+        {"X in mm", [&] { model.MoveCrossSectionX(100.0); }},
+        {"Y in mm", [&] { model.MoveCrossSectionY(100.0); }},
+        {"Z in mm", [&] { model.MoveCrossSectionZ(40.0); }},
+    };
+    for (const auto& c : cases) {
+        model.renders = 0;
+        c.call();
+        EXPECT_EQ(model.renders, 1) << c.move;
+    }
 }
 
 TEST_F(Sections, DepthSliceFromMillimetres) {

@@ -7,6 +7,7 @@
 #include "pc/workspace/VisuViewPanel.h"
 #include "pc/wx/SliderCtrlDbl.h"
 #include "tests/pc/workspace/WorkspaceTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
@@ -293,6 +294,52 @@ TEST_F(PropertiesVisualizationTest, QuickScanLimitsYAndMovesOnlyTheCrosshairWith
     }
     EXPECT_FALSE(Get<wxChoice>(Page::ID_EM_MODE)->IsEnabled());
     EXPECT_FALSE(Get<wxChoice>(Page::ID_EM_DATA)->IsEnabled());
+}
+
+// The X slider spans the scan's length as the model places it: a quick scan
+// recorded backwards lies at negative X and ends 35 mm past the start. The
+// channels' alignment lengthens every scan by 14 A-scans.
+TEST_F(PropertiesVisualizationTest, XSliderSpansTheQuickScansLength) {
+    struct Case {
+        int ascans;
+        double distance; // mm between A-scans
+        const char* direction;
+        double start, end; // the expected X range, mm
+        const char* typed;
+        double cursor; // where the typed value puts the cursor
+    };
+    const Case cases[] = {
+        {60, 5.0, "Left-Right", -35.0, 335.0, "300", 300.0},
+        {60, 5.0, "Bottom-Up", -335.0, 35.0, "30", 30.0},
+        {500, 2.0, "Right-Left", -993.0, 35.0, "-900", -900.0},
+        {2000, 2.0, "Left-Right", -35.0, 3993.0, "3900", 3900.0},
+        {2000, 2.0, "Bottom-Up", -3993.0, 35.0, "30", 30.0},
+        {2000, 2.0, "Bottom-Up", -3993.0, 35.0, "-3900", -3900.0},
+    };
+    KdTest::TempFolder folder("kd-quick-lengths");
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.ascans) + " A-scans " + c.direction;
+        const auto scan = folder.Path(std::to_string(c.ascans) + c.direction + ".zscan");
+        if (!std::filesystem::exists(scan)) {
+            const std::string command =
+                std::string(KD_PYTHON) + " " + KD_SOURCE_DIR + "/tools/make_zscan.py scan " + scan.string() +
+                " --kind quick --samples 128 --ascans " + std::to_string(c.ascans) + " --sample-distance " +
+                std::to_string(c.distance) + " --start " + c.direction + " > /dev/null";
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        }
+        Open(scan);
+        ASSERT_TRUE(TheModel().IsQuickScan()) << name;
+        EXPECT_NEAR(Slider(Page::ID_X)->GetMin(), c.start, 0.5) << name;
+        EXPECT_NEAR(Slider(Page::ID_X)->GetMax(), c.end, 0.5) << name;
+        // The cursor's own range is the A-scans' centres, within a sample of the ends.
+        double bounds[6];
+        TheModel().GetVisibleBounds(bounds);
+        EXPECT_NEAR(bounds[0], c.start, c.distance) << name;
+        EXPECT_NEAR(bounds[1], c.end, c.distance) << name;
+        WorkspaceTest::TypeInto(*Slider(Page::ID_X), c.typed);
+        EXPECT_NEAR(TheModel().GetCursorX(), c.cursor, 1e-6) << name;
+        EXPECT_NEAR(Slider(Page::ID_X)->GetValue(), c.cursor, 1e-6) << name;
+    }
 }
 
 TEST_F(PropertiesVisualizationTest, SectionPositionsAloneMovesNoSlider) {
