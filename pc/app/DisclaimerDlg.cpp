@@ -1,6 +1,7 @@
 #include "pc/app/DisclaimerDlg.h"
 
 #include "pc/wx/GuiHelpers.h"
+#include "pc/wx/StandardDialog.h"
 
 #include <wx/button.h>
 #include <wx/filename.h>
@@ -18,13 +19,8 @@ DisclaimerDlg::DisclaimerDlg(wxWindow* parent, wxWindowID id, const wxString& ti
 
 bool DisclaimerDlg::Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
                            const wxSize& size, long style) {
-    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    wxDialog::Create(parent, id, title, position, size, style);
-    CreateControls();
-    if (GetSizer())
-        GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
-    return true;
+    return CreateStandardDialog(*this, parent, id, title, position, size, style,
+                                [this] { CreateControls(); });
 }
 
 void DisclaimerDlg::CreateControls() {

@@ -1,5 +1,7 @@
 #include "pc/settings/ProxyServerDialog.h"
 
+#include "pc/wx/StandardDialog.h"
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/intl.h>
@@ -31,15 +33,8 @@ wxEND_EVENT_TABLE()
 
 bool ProxyServerDialog::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                                const wxSize& size, long style) {
-    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    if (!wxDialog::Create(parent, id, caption.empty() ? _("Proxy Server Settings") : caption, pos, size,
-                          style))
-        return false;
-    CreateControls();
-    if (GetSizer())
-        GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
-    return true;
+    return CreateStandardDialog(*this, parent, id, caption.empty() ? _("Proxy Server Settings") : caption,
+                                pos, size, style, [this] { CreateControls(); });
 }
 
 void ProxyServerDialog::CreateControls() {

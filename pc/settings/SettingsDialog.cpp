@@ -7,6 +7,7 @@
 #include "pc/shell/ModuleStates.h"
 #include "pc/shell/SecretStore.h"
 #include "pc/shell/SettingsStore.h"
+#include "pc/wx/StandardDialog.h"
 
 #include <wx/button.h>
 #include <wx/checklst.h>
@@ -85,14 +86,8 @@ SettingsDialog::SettingsDialog(wxWindow* parent, wxWindowID id, const wxString& 
 
 bool SettingsDialog::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                             const wxSize& size, long style) {
-    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    if (!wxDialog::Create(parent, id, caption.empty() ? _("LX9 Settings") : caption, pos, size, style))
-        return false;
-    CreateControls();
-    if (GetSizer())
-        GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
-    return true;
+    return CreateStandardDialog(*this, parent, id, caption.empty() ? _("LX9 Settings") : caption, pos, size,
+                                style, [this] { CreateControls(); });
 }
 
 void SettingsDialog::CreateControls() {

@@ -277,8 +277,7 @@ void TransferPanel::CreateControls() {
     archiveCombo_->Bind(wxEVT_CONTEXT_MENU, &TransferPanel::OnRecentListMenu, this);
     archiveCombo_->Bind(wxEVT_KILL_FOCUS, &TransferPanel::OnArchiveComboKillFocus, this);
     browse->Bind(wxEVT_CONTEXT_MENU, &TransferPanel::OnRecentListMenu, this);
-    for (ListCtrl* list : {static_cast<ListCtrl*>(deviceProjects_), static_cast<ListCtrl*>(deviceScans_),
-                           static_cast<ListCtrl*>(archiveProjects_), static_cast<ListCtrl*>(archiveScans_)}) {
+    for (ListCtrl* list : AllLists()) {
         list->Bind(wxEVT_KEY_DOWN, &TransferPanel::OnListKeyDown, this);
         list->Bind(wxEVT_CONTEXT_MENU, &TransferPanel::OnListContextMenu, this);
         list->GetSubject().Attach(&activeListObserver_);
@@ -314,9 +313,12 @@ void TransferPanel::SetupColumns() {
         list->SetColumns(ScanColumns());
 }
 
+std::array<ListCtrl*, 4> TransferPanel::AllLists() const {
+    return {deviceProjects_, deviceScans_, archiveProjects_, archiveScans_};
+}
+
 void TransferPanel::SetCompact(bool compact) {
-    for (ListCtrl* list : {static_cast<ListCtrl*>(deviceProjects_), static_cast<ListCtrl*>(deviceScans_),
-                           static_cast<ListCtrl*>(archiveProjects_), static_cast<ListCtrl*>(archiveScans_)}) {
+    for (ListCtrl* list : AllLists()) {
         list->SetCompact(compact);
         list->ApplyColumnWidths();
     }
@@ -469,8 +471,7 @@ void TransferPanel::SetLargePreviews(bool large) {
     if (large)
         return;
     // Back in report view the columns come back with their widths and texts.
-    for (ListCtrl* list : {static_cast<ListCtrl*>(deviceProjects_), static_cast<ListCtrl*>(deviceScans_),
-                           static_cast<ListCtrl*>(archiveProjects_), static_cast<ListCtrl*>(archiveScans_)})
+    for (ListCtrl* list : AllLists())
         list->ApplyColumnWidths();
     UpdateItemTexts(deviceScans_);
     UpdateItemTexts(archiveScans_);
@@ -592,8 +593,7 @@ void TransferPanel::LoadSettings(AppConfig& config) {
         SelectArchiveProjectByName(project);
     config.ReadConfigBool("MakeBackupOnScanOverwrite", backup_);
     config.ReadConfigBool("EmbedRawScanFile", EmbedRawScanFile);
-    for (ListCtrl* list : {static_cast<ListCtrl*>(deviceProjects_), static_cast<ListCtrl*>(deviceScans_),
-                           static_cast<ListCtrl*>(archiveProjects_), static_cast<ListCtrl*>(archiveScans_)})
+    for (ListCtrl* list : AllLists())
         list->LoadLayout(config.UserStore());
 }
 
@@ -604,8 +604,7 @@ void TransferPanel::SaveSettings(AppConfig& config) {
     config.WriteConfigBool("MakeBackupOnScanOverwrite", backup_);
     config.WriteConfigBool("EmbedRawScanFile", EmbedRawScanFile);
     config.WriteConfigBool("LargePreviews", HasLargePreviews());
-    for (ListCtrl* list : {static_cast<ListCtrl*>(deviceProjects_), static_cast<ListCtrl*>(deviceScans_),
-                           static_cast<ListCtrl*>(archiveProjects_), static_cast<ListCtrl*>(archiveScans_)}) {
+    for (ListCtrl* list : AllLists()) {
         list->StoreColumnWidths();
         list->SaveLayout(config.UserStore());
     }

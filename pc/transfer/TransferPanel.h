@@ -10,6 +10,7 @@
 #include <wx/panel.h>
 #include <wx/timer.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -210,6 +211,8 @@ private:
     void CreateControls();
     void SetupColumns();
     void SetCompact(bool compact);
+    void ShowDevicePane(bool show);
+    std::array<ListCtrl*, 4> AllLists() const;
     void NotifyListeners(void (Listener::*notification)());
 
     // Lists.

@@ -125,33 +125,8 @@ void TransferPanel::OnDeviceChoice() {
 }
 
 void TransferPanel::SetDevice(const std::optional<wxString>& root) {
-    if (root && !IsDeviceShown()) {
-        const wxString selected = SelectedArchiveProjectName();
-        for (ListCtrl* list :
-             {static_cast<ListCtrl*>(deviceProjects_), static_cast<ListCtrl*>(deviceScans_),
-              static_cast<ListCtrl*>(archiveProjects_), static_cast<ListCtrl*>(archiveScans_)})
-            list->StoreColumnWidths();
-        deviceSplitter_->Show();
-        buttonPanel_->Show();
-        Layout();
-        if (!sashCoupled_) {
-            sashCoupled_ = true;
-            deviceSplitter_->SetSashPosition(archiveSplitter_->GetSashPosition(), true);
-        }
-        SetCompact(true);
-        SelectArchiveProjectByName(selected);
-    } else if (!root && IsDeviceShown()) {
-        const wxString selected = SelectedArchiveProjectName();
-        for (ListCtrl* list :
-             {static_cast<ListCtrl*>(deviceProjects_), static_cast<ListCtrl*>(deviceScans_),
-              static_cast<ListCtrl*>(archiveProjects_), static_cast<ListCtrl*>(archiveScans_)})
-            list->StoreColumnWidths();
-        deviceSplitter_->Hide();
-        buttonPanel_->Hide();
-        Layout();
-        SetCompact(false);
-        SelectArchiveProjectByName(selected);
-    }
+    if (root.has_value() != IsDeviceShown())
+        ShowDevicePane(root.has_value());
     if (root && !archivePath_.empty() && IsSameFolder(*root, archivePath_)) {
         ShowError(_("The device must be different from the current archive path!"));
         deviceChoice_->SetSelection(wxNOT_FOUND);
@@ -167,6 +142,23 @@ void TransferPanel::SetDevice(const std::optional<wxString>& root) {
         }
     }
     NotifyListeners(&Listener::OnDeviceChanged);
+}
+
+// The lists keep their column widths and the archive its selected project
+// across the change of layout.
+void TransferPanel::ShowDevicePane(bool show) {
+    const wxString selected = SelectedArchiveProjectName();
+    for (ListCtrl* list : AllLists())
+        list->StoreColumnWidths();
+    deviceSplitter_->Show(show);
+    buttonPanel_->Show(show);
+    Layout();
+    if (show && !sashCoupled_) {
+        sashCoupled_ = true;
+        deviceSplitter_->SetSashPosition(archiveSplitter_->GetSashPosition(), true);
+    }
+    SetCompact(show);
+    SelectArchiveProjectByName(selected);
 }
 
 bool TransferPanel::SetArchivePath() {

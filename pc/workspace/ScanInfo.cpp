@@ -5,17 +5,12 @@
 #include "base/project/Scan.h"
 #include "base/scan/Scan.h"
 #include "common/Log.h"
-#include "pc/workspace/VisuPanel.h"
-#include "pc/wx/GuiHelpers.h"
+#include "pc/workspace/AudioCommentPlayer.h"
+#include "pc/wx/StandardDialog.h"
 
-#include <wx/bmpbuttn.h>
 #include <wx/button.h>
-#include <wx/filename.h>
-#include <wx/log.h>
-#include <wx/mediactrl.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
-#include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -39,9 +34,6 @@ wxIMPLEMENT_DYNAMIC_CLASS(ScanInfo, wxDialog);
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(ScanInfo, wxDialog)
-    EVT_BUTTON(ScanInfo::ID_PLAY, ScanInfo::OnAudioCommentClick)
-    EVT_MEDIA_LOADED(ScanInfo::ID_MEDIA, ScanInfo::OnMediaReady)
-    EVT_MEDIA_STOP(ScanInfo::ID_MEDIA, ScanInfo::OnMediaReady)
     EVT_BUTTON(wxID_SAVE, ScanInfo::OnSave)
     EVT_UPDATE_UI(wxID_SAVE, ScanInfo::OnUpdateSave)
 wxEND_EVENT_TABLE()
@@ -53,25 +45,22 @@ wxEND_EVENT_TABLE()
     Create(parent, id, caption, position, size, style);
 }
 
+ScanInfo::ScanInfo() = default;
+
+ScanInfo::~ScanInfo() = default;
+
 bool ScanInfo::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& position,
                       const wxSize& size, long style) {
-    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    wxDialog::Create(parent, id, caption, position, size, style);
-    CreateControls();
-    if (GetSizer())
-        GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
+    if (!CreateStandardDialog(*this, parent, id, caption, position, size, style,
+                              [this] { CreateControls(); }))
+        return false;
     if (!scan_)
         return true;
     comment_->ChangeValue(scan_->GetComment());
     const auto audio = scan_->GetAudioComment();
     if (!audio)
         return true;
-    const wxString path = audio->GetTempFileName();
-    if (wxFileName::FileExists(path) && media_->Load(path))
-        return true;
-    wxLogError("Unable to load .wav file");
-    return false;
+    return audio_->Load(audio->GetTempFileName());
 }
 
 void ScanInfo::CreateControls() {
@@ -79,21 +68,7 @@ void ScanInfo::CreateControls() {
     SetSizer(sizer);
     auto* audio = new wxBoxSizer(wxVERTICAL);
     sizer->Add(audio, 0, wxALL, 5);
-    audioPictogram_ = new wxStaticBitmap(this, wxID_STATIC, wxNullBitmap, wxDefaultPosition, wxSize(16, 20));
-    ShowPictogram(VisuPanel::NoNotesPictogram);
-    audio->Add(audioPictogram_, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    auto* placeholder = new wxStaticText(this, wxID_STATIC, wxEmptyString);
-    placeholder->Hide();
-    audio->Add(placeholder, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    playButton_ = new wxBitmapButton(this, ID_PLAY, GetResourceBitmap(VisuPanel::PlayPicture),
-                                     wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW);
-    playButton_->SetBitmapDisabled(GetResourceBitmap(VisuPanel::PlayDisabledPicture));
-    playButton_->Disable();
-    audio->Add(playButton_, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    media_ = new wxMediaCtrl(this, ID_MEDIA, wxEmptyString, wxDefaultPosition, wxSize(100, 100),
-                             wxBORDER_NONE, wxEmptyString, wxDefaultValidator, "mediaCtrl");
-    media_->Hide();
-    audio->Add(media_, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    audio_ = std::make_unique<AudioCommentPlayer>(this, audio, ID_PLAY, ID_MEDIA);
 
     auto* text = new wxBoxSizer(wxVERTICAL);
     sizer->Add(text, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
@@ -107,34 +82,6 @@ void ScanInfo::CreateControls() {
     buttons->AddButton(new wxButton(this, wxID_SAVE, _("&Save")));
     buttons->Realize();
     text->Add(buttons, 1, wxEXPAND | wxALL, 5);
-}
-
-void ScanInfo::ShowPictogram(const char* name) {
-    pictogram_ = name;
-    audioPictogram_->SetBitmap(GetResourceBitmap(name));
-}
-
-void ScanInfo::OnMediaReady(wxMediaEvent& event) {
-    ShowPictogram(VisuPanel::NotesPictogram);
-    playButton_->Enable();
-    playState_ = ReadyToPlay;
-    playButton_->SetBitmapLabel(GetResourceBitmap(VisuPanel::PlayPicture));
-    event.Skip();
-}
-
-void ScanInfo::OnAudioCommentClick(wxCommandEvent& event) {
-    if (playState_ == ReadyToPlay) {
-        playState_ = Playing;
-        if (!media_->Play())
-            wxLogError("Unable to play audio comment, play failed");
-    } else {
-        playState_ = ReadyToPlay;
-        if (!media_->Stop())
-            wxLogError("Unable to stop audio comment, stop failed");
-    }
-    playButton_->SetBitmapLabel(
-        GetResourceBitmap(playState_ == ReadyToPlay ? VisuPanel::PlayPicture : VisuPanel::StopPicture));
-    event.Skip();
 }
 
 void ScanInfo::OnUpdateSave(wxUpdateUIEvent& event) {

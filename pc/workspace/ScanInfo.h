@@ -2,11 +2,10 @@
 
 #include <wx/dialog.h>
 
+#include <memory>
+
+class AudioCommentPlayer;
 class Scan;
-class wxBitmapButton;
-class wxMediaCtrl;
-class wxMediaEvent;
-class wxStaticBitmap;
 class wxStaticText;
 class wxTextCtrl;
 class wxUpdateUIEvent;
@@ -18,15 +17,13 @@ class wxUpdateUIEvent;
 class ScanInfo : public wxDialog {
 public:
     enum Ids { ID = 13100, ID_PLAY = 13101, ID_MEDIA = 13102, ID_COMMENT = 13103 };
-    // The play button's states.
-    static constexpr int Playing = 0;
-    static constexpr int ReadyToPlay = 1;
 
-    ScanInfo() = default;
+    ScanInfo();
     // The scan is not owned and must outlive the dialog; it may be null.
     ScanInfo(Scan* scan, wxWindow* parent, wxWindowID id = ID, const wxString& caption = _("Scan Info"),
              const wxPoint& position = wxDefaultPosition, const wxSize& size = wxSize(400, 300),
              long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER | wxTAB_TRAVERSAL);
+    ~ScanInfo() override;
 
     // False when the scan's audio comment could not be loaded (reported); the
     // dialog works all the same.
@@ -34,23 +31,16 @@ public:
                 const wxPoint& position = wxDefaultPosition, const wxSize& size = wxSize(400, 300),
                 long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER | wxTAB_TRAVERSAL);
 
-    int GetPlayState() const { return playState_; }
-    const char* GetPictogramName() const { return pictogram_; }
+    // Null until the controls are built.
+    const AudioCommentPlayer* GetAudioComment() const { return audio_.get(); }
 
 private:
     void CreateControls();
-    void ShowPictogram(const char* name);
-    void OnAudioCommentClick(wxCommandEvent& event);
-    void OnMediaReady(wxMediaEvent& event);
     void OnSave(wxCommandEvent& event);
     void OnUpdateSave(wxUpdateUIEvent& event);
 
     Scan* scan_ = nullptr;
-    int playState_ = ReadyToPlay;
-    const char* pictogram_ = nullptr;
-    wxStaticBitmap* audioPictogram_ = nullptr;
-    wxBitmapButton* playButton_ = nullptr;
-    wxMediaCtrl* media_ = nullptr;
+    std::unique_ptr<AudioCommentPlayer> audio_;
     wxStaticText* commentLabel_ = nullptr;
     wxTextCtrl* comment_ = nullptr;
 

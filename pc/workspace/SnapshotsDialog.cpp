@@ -3,6 +3,7 @@
 #include "base/model/Model.h"
 #include "common/Log.h"
 #include "pc/wx/GuiHelpers.h"
+#include "pc/wx/StandardDialog.h"
 
 #include <wx/button.h>
 #include <wx/listctrl.h>
@@ -42,13 +43,8 @@ wxEND_EVENT_TABLE()
 
 bool SnapshotsDialog::Create(wxWindow* parent, wxWindowID id, const wxString& caption,
                              const wxPoint& position, const wxSize& size, long style) {
-    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    wxDialog::Create(parent, id, caption, position, size, style);
-    CreateControls();
-    if (GetSizer())
-        GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
-    return true;
+    return CreateStandardDialog(*this, parent, id, caption, position, size, style,
+                                [this] { CreateControls(); });
 }
 
 void SnapshotsDialog::CreateControls() {

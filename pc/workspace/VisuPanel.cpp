@@ -4,47 +4,43 @@
 #include "base/project/AudioComment.h"
 #include "base/scan/Scan.h"
 #include "base/zscan/ByteData.h"
+#include "pc/workspace/AudioCommentPlayer.h"
 #include "pc/workspace/SnapshotsDialog.h"
 #include "pc/workspace/VisuControls.h"
 #include "pc/workspace/VisuViewPanel.h"
-#include "pc/wx/GuiHelpers.h"
 
-#include <wx/bmpbuttn.h>
-#include <wx/filename.h>
-#include <wx/log.h>
-#include <wx/mediactrl.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/splitter.h>
-#include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-wxIMPLEMENT_DYNAMIC_CLASS(VisuPanel, wxPanel);
+namespace {
 
-wxBEGIN_EVENT_TABLE(VisuPanel, wxPanel) EVT_BUTTON(VisuPanel::ID_PLAY, VisuPanel::OnAudioCommentClick)
-    EVT_MEDIA_LOADED(VisuPanel::ID_MEDIA, VisuPanel::OnMediaReady)
-        EVT_MEDIA_STOP(VisuPanel::ID_MEDIA, VisuPanel::OnMediaReady)
-            EVT_UPDATE_UI(VisuPanel::ID_COMMENT, VisuPanel::OnUpdateComment)
-                EVT_BUTTON(VisuControls::ID_VIEW_MODE, VisuPanel::OnToggleViewMode)
-                    EVT_BUTTON(VisuControls::ID_SNAPSHOTS, VisuPanel::OnSnapshots) wxEND_EVENT_TABLE()
+// The audio bytes that were last written to the temporary file and taken by
+// a media control, shared by every page of the process.
+std::vector<std::uint8_t>& LastAudioComment() {
+    static std::vector<std::uint8_t> bytes;
+    return bytes;
+}
 
-                        namespace {
-
-    // The audio bytes that were last written to the temporary file and taken by
-    // a media control, shared by every page of the process.
-    std::vector<std::uint8_t>& LastAudioComment() {
-        static std::vector<std::uint8_t> bytes;
-        return bytes;
-    }
-
-    // The temporary file's name; it stays for the rest of the run, in the
-    // process's private temporary folder.
-    const char* const AudioCommentName = "eucjcu399493930";
+// The temporary file's name; it stays for the rest of the run, in the
+// process's private temporary folder.
+const char* const AudioCommentName = "eucjcu399493930";
 
 } // namespace
 
-VisuPanel::VisuPanel() = default;
+wxIMPLEMENT_DYNAMIC_CLASS(VisuPanel, wxPanel);
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(VisuPanel, wxPanel)
+    EVT_UPDATE_UI(VisuPanel::ID_COMMENT, VisuPanel::OnUpdateComment)
+    EVT_BUTTON(VisuControls::ID_VIEW_MODE, VisuPanel::OnToggleViewMode)
+    EVT_BUTTON(VisuControls::ID_SNAPSHOTS, VisuPanel::OnSnapshots)
+wxEND_EVENT_TABLE()
+    // clang-format on
+
+    VisuPanel::VisuPanel() = default;
 
 VisuPanel::VisuPanel(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size, long style)
     : wxPanel(parent, id, position, size, style, wxPanelNameStr) {
@@ -81,20 +77,7 @@ void VisuPanel::CreateControls() {
     pane->SetSizer(paneSizer);
     auto* audio = new wxBoxSizer(wxVERTICAL);
     paneSizer->Add(audio, 0, wxALL, 5);
-    // The pictures come from the resource archive; missing ones leave the
-    // controls without a picture and the page works on.
-    audioPictogram_ = new wxStaticBitmap(pane, wxID_STATIC, GetResourceBitmap(NoNotesPictogram),
-                                         wxDefaultPosition, wxSize(16, 20));
-    audio->Add(audioPictogram_, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    playButton_ = new wxBitmapButton(pane, ID_PLAY, GetResourceBitmap(PlayPicture), wxDefaultPosition,
-                                     wxDefaultSize, wxBU_AUTODRAW);
-    playButton_->SetBitmapDisabled(GetResourceBitmap(PlayDisabledPicture));
-    playButton_->Disable();
-    audio->Add(playButton_, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    media_ = new wxMediaCtrl(pane, ID_MEDIA, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
-                             wxEmptyString, wxDefaultValidator, "mediaCtrl");
-    media_->Hide();
-    audio->Add(media_, 0, wxALIGN_CENTER_HORIZONTAL);
+    audio_ = std::make_unique<AudioCommentPlayer>(pane, audio, ID_PLAY, ID_MEDIA);
 
     auto* text = new wxBoxSizer(wxVERTICAL);
     paneSizer->Add(text, 1, wxEXPAND | wxALL, 5);
@@ -141,64 +124,29 @@ void VisuPanel::OnUpdateComment(wxUpdateUIEvent& event) {
     event.Enable(scan && scan->settingsWritable);
 }
 
-void VisuPanel::ShowPictogram(const char* name) {
-    pictogram_ = name;
-    audioPictogram_->SetBitmap(GetResourceBitmap(name));
-}
-
 void VisuPanel::UpdateAudioComment() {
     const auto scan = Model::GetInstance()->GetCurrentScan();
-    if (!scan || !media_)
+    if (!scan || !audio_)
         return;
     const std::vector<std::uint8_t> bytes = HDF::ReadAudioComment(scan->GetFileName());
     if (bytes.empty()) {
-        ShowPictogram(NoNotesPictogram);
-        playButton_->Disable();
+        audio_->ShowNoComment();
         return;
     }
     std::vector<std::uint8_t>& last = LastAudioComment();
     if (bytes == last) {
-        ShowPictogram(NotesPictogram);
-        playButton_->Enable();
+        audio_->ShowLoaded();
         return;
     }
     const auto comment = std::make_shared<audio::AudioComment>(AudioCommentName);
     const wxString path = comment->GetTempFileName();
     // Remembered only once the file holds the bytes and the media control
-    // took it, so that equal bytes never enable a button with nothing behind.
-    const bool written = comment->SetAudioBuffer(bytes);
-    if (written && wxFileName::FileExists(path) && media_->Load(path)) {
+    // took it, so that equal bytes never enable a button with nothing behind;
+    // a file left from other bytes is not loaded.
+    if (audio_->Load(comment->SetAudioBuffer(bytes) ? path : wxString()))
         last = bytes;
-        return;
-    }
-    last.clear();
-    wxLogError("Unable to load .wav file");
-}
-
-void VisuPanel::OnMediaReady(wxMediaEvent& event) {
-    ShowPictogram(NotesPictogram);
-    playButton_->Enable();
-    SetPlayState(ReadyToPlay);
-    event.Skip();
-}
-
-void VisuPanel::OnAudioCommentClick(wxCommandEvent& event) {
-    if (playState_ == ReadyToPlay) {
-        playState_ = Playing;
-        if (!media_->Play())
-            wxLogError("Unable to play audio comment, play failed");
-    } else {
-        playState_ = ReadyToPlay;
-        if (!media_->Stop())
-            wxLogError("Unable to stop audio comment, stop failed");
-    }
-    SetPlayState(playState_);
-    event.Skip();
-}
-
-void VisuPanel::SetPlayState(int state) {
-    playState_ = state;
-    playButton_->SetBitmapLabel(GetResourceBitmap(state == ReadyToPlay ? PlayPicture : StopPicture));
+    else
+        last.clear();
 }
 
 void VisuPanel::OnToggleViewMode(wxCommandEvent&) {

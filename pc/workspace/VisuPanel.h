@@ -6,14 +6,11 @@
 
 #include <memory>
 
+class AudioCommentPlayer;
 class VisuControls;
 class VisuViewPanel;
-class wxBitmapButton;
 class wxFocusEvent;
-class wxMediaCtrl;
-class wxMediaEvent;
 class wxSplitterWindow;
-class wxStaticBitmap;
 class wxStaticText;
 class wxTextCtrl;
 class wxUpdateUIEvent;
@@ -34,18 +31,6 @@ public:
     };
     static constexpr int kCommentSplitterId = ID_COMMENT_SPLITTER;
 
-    // The play button's states.
-    static constexpr int Playing = 0;
-    static constexpr int ReadyToPlay = 1;
-
-    // The pictures the comment pane shows, by their names in the resource
-    // archive.
-    static constexpr const char* NotesPictogram = "res/iNotes_small.png";
-    static constexpr const char* NoNotesPictogram = "res/iNotes_small_disable.png";
-    static constexpr const char* PlayPicture = "res/iPlay.png";
-    static constexpr const char* PlayDisabledPicture = "res/iPlay_disable.png";
-    static constexpr const char* StopPicture = "res/iStop.png";
-
     VisuPanel();
     VisuPanel(wxWindow* parent, wxWindowID id, const wxPoint& position = wxDefaultPosition,
               const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL | wxNO_BORDER);
@@ -64,8 +49,8 @@ public:
     // Shows the open scan's audio comment: written to the private temporary
     // folder and loaded into the media control when its bytes are new.
     void UpdateAudioComment();
-    int GetPlayState() const { return playState_; }
-    const char* GetPictogramName() const { return pictogram_; }
+    // Null until the controls are built.
+    const AudioCommentPlayer* GetAudioComment() const { return audio_.get(); }
 
 private:
     class ModelObserver : public ModelBase::IView {
@@ -78,10 +63,6 @@ private:
         VisuPanel& panel_;
     };
 
-    void SetPlayState(int state);
-    void ShowPictogram(const char* name);
-    void OnAudioCommentClick(wxCommandEvent& event);
-    void OnMediaReady(wxMediaEvent& event);
     void OnUpdateComment(wxUpdateUIEvent& event);
     void OnToggleViewMode(wxCommandEvent& event);
     void OnSnapshots(wxCommandEvent& event);
@@ -90,14 +71,10 @@ private:
     VisuControls* sideBar_ = nullptr;
     wxSplitterWindow* splitter_ = nullptr;
     VisuViewPanel* view_ = nullptr;
-    wxStaticBitmap* audioPictogram_ = nullptr;
-    wxBitmapButton* playButton_ = nullptr;
-    wxMediaCtrl* media_ = nullptr;
     wxStaticText* commentLabel_ = nullptr;
     wxTextCtrl* comment_ = nullptr;
+    std::unique_ptr<AudioCommentPlayer> audio_;
     std::unique_ptr<ModelObserver> observer_;
-    int playState_ = ReadyToPlay;
-    const char* pictogram_ = NoNotesPictogram;
 
     wxDECLARE_DYNAMIC_CLASS(VisuPanel);
     wxDECLARE_EVENT_TABLE();

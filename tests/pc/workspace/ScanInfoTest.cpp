@@ -4,6 +4,7 @@
 #include "base/project/AudioComment.h"
 #include "base/project/LocalScan.h"
 #include "base/zscan/ByteData.h"
+#include "pc/workspace/AudioCommentPlayer.h"
 #include "pc/workspace/VisuPanel.h"
 #include "tests/pc/workspace/WorkspaceTestSupport.h"
 #include "tests/support/TempFolder.h"
@@ -105,7 +106,7 @@ TEST_F(ScanInfoTest, WithoutAudioCommentPlayStaysDisabled) {
     KdGuiTest::ShowModalWith(*dialog_, [&] {
         Pump(300);
         EXPECT_FALSE(Control<wxBitmapButton>(ScanInfo::ID_PLAY).IsEnabled());
-        EXPECT_STREQ(dialog_->GetPictogramName(), VisuPanel::NoNotesPictogram);
+        EXPECT_STREQ(dialog_->GetAudioComment()->GetPictogramName(), AudioCommentPlayer::NoNotesPictogram);
         EXPECT_EQ(Control<wxTextCtrl>(ScanInfo::ID_COMMENT).GetValue(), "Two reflectors");
         dialog_->EndModal(wxID_CANCEL);
     });
@@ -132,13 +133,13 @@ TEST_F(ScanInfoTest, PlayTwiceReturnsToThePlayPicture) {
         for (int i = 0; i < 50 && !play.IsEnabled(); ++i)
             Pump(100);
         ASSERT_TRUE(play.IsEnabled());
-        EXPECT_STREQ(dialog_->GetPictogramName(), VisuPanel::NotesPictogram);
+        EXPECT_STREQ(dialog_->GetAudioComment()->GetPictogramName(), AudioCommentPlayer::NotesPictogram);
         KdGuiTest::ClickOn(play);
-        EXPECT_EQ(dialog_->GetPlayState(), ScanInfo::Playing);
-        EXPECT_TRUE(WorkspaceTest::ShowsPicture(play.GetBitmapLabel(), VisuPanel::StopPicture));
+        EXPECT_EQ(dialog_->GetAudioComment()->GetPlayState(), AudioCommentPlayer::State::Playing);
+        EXPECT_TRUE(WorkspaceTest::ShowsPicture(play.GetBitmapLabel(), AudioCommentPlayer::StopPicture));
         KdGuiTest::ClickOn(play);
-        EXPECT_EQ(dialog_->GetPlayState(), ScanInfo::ReadyToPlay);
-        EXPECT_TRUE(WorkspaceTest::ShowsPicture(play.GetBitmapLabel(), VisuPanel::PlayPicture));
+        EXPECT_EQ(dialog_->GetAudioComment()->GetPlayState(), AudioCommentPlayer::State::ReadyToPlay);
+        EXPECT_TRUE(WorkspaceTest::ShowsPicture(play.GetBitmapLabel(), AudioCommentPlayer::PlayPicture));
         dialog_->EndModal(wxID_CANCEL);
     });
 }

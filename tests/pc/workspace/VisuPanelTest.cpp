@@ -1,6 +1,7 @@
 #include "pc/workspace/VisuPanel.h"
 
 #include "base/model/Model.h"
+#include "pc/workspace/AudioCommentPlayer.h"
 #include "pc/workspace/VisuControls.h"
 #include "pc/workspace/VisuViewPanel.h"
 #include "tests/pc/workspace/WorkspaceTestSupport.h"
@@ -48,10 +49,11 @@ protected:
 TEST_F(VisuPanelTest, ScanWithoutAudioCommentDisablesThePlayButton) {
     WorkspaceTest::OpenScan(WorkspaceTest::GetFiles().scan);
     EXPECT_FALSE(Find(VisuPanel::ID_PLAY)->IsEnabled());
-    EXPECT_STREQ(page_.Page().GetPictogramName(), VisuPanel::NoNotesPictogram);
-    EXPECT_TRUE(WorkspaceTest::ShowsPicture(Pictogram(), VisuPanel::NoNotesPictogram));
-    EXPECT_TRUE(WorkspaceTest::ShowsPicture(Play()->GetBitmapLabel(), VisuPanel::PlayPicture));
-    EXPECT_TRUE(WorkspaceTest::ShowsPicture(Play()->GetBitmapDisabled(), VisuPanel::PlayDisabledPicture));
+    EXPECT_STREQ(page_.Page().GetAudioComment()->GetPictogramName(), AudioCommentPlayer::NoNotesPictogram);
+    EXPECT_TRUE(WorkspaceTest::ShowsPicture(Pictogram(), AudioCommentPlayer::NoNotesPictogram));
+    EXPECT_TRUE(WorkspaceTest::ShowsPicture(Play()->GetBitmapLabel(), AudioCommentPlayer::PlayPicture));
+    EXPECT_TRUE(
+        WorkspaceTest::ShowsPicture(Play()->GetBitmapDisabled(), AudioCommentPlayer::PlayDisabledPicture));
     EXPECT_EQ(Comment()->GetValue(), "Two reflectors");
 }
 
@@ -59,8 +61,8 @@ TEST_F(VisuPanelTest, AudioCommentPlaysStopsAndIsWrittenOnce) {
     WorkspaceTest::OpenScan(WorkspaceTest::GetFiles().audioScan);
     wxWindow* play = Find(VisuPanel::ID_PLAY);
     ASSERT_TRUE(PumpUntil([&] { return play->IsEnabled(); }, 10.0)) << "the media control never loaded";
-    EXPECT_STREQ(page_.Page().GetPictogramName(), VisuPanel::NotesPictogram);
-    EXPECT_TRUE(WorkspaceTest::ShowsPicture(Pictogram(), VisuPanel::NotesPictogram));
+    EXPECT_STREQ(page_.Page().GetAudioComment()->GetPictogramName(), AudioCommentPlayer::NotesPictogram);
+    EXPECT_TRUE(WorkspaceTest::ShowsPicture(Pictogram(), AudioCommentPlayer::NotesPictogram));
 
     const fs::path wav = TempWav();
     ASSERT_FALSE(wav.empty());
@@ -75,17 +77,21 @@ TEST_F(VisuPanelTest, AudioCommentPlaysStopsAndIsWrittenOnce) {
     EXPECT_TRUE(play->IsEnabled());
 
     KdGuiTest::ClickOn(*play);
-    EXPECT_EQ(page_.Page().GetPlayState(), VisuPanel::Playing);
-    EXPECT_TRUE(WorkspaceTest::ShowsPicture(Play()->GetBitmapLabel(), VisuPanel::StopPicture));
+    EXPECT_EQ(page_.Page().GetAudioComment()->GetPlayState(), AudioCommentPlayer::State::Playing);
+    EXPECT_TRUE(WorkspaceTest::ShowsPicture(Play()->GetBitmapLabel(), AudioCommentPlayer::StopPicture));
     KdGuiTest::ClickOn(*play);
     Pump(300);
-    EXPECT_EQ(page_.Page().GetPlayState(), VisuPanel::ReadyToPlay);
-    EXPECT_TRUE(WorkspaceTest::ShowsPicture(Play()->GetBitmapLabel(), VisuPanel::PlayPicture));
+    EXPECT_EQ(page_.Page().GetAudioComment()->GetPlayState(), AudioCommentPlayer::State::ReadyToPlay);
+    EXPECT_TRUE(WorkspaceTest::ShowsPicture(Play()->GetBitmapLabel(), AudioCommentPlayer::PlayPicture));
 
     // Played to its end (half a second), the button is ready again.
     KdGuiTest::ClickOn(*play);
-    EXPECT_EQ(page_.Page().GetPlayState(), VisuPanel::Playing);
-    EXPECT_TRUE(PumpUntil([&] { return page_.Page().GetPlayState() == VisuPanel::ReadyToPlay; }, 10.0));
+    EXPECT_EQ(page_.Page().GetAudioComment()->GetPlayState(), AudioCommentPlayer::State::Playing);
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return page_.Page().GetAudioComment()->GetPlayState() == AudioCommentPlayer::State::ReadyToPlay;
+        },
+        10.0));
 
     // Back to a scan without comment.
     WorkspaceTest::OpenScan(WorkspaceTest::GetFiles().scan);
