@@ -17,9 +17,9 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from program_driver import (TITLE, Program, geometry, key, main_window, make_recording_xdg_open,  # noqa: E402
-                            pixels, read_settings, run, screenshot, type_text, wait_for, window_manager,
-                            window_name, windows, write_settings)
+from program_driver import (TITLE, Program, choose_file, geometry, key, main_window,  # noqa: E402
+                            make_recording_xdg_open, pixels, read_settings, run, screenshot, type_text, wait_for,
+                            window_manager, window_name, windows, write_settings)
 
 PROGRAM = None
 TOOLS = None
@@ -252,11 +252,7 @@ class ProgramTest(unittest.TestCase):
         self.close(program, window)
 
     def choose_file(self, title, path):
-        chooser = wait_for(lambda: windows(title), 20)
-        self.assertTrue(chooser, title)
-        key(chooser[0], "ctrl+l")
-        type_text(path)
-        run("xdotool", "key", "Return")
+        self.assertTrue(choose_file(title, path), title)
 
     def test_script_command_runs_the_chosen_script(self):
         scripts = os.path.join(self.folder, "scripts")
