@@ -85,11 +85,16 @@ class ProgramTest(unittest.TestCase):
         # The lock file is held while the program runs.
         lock = os.path.join(self.folder, "xdg_runtime_dir", "TalvoPravikKD700IsRunning.lock")
         self.assertNotEqual(run("flock", "-n", lock, "true").returncode, 0)
-        time.sleep(1.5)
-        shot = self.screenshot("scan.png")
         x, y, w, h = geometry(window)
-        header = pixels(shot, x + w // 2 - 40, y + 28, 80, 30)
-        self.assertTrue(any(p == (255, 0, 0) for p in header), "no red header filler")
+
+        # The window paints once the scan is processed, later on a busy machine.
+        def painted():
+            shot = self.screenshot("scan.png")
+            header = pixels(shot, x + w // 2 - 40, y + 28, 80, 30)
+            return shot if any(p == (255, 0, 0) for p in header) else None
+
+        shot = wait_for(painted, 30, 1.0)
+        self.assertTrue(shot, "no red header filler")
         view = pixels(shot, x + 20, y + 120, w - 40, h // 3)
         self.assertGreater(len(set(view)), 3, "the view shows nothing")
         self.close(program, window)
