@@ -264,13 +264,12 @@ wxBitmap VtkWindowMixIn::GrabImage(unsigned aaFrames) {
         Log::Stream(Log::error, LogTag) << "Unable to read back framebuffer content";
         return wxBitmap();
     }
-    // VTK draws into framebuffers of its own and blits to the window's only
-    // when it swaps: with swapping off, the fresh picture is read through VTK
-    // and the screen keeps what it shows.
+    // The picture is read where the screen gets it from: the buffer VTK
+    // swaps to the window. Its own render buffer, read before the swap, holds
+    // translucent objects blended otherwise than what the screen shows.
     const int samples = renderWindow->GetMultiSamples();
-    const vtkTypeBool swap = renderWindow->GetSwapBuffers();
-    renderWindow->SetMultiSamples(static_cast<int>(std::min(aaFrames, MaxGrabSamples)));
-    renderWindow->SwapBuffersOff();
+    const int grabSamples = aaFrames == 0 ? samples : static_cast<int>(std::min(aaFrames, MaxGrabSamples));
+    renderWindow->SetMultiSamples(grabSamples);
     renderWindow->Render();
     renderWindow->MakeCurrent();
     const int width = renderWindow->GetSize()[0];
@@ -282,14 +281,17 @@ wxBitmap VtkWindowMixIn::GrabImage(unsigned aaFrames) {
         vtkNew<vtkUnsignedCharArray> pixels;
         pixels->SetNumberOfComponents(3);
         pixels->SetArray(image.GetData(), vtkIdType{width} * height * 3, 1);
-        if (renderWindow->GetPixelData(0, 0, width - 1, height - 1, 0, pixels, 0) != VTK_OK ||
+        if (renderWindow->GetPixelData(0, 0, width - 1, height - 1, 1, pixels, 0) != VTK_OK ||
             pixels->GetPointer(0) != image.GetData()) {
             Log::Stream(Log::error, LogTag) << "Unable to read back framebuffer content";
             image.Destroy();
         }
     }
-    renderWindow->SetMultiSamples(samples);
-    renderWindow->SetSwapBuffers(swap);
+    if (grabSamples != samples) {
+        // The screen goes back to the window's own picture.
+        renderWindow->SetMultiSamples(samples);
+        renderWindow->Render();
+    }
     if (!image.IsOk())
         return wxBitmap();
     // OpenGL rows arrive bottom row first.

@@ -71,9 +71,11 @@ public:
     // there untouched, when nothing could be written.
     bool ExportX3D(const wxString& path);
 
-    // The window's picture rendered afresh with up to 8 multisamples (more
-    // frames are capped), top row first; an invalid bitmap when the window
-    // cannot draw.
+    // The window's picture rendered afresh, top row first, as the screen
+    // shows it: with the window's own multisamples for 0 frames, else with
+    // that many up to 8 (more frames are capped), after which the window
+    // draws its own picture again. An invalid bitmap when the window cannot
+    // draw.
     wxBitmap GrabImage(unsigned aaFrames);
 
     // Puts the renderer's props in the order: every prop that is not a

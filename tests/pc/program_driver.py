@@ -57,6 +57,18 @@ def type_text(text):
     run("xdotool", "type", "--delay", "20", text)
 
 
+def choose_file(title, path, seconds=20):
+    """Types the path into the file dialog of that title once it is shown;
+    False when no such dialog came up."""
+    chooser = wait_for(lambda: windows(title), seconds)
+    if not chooser:
+        return False
+    key(chooser[0], "ctrl+l")
+    type_text(path)
+    run("xdotool", "key", "Return")
+    return True
+
+
 def click(window, x, y, button=1):
     """A click at a point of the window, relative to its top left."""
     run("xdotool", "mousemove", "--window", window, str(x), str(y), "click", str(button))

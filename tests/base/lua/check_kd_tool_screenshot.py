@@ -8,6 +8,8 @@ import subprocess
 import sys
 import tempfile
 
+import numpy
+
 kd_tool, make_scan = sys.argv[1], sys.argv[2]
 
 SCRIPT = """
@@ -36,6 +38,27 @@ end
 v:SetViewPerspective3D("top")
 answer = tostring(v:GetScreenshot():SaveToPNG(out))
 """
+
+
+# The grid in green with a bar of a given length laid beside it; all else
+# of the scan hidden. Grid and bar lie near the surface, so the top view's
+# perspective scales them alike.
+SCALE_SCRIPT = """
+local v = Visualization()
+v:SetObjectColor3D("backgnd", 255, 0, 0)
+v:SetObjectColor3D("grid", 0, 255, 0)
+local z = 0.01
+GroundTruth():AddRebar({x = tonumber(x1), y = tonumber(y1), z = z}, {x = tonumber(x2), y = tonumber(y2), z = z},
+                       0.02, false)
+v:VisualizeScan(v:GetCurrentScan())
+for _, object in ipairs({"surfacex", "surfacey", "outlinex", "outliney", "tlmarker"}) do
+    v:SetObjectVisibility3D(object, false)
+end
+v:SetViewPerspective3D("top")
+answer = tostring(v:GetScreenshot():SaveToPNG(out))
+"""
+# An 8x8 image scan's grid: 8 sweeps 150 mm apart.
+GRID_LENGTH_M = 1.2
 
 
 def run(command, **kwargs):
@@ -89,6 +112,52 @@ with tempfile.TemporaryDirectory() as folder:
         assert box is not None
         assert box[1] - box[0] > 5 * (box[3] - box[2]), box
     assert near[3] < far[2], (near, far)
+
+    # A bar as long as the grid, or half as long, spans that share of the
+    # grid's pixels along its direction; a bar in millimetres where metres
+    # are meant would be a thousand times off.
+    scale_script = os.path.join(folder, "scale.lua")
+    with open(scale_script, "w") as f:
+        f.write(SCALE_SCRIPT)
+    grid_scan = os.path.join(folder, "grid.zscan")
+    subprocess.run([sys.executable, make_scan, grid_scan, "--samples", "32", "--ascans", "80"], check=True)
+
+    def bar_and_grid_spans(start, end, axis):
+        """The bar's and the grid's extents in pixels along the axis (0 for
+        screen x, 1 for screen y)."""
+        path = os.path.join(folder, "scale.png")
+        result = run([kd_tool, "lua", scale_script, "--scan", grid_scan, "--set", "out=" + path,
+                      "--set", "x1=%g" % start[0], "--set", "y1=%g" % start[1],
+                      "--set", "x2=%g" % end[0], "--set", "y2=%g" % end[1], "--get", "answer"])
+        assert result.returncode == 0 and "answer=true" in result.stdout, result.stdout + result.stderr
+        picture = numpy.frombuffer(subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True,
+                                                  check=True).stdout, numpy.uint8).reshape(600, 800, 3).astype(int)
+        r, g, b = picture[:, :, 0], picture[:, :, 1], picture[:, :, 2]
+        # The grid's lines run its whole length; its labels and the axis
+        # arrows beside it are short. Per screen axis: the first and last
+        # pixel of the grid's long lines.
+        green = (g > 150) & (r < 100) & (b < 100)
+        grid = []
+        for counts in (green.sum(axis=0), green.sum(axis=1)):
+            lines = numpy.nonzero(counts > 0.5 * counts.max())[0]
+            grid.append((lines.min(), lines.max()))
+        # The bar lies before the grid across its direction: only grey
+        # pixels there count.
+        grey = (abs(r - g) < 20) & (abs(g - b) < 20) & (r > 30) & (r < 230)
+        if axis == 0:
+            grey[grid[1][0] - 2:, :] = False
+        else:
+            grey[:, grid[0][0] - 2:] = False
+        spots = numpy.nonzero(grey.sum(axis=axis))[0]
+        assert len(spots), "no bar in " + path
+        return spots.max() - spots.min() + 1, grid[axis][1] - grid[axis][0] + 1
+
+    for start, end, axis, share in (((0.0, -0.1), (GRID_LENGTH_M, -0.1), 0, 1.0),
+                                    ((0.3, -0.1), (0.3 + GRID_LENGTH_M / 2, -0.1), 0, 0.5),
+                                    ((-0.1, 0.0), (-0.1, GRID_LENGTH_M / 2), 1, 0.5)):
+        bar, grid = bar_and_grid_spans(start, end, axis)
+        print("bar", start, end, "spans", bar, "of the grid's", grid, "pixels")
+        assert abs(bar / grid - share) < 0.03, (start, end, bar, grid)
 
     # No display: no view, and the script goes on.
     environment = dict(os.environ)

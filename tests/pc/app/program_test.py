@@ -20,9 +20,9 @@ import unittest
 import h5py
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from program_driver import (TITLE, Program, geometry, key, main_window, make_recording_xdg_open,  # noqa: E402
-                            pixels, read_settings, run, screenshot, type_text, wait_for, window_manager,
-                            window_name, windows, write_settings)
+from program_driver import (TITLE, Program, choose_file, geometry, key, main_window,  # noqa: E402
+                            make_recording_xdg_open, pixels, read_settings, run, screenshot, type_text, wait_for,
+                            window_manager, window_name, windows, write_settings)
 
 PROGRAM = None
 TOOLS = None
@@ -110,11 +110,16 @@ class ProgramTest(unittest.TestCase):
         # The lock file is held while the program runs.
         lock = os.path.join(self.folder, "xdg_runtime_dir", "TalvoPravikKD700IsRunning.lock")
         self.assertNotEqual(run("flock", "-n", lock, "true").returncode, 0)
-        time.sleep(1.5)
-        shot = self.screenshot("scan.png")
         x, y, w, h = geometry(window)
-        header = pixels(shot, x + w // 2 - 40, y + 28, 80, 30)
-        self.assertTrue(any(p == (255, 0, 0) for p in header), "no red header filler")
+
+        # The window paints once the scan is processed, later on a busy machine.
+        def painted():
+            shot = self.screenshot("scan.png")
+            header = pixels(shot, x + w // 2 - 40, y + 28, 80, 30)
+            return shot if any(p == (255, 0, 0) for p in header) else None
+
+        shot = wait_for(painted, 30, 1.0)
+        self.assertTrue(shot, "no red header filler")
         view = pixels(shot, x + 20, y + 120, w - 40, h // 3)
         self.assertGreater(len(set(view)), 3, "the view shows nothing")
         self.close(program, window)
@@ -283,11 +288,7 @@ class ProgramTest(unittest.TestCase):
         self.close(program, window)
 
     def choose_file(self, title, path):
-        chooser = wait_for(lambda: windows(title), 20)
-        self.assertTrue(chooser, title)
-        key(chooser[0], "ctrl+l")
-        type_text(path)
-        run("xdotool", "key", "Return")
+        self.assertTrue(choose_file(title, path), title)
 
     def test_script_command_runs_the_chosen_script(self):
         scripts = os.path.join(self.folder, "scripts")

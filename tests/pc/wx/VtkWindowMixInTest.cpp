@@ -199,11 +199,17 @@ TEST_F(VtkWindowMixInTest, GrabRendersWithCappedMultisamplesAndPutsBackWindowSta
         unsigned aaFrames;
         int samples;
     };
-    for (const Case c : {Case{20, 8}, Case{8, 8}, Case{3, 3}, Case{0, 0}}) {
+    // A grab with other samples than the window's own is followed by the
+    // window's own picture.
+    ASSERT_GT(samplesBefore, 1);
+    for (const Case c : {Case{20, 8}, Case{8, 8}, Case{3, 3}, Case{1, 0}, Case{0, samplesBefore}}) {
         SCOPED_TRACE("aaFrames " + std::to_string(c.aaFrames));
         samplesDuringRender.clear();
         EXPECT_TRUE(mixIn->GrabImage(c.aaFrames).IsOk());
-        EXPECT_THAT(samplesDuringRender, ElementsAre(c.samples));
+        if (c.samples == samplesBefore)
+            EXPECT_THAT(samplesDuringRender, ElementsAre(c.samples));
+        else
+            EXPECT_THAT(samplesDuringRender, ElementsAre(c.samples, samplesBefore));
         EXPECT_EQ(renderWindow->GetMultiSamples(), samplesBefore);
         EXPECT_EQ(renderWindow->GetSwapBuffers(), 1);
     }
@@ -232,8 +238,16 @@ TEST_F(VtkWindowMixInTest, GrabWithMultisamplesBlendsSlantedEdge) {
     renderer->ResetCameraClippingRange();
     ShowCanvas(60, 40);
 
-    EXPECT_EQ(BlendedPixels(mixIn->GrabImage(0).ConvertToImage()), 0);
+    EXPECT_EQ(BlendedPixels(mixIn->GrabImage(1).ConvertToImage()), 0);
     EXPECT_GT(BlendedPixels(mixIn->GrabImage(8).ConvertToImage()), 30);
+    // No frames asked for: the picture the screen shows, edges and all.
+    const wxImage grab = mixIn->GrabImage(0).ConvertToImage();
+    ASSERT_TRUE(grab.IsOk());
+    EXPECT_GT(BlendedPixels(grab), 30);
+    const wxImage screen = ScreenPixels(canvas);
+    ASSERT_EQ(screen.GetSize(), grab.GetSize());
+    const auto bytes = static_cast<std::size_t>(grab.GetWidth()) * grab.GetHeight() * 3;
+    EXPECT_TRUE(std::equal(grab.GetData(), grab.GetData() + bytes, screen.GetData()));
 }
 
 TEST_F(VtkWindowMixInTest, GrabMatchesVtkPythonRenderingOfSameScene) {
@@ -257,7 +271,8 @@ TEST_F(VtkWindowMixInTest, GrabMatchesVtkPythonRenderingOfSameScene) {
     const std::string dir = std::string(KD_BINARY_DIR) + "/tests/pc/wx/";
     const std::string grabbed = dir + "grab.png";
     const std::string reference = dir + "grab_reference.png";
-    ASSERT_TRUE(mixIn->GrabImage(0).SaveFile(grabbed, wxBITMAP_TYPE_PNG));
+    // One sample, as the reference draws.
+    ASSERT_TRUE(mixIn->GrabImage(1).SaveFile(grabbed, wxBITMAP_TYPE_PNG));
     int status = -1;
     RunCommand(std::string(KD_PYTHON) + " " + KD_SOURCE_DIR + "/tests/pc/wx/grab_reference.py " +
                    std::to_string(width) + " " + std::to_string(height) + " " + reference,
