@@ -267,9 +267,11 @@ wxBitmap VtkWindowMixIn::GrabImage(unsigned aaFrames) {
     // VTK draws into framebuffers of its own and blits to the window's only
     // when it swaps: with swapping off, the fresh picture is read through VTK
     // and the screen keeps what it shows.
+    // Anti-aliasing frames smooth the grab beyond what the window shows,
+    // never less: with none, the grab is the picture on the screen.
     const int samples = renderWindow->GetMultiSamples();
     const vtkTypeBool swap = renderWindow->GetSwapBuffers();
-    renderWindow->SetMultiSamples(static_cast<int>(std::min(aaFrames, MaxGrabSamples)));
+    renderWindow->SetMultiSamples(std::max(samples, static_cast<int>(std::min(aaFrames, MaxGrabSamples))));
     renderWindow->SwapBuffersOff();
     renderWindow->Render();
     renderWindow->MakeCurrent();

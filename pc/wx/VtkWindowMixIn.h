@@ -71,9 +71,9 @@ public:
     // there untouched, when nothing could be written.
     bool ExportX3D(const wxString& path);
 
-    // The window's picture rendered afresh with up to 8 multisamples (more
-    // frames are capped), top row first; an invalid bitmap when the window
-    // cannot draw.
+    // The window's picture rendered afresh with its own multisamples, or with
+    // up to 8 when more frames are asked (more are capped), top row first;
+    // an invalid bitmap when the window cannot draw.
     wxBitmap GrabImage(unsigned aaFrames);
 
     // Puts the renderer's props in the order: every prop that is not a

@@ -185,7 +185,6 @@ TEST_F(VtkWindowMixInTest, GrabOfRedAboveBlueComesBackAtWindowSizeWithRedOnTop) 
 TEST_F(VtkWindowMixInTest, GrabRendersWithCappedMultisamplesAndPutsBackWindowState) {
     renderer->AddActor(MakeBand(0.0, 100.0, 1.0, 0.0, 0.0));
     ShowCanvas(60, 40);
-    const int samplesBefore = renderWindow->GetMultiSamples();
     std::vector<int> samplesDuringRender;
     vtkNew<vtkCallbackCommand> probe;
     probe->SetClientData(&samplesDuringRender);
@@ -195,16 +194,20 @@ TEST_F(VtkWindowMixInTest, GrabRendersWithCappedMultisamplesAndPutsBackWindowSta
     });
     renderWindow->AddObserver(vtkCommand::StartEvent, probe);
 
+    // The window's own multisamples are the least a grab renders with.
     struct Case {
+        int own;
         unsigned aaFrames;
         int samples;
     };
-    for (const Case c : {Case{20, 8}, Case{8, 8}, Case{3, 3}, Case{0, 0}}) {
-        SCOPED_TRACE("aaFrames " + std::to_string(c.aaFrames));
+    for (const Case c : {Case{0, 20, 8}, Case{0, 8, 8}, Case{0, 3, 3}, Case{0, 0, 0}, Case{4, 0, 4},
+                         Case{4, 2, 4}, Case{4, 8, 8}}) {
+        SCOPED_TRACE("own " + std::to_string(c.own) + ", aaFrames " + std::to_string(c.aaFrames));
+        renderWindow->SetMultiSamples(c.own);
         samplesDuringRender.clear();
         EXPECT_TRUE(mixIn->GrabImage(c.aaFrames).IsOk());
         EXPECT_THAT(samplesDuringRender, ElementsAre(c.samples));
-        EXPECT_EQ(renderWindow->GetMultiSamples(), samplesBefore);
+        EXPECT_EQ(renderWindow->GetMultiSamples(), c.own);
         EXPECT_EQ(renderWindow->GetSwapBuffers(), 1);
     }
     renderWindow->RemoveObserver(probe);
@@ -232,8 +235,12 @@ TEST_F(VtkWindowMixInTest, GrabWithMultisamplesBlendsSlantedEdge) {
     renderer->ResetCameraClippingRange();
     ShowCanvas(60, 40);
 
+    renderWindow->SetMultiSamples(0);
     EXPECT_EQ(BlendedPixels(mixIn->GrabImage(0).ConvertToImage()), 0);
     EXPECT_GT(BlendedPixels(mixIn->GrabImage(8).ConvertToImage()), 30);
+    // A window that smooths on the screen is grabbed as smooth as it shows.
+    renderWindow->SetMultiSamples(8);
+    EXPECT_GT(BlendedPixels(mixIn->GrabImage(0).ConvertToImage()), 30);
 }
 
 TEST_F(VtkWindowMixInTest, GrabMatchesVtkPythonRenderingOfSameScene) {
@@ -253,6 +260,8 @@ TEST_F(VtkWindowMixInTest, GrabMatchesVtkPythonRenderingOfSameScene) {
     constexpr int width = 160;
     constexpr int height = 120;
     ShowCanvas(width, height);
+    // The reference renders without multisamples.
+    renderWindow->SetMultiSamples(0);
 
     const std::string dir = std::string(KD_BINARY_DIR) + "/tests/pc/wx/";
     const std::string grabbed = dir + "grab.png";
