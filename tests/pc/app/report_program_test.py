@@ -41,9 +41,25 @@ GENERATE_BELOW_DOC = 42
 def screen(folder, name):
     """The screenshot's path and its pixels as rows of RGB values."""
     path = screenshot(folder, name)
+    return path, rgb(path)
+
+
+def rgb(path):
+    """The picture's pixels as rows of RGB values, read by ImageMagick."""
     size = run("identify", "-format", "%w %h", path, check=True).stdout.split()
     raw = run("convert", path, "-depth", "8", "rgb:-", check=True, text=False).stdout
-    return path, numpy.frombuffer(raw, dtype=numpy.uint8).reshape(int(size[1]), int(size[0]), 3).astype(int)
+    return numpy.frombuffer(raw, dtype=numpy.uint8).reshape(int(size[1]), int(size[0]), 3).astype(int)
+
+
+def edge_pixels(pixels):
+    """Pixels whose 3 x 3 neighbourhood is not of one colour."""
+    padded = numpy.pad(pixels, ((1, 1), (1, 1), (0, 0)), mode="edge")
+    height, width = pixels.shape[:2]
+    edges = numpy.zeros((height, width), dtype=bool)
+    for dy in (0, 1, 2):
+        for dx in (0, 1, 2):
+            edges |= (padded[dy:dy + height, dx:dx + width] != pixels).any(axis=2)
+    return edges
 
 
 def box(mask):
@@ -211,13 +227,32 @@ class ReportProgramTest(unittest.TestCase):
         width, height = (int(v) for v in run("identify", "-format", "%w %h", kept, check=True).stdout.split())
         where = child_window_of_size(window, width, height)
         self.assertIsNotNone(where, f"no {width}x{height} view in the main window")
-        shot, _ = screen(self.folder, "view3d_screen")
+        shot, pixels = screen(self.folder, "view3d_screen")
         view = os.path.join(self.folder, "view3d_on_screen.png")
         run("convert", shot, "-crop", f"{width}x{height}+{where[0]}+{where[1]}", "+repage", view, check=True)
         # compare prints the count of differing pixels on its error output.
-        differing = run("compare", "-metric", "AE", "-fuzz", "5%", kept, view, os.path.join(self.folder, "diff.png"))
-        self.assertIn(differing.returncode, (0, 1), differing.stderr)
-        self.assertLess(float(differing.stderr.split()[0]), width * height / 1000, differing.stderr)
+        compared = run("compare", "-metric", "AE", "-fuzz", "5%", kept, view, os.path.join(self.folder, "diff.png"))
+        self.assertIn(compared.returncode, (0, 1), compared.stderr)
+        differing = float(compared.stderr.split()[0])
+        # The screen blends the anti-aliased edges of lines gamma-correctly
+        # on its way to the window, the read-back linearly: those pixels
+        # differ, and only those.
+        grab = rgb(kept)
+        on_screen = pixels[where[1]:where[1] + height, where[0]:where[0] + width]
+        edges = edge_pixels(on_screen) | edge_pixels(grab)
+        off = numpy.abs(grab - on_screen).max(axis=2) > 255 * 5 // 100
+        self.assertLessEqual(differing, edges.sum())
+        self.assertLess((off & ~edges).sum(), width * height // 1000)
+        self.assertLess(off.sum(), width * height // 10)
+        # Both show the same pixels drawn on the background: a grab drawn
+        # less smoothly than the screen leaves the blends black.
+        drawn = (grab.max(axis=2) > 12) != (on_screen.max(axis=2) > 12)
+        self.assertLess(drawn.sum(), width * height // 1000, f"{drawn.sum()} pixels drawn on one side only")
+        # The picture lies where the view is: a shift by one pixel matches
+        # worse.
+        for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+            shifted = pixels[where[1] + dy:where[1] + dy + height, where[0] + dx:where[0] + dx + width]
+            self.assertGreater((numpy.abs(grab - shifted).max(axis=2) > 255 * 5 // 100).sum(), off.sum())
         self.assertEqual(program.close(window), 0)
         self.assertNoReports()
 
