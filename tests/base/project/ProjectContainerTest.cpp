@@ -3,10 +3,9 @@
 #include "base/project/ProjManOpController.h"
 #include "tests/base/project/ProjectTrees.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/UnprivilegedFiles.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <fstream>
 #include <functional>
@@ -187,8 +186,6 @@ TEST(ProjectContainer, DeletingAProjectRemovesLinksNotWhatTheyPointTo) {
 }
 
 TEST(ProjectContainer, AFileThatCannotBeDeletedKeepsTheProjectListed) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root deletes from read-only folders";
     const KdTest::TempFolder root;
     ProjectTrees::Write(root.Path(), {{"Projects/PRJ_A/ProjectInfo.jpr", InfoText("A")},
                                       {"Projects/PRJ_A/RS_1.zscan", "1"},
@@ -197,7 +194,10 @@ TEST(ProjectContainer, AFileThatCannotBeDeletedKeepsTheProjectListed) {
     fs::permissions(root.Path("Projects/PRJ_A/locked"), fs::perms::owner_read | fs::perms::owner_exec);
     LocalProjectContainer container(W(root.Path()));
     ASSERT_TRUE(container.Load(nullptr));
-    EXPECT_FALSE(container.DeleteProject(container.FindProjectByFolderName("PRJ_A")));
+    {
+        const KdTest::UnprivilegedFiles unprivileged(root.Path());
+        EXPECT_FALSE(container.DeleteProject(container.FindProjectByFolderName("PRJ_A")));
+    }
     fs::permissions(root.Path("Projects/PRJ_A/locked"), fs::perms::owner_all);
     EXPECT_EQ(FolderNames(container), (std::vector<std::string>{"PRJ_A", "PRJ_B"}));
     ProjectTrees::Write(root.Path("Expected"),

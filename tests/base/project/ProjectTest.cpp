@@ -4,12 +4,12 @@
 #include "base/project/StagedCopy.h"
 #include "tests/base/project/ProjectTrees.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/UnprivilegedFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <fstream>
@@ -53,9 +53,6 @@ std::vector<std::string> Names(const fs::path& folder) {
     std::sort(names.begin(), names.end());
     return names;
 }
-
-// Permissions do not stop root, so tests that need them are skipped there.
-bool PermissionsHold() { return ::geteuid() != 0; }
 
 TEST(ProjectNames, FolderPathsTakeTheNextFreeNumber) {
     const KdTest::TempFolder folder;
@@ -320,8 +317,6 @@ TEST(Project, AFailedCopyLeavesTheTargetFolderAsItWas) {
 }
 
 TEST(Project, AReadOnlyTargetFolderRefusesTheCopy) {
-    if (!PermissionsHold())
-        GTEST_SKIP() << "root writes into read-only folders";
     const KdTest::TempFolder root;
     ProjectTrees::Write(root.Path(), {{"Source/ProjectInfo.jpr", InfoText("S")},
                                       {"Source/RS_1.zscan", "new"},
@@ -330,7 +325,10 @@ TEST(Project, AReadOnlyTargetFolderRefusesTheCopy) {
     LocalProject project(nullptr, W(root.Path("Source")));
     project.LoadScans(nullptr);
     Controller controller(true);
-    EXPECT_FALSE(project.CopyScanAt(0, W(root.Path("Target")), true, &controller, true));
+    {
+        const KdTest::UnprivilegedFiles unprivileged(root.Path());
+        EXPECT_FALSE(project.CopyScanAt(0, W(root.Path("Target")), true, &controller, true));
+    }
     fs::permissions(root.Path("Target"), fs::perms::owner_all);
     EXPECT_EQ(Names(root.Path("Target")), std::vector<std::string>{"RS_1.zscan"});
     EXPECT_EQ(ReadBytes(root.Path("Target/RS_1.zscan")), "old");

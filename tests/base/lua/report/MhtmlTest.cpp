@@ -4,10 +4,10 @@
 #include "base/lua/report/MHTMLContainer.h"
 #include "base/lua/report/PackMhtml.h"
 #include "tests/support/ScopeGuards.h"
+#include "tests/support/UnprivilegedFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -23,9 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using ReportTest::ReadFile;
-
-// The user that owns nothing.
-constexpr uid_t NobodyId = 65534;
 using ReportTest::WriteFile;
 
 const std::string PageText =
@@ -243,18 +240,12 @@ TEST_F(Mhtml, UnreadableFileBecomesAnEmptyPartAndAnErrorRecord) {
     WriteFile(folder / "report.html", PageText);
     WriteFile(folder / "locked.png", "locked");
     fs::permissions(folder / "locked.png", fs::perms::none);
-    // Root reads every file; as another file-system user it does not. The
-    // packing then needs to write into the folders as that user.
-    const bool root = geteuid() == 0;
-    if (root) {
-        fs::permissions(temp.Path(), fs::perms::all);
-        fs::permissions(folder, fs::perms::all);
-        setfsuid(NobodyId);
-    }
     ReportTest::LogCapture log;
-    const bool packed = Report::PackMhtml(folder.string(), archive.string());
-    if (root)
-        setfsuid(0);
+    bool packed = false;
+    {
+        const KdTest::UnprivilegedFiles unprivileged(temp.Path());
+        packed = Report::PackMhtml(folder.string(), archive.string());
+    }
     ASSERT_TRUE(packed);
 
     const std::string text = ReadFile(archive);

@@ -6,10 +6,10 @@
 #include "base/vis/export/CompositeView.h"
 #include "base/vis/export/ExtentBox.h"
 #include "tests/support/Shell.h"
+#include "tests/support/UnprivilegedFiles.h"
 
 #include <gmock/gmock.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <wx/init.h>
 #include <wx/translation.h>
 
@@ -158,12 +158,13 @@ TEST_F(ImageFiles, AFolderThatTakesNoFileGivesFalse) {
 }
 
 TEST_F(ImageFiles, AReadOnlyFolderKeepsItsListingAndTarget) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "a read-only folder takes files from root";
     const std::string target = folder.Write("a.png", existing);
     std::filesystem::permissions(folder.Path(),
                                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    EXPECT_FALSE(ImageFactory::WriteImage(Picture(4, 4), wxFileName(target), ImageFactory::Png));
+    {
+        const KdTest::UnprivilegedFiles unprivileged(folder.Path());
+        EXPECT_FALSE(ImageFactory::WriteImage(Picture(4, 4), wxFileName(target), ImageFactory::Png));
+    }
     std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_all);
     EXPECT_EQ(Listing(folder.Path()), std::set<std::string>{"a.png"});
     EXPECT_EQ(ReadFile(target), existing);
