@@ -10,7 +10,8 @@ namespace KdTest {
 // unprivileged user; the tree under `root` grants everyone what it grants its
 // owner, so only the permissions the test set refuse. Outside root nothing
 // changes. Code under test that does its file work on other threads is not
-// covered: the file-system user is per thread.
+// covered: the file-system user is per thread. Nor is code that opens a new
+// display connection: the X authority file stays readable by root only.
 class UnprivilegedFiles {
 public:
     explicit UnprivilegedFiles(const std::filesystem::path& root);
