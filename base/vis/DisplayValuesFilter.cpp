@@ -71,41 +71,48 @@ private:
     vtkIdType increments_[3] = {};
 };
 
-// Runs body(r) for every row, the rows spread over the threads in pieces.
-template <typename Body> void ForEachRow(const Rows& rows, Body&& body) {
-    const long long perPiece = std::max(pieceLength / rows.Samples(), 1LL);
-    const long long count = rows.Count();
-    TPX::ParallelFor(static_cast<int>((count + perPiece - 1) / perPiece), [&](int p) {
-        const long long end = std::min(count, (p + 1) * perPiece);
-        for (long long r = p * perPiece; r < end; ++r)
-            body(r);
-    });
+// The rows in pieces of about pieceLength values.
+long long RowsPerPiece(const Rows& rows) { return std::max(pieceLength / rows.Samples(), 1LL); }
+int Pieces(const Rows& rows) {
+    return static_cast<int>((rows.Count() + RowsPerPiece(rows) - 1) / RowsPerPiece(rows));
+}
+
+// Runs body(piece, first row, end row) for each piece, the pieces spread
+// over the threads.
+template <typename Body> void ForEachPiece(const Rows& rows, Body&& body) {
+    const long long perPiece = RowsPerPiece(rows);
+    TPX::ParallelFor(Pieces(rows),
+                     [&](int p) { body(p, p * perPiece, std::min(rows.Count(), (p + 1) * perPiece)); });
 }
 
 // The value range with the rule of one pass from the first value on: a NaN
-// counts only as the very first value. Every row's range starts from that
+// counts only as the very first value. Every piece's range starts from that
 // value (a member of the volume anyway), so any order of the rows gives the
 // same result; the rows' own leading NaNs are skipped.
 void ValueRange(const Rows& rows, float& low, float& high) {
     low = high = *rows.First();
-    const long long perPiece = std::max(pieceLength / rows.Samples(), 1LL);
-    std::vector<float> lows(static_cast<std::size_t>((rows.Count() + perPiece - 1) / perPiece), low);
+    std::vector<float> lows(static_cast<std::size_t>(Pieces(rows)), low);
     std::vector<float> highs(lows);
-    ForEachRow(rows, [&](long long r) {
-        const float* values = rows.In(r);
-        int count = rows.Samples();
-        while (count > 0 && std::isnan(*values)) {
-            ++values;
-            --count;
+    ForEachPiece(rows, [&](int piece, long long first, long long end) {
+        float pieceLow = lows[static_cast<std::size_t>(piece)];
+        float pieceHigh = pieceLow;
+        for (long long r = first; r < end; ++r) {
+            const float* values = rows.In(r);
+            int count = rows.Samples();
+            while (count > 0 && std::isnan(*values)) {
+                ++values;
+                --count;
+            }
+            if (count == 0)
+                continue;
+            float rowLow = 0.0f;
+            float rowHigh = 0.0f;
+            IPP::ippsMinMax_32f(values, count, &rowLow, &rowHigh);
+            pieceLow = std::min(pieceLow, rowLow);
+            pieceHigh = std::max(pieceHigh, rowHigh);
         }
-        if (count == 0)
-            return;
-        float rowLow = 0.0f;
-        float rowHigh = 0.0f;
-        IPP::ippsMinMax_32f(values, count, &rowLow, &rowHigh);
-        const auto piece = static_cast<std::size_t>(r / perPiece);
-        lows[piece] = std::min(lows[piece], rowLow);
-        highs[piece] = std::max(highs[piece], rowHigh);
+        lows[static_cast<std::size_t>(piece)] = pieceLow;
+        highs[static_cast<std::size_t>(piece)] = pieceHigh;
     });
     for (std::size_t p = 0; p < lows.size(); ++p) {
         low = std::min(low, lows[p]);
@@ -209,19 +216,26 @@ int DisplayValuesFilter::RequestData(vtkInformation*, vtkInformationVector** inp
     ValueRange(rows, low, high);
     const int samples = rows.Samples();
     if (high == low) {
-        ForEachRow(rows,
-                   [&](long long r) { std::fill_n(rows.Out(r), samples, static_cast<unsigned short>(0)); });
+        ForEachPiece(rows, [&](int, long long first, long long end) {
+            for (long long r = first; r < end; ++r)
+                std::fill_n(rows.Out(r), samples, static_cast<unsigned short>(0));
+        });
         return 1;
     }
     // The normalization's float formula, then the truncating cast.
     const float max = GetParams().Max.Get();
     const float scale = (max - GetParams().Min.Get()) / (high - low);
     const float offset = max - high * scale;
-    ForEachRow(rows, [&](long long r) {
-        const float* in = rows.In(r);
-        unsigned short* out = rows.Out(r);
-        for (int s = 0; s < samples; ++s)
-            out[s] = static_cast<unsigned short>(offset + scale * in[s]);
+    ForEachPiece(rows, [&](int, long long first, long long end) {
+        for (long long r = first; r < end; ++r) {
+            const float* in = rows.In(r);
+            unsigned short* out = rows.Out(r);
+            // Vectorized even where the compiler's cost model at this
+            // optimization level would keep the loop scalar.
+#pragma omp simd
+            for (int s = 0; s < samples; ++s)
+                out[s] = static_cast<unsigned short>(offset + scale * in[s]);
+        }
     });
     return 1;
 }
