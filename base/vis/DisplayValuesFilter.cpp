@@ -42,10 +42,9 @@ bool Contains(const int outer[6], const int inner[6]) {
 // output's own order.
 class Rows {
 public:
-    Rows(vtkImageData* input, const int kept[6], vtkImageData* output, bool exchangeYZ)
+    Rows(vtkImageData* input, int kept[6], vtkImageData* output, bool exchangeYZ)
         : samples_(kept[1] - kept[0] + 1), traces_(kept[3] - kept[2] + 1), bscans_(kept[5] - kept[4] + 1),
-          exchangeYZ_(exchangeYZ),
-          first_(static_cast<const float*>(input->GetScalarPointerForExtent(const_cast<int*>(kept)))),
+          exchangeYZ_(exchangeYZ), first_(static_cast<const float*>(input->GetScalarPointerForExtent(kept))),
           out_(static_cast<unsigned short*>(output->GetScalarPointer())) {
         input->GetIncrements(increments_);
     }
