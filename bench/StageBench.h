@@ -17,6 +17,9 @@ inline void RunStage(benchmark::State& state, const TPX::AlgoBase& stage, const 
                      const std::vector<float>& in) {
     std::vector<float> out(in.size());
     const TPX::ImageProps props(shape.samples, shape.traces, shape.bscans);
+    // A process measures the FFTW plans of its shapes once; a first run
+    // untimed keeps that out of the figure when a single run is measured.
+    stage.Execute(in.data(), props, out.data(), props);
     for (auto _ : state) {
         stage.Execute(in.data(), props, out.data(), props);
         benchmark::ClobberMemory();

@@ -1,5 +1,6 @@
 #include "ipp/ArgumentCheck.h"
 #include "ipp/Primitives.h"
+#include "ipp/RealTransform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,22 +31,85 @@ using Complex = std::complex<double>;
 
 constexpr int kMaxIIRGenOrder = 18;
 
-IppStatus AutoCorr(const Ipp32f* src, int srcLen, Ipp32f* dst, int dstLen, int type) {
-    if (IppStatus status = CheckArguments(std::min(srcLen, dstLen), src, dst); status != ippStsNoErr) {
-        return status;
-    }
-    for (int lag = 0; lag < dstLen; ++lag) {
+// Below this many lags the direct sums cost less than the transforms.
+constexpr int kAutoCorrFftFromLags = 64;
+
+double AutoCorrDivisor(int type, int srcLen, int lag) {
+    if (type == ippAutoCorrNormA)
+        return srcLen;
+    if (type == ippAutoCorrNormB)
+        return srcLen - lag;
+    return 1.0;
+}
+
+void AutoCorrDirect(const Ipp32f* src, int srcLen, Ipp32f* dst, int lags, int type) {
+    for (int lag = 0; lag < lags; ++lag) {
         double sum = 0.0;
         for (int i = 0; i + lag < srcLen; ++i) {
             sum += static_cast<double>(src[i]) * src[i + lag];
         }
-        if (type == ippAutoCorrNormA) {
-            sum /= srcLen;
-        } else if (type == ippAutoCorrNormB && lag < srcLen) {
-            sum /= srcLen - lag;
-        }
-        dst[lag] = static_cast<Ipp32f>(sum);
+        dst[lag] = static_cast<Ipp32f>(sum / AutoCorrDivisor(type, srcLen, lag));
     }
+}
+
+// The smallest length of at least `minimum` points with no prime factor
+// above 5, which FFTW transforms fastest.
+int FastTransformLength(int minimum) {
+    for (int length = std::max(minimum, 1);; ++length) {
+        int rest = length;
+        for (int factor : {2, 3, 5})
+            while (rest % factor == 0)
+                rest /= factor;
+        if (rest == 1)
+            return length;
+    }
+}
+
+// The inverse transform of the power spectrum. Padding the signal with zeros
+// to at least srcLen + lags - 1 points keeps the circular wrap-around out of
+// the lags asked for.
+void AutoCorrByFft(const Ipp32f* src, int srcLen, Ipp32f* dst, int lags, int type) {
+    struct Scratch {
+        int length = 0;
+        std::unique_ptr<IPP::Detail::RealTransform> transform;
+        std::vector<Ipp32f> signal;
+        std::vector<Ipp32fc> spectrum;
+    };
+    // Rows of one volume share a length, so each thread keeps its plans and
+    // buffers from one call to the next.
+    thread_local Scratch scratch;
+    const int length = FastTransformLength(srcLen + lags - 1);
+    if (scratch.length != length) {
+        scratch.transform = std::make_unique<IPP::Detail::RealTransform>(1, length);
+        scratch.signal.resize(static_cast<std::size_t>(length));
+        scratch.spectrum.resize(static_cast<std::size_t>(length / 2 + 1));
+        scratch.length = length;
+    }
+    std::copy(src, src + srcLen, scratch.signal.begin());
+    std::fill(scratch.signal.begin() + srcLen, scratch.signal.end(), 0.0f);
+    scratch.transform->Forward(scratch.signal.data(), scratch.spectrum.data());
+    for (Ipp32fc& value : scratch.spectrum)
+        value = {value.re * value.re + value.im * value.im, 0.0f};
+    scratch.transform->Inverse(scratch.spectrum.data(), scratch.signal.data());
+    for (int lag = 0; lag < lags; ++lag)
+        dst[lag] = static_cast<Ipp32f>(scratch.signal[static_cast<std::size_t>(lag)] /
+                                       (static_cast<double>(length) * AutoCorrDivisor(type, srcLen, lag)));
+}
+
+IppStatus AutoCorr(const Ipp32f* src, int srcLen, Ipp32f* dst, int dstLen, int type) {
+    if (IppStatus status = CheckArguments(std::min(srcLen, dstLen), src, dst); status != ippStsNoErr) {
+        return status;
+    }
+    const int lags = std::min(srcLen, dstLen);
+    // The transform's rounding is a share of the trace's energy at every lag;
+    // dividing the far lags by their small overlap would magnify it, so that
+    // normalisation keeps the direct sums.
+    if (lags >= kAutoCorrFftFromLags && type != ippAutoCorrNormB) {
+        AutoCorrByFft(src, srcLen, dst, lags, type);
+    } else {
+        AutoCorrDirect(src, srcLen, dst, lags, type);
+    }
+    std::fill(dst + lags, dst + dstLen, 0.0f);
     return ippStsNoErr;
 }
 

@@ -167,4 +167,38 @@ TEST(ThreadedTransforms, SharedEnvelopeSpecsGiveTheSerialResult) {
     }
 }
 
+// Each thread switches between trace lengths, so its kept transform is
+// replaced while the other threads plan and use theirs.
+TEST(ThreadedTransforms, AutoCorrelationsGiveTheSerialResult) {
+    const std::vector<int> lengths = {300, 450, 300, 1001};
+    auto correlate = [&](int thread, int length) {
+        std::vector<float> trace(static_cast<std::size_t>(length));
+        for (int i = 0; i < length; ++i)
+            trace[static_cast<std::size_t>(i)] = Signal(thread, i);
+        std::vector<float> lags(trace.size());
+        IPP::ippsAutoCorr_32f(trace.data(), length, lags.data(), length, 0);
+        return lags;
+    };
+    std::vector<std::vector<std::vector<float>>> serial(kThreads);
+    for (int t = 0; t < kThreads; ++t)
+        for (const int length : lengths)
+            serial[static_cast<std::size_t>(t)].push_back(correlate(t, length));
+
+    std::vector<std::vector<std::vector<float>>> parallel(kThreads);
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            for (const int length : lengths)
+                parallel[static_cast<std::size_t>(t)].push_back(correlate(t, length));
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(parallel[static_cast<std::size_t>(t)], serial[static_cast<std::size_t>(t)])
+            << "thread " << t;
+}
+
 } // namespace

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -160,26 +162,35 @@ TEST(Wrappers, ElementWiseOperations) {
 
 struct AutoCorrCase {
     const char* name;
+    int length;
+    int lags; // asked for; beyond the trace they are 0
     int type;
     const char* reference;
 };
 
 TEST(Wrappers, AutoCorrelationMatchesNumPyInEachNormalisation) {
     const ReferenceData& ref = ReferenceData::Instance();
-    const std::vector<Ipp32f> input = ref.Floats("autocorr_in");
-    const int n = static_cast<int>(input.size());
-    const AutoCorrCase cases[] = {{"Plain", 0, "autocorr_none"},
-                                  {"DividedByLength", 1, "autocorr_norm_a"},
-                                  {"DividedByOverlap", 2, "autocorr_norm_b"},
-                                  {"UnknownTypeIsPlain", 7, "autocorr_none"}};
+    const AutoCorrCase cases[] = {{"Plain", 40, 43, 0, "autocorr_none"},
+                                  {"DividedByLength", 40, 43, 1, "autocorr_norm_a"},
+                                  {"DividedByOverlap", 40, 43, 2, "autocorr_norm_b"},
+                                  {"UnknownTypeIsPlain", 40, 43, 7, "autocorr_none"},
+                                  {"LongPlain", 300, 303, 0, "autocorr_none"},
+                                  {"LongDividedByLength", 300, 300, 1, "autocorr_norm_a"},
+                                  {"LongDividedByOverlap", 1001, 1001, 2, "autocorr_norm_b"},
+                                  {"LongFewerLags", 1001, 130, 0, "autocorr_none"},
+                                  {"LongLessThanTheDirectSumsLimit", 1001, 20, 2, "autocorr_norm_b"}};
     for (const AutoCorrCase& c : cases) {
         SCOPED_TRACE(c.name);
-        // More lags than samples: the lags beyond the trace are 0.
-        std::vector<float> lags(n + 3, -1.0f);
-        IPP::ippsAutoCorr_32f(input.data(), n, lags.data(), n + 3, c.type);
-        EXPECT_LT(RelativeError(ref.Values(c.reference), Widened(lags.data(), n)), 1e-6);
-        EXPECT_EQ(lags[n], 0.0f);
-        EXPECT_EQ(lags[n + 2], 0.0f);
+        const std::string suffix = "_" + std::to_string(c.length);
+        const std::vector<Ipp32f> input = ref.Floats("autocorr_in" + suffix);
+        std::vector<double> expected = ref.Values(c.reference + suffix);
+        const int compared = std::min(c.length, c.lags);
+        expected.resize(static_cast<std::size_t>(compared));
+        std::vector<float> lags(static_cast<std::size_t>(c.lags), -1.0f);
+        IPP::ippsAutoCorr_32f(input.data(), c.length, lags.data(), c.lags, c.type);
+        EXPECT_LT(RelativeError(expected, Widened(lags.data(), compared)), 1e-6);
+        for (int lag = compared; lag < c.lags; ++lag)
+            EXPECT_EQ(lags[static_cast<std::size_t>(lag)], 0.0f) << lag;
     }
 }
 

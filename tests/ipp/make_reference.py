@@ -77,12 +77,16 @@ for len1, len2 in ((4, 3), (1, 1), (50, 19), (7, 30)):
     put(f"conv_b_{len1}_{len2}", b)
     put(f"conv_out_{len1}_{len2}", np.convolve(a.astype(np.float64), b.astype(np.float64)))
 
-x = rng.standard_normal(40).astype(np.float32)
-put("autocorr_in", x)
-full = np.correlate(x.astype(np.float64), x.astype(np.float64), mode="full")[len(x) - 1:]
-put("autocorr_none", full)
-put("autocorr_norm_a", full / len(x))
-put("autocorr_norm_b", full / (len(x) - np.arange(len(x))))
+# Short traces are summed directly, long ones through their spectrum; a
+# periodic component gives the long ones lags far from 0 that matter.
+for n in (40, 300, 1001):
+    t = np.arange(n)
+    x = (rng.standard_normal(n) + 3 * np.sin(2 * np.pi * t / 17)).astype(np.float32)
+    put(f"autocorr_in_{n}", x)
+    full = np.correlate(x.astype(np.float64), x.astype(np.float64), mode="full")[n - 1:]
+    put(f"autocorr_none_{n}", full)
+    put(f"autocorr_norm_a_{n}", full / n)
+    put(f"autocorr_norm_b_{n}", full / (n - t))
 
 # Windows: NumPy's where its parameterisation is the layer's, otherwise the
 # published definitions (Blackman with a free alpha; Kaiser with alpha scaled
