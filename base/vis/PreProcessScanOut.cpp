@@ -1,41 +1,36 @@
 #include "base/vis/PreProcessScanOut.h"
 
 #include "base/vis/ChainStages.h"
-#include "base/vis/ReusedOutputArrays.h"
+#include "base/vis/DisplayValuesFilter.h"
 
-#include <vtkImageCast.h>
 #include <vtkImageChangeInformation.h>
 #include <vtkImageClip.h>
-#include <vtkImageData.h>
-#include <vtkImageReslice.h>
 #include <vtkInformation.h>
 #include <vtkStreamingDemandDrivenPipeline.h>
 
 #include <algorithm>
 
 PreProcessScan::Out::Out(bool yDirection) {
+    // Only the extent: the display values are read from the kept range of
+    // the chain's result in place.
     extractor_ = AppendStage(vtkSmartPointer<vtkImageClip>::New());
-    // Exactly the kept region, not just a smaller update request.
-    extractor_->ClipDataOn();
-    auto scaling = vtkSmartPointer<NormalizationCscanFilter>::New();
-    scaling->GetParams().Min.Set(0.0f);
-    scaling->GetParams().Max.Set(65535.0f);
-    AppendStage(scaling);
-    auto cast = vtkSmartPointer<ReusingOutput<vtkImageCast>>::New();
-    cast->SetOutputScalarTypeToUnsignedShort();
-    AppendStage(cast);
-    if (yDirection) {
-        // The output's y is the input's z and its z the input's y, so that
-        // both directions share the scene's horizontal axes.
-        auto reslice = vtkSmartPointer<ReusingOutput<vtkImageReslice>>::New();
-        reslice->SetResliceAxesDirectionCosines(1, 0, 0, 0, 0, 1, 0, 1, 0);
-        AppendStage(reslice);
-    }
+    extractor_->ClipDataOff();
+    display_ = AppendStage(vtkSmartPointer<DisplayValuesFilter>::New());
+    display_->GetParams().Min.Set(0.0f);
+    display_->GetParams().Max.Set(65535.0f);
+    // The Y direction's output has its B-scans along y and its traces along
+    // z, so that both directions share the scene's horizontal axes.
+    display_->SetExchangeYZ(yDirection);
     changer_ = AppendStage(vtkSmartPointer<vtkImageChangeInformation>::New());
     Connect();
 }
 
 PreProcessScan::Out::~Out() = default;
+
+void PreProcessScan::Out::ReadConfig() {
+    Pipeline::ReadConfig();
+    display_->ReadConfig();
+}
 
 void PreProcessScan::Out::SetDepthLimit(int samples) {
     // The input's size is known without running the stages before it: a run

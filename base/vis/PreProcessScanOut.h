@@ -2,6 +2,7 @@
 
 #include "base/vis/PreProcessScan.h"
 
+class DisplayValuesFilter;
 class vtkImageClip;
 class vtkImageChangeInformation;
 
@@ -17,9 +18,12 @@ public:
     // Keeps samples lower .. lower + n of the input, as far as it reaches.
     void SetDepthLimit(int samples);
     vtkImageChangeInformation* GetInformationChanger() const { return changer_; }
+    // Also lets the display scaling read its configuration section.
+    void ReadConfig() override;
 
 protected:
     vtkImageClip* extractor_ = nullptr;
+    DisplayValuesFilter* display_ = nullptr;
     vtkImageChangeInformation* changer_ = nullptr;
 };
 

@@ -36,10 +36,11 @@ namespace {
 constexpr int samples = 512;
 constexpr int traces = 288;
 constexpr int bscans = 40;
-// Volume passes of one direction: the 12 chain stages, and the clip, scaling
-// and cast of the three outputs plus the sum-up; the Y outputs reslice too.
-constexpr int passesX = 12 + 3 * 3 + 1;
-constexpr int passesY = passesX + 3;
+// Volume passes of one direction: the 12 chain stages, and the display
+// values of the three outputs plus the sum-up (the Y outputs exchange their
+// axes in the same pass).
+constexpr int passesX = 12 + 3 + 1;
+constexpr int passesY = passesX;
 
 // Every thread pool the stages use held to threads.
 void UseThreads(int threads) {
