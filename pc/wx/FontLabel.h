@@ -10,8 +10,9 @@ class wxWindow;
 // Labels in a font other than their window's, sized for their text in that
 // font.
 //
-// A label given a new font after it was made on a page not shown yet kept the
-// size of its text in the old font (GTK measures it before the new font
+// A label given a new font after it was made on a notebook page that is not
+// selected (the analysis page is built so) kept the size of its text in the
+// old font until the page was shown (GTK measures it before the new font
 // reaches it), so bold headings showed cut off ("Repor" for "Report"). These
 // labels take at least the extent of their text in their own font.
 //
