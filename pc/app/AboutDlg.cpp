@@ -10,6 +10,7 @@
 #include "pc/app/MainFrame.h"
 #include "pc/shell/StartupRules.h"
 #include "pc/shell/UpdateCheck.h"
+#include "pc/wx/FontLabel.h"
 #include "pc/wx/GuiHelpers.h"
 #include "pc/wx/StandardDialog.h"
 
@@ -66,9 +67,8 @@ enum {
 void Inform(const wxString& text, long icon) { wxMessageBox(text, wxMessageBoxCaptionStr, wxOK | icon); }
 
 wxStaticText* Heading(wxWindow* parent, wxWindowID id, const wxString& text, int points) {
-    auto* heading = new wxStaticText(parent, id, text);
-    heading->SetFont(wxFont(points, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD));
-    return heading;
+    return CreateFontLabel(parent, text,
+                           wxFont(points, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD), id);
 }
 
 bool IsNewer(const wxString& remote, const wxString& local) {

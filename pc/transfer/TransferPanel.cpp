@@ -8,6 +8,7 @@
 #include "pc/transfer/FileDropTarget.h"
 #include "pc/transfer/TransferProjectInfo.h"
 #include "pc/transfer/TransferRules.h"
+#include "pc/wx/FontLabel.h"
 #include "pc/wx/GuiHelpers.h"
 #include "pc/wx/ProjectListCtrl.h"
 
@@ -56,12 +57,6 @@ wxPanel* MakePane(wxWindow* parent, wxWindowID id) {
     auto* pane = new wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
     pane->SetSizer(new wxBoxSizer(wxVERTICAL));
     return pane;
-}
-
-wxStaticText* BoldLabel(wxWindow* parent, const wxString& text) {
-    auto* label = new wxStaticText(parent, wxID_STATIC, text);
-    label->SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Bold());
-    return label;
 }
 
 wxArrayString SelectedPaths(const ProjectListCtrl& list) {
@@ -201,7 +196,7 @@ void TransferPanel::CreateControls() {
 
     auto* deviceHeader = new wxBoxSizer(wxHORIZONTAL);
     header->Add(deviceHeader, 1, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT | wxTOP, 5);
-    deviceHeader->Add(BoldLabel(this, _("Device")), 0, wxALIGN_CENTER_VERTICAL);
+    deviceHeader->Add(CreateBoldLabel(this, _("Device")), 0, wxALIGN_CENTER_VERTICAL);
     deviceHeader->Add(20, 5);
     deviceChoice_ = new wxChoice(this, kDeviceChoiceId);
     deviceChoice_->SetToolTip(_("select one of the connected removable devices"));
@@ -211,7 +206,7 @@ void TransferPanel::CreateControls() {
     header->Add(gap, 0);
     auto* archiveHeader = new wxBoxSizer(wxHORIZONTAL);
     header->Add(archiveHeader, 1, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT | wxTOP, 5);
-    archiveHeader->Add(BoldLabel(this, _("Archive")), 0, wxALIGN_CENTER_VERTICAL);
+    archiveHeader->Add(CreateBoldLabel(this, _("Archive")), 0, wxALIGN_CENTER_VERTICAL);
     archiveHeader->Add(20, 5);
     archiveCombo_ = new wxComboBox(this, kArchiveComboId, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
                                    nullptr, wxCB_DROPDOWN);

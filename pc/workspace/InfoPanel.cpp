@@ -1,6 +1,7 @@
 #include "pc/workspace/InfoPanel.h"
 
 #include "base/model/Model.h"
+#include "pc/wx/FontLabel.h"
 #include "pc/wx/GuiHelpers.h"
 
 #include <wx/gbsizer.h>
@@ -83,9 +84,8 @@ void InfoPanel::CreateControls() {
     constexpr int Centred = wxALIGN_CENTER_VERTICAL;
 
     auto label = [&](const wxString& text, int row) {
-        auto* item = new wxStaticText(this, wxID_STATIC, text);
-        item->SetFont(bold);
-        sizer->Add(item, wxGBPosition(row, 0), wxDefaultSpan, Centred | Border, 5);
+        sizer->Add(CreateFontLabel(this, text, bold), wxGBPosition(row, 0), wxDefaultSpan, Centred | Border,
+                   5);
     };
     auto value = [&](int id, int width, int row, int column) {
         auto* item = new wxStaticText(this, id, wxEmptyString, wxDefaultPosition, wxSize(width, -1),

@@ -1,5 +1,6 @@
 #include "pc/workspace/PageControls.h"
 
+#include "pc/wx/FontLabel.h"
 #include "pc/wx/SliderCtrlDbl.h"
 
 #include <wx/checkbox.h>
@@ -17,9 +18,7 @@ PageControls::PageControls(wxWindow& page)
 }
 
 wxStaticText* PageControls::Heading(const wxString& text) const {
-    auto* heading = new wxStaticText(&page_, wxID_STATIC, text);
-    heading->SetFont(bold_);
-    return heading;
+    return CreateFontLabel(&page_, text, bold_);
 }
 
 void PageControls::Title(const wxString& text) const {

@@ -4,6 +4,7 @@
 #include "pc/shell/AppConfig.h"
 #include "pc/workspace/ColourKeys.h"
 #include "pc/wx/ColourSwatchButton.h"
+#include "pc/wx/FontLabel.h"
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -140,9 +141,7 @@ void PropertiesConfig::CreateControls() {
     int row = 0;
 
     auto heading = [&](const wxString& text) {
-        auto* label = new wxStaticText(this, wxID_STATIC, text);
-        label->SetFont(label->GetFont().Bold());
-        grid->Add(label, wxGBPosition(row++, 0), wxGBSpan(1, 3), wxALL, 5);
+        grid->Add(CreateBoldLabel(this, text), wxGBPosition(row++, 0), wxGBSpan(1, 3), wxALL, 5);
     };
     auto columnHeadings = [&]() {
         grid->Add(5, 5, wxGBPosition(row, 0));

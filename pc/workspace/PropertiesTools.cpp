@@ -4,6 +4,7 @@
 #include "base/scan/Scan.h"
 #include "common/Log.h"
 #include "pc/workspace/WorkspaceCommands.h"
+#include "pc/wx/FontLabel.h"
 #include "pc/wx/PreviewBitmap.h"
 #include "pc/wx/VtkWindowMixIn.h"
 
@@ -68,9 +69,7 @@ void PropertiesTools::CreateControls() {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     SetSizer(sizer);
     auto heading = [&](const wxString& text) {
-        auto* label = new wxStaticText(this, wxID_STATIC, text);
-        label->SetFont(label->GetFont().Bold());
-        sizer->Add(label, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+        sizer->Add(CreateBoldLabel(this, text), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     };
     auto button = [&](int id, const wxString& text) {
         sizer->Add(new wxButton(this, id, text), 0, wxEXPAND | wxALL, 5);
