@@ -121,11 +121,9 @@ void ValueRange(const Rows& rows, float& low, float& high) {
 
 } // namespace
 
-DisplayValuesFilter::DisplayValuesFilter() : listener_(this) {
-    scaling_.GetParams().listeners.insert(&listener_);
-}
+DisplayValuesFilter::DisplayValuesFilter() : listener_(this, scaling_.GetParams()) {}
 
-DisplayValuesFilter::~DisplayValuesFilter() { scaling_.GetParams().listeners.erase(&listener_); }
+DisplayValuesFilter::~DisplayValuesFilter() = default;
 
 void DisplayValuesFilter::SetExchangeYZ(bool exchange) {
     if (exchange == exchangeYZ_)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/vis/ParameterWatch.h"
 #include "base/vis/ReusedOutputArrays.h"
 #include "src/Imaging/AlgoNormalizationCscan.h"
 
@@ -38,18 +39,8 @@ private:
     DisplayValuesFilter(const DisplayValuesFilter&) = delete;
     void operator=(const DisplayValuesFilter&) = delete;
 
-    // Marks the filter modified on every notified parameter write.
-    class ParamsListener : public TPX::AlgoParamBase::Listener {
-    public:
-        explicit ParamsListener(DisplayValuesFilter* owner) : owner_(owner) {}
-        void OnParameterChanged() override { owner_->Modified(); }
-
-    private:
-        DisplayValuesFilter* owner_;
-    };
-
     TPX::AlgoNormalizationCscan scaling_;
-    ParamsListener listener_;
+    ParameterWatch listener_;
     ReusedOutputArrays outputs_;
     bool exchangeYZ_ = false;
 };

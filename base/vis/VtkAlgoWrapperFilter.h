@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/vis/ExecutorBase.h"
+#include "base/vis/ParameterWatch.h"
 #include "base/vis/ReusedOutputArrays.h"
 #include "src/Imaging/AlgoParamBase.h"
 #include "src/Imaging/CalcError.h"
@@ -77,10 +78,7 @@ public:
     }
 
 protected:
-    VtkAlgoWrapperFilter() : listener_(this), errorHandler_(this) {
-        algo_.GetParams().listeners.insert(&listener_);
-    }
-    ~VtkAlgoWrapperFilter() override { algo_.GetParams().listeners.erase(&listener_); }
+    VtkAlgoWrapperFilter() : listener_(this, algo_.GetParams()), errorHandler_(this) {}
 
     const char* GetClassNameInternal() const override {
         className_ = algo_.GetLogPrefix();
@@ -149,16 +147,6 @@ protected:
     }
 
 private:
-    // Marks the owning filter modified on every notified parameter write.
-    class PrmChgListener : public TPX::AlgoParamBase::Listener {
-    public:
-        explicit PrmChgListener(VtkAlgoWrapperFilter* owner) : owner_(owner) {}
-        void OnParameterChanged() override { owner_->Modified(); }
-
-    private:
-        VtkAlgoWrapperFilter* owner_;
-    };
-
     class DefaultErrorHandler : public TPX::ExecutorBase::ErrorHandler {
     public:
         explicit DefaultErrorHandler(vtkObject* owner) : owner_(owner) {}
@@ -183,7 +171,7 @@ private:
 
     A algo_;
     ReusedOutputArrays outputs_;
-    PrmChgListener listener_;
+    ParameterWatch listener_;
     mutable std::string className_;
     DefaultErrorHandler errorHandler_;
 };
