@@ -95,6 +95,10 @@ void Run(benchmark::State& state, const TPX::AlgoBase& algo) {
     const TPX::ImageProps outProps = algo.GetAdjustedImageDimensions(inProps);
     std::vector<float> out(static_cast<std::size_t>(outProps.NumValues()));
     omp_set_num_threads(Threads(state));
+    // The plain transforms above are planned before their loop; a first run
+    // untimed does the same for the migration's plans, which a process makes
+    // once per shape.
+    algo.Execute(in.data(), inProps, out.data(), outProps);
     for (auto _ : state) {
         algo.Execute(in.data(), inProps, out.data(), outProps);
         benchmark::ClobberMemory();
