@@ -1,0 +1,52 @@
+#pragma once
+
+#include "common/StdioFile.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+// A whole file written beside its target and renamed over it only when it is
+// complete and on the disk, so that a reader, a killed process or a pulled
+// plug finds the old file or the new one, never a part of it.
+//
+// The new file is made exclusively in the target's folder (a rename does not
+// cross file systems) under the target's name followed by ".<16 hex
+// digits>.tmp", with the mode any new file of the user gets (0666 under the
+// umask). Leftovers of that name from saves to the same target that were
+// killed midway are removed first (RemoveStaleTemporaries). Write through
+// Stream(), through fileno(Stream()) with nothing buffered in the stream, or
+// by opening Path() (libraries that take a file name). Without a successful
+// Commit the new file is removed and the target stays as it was.
+class AtomicFile {
+public:
+    explicit AtomicFile(const std::filesystem::path& target);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // False when the new file could not be made; Error tells why.
+    bool IsOpen() const { return stream_.IsOpen(); }
+    // The new file, open for reading and writing; null when not open.
+    std::FILE* Stream() const { return stream_.Get(); }
+    // The new file's name; empty when it is not open or gone.
+    const std::filesystem::path& Path() const { return temporary_; }
+    const std::filesystem::path& Target() const { return target_; }
+
+    // Flushes the stream, forces the file's bytes to the disk, renames it over
+    // the target and forces the folder entry too. False when the file could not
+    // be written or renamed: the new file is gone then and the target is as it
+    // was. Nothing is left to do after either answer.
+    bool Commit();
+    // Why creating or committing failed, with the system's reason; empty
+    // otherwise.
+    const std::string& Error() const { return error_; }
+
+private:
+    void Fail(const std::string& what, int error);
+
+    std::filesystem::path target_;
+    std::filesystem::path temporary_;
+    StdioFile stream_;
+    std::string error_;
+};

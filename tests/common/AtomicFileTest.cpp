@@ -1,0 +1,218 @@
+#include "common/AtomicFile.h"
+
+#include "tests/support/Skip.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/UnprivilegedFiles.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <vector>
+
+namespace {
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+
+const std::string OldBytes = "the old file, whole";
+
+std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool IsTemporaryOf(const std::string& name, const std::string& target) {
+    return std::regex_match(name, std::regex(target + R"(\.[0-9a-f]{16}\.tmp)"));
+}
+
+// Writes bytes through the stream, unchecked as the commit is to notice a
+// failed write, and commits; the error text, empty on success.
+std::string Save(const fs::path& target, const std::string& bytes) {
+    AtomicFile file(target);
+    if (!file.IsOpen())
+        return file.Error();
+    std::fwrite(bytes.data(), 1, bytes.size(), file.Stream());
+    return file.Commit() ? "" : file.Error();
+}
+
+// The process's file-creation mask for a scope.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(previous_); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    mode_t previous_;
+};
+
+// A small tmpfs over a folder for a scope, so that a write runs out of space.
+class SmallDisk {
+public:
+    explicit SmallDisk(const fs::path& folder) : folder_(folder) {
+        mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_)
+            ::umount2(folder_.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool IsMounted() const { return mounted_; }
+
+private:
+    fs::path folder_;
+    bool mounted_ = false;
+};
+
+TEST(AtomicFile, ANewFileHasTheBytesWrittenAndTheUsersModeAndNothingIsLeftBeside) {
+    const KdTest::TempFolder folder("atomic-file");
+    const ScopedUmask mask(027);
+    for (const bool existed : {false, true}) {
+        const fs::path target = folder.Path("picture.png");
+        if (existed)
+            folder.Write("picture.png", OldBytes);
+        AtomicFile file(target);
+        ASSERT_TRUE(file.IsOpen()) << file.Error();
+        EXPECT_EQ(file.Path().parent_path(), folder.Path());
+        EXPECT_TRUE(IsTemporaryOf(file.Path().filename().string(), "picture.png")) << file.Path();
+        // As a library that takes a file name writes it.
+        std::ofstream(file.Path(), std::ios::binary) << "new";
+        EXPECT_EQ(Read(target), existed ? OldBytes : "") << "the target changed before the commit";
+        ASSERT_TRUE(file.Commit()) << file.Error();
+        EXPECT_TRUE(file.Path().empty());
+        EXPECT_EQ(Read(target), "new");
+        EXPECT_EQ(fs::status(target).permissions(), fs::perms(0640));
+        EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"picture.png"});
+        fs::remove(target);
+    }
+}
+
+TEST(AtomicFile, WithoutACommitTheTargetStaysAndTheNewFileGoes) {
+    const KdTest::TempFolder folder("atomic-file");
+    const fs::path target = folder.Write("scan.zscan", OldBytes);
+    {
+        AtomicFile file(target);
+        ASSERT_TRUE(file.IsOpen());
+        std::fputs("half a file", file.Stream());
+    }
+    EXPECT_EQ(Read(target), OldBytes);
+    EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"scan.zscan"});
+}
+
+TEST(AtomicFile, AFailedSaveLeavesTheOldTargetAndNoNewFile) {
+    const struct Case {
+        const char* behaviour;
+        bool smallDisk;
+        fs::perms folderMode;
+        std::string bytes;
+        std::string error;
+    } cases[] = {
+        {"a read-only folder refuses the new file", false, fs::perms(0555), "new", std::strerror(EACCES)},
+        {"a full disk stops the write", true, fs::perms(0755), std::string(1 << 20, 'x'), "Cannot write"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        const KdTest::TempFolder root("atomic-file");
+        const fs::path folder = root.Path("disk");
+        fs::create_directory(folder);
+        std::optional<SmallDisk> disk;
+        if (c.smallDisk && !disk.emplace(folder).IsMounted()) {
+            if (KdTest::RunningInCi())
+                ADD_FAILURE() << "cannot mount a tmpfs";
+            continue;
+        }
+        const fs::path target = folder / "scan.zscan";
+        std::ofstream(target, std::ios::binary) << OldBytes;
+        fs::permissions(folder, c.folderMode);
+        std::string error;
+        {
+            const KdTest::UnprivilegedFiles unprivileged(root.Path());
+            error = Save(target, c.bytes);
+        }
+        EXPECT_THAT(error, HasSubstr(c.error));
+        EXPECT_THAT(error, HasSubstr("\"" + target.string() + "\""));
+        EXPECT_EQ(Read(target), OldBytes);
+        EXPECT_EQ(Names(folder), std::vector<std::string>{"scan.zscan"});
+        fs::permissions(folder, fs::perms(0755));
+    }
+}
+
+TEST(AtomicFile, AFolderInTheTargetsPlaceFailsTheCommitAndStays) {
+    const KdTest::TempFolder folder("atomic-file");
+    const fs::path target = folder.Path("scan.zscan");
+    fs::create_directory(target);
+    EXPECT_THAT(Save(target, "new"), HasSubstr("Cannot replace \"" + target.string() + "\""));
+    EXPECT_TRUE(fs::is_directory(target));
+    EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"scan.zscan"});
+}
+
+TEST(AtomicFile, AProcessKilledBeforeTheRenameLeavesTheOldTargetAndTheNextSaveClearsUp) {
+    const struct Case {
+        const char* behaviour;
+        std::size_t bytesBeforeKill;
+    } cases[] = {
+        {"killed in the middle of the write", 4096},
+        {"killed after the whole write, before the rename", 8192},
+    };
+    const std::string bytes(8192, 'n');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        const KdTest::TempFolder folder("atomic-file");
+        const fs::path target = folder.Write("scan.vkf", OldBytes);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            AtomicFile file(target);
+            std::fwrite(bytes.data(), 1, c.bytesBeforeKill, file.Stream());
+            std::fflush(file.Stream());
+            ::kill(::getpid(), SIGKILL);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+        EXPECT_EQ(Read(target), OldBytes);
+        const std::vector<std::string> names = Names(folder.Path());
+        ASSERT_EQ(names.size(), 2u);
+        ASSERT_TRUE(IsTemporaryOf(names[1], "scan.vkf")) << names[1];
+        EXPECT_EQ(fs::file_size(folder.Path(names[1])), c.bytesBeforeKill);
+
+        // A leftover is only taken for one once no save could still be
+        // writing it.
+        EXPECT_EQ(Save(target, bytes), "");
+        EXPECT_EQ(Names(folder.Path()).size(), 2u) << "a fresh leftover was removed";
+        fs::last_write_time(folder.Path(names[1]),
+                            fs::file_time_type::clock::now() - std::chrono::minutes(5));
+        EXPECT_EQ(Save(target, bytes), "");
+        EXPECT_EQ(Read(target), bytes);
+        EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"scan.vkf"});
+    }
+}
+
+} // namespace
