@@ -1,17 +1,18 @@
 #pragma once
 
+#include "common/AtomicFile.h"
+
 #include <string>
 
 namespace HDF {
 
-// A new, empty file beside target (same folder, so that renaming it over the
-// target is atomic) with a name of its own, created exclusively. Removed on
-// destruction unless Commit renamed it over the target. Leftovers of earlier
-// saves to the same target that were killed midway are removed first.
+// A new, empty file beside target that the HDF5 library and other writers
+// open by its name, renamed over the target by Commit and removed on
+// destruction without one (an AtomicFile with the scan files' exceptions).
 class TempFile {
 public:
+    // Throws Exception when the file cannot be made.
     explicit TempFile(const std::string& target);
-    ~TempFile();
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
 
@@ -20,9 +21,8 @@ public:
     void Commit();
 
 private:
-    std::string target_;
+    AtomicFile file_;
     std::string path_;
-    bool committed_ = false;
 };
 
 } // namespace HDF

@@ -3,13 +3,14 @@
 #include "SecretStore.h"
 #include "SettingsStore.h"
 
+#include "common/AtomicFile.h"
+
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/xml/xml.h>
 
 #include <curl/curl.h>
-#include <fcntl.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 
 namespace {
@@ -292,23 +294,20 @@ bool WebUpdater::Download(const wxString& url, wxString& localName, int& code, w
     std::set<int> remaining{1, 2, 3, 4, 5, 8, 9, 16};
     const bool proxyOn = proxy_.IsEnabled() && !proxy_.GetServer().empty();
     int result = 0;
-    std::string temporary;
+    std::optional<AtomicFile> file;
     for (;;) {
         // Each attempt starts from an empty file of its own, so nothing of a
         // failed attempt ends up in the result.
-        temporary = (folder + "/." + name + ".XXXXXX").utf8_string();
-        const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-        if (fd < 0) {
+        file.emplace(fs::path(target.utf8_string()));
+        if (!file->IsOpen()) {
             result = -1;
             break;
         }
         long proxyCode = 0;
-        result = Transfer(url, fd, method, proxyCode);
-        if (close(fd) != 0 && result == CURLE_OK)
-            result = CURLE_WRITE_ERROR;
+        result = Transfer(url, ::fileno(file->Stream()), method, proxyCode);
         if (result == CURLE_OK)
             break;
-        std::remove(temporary.c_str());
+        file.reset();
         // Only a proxy that asks for other credentials is worth asking again.
         if (!proxyOn || proxyCode != 407 || result == CURLE_ABORTED_BY_CALLBACK || remaining.empty())
             break;
@@ -330,8 +329,7 @@ bool WebUpdater::Download(const wxString& url, wxString& localName, int& code, w
     }
     {
         std::lock_guard lock(CacheMutex());
-        if (std::rename(temporary.c_str(), target.utf8_str()) != 0) {
-            std::remove(temporary.c_str());
+        if (!file->Commit()) {
             code = -1;
             error = "Failed to open/create local file!\n\n" + target;
             return false;

@@ -1,6 +1,6 @@
 #include "rebar/display/GreyBitmap.h"
 
-#include "rebar/vkf/AtomicFile.h"
+#include "common/AtomicFile.h"
 
 #include <stdexcept>
 
@@ -67,8 +67,8 @@ bool GreyBitmap::SaveBmp(const std::string& path) const {
     }
     out.insert(out.end(), bits_.begin(), bits_.end());
 
-    VKF::AtomicFile file(path);
-    if (!file.Get() || std::fwrite(out.data(), 1, out.size(), file.Get()) != out.size()) {
+    AtomicFile file(path);
+    if (!file.IsOpen() || std::fwrite(out.data(), 1, out.size(), file.Stream()) != out.size()) {
         return false;
     }
     return file.Commit();

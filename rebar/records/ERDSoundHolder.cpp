@@ -1,8 +1,8 @@
 #include "rebar/records/ERDSoundHolder.h"
 
+#include "common/AtomicFile.h"
 #include "common/StdioFile.h"
 #include "rebar/vkf/AVKF_Visitor.h"
-#include "rebar/vkf/AtomicFile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -81,7 +81,7 @@ bool ERDSoundHolder::SaveToFile(const char* path) const {
         return false;
     }
     AtomicFile file(path);
-    return file.Get() && std::fwrite(bytes_.data(), 1, bytes_.size(), file.Get()) == bytes_.size() &&
+    return file.IsOpen() && std::fwrite(bytes_.data(), 1, bytes_.size(), file.Stream()) == bytes_.size() &&
            file.Commit();
 }
 

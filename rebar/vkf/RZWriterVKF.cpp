@@ -1,6 +1,6 @@
 #include "rebar/vkf/RZWriterVKF.h"
 
-#include "rebar/vkf/AtomicFile.h"
+#include "common/AtomicFile.h"
 #include "rebar/vkf/RZVKFDataHolder.h"
 #include "rebar/vkf/VKF_Dir.h"
 #include "rebar/vkf/VKF_Visitor.h"
@@ -11,13 +11,13 @@ bool RZWriterVKF::Write(const std::string& path, RZVKFDataHolder* dataHolder) {
     if (!dataHolder) {
         return false;
     }
-    VKF::AtomicFile file(path);
-    if (!file.Get()) {
+    AtomicFile file(path);
+    if (!file.IsOpen()) {
         return false;
     }
     // A visitor is bound to the file it was made on, so each write makes its
     // own on the new file.
-    VKF::VKF_Visitor visitor(file.Get(), nullptr);
+    VKF::VKF_Visitor visitor(file.Stream(), nullptr);
     visitor.WriteHeader();
     VKF::WriteChain(&visitor, dataHolder->GetDirectory());
     visitor.EndStream();

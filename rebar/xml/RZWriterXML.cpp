@@ -1,6 +1,6 @@
 #include "rebar/xml/RZWriterXML.h"
 
-#include "rebar/vkf/AtomicFile.h"
+#include "common/AtomicFile.h"
 #include "rebar/vkf/RZVKFDataHolder.h"
 #include "rebar/vkf/VKF_Dir.h"
 #include "rebar/xml/TXMLConverterSimple.h"
@@ -21,19 +21,19 @@ bool RZWriterXML::Write(const std::string& path, RZVKFDataHolder* dataHolder) {
     if (!dataHolder) {
         return false;
     }
-    VKF::AtomicFile file(path);
-    if (!file.Get()) {
+    AtomicFile file(path);
+    if (!file.IsOpen()) {
         return false;
     }
     // A visitor is bound to the file it was made on, so each write makes its
     // own on the new file.
-    VKF::XML_Visitor visitor(file.Get(), &Converter());
+    VKF::XML_Visitor visitor(file.Stream(), &Converter());
     std::string declaration = "<?xml version=\"1.0\" ";
     if (const char* encoding = Converter().GetEncoding()) {
         declaration += "encoding=\"" + std::string(encoding) + "\"";
     }
     declaration += "?>\r\n";
-    const bool declared = std::fputs(declaration.c_str(), file.Get()) >= 0;
+    const bool declared = std::fputs(declaration.c_str(), file.Stream()) >= 0;
     visitor.WriteHeader();
     VKF::WriteChain(&visitor, dataHolder->GetDirectory());
     visitor.EndStream();
