@@ -1,11 +1,11 @@
 #include "rebar/analysis/RZAnalysisModuleMR50.h"
 
 #include "rebar/analysis/AnalysisMessages.h"
-#include "rebar/analysis/IProcessingStatusProtocoll.h"
 #include "rebar/analysis/RZAnaAdaptiveSSFilter.h"
 #include "rebar/analysis/RZAnaAnsatz.h"
 #include "rebar/analysis/RZAnalysisData.h"
 #include "rebar/kbase/BuiltInKnowledgeBase.h"
+#include "rebar/kernel/IProcessingStatusProtocoll.h"
 #include "rebar/records/CalibrationRecords.h"
 #include "rebar/records/KnowledgeBase.h"
 #include "rebar/records/RecordFields.h"

@@ -1,5 +1,6 @@
 #include "rebar/processing/RZDPImageScanGeneric.h"
 
+#include "common/Log.h"
 #include "rebar/adapters/RZXAImageScanGeneric.h"
 #include "rebar/core/RZKernel.h"
 #include "rebar/kernel/IActiveModel.h"
@@ -454,10 +455,16 @@ bool RZDPImageScanGeneric::RunImage() {
         if (!ReadStop()) {
             UpdateOverlay(false);
         }
-    } catch (...) {
+    } catch (const std::exception& e) {
+        // The worker has no caller to pass the failure to.
+        Log::Write(Log::error, "RZDPImageScanGeneric",
+                   std::string("Painting the level image failed: ") + e.what());
         busy_ = false;
         ResetImagePart();
-        return !stopped_;
+    } catch (...) {
+        Log::Write(Log::error, "RZDPImageScanGeneric", "Painting the level image failed");
+        busy_ = false;
+        ResetImagePart();
     }
     busy_ = false;
     return !stopped_;

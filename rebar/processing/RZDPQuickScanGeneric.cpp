@@ -1,5 +1,6 @@
 #include "rebar/processing/RZDPQuickScanGeneric.h"
 
+#include "common/Log.h"
 #include "rebar/adapters/RZXAQuickScanGeneric.h"
 #include "rebar/core/RZKernel.h"
 #include "rebar/processing/ProcessingMath.h"
@@ -65,7 +66,14 @@ void RZDPQuickScanGeneric::Run() {
     busy_ = true;
     try {
         ComputeCovers();
+    } catch (const std::exception& e) {
+        // The worker has no caller to pass the failure to.
+        Log::Write(Log::error, "RZDPQuickScanGeneric",
+                   std::string("Computing the covers failed: ") + e.what());
+        busy_ = false;
+        Reset();
     } catch (...) {
+        Log::Write(Log::error, "RZDPQuickScanGeneric", "Computing the covers failed");
         busy_ = false;
         Reset();
     }

@@ -1,4 +1,4 @@
-#include "base/scan/EMScan7Trk.h"
+#include "base/em/scan/EMScan7Trk.h"
 #include "base/scan/Scan.h"
 #include "tests/base/scan/ParseJson.h"
 

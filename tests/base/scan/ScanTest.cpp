@@ -1,6 +1,6 @@
 #include "base/scan/Scan.h"
 
-#include "base/scan/EMScan7Trk.h"
+#include "base/em/scan/EMScan7Trk.h"
 #include "base/scan/FileExceptions.h"
 #include "base/scan/ScanVersions.h"
 #include "common/LogWriter.h"

@@ -6,7 +6,7 @@
 #include "base/vis/PreProcessScanOut.h"
 
 #include "base/em/EMOverlayImage.h"
-#include "base/scan/EMScan7Trk.h"
+#include "base/em/scan/EMScan7Trk.h"
 #include "base/scan/UserSettings.h"
 
 #include <vtkAlgorithm.h>

@@ -1,7 +1,7 @@
-#include "rebar/analysis/IProcessingStatusProtocoll.h"
 #include "rebar/analysis/RZAnalysisData.h"
 #include "rebar/analysis/RZAnalysisModuleMR50.h"
 #include "rebar/kbase/BuiltInKnowledgeBase.h"
+#include "rebar/kernel/IProcessingStatusProtocoll.h"
 #include "rebar/records/CalibrationRecords.h"
 #include "rebar/records/KnowledgeBase.h"
 #include "rebar/records/RecordFields.h"
