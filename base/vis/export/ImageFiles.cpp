@@ -1,5 +1,6 @@
 #include "base/vis/export/ImageFactory.h"
 
+#include "common/AtomicFile.h"
 #include "common/Log.h"
 
 #include <vtkBMPWriter.h>
@@ -8,12 +9,9 @@
 #include <vtkJPEGWriter.h>
 #include <vtkPNGWriter.h>
 #include <wx/dir.h>
-#include <wx/filefn.h>
 #include <wx/log.h>
 
-#include <charconv>
-#include <filesystem>
-#include <fstream>
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -32,62 +30,6 @@ vtkSmartPointer<vtkImageWriter> WriterFor(int imageType) {
         return nullptr;
     }
 }
-
-// The process's file-creation mask, read without changing it; the common
-// 022 where the kernel does not tell.
-std::filesystem::perms CreationMask() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.starts_with("Umask:")) {
-            unsigned mask = 0;
-            const std::string digits = line.substr(line.find_first_not_of(" \t", 6));
-            if (std::from_chars(digits.data(), digits.data() + digits.size(), mask, 8).ec == std::errc())
-                return static_cast<std::filesystem::perms>(mask);
-        }
-    return static_cast<std::filesystem::perms>(022);
-}
-
-// Removes the temporary file unless it was moved onto its target.
-class TempImageFile {
-public:
-    // Created exclusively beside the target; empty when that failed.
-    explicit TempImageFile(const wxFileName& target) {
-        // wx would log the failure through its own log target; it is logged here.
-        const wxLogNull quiet;
-        path_ = wxFileName::CreateTempFileName(target.GetPathWithSep());
-        // A temporary file is private; the picture it becomes is not.
-        std::error_code ignored;
-        if (!path_.empty())
-            std::filesystem::permissions(
-                path_.utf8_string(),
-                (std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                 std::filesystem::perms::group_read | std::filesystem::perms::group_write |
-                 std::filesystem::perms::others_read | std::filesystem::perms::others_write) &
-                    ~CreationMask(),
-                ignored);
-    }
-    ~TempImageFile() {
-        if (!path_.empty()) {
-            const wxLogNull quiet;
-            wxRemoveFile(path_);
-        }
-    }
-    TempImageFile(const TempImageFile&) = delete;
-    TempImageFile& operator=(const TempImageFile&) = delete;
-
-    const wxString& Path() const { return path_; }
-    bool MoveOnto(const wxFileName& target) {
-        const wxLogNull quiet;
-        if (!wxRenameFile(path_, target.GetFullPath(), true))
-            return false;
-        path_.clear();
-        return true;
-    }
-
-private:
-    wxString path_;
-};
 
 } // namespace
 
@@ -128,13 +70,12 @@ bool ImageFactory::WriteImage(vtkImageData* image, const wxFileName& target, int
         Log::Stream(Log::error, tag) << "not an 8-bit image: " << image->GetScalarTypeAsString();
         return false;
     }
-    TempImageFile temp(target);
-    if (temp.Path().empty()) {
-        Log::Stream(Log::error, tag) << "cannot create a temporary file in "
-                                     << target.GetPathWithSep().utf8_string();
+    AtomicFile file(target.GetFullPath().utf8_string());
+    if (!file.IsOpen()) {
+        Log::Stream(Log::error, tag) << file.Error();
         return false;
     }
-    writer->SetFileName(temp.Path().utf8_string().c_str());
+    writer->SetFileName(file.Path().c_str());
     writer->SetInputData(image);
     writer->Write();
     if (writer->GetErrorCode() != 0) {
@@ -142,7 +83,8 @@ bool ImageFactory::WriteImage(vtkImageData* image, const wxFileName& target, int
                                      << writer->GetErrorCode();
         return false;
     }
-    if (!temp.MoveOnto(target)) {
+    if (!file.Commit()) {
+        Log::Stream(Log::error, tag) << file.Error();
         Log::Stream(Log::error, "wxRenameFile") << "failed";
         return false;
     }
