@@ -2,8 +2,9 @@
 
 #include <wx/string.h>
 
-// Process-wide: while set, a conversion also stores the raw file's bytes in
-// the new scan file ("/Measuring/RawData/ScannerFile").
+// Process-wide, the one place of the option that the transfer panel loads and
+// saves as "EmbedRawScanFile": while set, a conversion also stores the raw
+// file's bytes in the new scan file ("/Measuring/RawData/ScannerFile").
 extern bool EmbedRawScanFile;
 
 // Converts a raw file into a .zscan file of the same name beside it and

@@ -340,9 +340,5 @@ private:
     wxDECLARE_EVENT_TABLE();
 };
 
-// The process-wide flag of the raw-file conversion that the panel loads and
-// saves.
-extern bool EmbedRawScanFile;
-
 // Queued to the main window by the archive watcher, the changed path as text.
 wxDECLARE_EVENT(KD_EVT_ARCHIVE_CHANGED, wxCommandEvent);
