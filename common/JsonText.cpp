@@ -1,5 +1,7 @@
 #include "common/JsonText.h"
 
+#include "common/JsonParse.h"
+
 #include <json/reader.h>
 #include <json/writer.h>
 
@@ -134,10 +136,8 @@ std::string ToStyledJson(const Json::Value& value) { return StyledPrinter().Prin
 Json::Value ParseJsonText(std::string_view text, bool collectComments) {
     Json::CharReaderBuilder builder;
     builder["collectComments"] = collectComments;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value value;
-    std::string errors;
-    reader->parse(text.data(), text.data() + text.size(), &value, &errors);
+    ParseJson(builder, text, value);
     return value;
 }
 

@@ -20,6 +20,7 @@
 #include <vtkPolyData.h>
 #include <vtkRenderer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -60,10 +61,13 @@ float Usable(float value, float fallback) {
 }
 
 // Refuses a scan whose quantities, as the model will use them, the chains
-// cannot process; checked before the open scan is given up.
+// cannot process; checked before the open scan is given up. The permittivity
+// is a setting the model keeps within range (and logs) when it applies it.
 void CheckQuantities(const HDF::Scan& scan) {
     ChainInput::CheckQuantities({Usable(scan.sampleTime, 50.0f), Usable(scan.sampleDistance, 5.0f),
-                                 Usable(scan.trackDistance, 30.0f), Usable(scan.permittivity, 6.3f)});
+                                 Usable(scan.trackDistance, 30.0f),
+                                 std::clamp(Usable(scan.permittivity, 6.3f), ChainInput::MinPermittivity,
+                                            ChainInput::MaxPermittivity)});
 }
 
 bool IsGridKind(HDF::ScanKind kind) { return kind == HDF::ImageScan4x4 || kind == HDF::ImageScan8x8; }

@@ -1,6 +1,7 @@
 #include "base/model/ModelBase.h"
 
 #include "base/model/ScanObjects.h"
+#include "base/vis/ChainInput.h"
 #include "base/vis/PreProcessScan.h"
 #include "base/vis/SceneObjects.h"
 
@@ -34,6 +35,15 @@ bool ModelBase::SetPermittivity(float value) {
                       "ERROR: Invalid permittivity '%.1f' is replaced with default permittivity", value);
         Log(line);
         value = DefaultPermittivity;
+    }
+    // A value outside the chains' range would be stored and refused at the next open.
+    const float kept = std::clamp(value, ChainInput::MinPermittivity, ChainInput::MaxPermittivity);
+    if (kept != value) {
+        std::snprintf(line, sizeof line,
+                      "ERROR: Permittivity '%.1f' lies outside %g..%g and is replaced with '%.1f'", value,
+                      ChainInput::MinPermittivity, ChainInput::MaxPermittivity, kept);
+        Log(line);
+        value = kept;
     }
     if (std::fabs(value - permittivity_) <= PermittivityTolerance)
         return false;

@@ -1,12 +1,12 @@
 #include "base/model/Model.h"
 
 #include "base/model/SnapshotClock.h"
+#include "base/preview/PreviewImage.h"
 #include "base/scan/Scan.h"
 
 #include <vtkRenderer.h>
 #include <wx/imagbmp.h>
 #include <wx/image.h>
-#include <wx/log.h>
 #include <wx/mstream.h>
 
 #include <chrono>
@@ -18,13 +18,11 @@ namespace {
 constexpr int ThumbnailEdges[] = {32, 48, 96};
 constexpr auto SnapshotWaitStep = std::chrono::milliseconds(100);
 
-// The BMP encoder, and the decoders for previews written by other programs
-// (any supported type); without an application object none is there.
+// The BMP encoder; without an application object it is not there.
 void EnsureImageHandlers() {
     static const bool added = [] {
         if (wxImage::FindHandler(wxBITMAP_TYPE_BMP) == nullptr)
             wxImage::AddHandler(new wxBMPHandler);
-        wxInitAllImageHandlers();
         return true;
     }();
     (void)added;
@@ -58,17 +56,7 @@ wxImage ModelBase::GetPreviewImage(int size) const {
     if (!scan_)
         return wxImage();
     const auto found = scan_->previewImages.find(size);
-    if (found == scan_->previewImages.end() || found->second.empty())
-        return wxImage();
-    EnsureImageHandlers();
-    wxMemoryInputStream stream(found->second.data(), found->second.size());
-    wxImage image;
-    // A damaged preview is no image; the caller shows none instead of the
-    // toolkit's error box.
-    const wxLogNull quiet;
-    if (!image.LoadFile(stream, wxBITMAP_TYPE_ANY))
-        return wxImage();
-    return image;
+    return found == scan_->previewImages.end() ? wxImage() : DecodePreviewImage(found->second);
 }
 
 bool ModelBase::SetPreviewImage(const wxImage& image) {

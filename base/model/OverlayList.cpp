@@ -1,5 +1,6 @@
 #include "base/model/OverlayList.h"
 
+#include "common/JsonParse.h"
 #include "common/JsonText.h"
 #include "common/Log.h"
 
@@ -76,10 +77,8 @@ std::string OverlayList::ToJson() const {
 bool OverlayList::FromJson(const std::string& text) {
     Json::CharReaderBuilder builder;
     builder["allowComments"] = true;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
-    std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors))
+    if (!ParseJson(builder, text, root))
         return false;
     if (!root.isArray() && !root.isNull())
         return false;

@@ -21,7 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const ScanExtensions[] = {"zscan", "zm", "vkf"};
-const char* const InfoBackupName = "ProjectInfo.~jpr";
 
 bool IsWritableFolder(const wxString& folder) {
     return !folder.empty() && ::access(ToPath(folder).c_str(), W_OK) == 0;
@@ -73,7 +72,9 @@ bool LocalProject::LoadScans(ProjManOpController*) {
     std::error_code error;
     for (fs::directory_iterator entry(ToPath(path_), error), end; !error && entry != end;
          entry.increment(error)) {
-        if (!entry->is_regular_file(error))
+        // A link to itself fails here; the listing goes on without it.
+        std::error_code notFile;
+        if (!entry->is_regular_file(notFile))
             continue;
         const wxString name = FromPath(entry->path().filename());
         const wxString fullPath = FromPath(entry->path());
@@ -211,7 +212,8 @@ std::uint64_t LocalProject::GetScanSize(const std::shared_ptr<Scan>& scan) const
 
 bool LocalProject::RestoreDefaultInfo() {
     const fs::path infoFile = ToPath(GetInfoFilePath());
-    if (Exists(infoFile) && !CopyFileVerified(infoFile, infoFile.parent_path() / InfoBackupName)) {
+    if (Exists(infoFile) &&
+        !CopyFileVerified(infoFile, infoFile.parent_path() / ProjectInfo::BackupFileName)) {
         infoValid_ = false;
         return false;
     }

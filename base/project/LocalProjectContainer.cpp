@@ -127,7 +127,7 @@ bool LocalProjectContainer::DeleteProjectAt(int index) {
     Walk(project->GetPath(), traverser, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
     bool deleted = true;
     for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-        const std::string path = ToUtf8(*entry);
+        const std::string path = ToPath(*entry).string();
         const bool isFolder = entry->EndsWith(wxFileName::GetPathSeparator());
         deleted = (isFolder ? ::rmdir(path.c_str()) : ::unlink(path.c_str())) == 0 && deleted;
     }

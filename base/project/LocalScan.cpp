@@ -1,5 +1,6 @@
 #include "base/project/LocalScan.h"
 
+#include "base/preview/PreviewImage.h"
 #include "base/project/AudioComment.h"
 #include "base/project/PathText.h"
 #include "base/scan/Scan.h"
@@ -9,7 +10,6 @@
 
 #include <json/value.h>
 #include <wx/log.h>
-#include <wx/mstream.h>
 
 #include <functional>
 
@@ -38,18 +38,11 @@ wxDateTime ParseRecordingDate(const wxString& text) {
 }
 
 Icon DecodePreview(const HDF::Scan& document) {
-    // The device stores encoded image files; every format wx knows is tried.
-    static const bool handlersAdded = (wxInitAllImageHandlers(), true);
-    (void)handlersAdded;
     for (const int edge : PreviewEdges) {
         const auto found = document.previewImages.find(edge);
-        if (found == document.previewImages.end())
-            continue;
         // Only the preferred size present is tried.
-        wxLogNull quiet; // a damaged image is no error of the listing
-        wxMemoryInputStream stream(found->second.data(), found->second.size());
-        const wxImage image(stream, wxBITMAP_TYPE_ANY);
-        return image.IsOk() ? Icon(image) : Icon();
+        if (found != document.previewImages.end())
+            return Icon(DecodePreviewImage(found->second));
     }
     return Icon();
 }
@@ -90,7 +83,7 @@ void LocalScan::ReadInfo() {
     scanNumber = 0;
     serialNumber.clear();
 
-    const std::string path = ToUtf8(GetFullPath());
+    const std::string path = ToPath(GetFullPath()).string();
     HDF::Scan document;
     bool opened = false;
     try {
@@ -125,7 +118,7 @@ void LocalScan::ReadInfo() {
 }
 
 wxString LocalScan::ReadScanName() {
-    displayName = ReadInformation(ToUtf8(GetFullPath()), "ScanName");
+    displayName = ReadInformation(ToPath(GetFullPath()).string(), "ScanName");
     return displayName;
 }
 
@@ -155,7 +148,7 @@ bool LocalScan::WriteScanName(const wxString& text) {
 
 bool LocalScan::WriteComment(const wxString& text) {
     const std::string utf8 = ToUtf8(text);
-    return EditInformation(ToUtf8(GetFullPath()),
+    return EditInformation(ToPath(GetFullPath()).string(),
                            [&](Json::Value& information) { information["Comment"] = utf8; });
 }
 

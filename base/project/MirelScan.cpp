@@ -57,7 +57,7 @@ void MirelScan::LoadInKernel(const wxString& path, bool full) {
     MIREL::IStatusHolder* status = Mr50Kernel::Instance().GetStatusHolder();
     if (!status || path.empty())
         return;
-    status->SetFileName(ToUtf8(path));
+    status->SetFileName(ToPath(path).string());
     RunCommand(full ? LoadFileCommand : LoadInfoOnlyCommand);
 }
 
@@ -99,7 +99,7 @@ bool MirelScan::WriteComment(const wxString& text) {
         return false;
     model->SetComment(ToUtf8(text));
     RunCommand(SaveFileCommand);
-    return Mr50Kernel::Instance().SaveDocument(ToUtf8(GetFullPath()).c_str(), true);
+    return Mr50Kernel::Instance().SaveDocument(ToPath(GetFullPath()).string().c_str(), true);
 }
 
 bool MirelScan::WriteProjectInfo(const ProjectInfo& info) {
@@ -108,7 +108,7 @@ bool MirelScan::WriteProjectInfo(const ProjectInfo& info) {
     texts.SetOperator(ToUtf8(info.GetOperator()));
     texts.SetCustomer(ToUtf8(info.GetCustomer()));
     texts.SetProject(ToUtf8(info.GetProjectname()));
-    return Mr50Kernel::Instance().WriteInfo(ToUtf8(GetFullPath()).c_str(), &texts);
+    return Mr50Kernel::Instance().WriteInfo(ToPath(GetFullPath()).string().c_str(), &texts);
 }
 
 wxString MirelScan::GetExportName() { return wxFileName(fileName).GetFullName(); }

@@ -1,15 +1,15 @@
 #include "base/project/ProjectInfo.h"
 
 #include "base/project/PathText.h"
+#include "base/project/StagedCopy.h"
 
 #include "base/zscan/TempFile.h"
 #include "common/Exception.h"
+#include "common/JsonParse.h"
 #include "common/Log.h"
 
 #include <json/reader.h>
 #include <json/value.h>
-#include <wx/filefn.h>
-#include <wx/filename.h>
 
 #include <algorithm>
 #include <array>
@@ -95,8 +95,12 @@ void AppendMember(std::string& out, const char* indent, const char* key, const s
 wxString ProjectInfo::MakeInfoFilePath(const wxString& path) {
     if (path.empty())
         return InfoFileName;
-    if (wxDirExists(path))
-        return wxFileName(path, InfoFileName).GetFullPath();
+    // Through the file system's own bytes: a folder name that is not UTF-8
+    // must not be taken for a file.
+    const std::filesystem::path folder = ToPath(path);
+    std::error_code error;
+    if (std::filesystem::is_directory(folder, error))
+        return FromPath(folder / ToPath(InfoFileName));
     return path;
 }
 
@@ -141,7 +145,7 @@ bool ProjectInfo::Read(const wxString& path) {
     bool legacyForm = false;
     if (!Parse(text, legacyForm))
         return false;
-    if (legacyForm)
+    if (legacyForm && CopyFileVerified(fsPath, fsPath.parent_path() / BackupFileName))
         Write(file);
     return true;
 }
@@ -153,8 +157,11 @@ bool ProjectInfo::Parse(const std::string& text) {
 
 bool ProjectInfo::Parse(const std::string& text, bool& legacyForm) {
     Json::Value root;
-    Json::Reader reader(Json::Features::all());
-    if (!reader.parse(text, root, false) || !(root.isObject() || root.isNull()))
+    // Comments allowed, as the classic reader with all features read them.
+    Json::CharReaderBuilder builder;
+    builder["allowComments"] = true;
+    builder["collectComments"] = false;
+    if (!ParseJson(builder, text, root) || !(root.isObject() || root.isNull()))
         return false;
     const Json::Value& rootView = root;
     if (ReadText(rootView["ProjectInfo"]) != "Sensing" || ReadText(rootView["Product"]) != "KD 700")
@@ -233,7 +240,7 @@ bool ProjectInfo::Write(const wxString& path) {
         creationDate.SetMillisecond(0);
     }
     const std::string text = Render();
-    const std::string target = ToUtf8(MakeInfoFilePath(path));
+    const std::string target = ToPath(MakeInfoFilePath(path)).string();
     try {
         HDF::TempFile temp(target);
         {

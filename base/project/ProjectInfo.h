@@ -14,8 +14,13 @@ public:
     ProjectInfo& operator=(const ProjectInfo&) = default;
     virtual ~ProjectInfo() = default;
 
+    // Where an information file is kept before it is rewritten, beside it: it
+    // may hold more than was read (a damaged tail, another product's texts).
+    static constexpr const char* BackupFileName = "ProjectInfo.~jpr";
+
     // A file in the older form, whose "Info" is an array of one-key objects, is
-    // written again in the current form after it was read.
+    // kept as BackupFileName and written again in the current form after it
+    // was read; without the copy it stays as it is.
     bool Read(const wxString& path);
     // Sets the creation date to now when it is unset. The file is replaced only
     // once the new text is completely on disk.

@@ -48,6 +48,8 @@ bool IsScanFileName(const wxString& name) { return ScanKindFromName(name) != 0; 
 bool IsRawScanFile(const wxString& path) { return LowerExtension(path) == "zm"; }
 
 std::string MakeConvertedByText() {
-    const wxString application = wxTheApp != nullptr ? wxTheApp->GetAppName() : wxString("Unknown");
+    // A console program's application object is no wxApp.
+    const wxAppConsole* app = wxAppConsole::GetInstance();
+    const wxString application = app != nullptr ? app->GetAppName() : wxString("Unknown");
     return "Converted by " + ToUtf8(application) + " V" + GetFullVersionString();
 }

@@ -21,7 +21,7 @@ struct Range {
 constexpr Range SampleTime{"sample time", " ps", 1.0f, 1000.0f};
 constexpr Range SampleDistance{"sample distance", " mm", 0.1f, 1000.0f};
 constexpr Range TrackDistance{"track distance", " mm", 0.1f, 10000.0f};
-constexpr Range Permittivity{"permittivity", "", 1.0f, 100.0f};
+constexpr Range Permittivity{"permittivity", "", MinPermittivity, MaxPermittivity};
 // The frequency-wavenumber and morphological stages need a depth extent.
 constexpr int MinSamplesPerAScan = 2;
 

@@ -17,6 +17,12 @@ struct Quantities {
     float permittivity;
 };
 
+// The permittivities the chains work with. The model keeps what it is given
+// and what it reads from a file within them, so that whatever it stores opens
+// again; the script classes' narrower range lies inside.
+constexpr float MinPermittivity = 0.5f;
+constexpr float MaxPermittivity = 100.0f;
+
 // Throws Exception naming the first quantity that is not a finite number
 // within what a radar scan of concrete can have.
 void CheckQuantities(const Quantities& quantities);

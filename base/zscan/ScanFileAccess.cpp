@@ -19,6 +19,10 @@ H5::H5File OpenScanFile(const std::string& path, bool writable) {
 H5::H5File CreateScanFile(const std::string& path) {
     H5::FileCreatPropList creation;
     creation.setUserblock(UserBlockSize);
+    return CreateScanFile(path, creation);
+}
+
+H5::H5File CreateScanFile(const std::string& path, const H5::FileCreatPropList& creation) {
     return H5::H5File(path, H5F_ACC_TRUNC, creation, Hdf18Access());
 }
 

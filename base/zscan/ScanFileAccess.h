@@ -14,5 +14,7 @@ H5::H5File OpenScanFile(const std::string& path, bool writable);
 // A new, empty scan file with the 512-byte user block; an existing file at the
 // path is replaced.
 H5::H5File CreateScanFile(const std::string& path);
+// The same with the creation properties (user block, sizes) of another file.
+H5::H5File CreateScanFile(const std::string& path, const H5::FileCreatPropList& creation);
 
 } // namespace HDF

@@ -3,7 +3,6 @@
 #include "base/scan/ScanFileLimits.h"
 #include "base/zscan/H5Log.h"
 #include "base/zscan/HeapText.h"
-#include "base/zscan/StagedReplace.h"
 #include "common/JsonText.h"
 
 #include <H5Cpp.h>
@@ -86,18 +85,8 @@ std::string TryReadStringDataSet(const H5::Group& group, const std::string& path
     }
 }
 
-void RewriteStringDataSet(H5::Group& group, const std::string& name, const std::string& text) {
-    ReplaceObject(group, name, [&](H5::Group& parent, const std::string& staged) {
-        WriteStringDataSet(parent, staged, text);
-    });
-}
-
 void WriteJsonDataSet(H5::Group& group, const std::string& name, const Json::Value& value) {
     WriteStringDataSet(group, name, ToStyledJson(value));
-}
-
-void RewriteJsonDataSet(H5::Group& group, const std::string& name, const Json::Value& value) {
-    RewriteStringDataSet(group, name, ToStyledJson(value));
 }
 
 } // namespace HDF

@@ -27,15 +27,9 @@ std::string ReadStringDataSet(const H5::Group& group, const std::string& path);
 // The same, but a failure is logged and gives the empty text.
 std::string TryReadStringDataSet(const H5::Group& group, const std::string& path);
 
-// Replaces the dataset name of the group by a string dataset holding text. The
-// new dataset is complete before the old one goes, so a failure leaves the old
-// one readable. Throws the HDF5 failure.
-void RewriteStringDataSet(H5::Group& group, const std::string& name, const std::string& text);
-
 // JSON in scan files: written as the styled text, parsed leniently without
 // comments by the common parser.
 void WriteJsonDataSet(H5::Group& group, const std::string& name, const Json::Value& value);
-void RewriteJsonDataSet(H5::Group& group, const std::string& name, const Json::Value& value);
 using ::ParseJsonText;
 
 } // namespace HDF

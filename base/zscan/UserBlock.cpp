@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <vector>
 
 namespace HDF {
 
@@ -43,6 +44,20 @@ void WriteUserBlock(const std::string& path, std::string_view secondText) {
         out.flush();
     if (!out)
         throw Exception("Cannot write the user block of \"" + path + "\"");
+}
+
+void CopyUserBlock(const std::string& from, const std::string& to, std::size_t bytes) {
+    std::vector<char> block(bytes);
+    std::ifstream in(from, std::ios::binary);
+    if (!in.read(block.data(), static_cast<std::streamsize>(block.size())))
+        throw Exception("Cannot read the user block of \"" + from + "\"");
+    std::fstream out(to, std::ios::in | std::ios::out | std::ios::binary);
+    if (out)
+        out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    if (out)
+        out.flush();
+    if (!out)
+        throw Exception("Cannot write the user block of \"" + to + "\"");
 }
 
 } // namespace HDF

@@ -27,4 +27,8 @@ std::string CutUtf8(std::string_view text, std::size_t maxBytes);
 // the file cannot be written.
 void WriteUserBlock(const std::string& path, std::string_view secondText);
 
+// Copies the first bytes of one file over those of another. Throws Exception
+// when either file cannot be read or written.
+void CopyUserBlock(const std::string& from, const std::string& to, std::size_t bytes);
+
 } // namespace HDF

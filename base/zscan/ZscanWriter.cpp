@@ -1,5 +1,6 @@
 #include "base/scan/Scan.h"
 #include "base/zscan/ByteData.h"
+#include "base/zscan/FileRewrite.h"
 #include "base/zscan/H5Log.h"
 #include "base/zscan/ScanFileAccess.h"
 #include "base/zscan/SnapshotName.h"
@@ -14,6 +15,8 @@
 #include <H5Cpp.h>
 
 #include <cmath>
+#include <functional>
+#include <set>
 
 namespace HDF {
 namespace {
@@ -32,6 +35,47 @@ Json::Value ModulesJson(const User::Settings& settings) {
     } catch (const std::exception& error) {
         Log::LogException(error);
         return Json::Value();
+    }
+}
+
+// What a settings save writes anew; everything else is copied as it is.
+const std::set<std::string>& SettingsObjects() {
+    static const std::set<std::string> objects = {
+        "/Images",
+        "/UserSettings/Application",
+        "/UserSettings/Information",
+        "/UserSettings/Markers/Annotations",
+        "/UserSettings/Markers/DepthCalibration",
+        "/UserSettings/Markers/Distances",
+        "/UserSettings/Markers/Drillholes",
+        "/UserSettings/Modules",
+    };
+    return objects;
+}
+
+// RewriteScanFile; a failure is logged and gives false.
+bool Rewrite(const std::string& path, const std::set<std::string>& leftOut,
+             const std::function<void(H5::H5File&)>& edit) {
+    SilenceLibraryErrors();
+    try {
+        RewriteScanFile(path, leftOut, edit);
+        return true;
+    } catch (const H5::Exception& error) {
+        LogH5Error(error);
+    } catch (const std::exception& error) {
+        Log::LogException(error);
+    }
+    return false;
+}
+
+bool HasSnapshot(const std::string& path, const std::string& name) {
+    SilenceLibraryErrors();
+    try {
+        const H5::H5File file = OpenScanFile(path, false);
+        return file.openGroup(SnapshotsPath).nameExists(name);
+    } catch (const H5::Exception& error) {
+        LogH5Error(error);
+        return false;
     }
 }
 
@@ -93,25 +137,21 @@ void Scan::WriteAll(H5::H5File& file) {
 bool Scan::WriteUserSettings() {
     if (!settingsWritable)
         return false;
-    SilenceLibraryErrors();
-    try {
-        H5::H5File file = OpenScanFile(filePath, true);
+    // A complete new file replaces the old one, so that a crash leaves one or
+    // the other, never a mixture; the radar data is copied as stored.
+    return Rewrite(filePath, SettingsObjects(), [&](H5::H5File& file) {
         H5::Group root = file.openGroup("/");
         H5::Group settings = root.openGroup("UserSettings");
-        RewriteJsonDataSet(settings, "Application", userSettings.application);
-        RewriteJsonDataSet(settings, "Information", userSettings.information);
+        WriteJsonDataSet(settings, "Application", userSettings.application);
+        WriteJsonDataSet(settings, "Information", userSettings.information);
         H5::Group markers = settings.openGroup("Markers");
-        RewriteJsonDataSet(markers, "DepthCalibration", userSettings.markers.depthCalibration);
-        RewriteJsonDataSet(markers, "Drillholes", userSettings.markers.drillholes.ToJson());
-        RewriteJsonDataSet(markers, "Distances", userSettings.markers.distances.ToJson());
-        RewriteJsonDataSet(markers, "Annotations", userSettings.markers.annotations.ToJson());
-        RewriteJsonDataSet(settings, "Modules", ModulesJson(emViewSettings));
+        WriteJsonDataSet(markers, "DepthCalibration", userSettings.markers.depthCalibration);
+        WriteJsonDataSet(markers, "Drillholes", userSettings.markers.drillholes.ToJson());
+        WriteJsonDataSet(markers, "Distances", userSettings.markers.distances.ToJson());
+        WriteJsonDataSet(markers, "Annotations", userSettings.markers.annotations.ToJson());
+        WriteJsonDataSet(settings, "Modules", ModulesJson(emViewSettings));
         WritePreviewImages(root);
-        return true;
-    } catch (const H5::Exception& error) {
-        LogH5Error(error);
-        return false;
-    }
+    });
 }
 
 void Scan::WritePreviewImages(H5::Group& root) {
@@ -144,32 +184,22 @@ int Scan::AddSnapshot(const std::string& name, const ScanUserSettings& settings)
         LogRefusedName(name);
         return -1;
     }
-    SilenceLibraryErrors();
-    try {
-        H5::H5File file = OpenScanFile(filePath, true);
+    const bool added = Rewrite(filePath, {}, [&](H5::H5File& file) {
         H5::Group userSettingsGroup = file.openGroup("/UserSettings");
         H5::Group snapshots = userSettingsGroup.nameExists("Snapshots")
                                   ? userSettingsGroup.openGroup("Snapshots")
                                   : userSettingsGroup.createGroup("Snapshots");
         H5::Group snapshot = snapshots.createGroup(name);
-        try {
-            WriteJsonDataSet(snapshot, "Application", settings.application);
-            H5::Group markers = snapshot.createGroup("Markers");
-            WriteJsonDataSet(markers, "DepthCalibration", settings.markers.depthCalibration);
-            // The marker lists are the document's own, whatever the settings hold.
-            WriteJsonDataSet(markers, "Drillholes", userSettings.markers.drillholes.ToJson());
-            WriteJsonDataSet(markers, "Distances", userSettings.markers.distances.ToJson());
-            WriteJsonDataSet(markers, "Annotations", userSettings.markers.annotations.ToJson());
-        } catch (const H5::Exception&) {
-            // A half-written snapshot would read as a snapshot without markers.
-            snapshot.close();
-            snapshots.unlink(name);
-            throw;
-        }
-    } catch (const H5::Exception& error) {
-        LogH5Error(error);
+        WriteJsonDataSet(snapshot, "Application", settings.application);
+        H5::Group markers = snapshot.createGroup("Markers");
+        WriteJsonDataSet(markers, "DepthCalibration", settings.markers.depthCalibration);
+        // The marker lists are the document's own, whatever the settings hold.
+        WriteJsonDataSet(markers, "Drillholes", userSettings.markers.drillholes.ToJson());
+        WriteJsonDataSet(markers, "Distances", userSettings.markers.distances.ToJson());
+        WriteJsonDataSet(markers, "Annotations", userSettings.markers.annotations.ToJson());
+    });
+    if (!added)
         return -1;
-    }
     return GetSnapshotCount() - 1;
 }
 
@@ -215,30 +245,14 @@ bool Scan::DeleteSnapshot(const std::string& name) {
         LogRefusedName(name);
         return false;
     }
-    SilenceLibraryErrors();
-    try {
-        H5::H5File file = OpenScanFile(filePath, true);
-        file.openGroup(SnapshotsPath).unlink(name);
-        return true;
-    } catch (const H5::Exception& error) {
-        LogH5Error(error);
+    if (!HasSnapshot(filePath, name))
         return false;
-    }
+    return Rewrite(filePath, {SnapshotsPath + "/" + name}, [](H5::H5File&) {});
 }
 
 bool Scan::DeleteSnapshot(int index) {
-    SilenceLibraryErrors();
-    try {
-        H5::H5File file = OpenScanFile(filePath, true);
-        H5::Group snapshots = file.openGroup(SnapshotsPath);
-        if (index < 0 || static_cast<hsize_t>(index) >= snapshots.getNumObjs())
-            return false;
-        snapshots.unlink(snapshots.getObjnameByIdx(static_cast<hsize_t>(index)));
-        return true;
-    } catch (const H5::Exception& error) {
-        LogH5Error(error);
-        return false;
-    }
+    const std::string name = GetSnapshotByIndex(index).name;
+    return !name.empty() && DeleteSnapshot(name);
 }
 
 void Scan::ReadSnapshotSettings(const H5::Group& group, ScanUserSettings& settings) {

@@ -2,6 +2,8 @@
 
 #include "src/Imaging/Logger.h"
 
+#include "common/JsonParse.h"
+
 #include <json/reader.h>
 
 #include <algorithm>
@@ -122,14 +124,14 @@ void RestoreReals(Json::Value& value, const std::string& text) {
     }
 }
 
-std::unique_ptr<Json::CharReader> NewReader() {
+Json::CharReaderBuilder Dialect() {
     Json::CharReaderBuilder builder;
     // The same dialect as jsoncpp's classic reader: comments allowed, nothing
     // else beyond strict JSON.
     builder["allowComments"] = true;
     builder["allowTrailingCommas"] = false;
     builder["collectComments"] = false;
-    return std::unique_ptr<Json::CharReader>(builder.newCharReader());
+    return builder;
 }
 
 } // namespace
@@ -138,7 +140,7 @@ bool ParseJsonInCLocale(const std::string& text, Json::Value& root, std::string*
     std::string messages;
     Json::Value parsed;
     const std::string masked = MaskRealLiterals(text);
-    if (!NewReader()->parse(masked.data(), masked.data() + masked.size(), &parsed, &messages)) {
+    if (!ParseJson(Dialect(), masked, parsed, &messages)) {
         if (errors)
             *errors = messages;
         return false;

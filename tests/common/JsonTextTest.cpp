@@ -1,5 +1,8 @@
 #include "common/JsonText.h"
+
+#include "common/JsonParse.h"
 #include "tests/support/CommaLocale.h"
+#include "tests/support/DeepJson.h"
 #include "tests/support/Shell.h"
 #include "tests/support/Skip.h"
 
@@ -107,4 +110,19 @@ TEST(JsonText, MemberPathStopsAtWhatIsMissing) {
 TEST(JsonText, ParsingKeepsWhatWasBuiltBeforeAnError) {
     EXPECT_EQ(ParseJsonText(R"({"a": 1, "b": )")["a"], Json::Value(1));
     EXPECT_TRUE(ParseJsonText("not json").isNull());
+}
+
+TEST(JsonText, TooDeepNestingIsAParseErrorThatReadsAsNull) {
+    for (const int levels : KdTest::DeepNestings) {
+        const std::string text = R"({"a": )" + KdTest::NestedArrays(levels) + "}";
+        EXPECT_TRUE(ParseJsonText(text).isNull()) << levels;
+        Json::Value root(7);
+        std::string errors;
+        EXPECT_FALSE(ParseJson(Json::CharReaderBuilder(), text, root, &errors)) << levels;
+        EXPECT_TRUE(root.isNull()) << levels;
+        EXPECT_NE(errors.find("stackLimit"), std::string::npos) << errors;
+    }
+    // Deep, but within the limit.
+    Json::Value root;
+    EXPECT_TRUE(ParseJson(Json::CharReaderBuilder(), KdTest::NestedArrays(JsonNestingLimit - 100), root));
 }

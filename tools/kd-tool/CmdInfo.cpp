@@ -1,4 +1,5 @@
 #include "tools/kd-tool/Command.h"
+#include "tools/kd-tool/InputFile.h"
 
 #include "base/scan/Channels.h"
 #include "base/scan/Scan.h"
@@ -50,6 +51,7 @@ int Run(const KdTool::Arguments& arguments) {
     if (arguments.empty() || arguments.size() > 2 || (arguments.size() == 2 && arguments[1] != "--limit"))
         throw std::invalid_argument("usage: info FILE [--limit]");
     const std::string& path = arguments[0];
+    KdTool::RequireRegularFile(path);
     HDF::Scan scan;
     scan.Open(path, arguments.size() == 2, false);
 

@@ -13,7 +13,9 @@
 #include <vtkAssembly.h>
 #include <vtkImageActor.h>
 #include <vtkNew.h>
+#include <wx/imagbmp.h>
 #include <wx/image.h>
+#include <wx/wfstream.h>
 
 #include <charconv>
 #include <functional>
@@ -125,12 +127,13 @@ const char* const Usage = "usage: open FILE [--read-only] [--set KEY=VALUE]... [
 
 // The stored preview of an edge (0 is the whole picture) as a BMP file.
 bool WritePreview(const Model& model, int edge, const std::string& path) {
-    const wxImage preview = model.GetPreviewImage(edge);
+    wxImage preview = model.GetPreviewImage(edge);
     if (!preview.IsOk()) {
         std::cerr << "the scan has no preview of edge " << edge << "\n";
         return false;
     }
-    return preview.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_BMP);
+    wxFileOutputStream out(wxString::FromUTF8(path));
+    return out.IsOk() && wxBMPHandler().SaveFile(&preview, out, false) && out.Close();
 }
 
 // A whole number or a real, with a point whatever the locale.

@@ -1,4 +1,5 @@
 #include "tools/kd-tool/Command.h"
+#include "tools/kd-tool/InputFile.h"
 
 #include "base/project/Mr50Kernel.h"
 #include "rebar/display/GreyBitmap.h"
@@ -81,6 +82,7 @@ int Run(const KdTool::Arguments& arguments) {
             << "usage: kd-tool rebar FILE [--full] [--bmp OUT.bmp] [--preview OUT.bmp] [--xml OUT.xml]\n";
         return 2;
     }
+    KdTool::RequireRegularFile(options->file);
     Mr50Kernel& kernel = Mr50Kernel::Instance();
     kernel.CreateDefaultModules();
     // Nothing of this run is written back into the file.

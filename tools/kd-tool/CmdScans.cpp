@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
+#include <system_error>
 #include <vector>
 
 // Prints a project folder as the transfer panel lists it, as JSON: the project
@@ -33,7 +34,9 @@ int Run(const KdTool::Arguments& arguments) {
     std::vector<wxString> names;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
         const wxString name = FromPath(entry.path().filename());
-        if (entry.is_regular_file() && ScanKindFromName(name) == 1)
+        // A link to itself is no scan, not the end of the listing.
+        std::error_code error;
+        if (entry.is_regular_file(error) && ScanKindFromName(name) == 1)
             names.push_back(name);
     }
     std::sort(names.begin(), names.end());

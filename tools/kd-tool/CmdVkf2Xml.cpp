@@ -1,4 +1,5 @@
 #include "tools/kd-tool/Command.h"
+#include "tools/kd-tool/InputFile.h"
 
 #include "rebar/core/RZKernel.h"
 #include "rebar/core/RZVKFReaderWriter.h"
@@ -16,6 +17,7 @@ int Run(const KdTool::Arguments& arguments) {
         std::cerr << "usage: kd-tool vkf2xml IN OUT.xml\n";
         return 2;
     }
+    KdTool::RequireRegularFile(arguments[0]);
     // The user's locale, as the GUI program runs under it: a dump under a
     // comma-decimal locale shows that the readers do not depend on it.
     std::setlocale(LC_ALL, "");

@@ -6,6 +6,7 @@
 #include "base/project/Scan.h"
 
 #include <filesystem>
+#include <string>
 
 namespace {
 namespace fs = std::filesystem;
@@ -37,6 +38,10 @@ Json::Value ScanJson(Scan& scan) {
     json["serialNumber"] = Text(scan.GetSerialNumber());
     json["scanNumber"] = scan.GetScanNumber();
     json["editable"] = scan.IsEditable();
+    const Icon& preview = scan.GetIcon();
+    json["preview"] = preview.IsOk()
+                          ? std::to_string(preview.GetWidth()) + "x" + std::to_string(preview.GetHeight())
+                          : std::string();
     std::error_code error;
     const auto audio = scan.GetAudioComment();
     json["audioCommentBytes"] =

@@ -1,5 +1,6 @@
 #include "tools/kd-tool/Command.h"
 
+#include "base/project/PathText.h"
 #include "common/Exception.h"
 
 #include <exception>
@@ -30,6 +31,9 @@ int main(int argc, char** argv) {
         PrintUsage(std::cout);
         return 0;
     }
+    // File names as the program's toolkit converts them, also those that are
+    // not UTF-8.
+    wxConvFileName = &PathConverter();
     const auto& table = KdTool::Command::Table();
     const auto it = table.find(name);
     if (it == table.end()) {

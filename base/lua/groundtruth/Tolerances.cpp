@@ -1,5 +1,7 @@
 #include "base/lua/groundtruth/Tolerances.h"
 
+#include "common/JsonParse.h"
+
 #include <json/reader.h>
 
 #include <algorithm>
@@ -99,10 +101,8 @@ void Tolerances::AxisFunctions::Parse(const Json::Value& object) {
 bool Tolerances::ParseFromString(const std::string& text) {
     Json::CharReaderBuilder builder;
     builder["allowComments"] = true;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
-    std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors))
+    if (!ParseJson(builder, text, root))
         return false;
     AxisFunctions quickScan;
     AxisFunctions imageScan;

@@ -1,6 +1,7 @@
 #include "LuaTestSupport.h"
 
 #include "base/lua/groundtruth/Tolerances.h"
+#include "tests/support/DeepJson.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,11 @@ TEST(Tolerances, FailedParsesKeepThePreviousFunctions) {
     EXPECT_EQ(tolerances.GetTolerance(2, 1, 0, 0), 6.0);
     EXPECT_FALSE(tolerances.ParseFromString(R"({"QuickScan": {"X": {"Function": {"Type": []}}}})"));
     EXPECT_EQ(tolerances.GetTolerance(1, 1, 0, 0), 5.0);
+    for (const int levels : KdTest::DeepNestings) {
+        EXPECT_FALSE(tolerances.ParseFromString(R"({"QuickScan": )" + KdTest::NestedArrays(levels) + "}"))
+            << levels;
+        EXPECT_EQ(tolerances.GetTolerance(1, 1, 0, 0), 5.0) << levels;
+    }
 
     TempFolder folder;
     const std::filesystem::path file = folder.Path() / "tolerances.json";

@@ -4,6 +4,7 @@
 #include "base/model/OverlayList.h"
 #include "common/JsonText.h"
 #include "tests/support/Capture.h"
+#include "tests/support/DeepJson.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ TEST(OverlayList, ReadsMembersAsTheLayersTake) {
 TEST(OverlayList, RefusedTextsKeepTheLayersAndLogOnlyMemberFaults) {
     const struct {
         const char* behaviour;
-        const char* text;
+        std::string text;
         bool logged;
     } cases[] = {
         {"an object root", "{}", false},
@@ -66,6 +67,8 @@ TEST(OverlayList, RefusedTextsKeepTheLayersAndLogOnlyMemberFaults) {
         {"a negative permittivity", R"([{"Permittivity":-4}])", true},
         {"a thickness overflowing to infinity", R"([{"Thickness":1e308}])", true},
         {"a layer that is no object", "[3]", true},
+        {"arrays nested 1001 deep", KdTest::NestedArrays(1001), false},
+        {"arrays nested 10000 deep", KdTest::NestedArrays(10000), false},
     };
     for (const auto& c : cases) {
         auto writer = std::make_shared<KdTest::RecordingWriter>();

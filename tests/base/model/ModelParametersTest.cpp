@@ -79,6 +79,33 @@ TEST_F(ModelParameters, UnusablePermittivityBecomesTheDefault) {
     EXPECT_FALSE(model.SetPermittivity(0.005f));
 }
 
+TEST_F(ModelParameters, PermittivityOutsideTheChainsRangeIsKeptAtItsEdge) {
+    const struct {
+        float value;
+        float kept;
+        const char* logged;
+    } cases[] = {
+        {0.3f, 0.5f, "ERROR: Permittivity '0.3' lies outside 0.5..100 and is replaced with '0.5'"},
+        {0.01f, 0.5f, "ERROR: Permittivity '0.0' lies outside 0.5..100 and is replaced with '0.5'"},
+        {250.0f, 100.0f, "ERROR: Permittivity '250.0' lies outside 0.5..100 and is replaced with '100.0'"},
+    };
+    for (const auto& c : cases) {
+        model.SetPermittivity(9.0f);
+        log->records.clear();
+        EXPECT_TRUE(model.SetPermittivity(c.value)) << c.value;
+        EXPECT_FLOAT_EQ(model.GetPermittivity(), c.kept) << c.value;
+        EXPECT_TRUE(Logged(c.logged)) << c.value;
+    }
+    // The edges themselves are kept as they are, without a record.
+    for (const float edge : {0.5f, 100.0f}) {
+        log->records.clear();
+        model.SetPermittivity(edge);
+        EXPECT_FLOAT_EQ(model.GetPermittivity(), edge);
+        for (const auto& record : log->records)
+            EXPECT_EQ(record.text.find("lies outside"), std::string::npos) << record.text;
+    }
+}
+
 TEST_F(ModelParameters, PermittivityMovesTheVolumesAndKeepsTheOverlayShift) {
     model.SetOverlayDepthShift(12.0);
     ASSERT_TRUE(model.SetPermittivity(9.0f));

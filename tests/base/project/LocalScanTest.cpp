@@ -2,9 +2,11 @@
 
 #include "base/project/AudioComment.h"
 #include "base/project/LocalProject.h"
+#include "base/project/PathText.h"
 #include "base/scan/Scan.h"
 #include "tests/base/project/LogCapture.h"
 #include "tests/base/project/ProjectFolder.h"
+#include "tests/support/ScopeGuards.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +168,44 @@ TEST(LocalScan, RenameCases) {
         for (const char* name : c.existing)
             EXPECT_EQ(ReadFileBytes(folder.folder.Path() / name), "taken") << c.behaviour;
     }
+}
+
+// A folder named in Latin-1, as a drive written on another system holds it,
+// listed and changed from a working folder that holds a project of its own.
+TEST(LocalScan, FolderNameThatIsNotUtf8StaysItsOwn) {
+    const ProjectFolder root;
+    const fs::path working = root.Path() / "working";
+    const fs::path latin1 = root.Path() / "Baustelle M\xFCnchen";
+    const auto info = [](const char* name) {
+        return std::string(R"({"ProjectInfo": "Sensing", "Product": "KD 700", "Info": {"Projectname": ")") +
+               name + "\"}}";
+    };
+    fs::create_directories(working);
+    fs::create_directories(latin1);
+    WriteFileBytes(working / "ProjectInfo.jpr", info("working folder"));
+    WriteFileBytes(working / "RS_123456789_000012.zscan", "not to be touched");
+    WriteFileBytes(latin1 / "ProjectInfo.jpr", info("Munich"));
+    fs::copy_file(fs::path(PROJECT_FIXTURES) / "scans/RS_123456789_000012.zscan",
+                  latin1 / "RS_123456789_000012.zscan");
+    const KdTest::ScopedWorkingFolder inWorking(working);
+
+    const wxString path = FromPath(latin1);
+    EXPECT_EQ(ToPath(path), latin1);
+    LocalProject project(nullptr, path);
+    ASSERT_TRUE(project.LoadScans(nullptr));
+    EXPECT_EQ(project.GetInfo().GetProjectname(), "Munich");
+    EXPECT_EQ(project.GetRadarScanCount(), 1);
+    ProjectInfo read;
+    ASSERT_TRUE(read.Read(path));
+    EXPECT_EQ(read.GetProjectname(), "Munich");
+
+    LocalScan scan("RS_123456789_000012.zscan", &project, wxDateTime());
+    EXPECT_EQ(ToPath(scan.GetFullPath()), latin1 / "RS_123456789_000012.zscan");
+    EXPECT_TRUE(scan.Rename("Wall"));
+    EXPECT_TRUE(fs::is_regular_file(latin1 / "RS_123456789_000012_Wall.zscan"));
+    EXPECT_FALSE(fs::exists(latin1 / "RS_123456789_000012.zscan"));
+    EXPECT_EQ(ReadFileBytes(working / "RS_123456789_000012.zscan"), "not to be touched");
+    EXPECT_FALSE(fs::exists(working / "RS_123456789_000012_Wall.zscan"));
 }
 
 TEST(LocalScan, NameAndCommentReachTheFile) {

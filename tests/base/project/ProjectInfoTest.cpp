@@ -1,6 +1,7 @@
 #include "base/project/ProjectInfo.h"
 
 #include "tests/base/project/ProjectFolder.h"
+#include "tests/support/DeepJson.h"
 
 #include <gtest/gtest.h>
 #include <json/value.h>
@@ -167,6 +168,15 @@ TEST(ProjectInfo, ParseCases) {
     }
 }
 
+TEST(ProjectInfo, TooDeepNestingIsAnyOtherParseError) {
+    for (const int levels : KdTest::DeepNestings) {
+        ProjectInfo info = Filled();
+        EXPECT_FALSE(info.Parse(Document("{}", "\"KD 700\", \"Deep\": " + KdTest::NestedArrays(levels))))
+            << levels;
+        EXPECT_EQ(info.GetProjectname(), "old name") << levels;
+    }
+}
+
 TEST(ProjectInfo, LegacyAndInfoLessFilesAreRewrittenInObjectForm) {
     const struct {
         const char* behaviour;
@@ -174,12 +184,16 @@ TEST(ProjectInfo, LegacyAndInfoLessFilesAreRewrittenInObjectForm) {
     } cases[] = {
         {"legacy array", Document(R"([{"Projectname": "P"}, {"Comment": "C"}])")},
         {"missing Info", R"({"ProjectInfo": "Sensing", "Product": "KD 700"})"},
+        {"legacy array with a damaged tail",
+         Document(R"([{"Projectname": "P"}])") + std::string("\0{\"Operator\": \"lost\"", 20)},
     };
     for (const auto& c : cases) {
         const ProjectFolder folder;
         WriteFileBytes(folder.Path() / "ProjectInfo.jpr", c.text);
         ProjectInfo info;
         ASSERT_TRUE(info.Read(W(folder.Path()))) << c.behaviour;
+        // What was read may not be all the file held: the original stays beside it.
+        EXPECT_EQ(ReadFileBytes(folder.Path() / ProjectInfo::BackupFileName), c.text) << c.behaviour;
         EXPECT_TRUE(info.GetCreationDate().IsValid()) << c.behaviour;
         const std::string rewritten = ReadFileBytes(folder.Path() / "ProjectInfo.jpr");
         EXPECT_NE(rewritten.find("   \"Info\" : {\n      \"Comment\" : \""), std::string::npos)
@@ -212,6 +226,7 @@ TEST(ProjectInfo, BadFilesFailAndStayAsTheyWere) {
         {"wrong product", Document("[]", "\"KD 701\"")},
         {"number in the legacy array", Document(R"([{"Location": 3}])")},
         {"above one mebibyte", Document("{}") + std::string(1024 * 1024, ' ')},
+        {"nested 10000 deep", Document("{}", "\"KD 700\", \"Deep\": " + KdTest::NestedArrays(10000))},
     };
     for (const auto& c : cases) {
         const ProjectFolder folder;

@@ -2,13 +2,19 @@
 
 #include "base/scan/FileExceptions.h"
 #include "base/scan/Scan.h"
+#include "base/zscan/StringData.h"
+#include "common/JsonText.h"
+#include "tests/support/DeepJson.h"
 #include "tests/support/ScopeGuards.h"
+
+#include <H5Cpp.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -234,6 +240,51 @@ TEST(ZscanReader, SweepStatesMarkCorruptSweepsOnlyInVersionsThatKeepThem) {
     scan.xSweeps[0].dataState = HDF::DataState::sample_overrun;
     EXPECT_FALSE(scan.IsSweepCorrupt(Sweep::X, 0));
     EXPECT_EQ(scan.GetScanName(), "Fixture 1.1.3.0 \xC3\xBC");
+}
+
+// One settings text nested far too deep reads as null, like any other text that
+// does not parse; the scan and its other settings open as stored.
+TEST(ZscanReader, TooDeepSettingsTextReadsAsNull) {
+    const auto folder = ZscanFixtures::TempFolder("deep_settings");
+    HDF::Scan stored;
+    stored.Open(ZscanFixtures::Path("latest_rich.zscan").string(), false, false);
+    const std::string camera =
+        R"({"Visualization": {"3D": {"Camera": )" + KdTest::NestedArrays(10000) + "}}}";
+    const struct {
+        const char* dataset;
+        std::string text;
+        std::function<bool(const HDF::Scan&)> readAsNull;
+    } cases[] = {
+        {"UserSettings/Application", camera,
+         [](const HDF::Scan& scan) {
+             return FindJsonMember(scan.userSettings.application, {"Visualization", "3D", "Camera"}).isNull();
+         }},
+        {"UserSettings/Information", KdTest::NestedArrays(1001),
+         [](const HDF::Scan& scan) { return scan.userSettings.information.isNull(); }},
+        {"UserSettings/Markers/Drillholes", KdTest::NestedArrays(10000),
+         [](const HDF::Scan& scan) { return scan.userSettings.markers.drillholes.items.empty(); }},
+        {"UserSettings/Markers/DepthCalibration", KdTest::NestedArrays(10000),
+         [](const HDF::Scan& scan) { return scan.userSettings.markers.depthCalibration.isNull(); }},
+    };
+    for (const auto& c : cases) {
+        const std::filesystem::path path = folder / "deep.zscan";
+        std::filesystem::copy_file(ZscanFixtures::Path("latest_rich.zscan"), path,
+                                   std::filesystem::copy_options::overwrite_existing);
+        {
+            H5::H5File file(path.string(), H5F_ACC_RDWR);
+            file.unlink(c.dataset);
+            H5::Group root = file.openGroup("/");
+            HDF::WriteStringDataSet(root, c.dataset, c.text);
+        }
+        HDF::Scan scan;
+        ASSERT_NO_THROW(scan.Open(path.string(), false, false)) << c.dataset;
+        EXPECT_TRUE(c.readAsNull(scan)) << c.dataset;
+        EXPECT_TRUE(scan.settingsWritable) << c.dataset;
+        EXPECT_EQ(scan.xSweeps.size(), stored.xSweeps.size()) << c.dataset;
+        if (std::string(c.dataset) != "UserSettings/Information") {
+            EXPECT_EQ(scan.userSettings.information, stored.userSettings.information) << c.dataset;
+        }
+    }
 }
 
 TEST(ZscanReader, DiagnosticsOfASweepAreReadBack) {

@@ -2,6 +2,7 @@
 #include "TpxTestSupport.h"
 
 #include "src/Imaging/GlobalKeys.h"
+#include "tests/support/DeepJson.h"
 
 #include <gtest/gtest.h>
 
@@ -156,4 +157,17 @@ TEST(GlobalKeys, BistaticOptionsApplyOnlyBooleans) {
     EXPECT_FALSE(options.UseTX3RX2);
 }
 
+} // namespace
+
+namespace {
+TEST(JsonReading, TooDeepConfigurationIsRefusedWithAMessage) {
+    for (const int levels : KdTest::DeepNestings) {
+        Json::Value root;
+        std::string errors;
+        EXPECT_FALSE(TPX::ParseJsonInCLocale(R"({"FkMigration": )" + KdTest::NestedArrays(levels) + "}", root,
+                                             &errors))
+            << levels;
+        EXPECT_NE(errors.find("stackLimit"), std::string::npos) << errors;
+    }
+}
 } // namespace

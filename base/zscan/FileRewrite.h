@@ -1,0 +1,23 @@
+#pragma once
+
+#include <functional>
+#include <set>
+#include <string>
+
+namespace H5 {
+class H5File;
+}
+
+namespace HDF {
+
+// Changes a scan file without ever touching the file itself: a complete new
+// file is built beside it and renamed over it, so that a crash or a kill at any
+// moment leaves either the old file or the new one. The new file gets the old
+// one's user block, creation properties, root attributes and every object by
+// copy, except the objects named in leftOut (absolute paths), which the edit
+// writes anew; then edit changes the new file. The old file is read only.
+// Throws the HDF5 failure or Exception; the old file then stays as it was.
+void RewriteScanFile(const std::string& path, const std::set<std::string>& leftOut,
+                     const std::function<void(H5::H5File&)>& edit);
+
+} // namespace HDF
