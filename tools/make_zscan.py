@@ -8,11 +8,13 @@
     make_zscan.py scan OUT [--kind quick|4x4|8x8] [--samples N] [--ascans N]
                            [--version V] [--sample-time PS] [--sample-distance MM]
                            [--track-distance MM] [--permittivity E]
-                           [--delay-temperature C|none] [--start TEXT]
+                           [--delay-temperature C|none] [--start TEXT] [--markers]
         one well-formed scan, for benchmarks and for opening tests: the delay-line
         temperature is the same in every A-scan (none: no temperature records),
         the start text is the image scan's start corner or the quick scan's
-        direction as the device writes it.
+        direction as the device writes it. --markers stores two drill holes and
+        two annotations inside the scanned area (see placed_markers()) instead
+        of the fixtures' markers.
 
 B-scan samples follow sample_value() below (also written into the manifest as
 "sampleFormula"), so a reader test can tell a swapped axis, sweep, channel,
@@ -71,6 +73,26 @@ def bscan(axis, sweep, channel, samples, ascans):
 
 def temp_delay(axis, sweep, ascan):
     return np.float32(20.0 + axis * 10 + sweep + 0.25 * ascan)
+
+
+def placed_markers(kind, length):
+    """Two drill holes and two annotations (X, Y, Z in mm), at a quarter and
+    three quarters of the scanned length (length mm for a quick scan, the grid
+    for image scans), as the device stores markers set on the wall."""
+    if kind != "quick":
+        length = {"4x4": 600.0, "8x8": 1200.0}[kind]
+    across = 0.0 if kind == "quick" else length
+    drillholes = {"Color": "#ff8000", "Values": [
+        {"X": 0.25 * length, "Y": 0.375 * across, "Diameter": 12, "Depth": 40, "SafetyMarginDiameter": 1,
+         "SafetyMarginDepth": 2, "Annotation": "hole one"},
+        {"X": 0.75 * length, "Y": 0.625 * across, "Diameter": 8, "Depth": 30, "SafetyMarginDiameter": 0,
+         "SafetyMarginDepth": 0, "Annotation": "hole two"}]}
+    annotations = {"Color": "#ff00ff", "Values": [
+        {"X": 0.375 * length, "Y": 0.25 * across, "Z": 60, "Annotation": "note one", "User": "tester",
+         "Category": "c", "Date": "2024-01-02"},
+        {"X": 0.625 * length, "Y": 0.75 * across, "Z": 120, "Annotation": "note two", "User": "tester",
+         "Category": "c", "Date": "2024-01-03"}]}
+    return drillholes, annotations
 
 
 def utf8_type(nbytes):
@@ -556,6 +578,7 @@ def main():
     scan.add_argument("--permittivity", type=float)
     scan.add_argument("--delay-temperature")
     scan.add_argument("--start")
+    scan.add_argument("--markers", action="store_true")
     args = parser.parse_args()
     if args.command == "fixtures":
         write_fixtures(args.outdir, fixture_set(), ".zscan", SAMPLE_FORMULA)
@@ -581,6 +604,9 @@ def main():
                 fixture.scan_direction_text = args.start
             else:
                 fixture.start_point_text = args.start
+        if args.markers:
+            fixture.drillholes, fixture.annotations = placed_markers(
+                args.kind, args.ascans * fixture.sample_distance)
         fixture.write(args.out)
     return 0
 

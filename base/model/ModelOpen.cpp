@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -85,22 +86,33 @@ std::size_t CutAScans(HDF::ScanKind kind, double sampleDistance) {
 }
 
 // Refuses a scan whose padding would build a volume far beyond any device
-// scan: a damaged sample distance must not take the machine's memory.
+// scan: a damaged sample distance must not take the machine's memory. Every
+// B-scan is aligned, padded to the longest one and to the grid's length, so
+// each holds that many A-scans of its own length.
 void CheckPaddedSize(const HDF::Scan& scan) {
     if (!IsGridKind(scan.scanKind))
         return;
-    const std::uint64_t aScans = PaddedAScans(scan.scanKind, UsableSampleDistance(scan.sampleDistance));
-    std::uint64_t samples = 0;
+    std::uint64_t aScans = PaddedAScans(scan.scanKind, UsableSampleDistance(scan.sampleDistance));
+    std::uint64_t aScanSamples = 0; // one A-scan of every B-scan
+    std::uint64_t longestAScan = 0;
     for (const SweepList* list : {&scan.xSweeps, &scan.ySweeps})
         for (const auto& sweep : *list)
-            for (const auto& [key, bscan] : sweep.channels)
-                samples += bscan.GetSampleCount();
-    // samples holds one A-scan of every B-scan; the product stays far below
-    // 2^64 for any count a file can hold.
-    if (samples != 0 && aScans > ModelBase::MaxPaddedVolumeSamples / samples)
-        throw InconsistentDataException(
-            "The scan's sample distance of " + std::to_string(scan.sampleDistance) + " mm asks for " +
-            std::to_string(aScans) + " A-scans per B-scan, more than a scan volume may hold");
+            for (const auto& [key, bscan] : sweep.channels) {
+                if (bscan.aScans.empty())
+                    continue;
+                aScans = std::max<std::uint64_t>(aScans, bscan.GetAScanCount() + Sweep::AlignmentGrowth);
+                aScanSamples += bscan.aScans.front().size();
+                longestAScan = std::max<std::uint64_t>(longestAScan, bscan.aScans.front().size());
+            }
+    // Both factors stay far below 2^32 for any count a file can hold.
+    if (aScanSamples == 0 || aScans <= ModelBase::MaxPaddedVolumeSamples / aScanSamples)
+        return;
+    std::ostringstream text;
+    text << "The scan cannot be shown: its sample distance of " << scan.sampleDistance
+         << " mm would pad its B-scans to " << aScans << " A-scans of up to " << longestAScan
+         << " samples each, " << aScans * aScanSamples << " samples in all, more than the "
+         << ModelBase::MaxPaddedVolumeSamples << " samples a scan may hold";
+    throw InconsistentDataException(text.str());
 }
 
 // Reads the whole file (EM data included) into a new document.

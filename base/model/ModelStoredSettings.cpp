@@ -274,6 +274,11 @@ void ModelBase::ApplyVisualizationSettings(const ScanUserSettings& settings) {
         ClearDepthCalibration();
     }
     SetQsrMarkersVisible(!settings.markers.distances.items.empty());
+    // The markers follow the lists being applied: a stored scan, a snapshot or
+    // a revert draws its own drill holes and annotations, each once.
+    RebuildDrillholeMarkers(settings);
+    RebuildAnnotationMarkers(settings, true);
+    UpdateDistanceMarkers(settings);
 }
 
 void Model::ApplyVisualizationSettings(const ScanUserSettings& settings) {

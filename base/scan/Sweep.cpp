@@ -25,6 +25,19 @@ constexpr AlignStep AlignSteps[] = {
     {4, 14, false}, {5, 7, false}, {3, 7, false}, {7, 7, false}, {1, 7, false}, {8, 14, true},
     {0, 14, true},  {5, 7, true},  {3, 7, true},  {7, 7, true},  {1, 7, true},
 };
+
+constexpr bool EveryChannelGrowsAlike() {
+    for (const auto& step : AlignSteps) {
+        std::size_t growth = 0;
+        for (const auto& other : AlignSteps)
+            if (other.key == step.key)
+                growth += other.count;
+        if (growth != Sweep::AlignmentGrowth)
+            return false;
+    }
+    return true;
+}
+static_assert(EveryChannelGrowsAlike(), "callers size the aligned volumes by AlignmentGrowth");
 } // namespace
 
 BScan& Sweep::GetBScan(int key) { return channels[key]; }

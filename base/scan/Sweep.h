@@ -54,8 +54,9 @@ public:
     void PadChannel(int key, std::size_t count, bool atEnd);
     // Shifts the channels against each other along the sweep direction so that
     // their A-scans line up with the antenna positions; every aligned channel
-    // grows by 14 A-scans. Running it twice shifts twice.
+    // grows by AlignmentGrowth A-scans. Running it twice shifts twice.
     void AlignChannels();
+    static constexpr std::size_t AlignmentGrowth = 14;
 };
 
 } // namespace HDF

@@ -8,6 +8,7 @@
 #include "base/scan/Scan.h"
 #include "base/scan/ScanVersions.h"
 #include "base/vis/gl/GLInfo.h"
+#include "base/vis/gl/VtkOpenGLOffscreenRenderWindow.h"
 #include "common/AppModule.h"
 #include "common/AppModules.h"
 #include "common/Log.h"
@@ -181,6 +182,8 @@ bool KD700PCSWApp::OnInit() {
     Log::Write(Log::info, "OpenGL", glInfo.GetReport(report));
     if (!OptionMap::IsSet("noglcheck") && !IsOpenGLSufficient(glInfo))
         ShowInsufficientOpenGLMessage();
+    if (!AllowsFramebufferObjects(glInfo))
+        FramebufferObjectsAllowed = false;
 
     bool noDisclaimer = false;
     config.ReadConfigBool("NoDisclaimer", noDisclaimer);

@@ -4,6 +4,8 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 #include <sstream>
 
@@ -193,4 +195,11 @@ bool IsOpenGLSufficient(const GLInfo& info) {
         return true;
     return info.GetMajorVersion() == 2 && info.GetMinorVersion() >= 1 &&
            (info.HasExtension("GL_ARB_framebuffer_object") || info.HasExtension("GL_EXT_framebuffer_object"));
+}
+
+bool AllowsFramebufferObjects(const GLInfo& info) {
+    std::string vendor = info.GetVendor();
+    std::transform(vendor.begin(), vendor.end(), vendor.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return vendor.find("intel") == std::string::npos;
 }

@@ -54,3 +54,7 @@ private:
 // The driver the program needs: OpenGL 3.0, or OpenGL 2.1 with either
 // framebuffer-object extension. Start-up warns the user when this is false.
 bool IsOpenGLSufficient(const GLInfo& info);
+
+// Whether off-screen drawing may use framebuffer objects with this driver:
+// not with one whose vendor text names Intel in any case.
+bool AllowsFramebufferObjects(const GLInfo& info);

@@ -17,7 +17,7 @@
 #include <algorithm>
 #include <cstdint>
 
-bool AllowFramebufferObjects = true;
+bool FramebufferObjectsAllowed = true;
 
 namespace {
 
@@ -64,7 +64,7 @@ vtkStandardNewMacro(RedStartWindow);
 } // namespace
 
 bool IsFramebufferObjectSupported(vtkOpenGLRenderWindow* window) {
-    if (!AllowFramebufferObjects || !window || !window->IsCurrent())
+    if (!FramebufferObjectsAllowed || !window || !window->IsCurrent())
         return false;
     // VTK's contexts are OpenGL 3.2 core at least, where the framebuffer
     // entry points are core; extension-only drivers never get this far.

@@ -1,16 +1,16 @@
 #pragma once
 
 #include <vtkObject.h>
+#include <vtkOpenGLRenderWindow.h>
 #include <vtkSmartPointer.h>
 
 class vtkImageData;
-class vtkOpenGLRenderWindow;
 class vtkRenderer;
 
 // Process-wide permission to size off-screen windows by the driver's
 // render-buffer limit. Start-up may withdraw it before any window exists;
 // without it an off-screen window is limited to its host's size.
-extern bool AllowFramebufferObjects;
+extern bool FramebufferObjectsAllowed;
 
 // Whether the window, whose context is current, offers framebuffer objects
 // through core entry points and they are allowed.

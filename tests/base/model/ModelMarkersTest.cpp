@@ -10,10 +10,13 @@
 #include <vtkFollower.h>
 #include <vtkImageActor.h>
 #include <vtkPoints.h>
+#include <vtkPropCollection.h>
 #include <vtkProperty.h>
 #include <vtkRenderer.h>
 
+#include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -310,4 +313,61 @@ TEST(ColorSchemes, NineTablesWithTheirStoredNames) {
         EXPECT_EQ(CreateColorSchemeTable(c.scheme) != nullptr, c.table) << c.scheme;
     }
     EXPECT_NE(dynamic_cast<InvGreyLUT*>(CreateColorSchemeTable(4).get()), nullptr);
+}
+
+namespace {
+// The labels' followers that the 2D renderer draws: three per label.
+int FollowersIn(vtkRenderer* renderer) {
+    int followers = 0;
+    vtkPropCollection* props = renderer->GetViewProps();
+    props->InitTraversal();
+    while (vtkProp* prop = props->GetNextProp())
+        followers += vtkFollower::SafeDownCast(prop) != nullptr ? 1 : 0;
+    return followers;
+}
+
+std::vector<std::string> Texts(const std::vector<MarkerLabel>& labels) {
+    std::vector<std::string> texts;
+    for (const MarkerLabel& label : labels)
+        texts.push_back(label.GetText());
+    return texts;
+}
+} // namespace
+
+// The generator stores two drill holes and two annotations in a 4x4 scan
+// (grid 600 mm); nothing is added through the model.
+TEST(StoredMarkers, AreDrawnOnceWheneverStoredSettingsAreApplied) {
+    ModelTest::CountingModel model;
+    const std::string path = ModelTest::GeneratedScans::Get(std::string(ModelTest::ImageScan) + " --markers");
+    model.OpenScan(path, true);
+    // Hidden markers take their labels out of the renderer: what stays are
+    // the scene's other followers.
+    model.SetDrillholeMarkersVisible(false);
+    model.SetAnnotationMarkersVisible(false);
+    EXPECT_FALSE(model.AreDrillholeMarkersVisible());
+    EXPECT_FALSE(model.AreAnnotationMarkersVisible());
+    const int otherFollowers = FollowersIn(model.GetRenderer2D());
+    model.SetDrillholeMarkersVisible(true);
+    model.SetAnnotationMarkersVisible(true);
+
+    const auto expectDrawn = [&](const char* when) {
+        ASSERT_EQ(model.GetDrillholePoints()->GetNumberOfPoints(), 2) << when;
+        const double* second = model.GetDrillholePoints()->GetPoint(1);
+        EXPECT_EQ((std::array<double, 3>{second[0], second[1], second[2]}),
+                  (std::array<double, 3>{-100.0, 450.0, 375.0}))
+            << when;
+        EXPECT_TRUE(model.AreDrillholeMarkersVisible()) << when;
+        EXPECT_TRUE(model.AreAnnotationMarkersVisible()) << when;
+        EXPECT_EQ(Texts(model.GetDrillholeLabels2D()), (std::vector<std::string>{"1", "2"})) << when;
+        EXPECT_EQ(model.GetAnnotationPoints()->GetNumberOfPoints(), 6) << when;
+        EXPECT_EQ(Texts(model.GetAnnotationLabels2D()),
+                  (std::vector<std::string>{"1", "1", "1", "2", "2", "2"}))
+            << when;
+        EXPECT_EQ(FollowersIn(model.GetRenderer2D()) - otherFollowers, 3 * (2 + 6)) << when;
+    };
+    expectDrawn("shown again after hiding");
+    model.RevertSettings();
+    expectDrawn("after a revert");
+    model.OpenScan(path, true);
+    expectDrawn("after the same file was opened again");
 }

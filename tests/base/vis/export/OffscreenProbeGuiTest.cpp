@@ -18,7 +18,7 @@ class OffscreenProbe : public ExportTestBase {};
 // Without framebuffer objects an off-screen window is limited to its host's
 // size, and a host of no size (not shown yet) allows none.
 TEST_F(OffscreenProbe, AFailureIsProbedAgainASuccessIsKept) {
-    AllowFramebufferObjects = false;
+    FramebufferObjectsAllowed = false;
     Open(ImageScan);
     vtkNew<vtkRenderWindow> window;
     window->SetOffScreenRendering(1);
@@ -43,7 +43,7 @@ TEST_F(OffscreenProbe, AFailureIsProbedAgainASuccessIsKept) {
     EXPECT_TRUE(ImageFactory(&other).IsOffscreenSupported());
 
     window->RemoveRenderer(model.GetRenderer2D());
-    AllowFramebufferObjects = true;
+    FramebufferObjectsAllowed = true;
 }
 
 } // namespace

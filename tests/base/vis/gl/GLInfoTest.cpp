@@ -123,4 +123,20 @@ TEST(GLInfoRequirement, ThreeOrTwoPointOneWithAFramebufferExtension) {
         EXPECT_EQ(IsOpenGLSufficient(GLInfo({"v", "r", c.version, c.extensions})), c.sufficient) << c.name;
 }
 
+TEST(GLInfoRequirement, FramebufferObjectsRefusedForAnIntelVendor) {
+    const struct {
+        const char* vendor;
+        bool allowed;
+    } cases[] = {
+        {"Intel", false},
+        {"INTEL Corporation", false},
+        {"Mesa/X.org on intel hardware", false},
+        {"Int el", true},
+        {"Mesa", true},
+        {"", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AllowsFramebufferObjects(GLInfo({c.vendor, "r", "4.5", ""})), c.allowed) << c.vendor;
+}
+
 } // namespace

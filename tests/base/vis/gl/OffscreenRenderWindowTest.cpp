@@ -12,13 +12,13 @@ namespace {
 
 constexpr const char* tag = "VtkOpenGLOffscreenRenderWindow";
 
-// Clears AllowFramebufferObjects for its lifetime.
+// Clears FramebufferObjectsAllowed for its lifetime.
 class WithoutFramebufferObjects {
 public:
-    WithoutFramebufferObjects() { AllowFramebufferObjects = false; }
+    WithoutFramebufferObjects() { FramebufferObjectsAllowed = false; }
     WithoutFramebufferObjects(const WithoutFramebufferObjects&) = delete;
     WithoutFramebufferObjects& operator=(const WithoutFramebufferObjects&) = delete;
-    ~WithoutFramebufferObjects() { AllowFramebufferObjects = true; }
+    ~WithoutFramebufferObjects() { FramebufferObjectsAllowed = true; }
 };
 
 class OffscreenWindow : public LiveWindowTest {
