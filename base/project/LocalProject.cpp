@@ -167,19 +167,21 @@ bool LocalProject::CopyScanToDir(const std::shared_ptr<Scan>& scan, const wxStri
 bool LocalProject::DeleteScan(const std::shared_ptr<Scan>& scan) {
     if (!scan || !scan->Exists() || scan->GetProject() != this)
         return false;
-    const wxString path = scan->GetFullPath();
+    // The caller may hand in an element of scans_, which the erase below
+    // overwrites: keep what the comparison needs.
+    const std::shared_ptr<Scan> deleted = scan;
+    const wxString path = deleted->GetFullPath();
     if (::unlink(ToPath(path).c_str()) != 0)
         return false;
-    const auto removed =
-        std::remove_if(scans_.begin(), scans_.end(), [&](const std::shared_ptr<Scan>& listed) {
-            return listed == scan || listed->GetFullPath() == path;
-        });
-    for (auto it = removed; it != scans_.end(); ++it) {
-        unsigned& count = (*it)->GetKind() == 2 ? rebarScanCount_ : radarScanCount_;
-        if (count > 0)
+    const auto isDeleted = [&](const std::shared_ptr<Scan>& listed) {
+        return listed == deleted || listed->GetFullPath() == path;
+    };
+    for (const std::shared_ptr<Scan>& listed : scans_) {
+        unsigned& count = listed->GetKind() == 2 ? rebarScanCount_ : radarScanCount_;
+        if (isDeleted(listed) && count > 0)
             --count;
     }
-    scans_.erase(removed, scans_.end());
+    std::erase_if(scans_, isDeleted);
     return true;
 }
 

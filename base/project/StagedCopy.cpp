@@ -1,12 +1,13 @@
 #include "base/project/StagedCopy.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,34 +62,39 @@ bool WriteFully(int file, const char* buffer, std::size_t size) {
     return true;
 }
 
-// A file's bytes mapped for reading, unmapped when it goes.
-class MappedFile {
-public:
-    MappedFile(int file, std::size_t size) : size_(size) {
-        if (size_ > 0)
-            data_ = ::mmap(nullptr, size_, PROT_READ, MAP_SHARED, file, 0);
-        if (data_ != MAP_FAILED && size_ > 0)
-            ::madvise(data_, size_, MADV_SEQUENTIAL);
+// Fills the buffer from the offset unless the file ends first; the count
+// read, -1 on error.
+ssize_t ReadFullyAt(int file, char* buffer, std::size_t size, off_t offset) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(file, buffer + done, size - done, offset + static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
     }
-    ~MappedFile() {
-        if (data_ != MAP_FAILED && size_ > 0)
-            ::munmap(data_, size_);
-    }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-    bool IsOk() const { return size_ == 0 || data_ != MAP_FAILED; }
-    const void* Data() const { return data_; }
+    return static_cast<ssize_t>(done);
+}
 
-private:
-    std::size_t size_;
-    void* data_ = MAP_FAILED;
-};
-
-// True when both files hold the same size bytes.
+// True when both files hold the same size bytes. Read in chunks into two
+// buffers rather than mapped: mapping a whole scan costs a page fault per
+// page, which dominated the copy on virtual machines.
 bool SameContent(int first, int second, std::size_t size) {
-    const MappedFile a(first, size);
-    const MappedFile b(second, size);
-    return a.IsOk() && b.IsOk() && (size == 0 || std::memcmp(a.Data(), b.Data(), size) == 0);
+    // Left unset: clearing them cost as much as the comparison.
+    const auto buffers = std::make_unique_for_overwrite<char[]>(2 * ChunkBytes);
+    char* const a = buffers.get();
+    char* const b = a + ChunkBytes;
+    for (std::size_t offset = 0; offset < size; offset += ChunkBytes) {
+        const std::size_t length = std::min(ChunkBytes, size - offset);
+        if (ReadFullyAt(first, a, length, static_cast<off_t>(offset)) != static_cast<ssize_t>(length) ||
+            ReadFullyAt(second, b, length, static_cast<off_t>(offset)) != static_cast<ssize_t>(length) ||
+            std::memcmp(a, b, length) != 0)
+            return false;
+    }
+    return true;
 }
 
 void SyncFolder(const fs::path& folder) {
@@ -125,8 +131,8 @@ bool StagedCopy::Write(int sourceFile, int copyFile) {
             break;
         done += moved;
     }
-    std::vector<char> buffer(ChunkBytes);
     if (done < sourceState.st_size) {
+        std::vector<char> buffer(ChunkBytes);
         if (::lseek(sourceFile, done, SEEK_SET) != done || ::lseek(copyFile, done, SEEK_SET) != done)
             return false;
         for (;;) {

@@ -166,6 +166,10 @@ bool KD700PCSWApp::OnInit() {
     config.ReadConfigBool("EMSensorActive", storedEmActive);
     emActive_ = ::IsEmActive(storedEmActive);
     modules.SetAvailable(App::ModuleId::KD700_EM_DATA, emActive_);
+    // The archive lists follow folders and scans that other programs add;
+    // a stored switch read below may turn the watcher off.
+    modules.SetAvailable(App::ModuleId::KD700_FILESYSTEM_OBSERVER, true);
+    modules.SetEnabled(App::ModuleId::KD700_FILESYSTEM_OBSERVER, true);
 
     LoadTranslations(localeFolder);
     Model::GetInstance()->SetUILanguage(LanguageList::ToLegacyLanguageId(GetLanguage()));

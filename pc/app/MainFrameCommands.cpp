@@ -313,7 +313,8 @@ void MainFrame::OnTimer(wxTimerEvent& event) {
 }
 
 void MainFrame::OnArchiveDirChanged(wxCommandEvent& event) {
-    transferPanel_->RefreshArchiveForFile(wxFileName(event.GetString()));
+    // The watcher names the folder that changed.
+    transferPanel_->RefreshArchiveForFile(wxFileName::DirName(event.GetString()));
 }
 
 void MainFrame::LuaGuiConnector::Print(const wxString& text) {

@@ -5,6 +5,7 @@
 #include "base/scan/Scan.h"
 #include "base/scan/ScanVersions.h"
 #include "common/AppModules.h"
+#include "common/DirObserver.h"
 #include "common/Log.h"
 #include "pc/app/App.h"
 #include "pc/app/MainFrame.h"
@@ -182,7 +183,8 @@ bool MainFrame::SaveScanAs() {
     auto scan = model->GetCurrentScan();
     if (!scan)
         return false;
-    // The archive watcher is not running yet; its suspension comes with it.
+    // The archive lists are refreshed for the target once it is whole.
+    const Filesystem::DirObserver::ScopedSuspend suspend(transferPanel_->GetArchiveObserver());
     wxFileName source = Normalised(wxString::FromUTF8(scan->GetFileName()));
     if (lastSaveAsFolder.empty())
         lastSaveAsFolder = wxGetApp().GetDefaultDocumentDir();

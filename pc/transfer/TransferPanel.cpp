@@ -209,7 +209,7 @@ void TransferPanel::CreateControls() {
     archiveHeader->Add(CreateBoldLabel(this, _("Archive")), 0, wxALIGN_CENTER_VERTICAL);
     archiveHeader->Add(20, 5);
     archiveCombo_ = new wxComboBox(this, kArchiveComboId, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
-                                   nullptr, wxCB_DROPDOWN);
+                                   nullptr, wxCB_DROPDOWN | wxTE_PROCESS_ENTER);
     archiveHeader->Add(archiveCombo_, 1, wxALIGN_CENTER_VERTICAL);
     auto* browse = new wxButton(this, kBrowseId, _("Browse"));
     archiveHeader->Add(browse, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
@@ -271,6 +271,7 @@ void TransferPanel::CreateControls() {
 
     archiveCombo_->Bind(wxEVT_CONTEXT_MENU, &TransferPanel::OnRecentListMenu, this);
     archiveCombo_->Bind(wxEVT_KILL_FOCUS, &TransferPanel::OnArchiveComboKillFocus, this);
+    archiveCombo_->Bind(wxEVT_TEXT_ENTER, &TransferPanel::OnArchiveComboEnter, this);
     browse->Bind(wxEVT_CONTEXT_MENU, &TransferPanel::OnRecentListMenu, this);
     for (ListCtrl* list : AllLists()) {
         list->Bind(wxEVT_KEY_DOWN, &TransferPanel::OnListKeyDown, this);
@@ -393,6 +394,7 @@ void TransferPanel::RefillProjectList(ProjectContainer* container, ProjectListCt
     FillRows(*list, projects, cutPaths_, selected, firstPath);
     NotifyListeners(&Listener::OnContentChanged);
     list->Resort();
+    list->FitColumns();
     list->Thaw();
     ScrollToRow(*list, firstPath, [&](long row) {
         const auto project = list->GetItem(row);
@@ -417,6 +419,7 @@ std::shared_ptr<Project> TransferPanel::RefillScanList(const std::shared_ptr<Pro
     NotifyListeners(&Listener::OnContentChanged);
     LoadPreviewIcons(list);
     list->Resort();
+    list->FitColumns();
     list->Thaw();
     ScrollToRow(*list, firstPath, [&](long row) {
         const auto scan = list->GetItem(row);
@@ -457,6 +460,7 @@ void TransferPanel::UpdateItemTexts(ListCtrl* list) {
         else
             static_cast<ScanListCtrl*>(list)->UpdateItem(row);
     }
+    list->FitColumns();
     list->Thaw();
 }
 

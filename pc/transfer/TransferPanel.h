@@ -186,6 +186,9 @@ public:
     const LocalProjectContainer& GetDeviceContainer() const { return deviceContainer_; }
     const LocalProjectContainer& GetArchiveContainer() const { return archiveContainer_; }
     bool IsDeviceShown() const;
+    // The archive watcher, null while it does not run; writers outside the
+    // panel suspend it.
+    const std::shared_ptr<Filesystem::DirObserver>& GetArchiveObserver() const { return dirObserver_; }
 
 private:
     class SystemEventListener : public SystemEventManager::Listener {
@@ -241,6 +244,10 @@ private:
     void OnDeviceChoiceEvent(wxCommandEvent& event);
     void OnArchiveComboSelected(wxCommandEvent& event);
     void OnArchiveComboKillFocus(wxFocusEvent& event);
+    void OnArchiveComboEnter(wxCommandEvent& event);
+    // A typed folder is taken when it differs; an emptied field shows the
+    // current folder again.
+    void TakeTypedArchivePath();
     void OnBrowse(wxCommandEvent& event);
     void OnRecentListMenu(wxContextMenuEvent& event);
     void OnClearRecentList(wxCommandEvent& event);

@@ -5,9 +5,9 @@
 #include "common/DirObserver.h"
 #include "pc/transfer/ProjectOperationController.h"
 #include "pc/transfer/TransferPanel.h"
+#include "pc/wx/BusyMessage.h"
 #include "pc/wx/ProjectListCtrl.h"
 
-#include <wx/busyinfo.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/filename.h>
@@ -202,9 +202,9 @@ void TransferPanel::Paste() {
     }
     {
         wxBusyCursor cursor;
-        std::unique_ptr<wxBusyInfo> busy;
+        std::unique_ptr<BusyMessage> busy;
         if (!(move && samePlace))
-            busy = std::make_unique<wxBusyInfo>(
+            busy = std::make_unique<BusyMessage>(
                 scans ? (move ? _("moving scan...") : _("copying scan..."))
                       : (move ? _("moving project...") : _("copying project...")),
                 this);

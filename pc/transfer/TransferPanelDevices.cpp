@@ -216,13 +216,19 @@ void TransferPanel::OnArchiveComboSelected(wxCommandEvent&) {
     archiveCombo_->Enable();
 }
 
-void TransferPanel::OnArchiveComboKillFocus(wxFocusEvent& event) {
+void TransferPanel::TakeTypedArchivePath() {
     if (archiveCombo_->GetValue().empty())
         archiveCombo_->SetValue(archivePath_);
     else if (archiveCombo_->GetValue() != archivePath_)
         SetArchivePath();
+}
+
+void TransferPanel::OnArchiveComboKillFocus(wxFocusEvent& event) {
+    TakeTypedArchivePath();
     event.Skip();
 }
+
+void TransferPanel::OnArchiveComboEnter(wxCommandEvent&) { TakeTypedArchivePath(); }
 
 void TransferPanel::OnBrowse(wxCommandEvent&) {
     const wxString path =

@@ -7,9 +7,9 @@
 #include "pc/transfer/ListSelection.h"
 #include "pc/transfer/ProjectOperationController.h"
 #include "pc/transfer/TransferRules.h"
+#include "pc/wx/BusyMessage.h"
 #include "pc/wx/ProjectListCtrl.h"
 
-#include <wx/busyinfo.h>
 #include <wx/utils.h>
 
 wxDragResult TransferPanel::FileDropTarget::OnDragOver(wxCoord x, wxCoord y, wxDragResult proposed) {
@@ -120,7 +120,7 @@ bool TransferPanel::DropScans(ListCtrl& target, const wxPoint& point, bool move)
     auto controller = MakeController(false, scans.size() > 1);
     {
         wxBusyCursor cursor;
-        wxBusyInfo busy(move ? _("moving scan...") : _("copying scan..."), this);
+        BusyMessage busy(move ? _("moving scan...") : _("copying scan..."), this);
         targetMessageShown_ = false;
         for (const auto& scan : scans) {
             // The source goes only once its copy is in place; a declined
@@ -149,7 +149,7 @@ void TransferPanel::DropProjects(ListCtrl& target, bool move) {
     bool copied = false;
     {
         wxBusyCursor cursor;
-        wxBusyInfo busy(move ? _("moving project...") : _("copying project..."), this);
+        BusyMessage busy(move ? _("moving project...") : _("copying project..."), this);
         for (const auto& project : projects) {
             const std::size_t skippedBefore = controller->GetSkippedScans().size();
             // Each copy adds itself to the paths selected afterwards.

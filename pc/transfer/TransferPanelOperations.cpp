@@ -9,11 +9,11 @@
 #include "pc/transfer/ProjectOperationController.h"
 #include "pc/transfer/TransferPanel.h"
 #include "pc/transfer/TransferProjectInfo.h"
+#include "pc/wx/BusyMessage.h"
 #include "pc/wx/GuiHelpers.h"
 #include "pc/wx/OverwriteMsg.h"
 #include "pc/wx/ProjectListCtrl.h"
 
-#include <wx/busyinfo.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -191,7 +191,7 @@ bool TransferPanel::CopyAllProjects(ProjectContainer* source, ProjectContainer* 
     bool copied = false;
     {
         Filesystem::DirObserver::ScopedSuspend suspend(dirObserver_);
-        wxBusyInfo busy(_("copying all projects..."), this);
+        BusyMessage busy(_("copying all projects..."), this);
         copied = source->CopyAllProjects(target, true, backup_, controller.get(), false);
     }
     ProjectListCtrl* list = targetIsArchive ? archiveProjects_ : deviceProjects_;
@@ -301,7 +301,7 @@ bool TransferPanel::CopyAllScans(const std::shared_ptr<Project>& source,
     bool copied = false;
     {
         Filesystem::DirObserver::ScopedSuspend suspend(dirObserver_);
-        wxBusyInfo busy(_("copying all scans..."), this);
+        BusyMessage busy(_("copying all scans..."), this);
         copied = source->CopyAllScans(target, backup_, controller.get(), false);
     }
     if (!copied) {
@@ -329,7 +329,7 @@ void TransferPanel::CopySelectedProjects(bool toArchive) {
     wxBusyCursor cursor;
     auto controller = MakeController(projects.size() > 1, CountScans(projects) > 1);
     {
-        wxBusyInfo busy(_("copying project..."), this);
+        BusyMessage busy(_("copying project..."), this);
         for (const auto& project : projects)
             CopyProject(project, target, false, *controller);
     }
@@ -483,7 +483,7 @@ bool TransferPanel::DeleteProjects(ProjectListCtrl* list, bool noConfirm) {
         return false;
     {
         Filesystem::DirObserver::ScopedSuspend suspend(dirObserver_);
-        wxBusyInfo busy(_("deleting project..."), this);
+        BusyMessage busy(_("deleting project..."), this);
         for (const auto& project : projects)
             project->GetContainer()->DeleteProject(project);
     }
@@ -511,7 +511,7 @@ bool TransferPanel::DeleteScans(ScanListCtrl* list, bool noConfirm) {
     Project* project = scans[0]->GetProject();
     {
         Filesystem::DirObserver::ScopedSuspend suspend(dirObserver_);
-        wxBusyInfo busy(_("deleting scan..."), this);
+        BusyMessage busy(_("deleting scan..."), this);
         for (const auto& scan : scans)
             if (Project* owner = scan->GetProject()) {
                 owner->DeleteScan(scan);
@@ -645,7 +645,7 @@ void TransferPanel::DeleteAll() {
             return;
         bool deleted = false;
         {
-            wxBusyInfo busy(_("deleting all scans..."), this);
+            BusyMessage busy(_("deleting all scans..."), this);
             deleted = project->DeleteAllScans();
         }
         if (deleted)
@@ -657,7 +657,7 @@ void TransferPanel::DeleteAll() {
         ProjectContainer& container = archive ? archiveContainer_ : deviceContainer_;
         bool deleted = false;
         {
-            wxBusyInfo busy(_("deleting all projects..."), this);
+            BusyMessage busy(_("deleting all projects..."), this);
             deleted = container.DeleteAllProjects();
         }
         if (deleted) {

@@ -3,20 +3,39 @@
 #include "pc/shell/SettingsStore.h"
 
 #include <wx/config.h>
+#include <wx/imaglist.h>
+#include <wx/settings.h>
+
+#include <algorithm>
 
 namespace {
 constexpr long kViewBits = 0x3C;
 const wxUniChar kUp(0x25B2);
 const wxUniChar kDown(0x25BC);
+// Room beside a cell's text and between a row's icon and its text, in
+// pixels, as the toolkit's list draws them with some slack.
+constexpr int kTextMargin = 16;
+constexpr int kIconGap = 4;
+// A second click on a selected row edits its label once no double click can
+// follow any more: the toolkit's double-click time (this when it has none)
+// and a little more, in milliseconds.
+constexpr int kDoubleClickMilliseconds = 400;
+constexpr int kRenameDelay = 100;
 } // namespace
 
 wxIMPLEMENT_DYNAMIC_CLASS(ListCtrl, wxListCtrl);
 
-wxBEGIN_EVENT_TABLE(ListCtrl, wxListCtrl) EVT_SET_FOCUS(ListCtrl::OnSetFocus)
+// clang-format off
+wxBEGIN_EVENT_TABLE(ListCtrl, wxListCtrl)
+    EVT_SET_FOCUS(ListCtrl::OnSetFocus)
+    EVT_KEY_DOWN(ListCtrl::OnKeyDown)
+    EVT_SIZE(ListCtrl::OnSize)
     EVT_LIST_COL_CLICK(wxID_ANY, ListCtrl::OnColumnClick)
-        EVT_LIST_COL_END_DRAG(wxID_ANY, ListCtrl::OnColumnEndDrag) wxEND_EVENT_TABLE()
+    EVT_LIST_COL_END_DRAG(wxID_ANY, ListCtrl::OnColumnEndDrag)
+wxEND_EVENT_TABLE()
+    // clang-format on
 
-            ListCtrl::ListCtrl()
+    ListCtrl::ListCtrl()
     : style_(kDefaultStyle), subject_(*this) {}
 
 ListCtrl::ListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
@@ -28,7 +47,15 @@ ListCtrl::ListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wx
 bool ListCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
                       const wxValidator& validator, const wxString& name) {
     style_ = style;
-    return wxListCtrl::Create(parent, id, pos, size, style, validator, name);
+    if (!wxListCtrl::Create(parent, id, pos, size, style, validator, name))
+        return false;
+    // The rows receive the mouse in a window of their own.
+    wxWindow* rows = GetMainWindowOfCompositeControl();
+    rows->Bind(wxEVT_LEFT_DOWN, &ListCtrl::OnRowsLeftDown, this);
+    rows->Bind(wxEVT_LEFT_UP, &ListCtrl::OnRowsLeftUp, this);
+    rows->Bind(wxEVT_LEFT_DCLICK, &ListCtrl::OnRowsDoubleClick, this);
+    Bind(wxEVT_TIMER, &ListCtrl::OnRenameTimer, this, renameTimer_.GetId());
+    return true;
 }
 
 long ListCtrl::NextSelected(long row) const {
@@ -64,6 +91,47 @@ void ListCtrl::ApplyColumnWidths() {
         return;
     for (size_t i = 0; i < columns_.size() && static_cast<int>(i) < GetColumnCount(); ++i)
         SetColumnWidth(static_cast<int>(i), CurrentWidth(columns_[i]));
+    FitColumns();
+}
+
+int ListCtrl::ContentWidth(int column) const {
+    wxListItem header;
+    header.SetMask(wxLIST_MASK_TEXT);
+    GetColumn(column, header);
+    int widest = GetTextExtent(header.GetText()).x;
+    for (long row = 0; row < GetItemCount(); ++row)
+        widest = std::max(widest, GetTextExtent(GetItemText(row, column)).x);
+    int icon = 0;
+    int height = 0;
+    if (wxImageList* images = GetImageList(wxIMAGE_LIST_SMALL);
+        column == 0 && images && images->GetImageCount() > 0 && images->GetSize(0, icon, height))
+        icon += kIconGap;
+    return widest + icon + kTextMargin;
+}
+
+void ListCtrl::FitColumns() {
+    if (!IsReport())
+        return;
+    lastShownColumn_ = -1;
+    for (int i = 0; i < GetColumnCount(); ++i)
+        if (GetColumnWidth(i) > 0)
+            lastShownColumn_ = i;
+    for (int i = 0; i < lastShownColumn_; ++i)
+        if (const int width = GetColumnWidth(i); width > 0)
+            SetColumnWidth(i, std::max(width, ContentWidth(i)));
+    if (lastShownColumn_ >= 0)
+        lastColumnContentWidth_ = ContentWidth(lastShownColumn_);
+    StretchLastColumn();
+}
+
+void ListCtrl::StretchLastColumn() {
+    if (!IsReport() || lastShownColumn_ < 0 || lastShownColumn_ >= GetColumnCount())
+        return;
+    int rest = GetClientSize().x;
+    for (int i = 0; i < lastShownColumn_; ++i)
+        rest -= GetColumnWidth(i);
+    // Hidden columns lie behind the last shown one, out of view.
+    SetColumnWidth(lastShownColumn_, std::max(rest, lastColumnContentWidth_));
 }
 
 void ListCtrl::SetViewStyle(long viewBits) {
@@ -131,6 +199,64 @@ void ListCtrl::Resort() {
 
 void ListCtrl::OnSetFocus(wxFocusEvent&) { subject_.Notify(); }
 
+void ListCtrl::OnRowsLeftDown(wxMouseEvent& event) {
+    event.Skip();
+    renameTimer_.Stop();
+    renameRow_ = -1;
+    if (event.ControlDown() || event.ShiftDown() || HasFlag(wxLC_SINGLE_SEL))
+        return;
+    int flags = 0;
+    const long row = HitTest(event.GetPosition(), flags);
+    if (row < 0)
+        return;
+    // The generic control misses rows selected after it sorted when a plain
+    // click clears the selection, so that they would stay selected beside
+    // the clicked one.
+    if (GetItemState(row, wxLIST_STATE_SELECTED) == 0)
+        DeselectAll();
+    // A click on the one selected row of a list that already had the focus
+    // is the first half of a slow second click.
+    else if (GetSelectedItemCount() == 1 && wxWindow::FindFocus() == GetMainWindowOfCompositeControl())
+        renameRow_ = row;
+}
+
+void ListCtrl::OnRowsLeftUp(wxMouseEvent& event) {
+    event.Skip();
+    int flags = 0;
+    if (renameRow_ >= 0 && HasFlag(wxLC_EDIT_LABELS) && HitTest(event.GetPosition(), flags) == renameRow_) {
+        const int doubleClick = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC);
+        renameTimer_.StartOnce((doubleClick > 0 ? doubleClick : kDoubleClickMilliseconds) + kRenameDelay);
+    }
+}
+
+void ListCtrl::OnRowsDoubleClick(wxMouseEvent& event) {
+    event.Skip();
+    renameTimer_.Stop();
+    renameRow_ = -1;
+}
+
+void ListCtrl::OnRenameTimer(wxTimerEvent&) {
+    const long row = renameRow_;
+    renameRow_ = -1;
+    if (row >= 0 && row < GetItemCount() && GetItemState(row, wxLIST_STATE_SELECTED) != 0 &&
+        GetSelectedItemCount() == 1 && !GetEditControl())
+        EditLabel(row);
+}
+
+void ListCtrl::OnSize(wxSizeEvent& event) {
+    event.Skip();
+    StretchLastColumn();
+}
+
+void ListCtrl::OnKeyDown(wxKeyEvent& event) {
+    // The toolkit's own list leaves F2 to the application.
+    const long row = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    if (event.GetKeyCode() == WXK_F2 && !event.HasAnyModifiers() && HasFlag(wxLC_EDIT_LABELS) && row >= 0)
+        EditLabel(row);
+    else
+        event.Skip();
+}
+
 void ListCtrl::OnColumnClick(wxListEvent& event) {
     const int column = event.GetColumn();
     ascending_ = column == sortColumn_ ? !ascending_ : true;
@@ -154,5 +280,7 @@ void ListCtrl::OnColumnEndDrag(wxListEvent& event) {
     const int column = event.GetColumn();
     if (column >= 0 && column < GetColumnCount() && static_cast<size_t>(column) < columns_.size())
         (compact_ ? columns_[column].compactWidth : columns_[column].normalWidth) = GetColumnWidth(column);
+    // The last shown column gives or takes what the dragged one changed.
+    CallAfter([this] { StretchLastColumn(); });
     event.Skip();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <wx/listctrl.h>
+#include <wx/timer.h>
 
 #include <vector>
 
@@ -84,7 +85,12 @@ public:
     void SetCompact(bool compact) { compact_ = compact; }
     bool IsCompact() const { return compact_; }
     void StoreColumnWidths();
+    // Also fits the columns to their texts.
     void ApplyColumnWidths();
+    // Once filled, a shown column too narrow for its header or a cell's text
+    // is widened to fit, and the last shown column takes the width that is
+    // left; hidden columns stay hidden.
+    void FitColumns();
     // Replaces the view-mode bits (icon, small icon, list, report).
     void SetViewStyle(long viewBits);
     void SelectAll();
@@ -110,14 +116,31 @@ private:
     bool IsReport() const { return (style_ & wxLC_REPORT) != 0; }
     int CurrentWidth(const ListCtrlColumn& column) const;
     long NextSelected(long row) const;
+    // The width the column's header and texts need, the icon included.
+    int ContentWidth(int column) const;
+    void StretchLastColumn();
 
     void OnSetFocus(wxFocusEvent& event);
+    // F2 edits the label of the first selected row in a list whose labels
+    // can be edited.
+    void OnKeyDown(wxKeyEvent& event);
+    void OnSize(wxSizeEvent& event);
+    // A plain click selects only the clicked row; a slow second click on
+    // the one selected row edits its label.
+    void OnRowsLeftDown(wxMouseEvent& event);
+    void OnRowsLeftUp(wxMouseEvent& event);
+    void OnRowsDoubleClick(wxMouseEvent& event);
+    void OnRenameTimer(wxTimerEvent& event);
     void OnColumnClick(wxListEvent& event);
     void OnColumnEndDrag(wxListEvent& event);
 
     int sortColumn_ = 0;
     bool ascending_ = true;
     bool compact_ = false;
+    int lastShownColumn_ = -1;
+    long renameRow_ = -1;
+    wxTimer renameTimer_{this};
+    int lastColumnContentWidth_ = 0;
     long style_;
     std::vector<ListCtrlColumn> columns_;
     SubjectIndirect<ListCtrl> subject_;

@@ -380,6 +380,103 @@ TEST(Project, DeletingScans) {
     EXPECT_FALSE(project.DeleteScan(other.GetScanAt(0))) << "a scan whose file is gone";
 }
 
+// A project of five scans, radar and rebar-scanner files mixed.
+const Tree FiveScans{{"ProjectInfo.jpr", InfoText("Five")},
+                     {"RS_1.zscan", "1"},
+                     {"RS_2.zm", "2"},
+                     {"Beam.vkf", "3"},
+                     {"RS_4.zscan", "4"},
+                     {"Slab.vkf", "5"}};
+
+struct ListedScans {
+    std::vector<std::string> names;
+    unsigned radar = 0;
+    unsigned rebar = 0;
+};
+
+ListedScans Listed(const Project& project) {
+    ListedScans listed{{}, project.GetRadarScanCount(), project.GetRebarScanCount()};
+    for (int index = 0; index < project.GetScanCount(); ++index)
+        listed.names.push_back(project.GetScanAt(index)->GetFileName().ToStdString());
+    return listed;
+}
+
+// Rebar-scanner files are listed for the scope's life.
+class ListingMirelScans {
+public:
+    ListingMirelScans() { ListMirelScans = true; }
+    ~ListingMirelScans() { ListMirelScans = false; }
+};
+
+TEST(Project, DeletingTheFirstAMiddleOrTheLastOfFiveScansKeepsTheOthersAndBothCounts) {
+    const ListingMirelScans listing;
+    for (const int index : {0, 2, 4}) {
+        const KdTest::TempFolder root;
+        ProjectTrees::Write(root.Path("P"), FiveScans);
+        LocalProject project(nullptr, W(root.Path("P")));
+        ASSERT_TRUE(project.LoadScans(nullptr));
+        ListedScans expected = Listed(project);
+        ASSERT_EQ(expected.names.size(), 5u);
+        ASSERT_EQ(expected.radar, 3u);
+        ASSERT_EQ(expected.rebar, 2u);
+        const std::string deleted = expected.names[index];
+        --(fs::path(deleted).extension() == ".vkf" ? expected.rebar : expected.radar);
+        expected.names.erase(expected.names.begin() + index);
+
+        ASSERT_TRUE(project.DeleteScan(project.GetScanAt(index))) << deleted;
+        const ListedScans listed = Listed(project);
+        EXPECT_EQ(listed.names, expected.names) << deleted;
+        EXPECT_EQ(listed.radar, expected.radar) << deleted;
+        EXPECT_EQ(listed.rebar, expected.rebar) << deleted;
+        EXPECT_FALSE(fs::exists(root.Path("P/" + deleted)));
+        EXPECT_EQ(Names(root.Path("P")).size(), 5u);
+        ASSERT_TRUE(project.LoadScans(nullptr));
+        EXPECT_EQ(Listed(project).names.size(), 4u) << "the list matches the folder";
+    }
+}
+
+TEST(Project, MovingAMiddleScanBetweenProjectsKeepsTheOtherScansOfBoth) {
+    const ListingMirelScans listing;
+    const KdTest::TempFolder root;
+    ProjectTrees::Write(root.Path("Source"), FiveScans);
+    ProjectTrees::Write(root.Path("Target"), {{"ProjectInfo.jpr", InfoText("T")}, {"RS_7.zscan", "7"}});
+    LocalProject source(nullptr, W(root.Path("Source")));
+    ASSERT_TRUE(source.LoadScans(nullptr));
+    auto target = std::make_shared<LocalProject>(nullptr, W(root.Path("Target")));
+    ASSERT_TRUE(target->LoadScans(nullptr));
+    const std::string moved = source.GetScanAt(2)->GetFileName().ToStdString();
+    std::vector<std::string> kept = Listed(source).names;
+    kept.erase(kept.begin() + 2);
+
+    ASSERT_TRUE(source.CopyScan(source.GetScanAt(2), target, false, nullptr, true)) << moved;
+    EXPECT_EQ(Listed(source).names, kept);
+    EXPECT_EQ(source.GetRadarScanCount() + source.GetRebarScanCount(), 4u);
+    EXPECT_FALSE(fs::exists(root.Path("Source/" + moved)));
+    EXPECT_EQ(ReadBytes(root.Path("Target/" + moved)), FiveScans.at(moved));
+    EXPECT_EQ(target->GetScanCount(), 2);
+}
+
+TEST(Project, AScanThatCannotBeUnlinkedStaysListedAndOnDisk) {
+    const ListingMirelScans listing;
+    const KdTest::TempFolder root;
+    ProjectTrees::Write(root.Path("P"), FiveScans);
+    LocalProject project(nullptr, W(root.Path("P")));
+    ASSERT_TRUE(project.LoadScans(nullptr));
+    const ListedScans before = Listed(project);
+    fs::permissions(root.Path("P"), fs::perms::owner_read | fs::perms::owner_exec);
+    {
+        const KdTest::UnprivilegedFiles unprivileged(root.Path());
+        for (const int index : {0, 2, 4})
+            EXPECT_FALSE(project.DeleteScan(project.GetScanAt(index))) << index;
+    }
+    fs::permissions(root.Path("P"), fs::perms::owner_all);
+    const ListedScans after = Listed(project);
+    EXPECT_EQ(after.names, before.names);
+    EXPECT_EQ(after.radar, 3u);
+    EXPECT_EQ(after.rebar, 2u);
+    EXPECT_EQ(Names(root.Path("P")).size(), 6u);
+}
+
 TEST(Project, CopyToMakesANumberedFolderUnlessMerging) {
     const struct {
         const char* behaviour;

@@ -674,6 +674,129 @@ TEST_F(Panel, RenamingAProjectInTheList) {
     EXPECT_TRUE(messages.shown.empty());
 }
 
+// A real click on the row's name, through the X server.
+void ClickRow(wxListCtrl* list, long row) {
+    wxRect rect;
+    ASSERT_TRUE(list->GetItemRect(row, rect, wxLIST_RECT_LABEL)) << row;
+    const wxPoint point = list->ClientToScreen(wxPoint(rect.x + 10, rect.y + rect.height / 2));
+    Xdo("mousemove --sync " + std::to_string(point.x) + " " + std::to_string(point.y) + " click 1");
+}
+
+std::vector<wxString> SelectedTexts(const wxListCtrl* list) {
+    std::vector<wxString> texts;
+    for (long row = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row != -1;
+         row = list->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+        texts.push_back(list->GetItemText(row));
+    return texts;
+}
+
+TEST_F(Panel, AClickSelectsOnlyTheClickedProjectAfterARestoredSelection) {
+    const fs::path archive = folder.Path("archive");
+    MakeProjects(archive, {{"A", {"A1.zscan"}}, {"B", {"B1.zscan", "B2.zscan"}}, {"C", {}}});
+    SetArchive(archive);
+    ProjectListCtrl* list = Projects(TransferPanel::kArchiveProjectsId);
+    ScanListCtrl* scans = Scans(TransferPanel::kArchiveScansId);
+    const auto rowOf = [&](const wxString& name) { return list->FindItem(-1, name); };
+    // As the settings bring it back at a start.
+    list->SetItemState(rowOf("A"), wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                       wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    Pump();
+    const struct {
+        const char* name;
+        int scans;
+    } clicks[] = {{"B", 2}, {"C", 0}, {"A", 1}};
+    for (const auto& click : clicks) {
+        // Away to the other page and back.
+        panel->Hide();
+        Pump();
+        panel->Show();
+        Pump();
+        ClickRow(list, rowOf(click.name));
+        EXPECT_EQ(SelectedTexts(list), std::vector<wxString>{click.name});
+        EXPECT_EQ(scans->GetItemCount(), click.scans) << click.name;
+    }
+}
+
+TEST_F(Panel, F2AndASlowSecondClickEditLabelsInTheProjectListAndTheArchiveScanList) {
+    const fs::path archive = folder.Path("archive");
+    MakeProjects(archive, {{"Wall", {"A.zscan"}}, {"Pier", {}}});
+    SetArchive(archive);
+    ProjectListCtrl* list = Projects(TransferPanel::kArchiveProjectsId);
+    const auto rowOf = [&](const wxString& name) { return list->FindItem(-1, name); };
+    ClickRow(list, rowOf("Wall"));
+    Xdo("key F2");
+    ASSERT_NE(list->GetEditControl(), nullptr) << "F2 on a project";
+    Xdo("key ctrl+a type --delay 20 Bridge");
+    Xdo("key Return");
+    Pump(300);
+    EXPECT_NE(rowOf("Bridge"), -1);
+    EXPECT_TRUE(fs::exists(archive / "Projects" / "PRJ_Bridge"));
+
+    // A second click on the selected row, slower than a double click.
+    ClickRow(list, rowOf("Pier"));
+    Pump(800);
+    ClickRow(list, rowOf("Pier"));
+    Pump(800);
+    ASSERT_NE(list->GetEditControl(), nullptr) << "a slow second click on a project";
+    Xdo("key Escape");
+    EXPECT_NE(rowOf("Pier"), -1);
+
+    ClickRow(list, rowOf("Bridge"));
+    ScanListCtrl* scans = Scans(TransferPanel::kArchiveScansId);
+    ASSERT_EQ(scans->GetItemCount(), 1);
+    ClickRow(scans, 0);
+    Pump(800);
+    ClickRow(scans, 0);
+    Pump(800);
+    ASSERT_NE(scans->GetEditControl(), nullptr) << "a slow second click on a scan";
+    Xdo("key Escape");
+    Xdo("key F2");
+    ASSERT_NE(scans->GetEditControl(), nullptr) << "F2 on a scan";
+    Xdo("key ctrl+a type --delay 20 West");
+    Xdo("key Return");
+    Pump(300);
+    EXPECT_EQ(scans->GetItemText(0), "West");
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(Panel, EnterInTheArchiveFieldLoadsTheTypedFolder) {
+    const fs::path first = folder.Path("first");
+    const fs::path second = folder.Path("second");
+    MakeProjects(first, {{"Bridge", {}}});
+    MakeProjects(second, {{"Wall", {}}, {"Pier", {}}});
+    SetArchive(first);
+    KdGuiTest::ClickOn(*Combo());
+    Combo()->SetValue(Text(second));
+    Xdo("key Return");
+    EXPECT_EQ(panel->GetArchivePath(), Text(second));
+    EXPECT_EQ(Projects(TransferPanel::kArchiveProjectsId)->GetItemCount(), 2);
+}
+
+TEST_F(Panel, ColumnsFitTheirTextsAndTheLastTakesTheRest) {
+    const fs::path archive = folder.Path("archive");
+    const std::string longName = "A project name much longer than its column was made for";
+    MakeProjects(archive, {{wxString::FromUTF8(longName), {}}, {"Pier", {}}});
+    SetArchive(archive);
+    for (const bool compact : {false, true}) {
+        panel->SetSize(compact ? wxSize(700, 700) : wxSize(1400, 700));
+        ProjectListCtrl* list = Projects(TransferPanel::kArchiveProjectsId);
+        list->SetCompact(compact);
+        list->ApplyColumnWidths();
+        Pump();
+        const int name = list->GetColumnWidth(0);
+        EXPECT_GT(name, list->GetTextExtent(wxString::FromUTF8(longName)).x) << compact;
+        int last = -1;
+        int shown = 0;
+        for (int column = 0; column < list->GetColumnCount(); ++column)
+            if (list->GetColumnWidth(column) > 0) {
+                last = column;
+                shown += list->GetColumnWidth(column);
+            }
+        EXPECT_EQ(last, compact ? 1 : 5);
+        EXPECT_GE(shown, list->GetClientSize().x) << compact;
+    }
+}
+
 // Sends a popup-menu command to the panel; a dialog it opens gets input once
 // it is shown.
 void Command(TransferPanel& panel, int id, const std::function<void(wxDialog&)>& input = {}) {
