@@ -29,16 +29,22 @@ def sources(root):
 
 
 def entries(po):
-    """msgid -> msgstr of a catalogue, read from msgcat's unwrapped output."""
+    """msgid -> msgstr of a catalogue; msgcat still breaks texts after each
+    newline, continued on lines of their own."""
     text = subprocess.run(["msgcat", "--no-wrap", "--no-location", po], check=True, capture_output=True,
                           text=True).stdout
-    result, msgid = {}, None
+    fields = []
     for line in text.splitlines():
-        if line.startswith("msgid "):
-            msgid = ast.literal_eval(line[6:])  # the C escapes msgcat writes read as Python ones
-        elif line.startswith("msgstr ") and msgid is not None:
-            result[msgid] = ast.literal_eval(line[7:])
-            msgid = None
+        for keyword in ("msgid ", "msgstr "):
+            if line.startswith(keyword):
+                fields.append([keyword.strip(), ast.literal_eval(line[len(keyword):])])
+        if line.startswith('"') and fields:
+            # the C escapes msgcat writes read as Python ones
+            fields[-1][1] += ast.literal_eval(line)
+    result = {}
+    for (kind, msgid), (next_kind, msgstr) in zip(fields, fields[1:]):
+        if kind == "msgid" and next_kind == "msgstr":
+            result[msgid] = msgstr
     return result
 
 
