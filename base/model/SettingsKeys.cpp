@@ -12,22 +12,26 @@ struct Names {
     const char* stored;
 };
 
-constexpr std::array<Names, 2> Migrations{{{"Fast", "Fk"}, {"Advanced", "Kirchhoff"}}};
+constexpr std::array<Names, 2> Migrations{
+    {{wxTRANSLATE("Fast"), "Fk"}, {wxTRANSLATE("Advanced"), "Kirchhoff"}}};
 // Value 3 has no algorithm; the surface mask shows its key untranslated.
-constexpr std::array<Names, 5> BgRemovals{{{"Selective", "Selective"},
-                                           {"Median", "Median"},
-                                           {"High pass", "High pass"},
+constexpr std::array<Names, 5> BgRemovals{{{wxTRANSLATE("Selective"), "Selective"},
+                                           {wxTRANSLATE("Median"), "Median"},
+                                           {wxTRANSLATE("High pass"), "High pass"},
                                            {nullptr, nullptr},
                                            {".Surface", "Surface"}}};
-constexpr std::array<Names, 2> AutoGains{{{"Standard", "Standard"}, {"Deep", "Deep"}}};
-constexpr std::array<Names, 2> SumUpTypes{{{"Max", "Max"}, {"Mean", "Mean"}}};
-constexpr std::array<Names, 5> CrossSectionData{{{"1 Default", "Default"},
-                                                 {"2 Focused", "Focused"},
-                                                 {"3 Gained", "Gained"},
-                                                 {"4 Filtered", "Filtered"},
-                                                 {"5 Raw", "Raw"}}};
-constexpr std::array<const char*, 9> ColorSchemes{"Blue", "Gray",   "Copper", "Dark blue", "Gray inverse",
-                                                  "Red",  "Orange", "Pink",   "Dark gray"};
+constexpr std::array<Names, 2> AutoGains{
+    {{wxTRANSLATE("Standard"), "Standard"}, {wxTRANSLATE("Deep"), "Deep"}}};
+constexpr std::array<Names, 2> SumUpTypes{{{wxTRANSLATE("Max"), "Max"}, {wxTRANSLATE("Mean"), "Mean"}}};
+constexpr std::array<Names, 5> CrossSectionData{{{wxTRANSLATE("1 Default"), "Default"},
+                                                 {wxTRANSLATE("2 Focused"), "Focused"},
+                                                 {wxTRANSLATE("3 Gained"), "Gained"},
+                                                 {wxTRANSLATE("4 Filtered"), "Filtered"},
+                                                 {wxTRANSLATE("5 Raw"), "Raw"}}};
+constexpr std::array<const char*, 9> ColorSchemes{
+    wxTRANSLATE(wxTRANSLATE("Blue")), wxTRANSLATE("Gray"), wxTRANSLATE("Copper"), wxTRANSLATE("Dark blue"),
+    wxTRANSLATE("Gray inverse"),      wxTRANSLATE("Red"),  wxTRANSLATE("Orange"), wxTRANSLATE("Pink"),
+    wxTRANSLATE("Dark gray")};
 
 template <std::size_t N> const Names* Row(const std::array<Names, N>& table, std::int32_t value) {
     if (value < 0 || static_cast<std::size_t>(value) >= N || table[value].stored == nullptr)

@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr double MillimetresPerFoot = 12 * 25.4;
+constexpr double MillimetresPerInch = 25.4;
+constexpr double MillimetresPerFoot = 12 * MillimetresPerInch;
 constexpr double MetresPerMillimetre = 0.001;
 // The strip's cross lines, brackets and labels every half metre or foot.
 constexpr double HalfMetre = 500.0;
@@ -140,11 +141,9 @@ void ScaleTopView::BuildParts() {
     f_ = n_ == 1 ? 15.0 : 0.0;
     AddFrame();
     AddDashedLines();
-    if (!inch_ || n_ == 1) {
-        const double mark = n_ > 4 ? 30.0 : 20.0;
-        AddBrackets(mark);
-        AddLabels(mark);
-    }
+    const double mark = n_ > 4 ? 30.0 : 20.0;
+    AddBrackets(mark);
+    AddLabels(mark);
 }
 
 void ScaleTopView::AddGridLines(LineGeometry& geometry, int i, bool dashed) const {
@@ -228,9 +227,11 @@ void ScaleTopView::AddLabels(double mark) {
     const double far = n_ == 1 ? y0_ + length_ : y0_ + n_ * s_;
     const double u = n_ == 1 ? StripStep() : n_ <= 4 ? s_ : 2 * s_;
     for (double v : Steps(y0_, far < y0_ ? -u : u, 1, far, false)) {
-        const std::string text = inch_     ? Label(Fixed(v / MillimetresPerFoot, 0), "ft")
-                                 : n_ == 1 ? Label(Fixed(v * MetresPerMillimetre, 1), "m")
-                                           : Label(Fixed(v, 0), "");
+        // A grid's cells are 150 mm, so its inches need a decimal.
+        const std::string text = n_ == 1 ? (inch_ ? Label(Fixed(v / MillimetresPerFoot, 0), "ft")
+                                                  : Label(Fixed(v * MetresPerMillimetre, 1), "m"))
+                                 : inch_ ? Label(Fixed(v / MillimetresPerInch, 1), "")
+                                         : Label(Fixed(v, 0), "");
         vtkNew<vtkTransform> transform;
         transform->RotateWXYZ(90.0, 0.0, 0.0, 1.0);
         transform->RotateWXYZ(270.0, 1.0, 0.0, 0.0);

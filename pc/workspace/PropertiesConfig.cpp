@@ -49,29 +49,33 @@ struct VisibilityRow {
 
 using M = ModelBase;
 const VisibilityRow VisibilityRows[] = {
-    {"Surface",
+    {wxTRANSLATE("Surface"),
      12009,
      In3DOrNotQuick,
      {12010, &M::SetSurfaceXVisible, &M::IsSurfaceXVisible, true, In3DOrNotQuick},
      {12011, &M::SetSurfaceYVisible, &M::IsSurfaceYVisible, true, NotQuick}},
-    {"Outline",
+    {wxTRANSLATE("Outline"),
      12012,
      In3D,
      {12013, &M::SetOutlineXVisible, &M::IsOutlineXVisible, true, In3D},
      {12014, &M::SetOutlineYVisible, &M::IsOutlineYVisible, true, In3DNotQuick}},
-    {"Grid", wxID_ANY, Always, {12015, &M::SetGridVisible, &M::IsGridVisible, true, Always}, {}},
-    {"Start Point", 12016, In3D, {12017, &M::SetStartPointVisible, &M::IsStartPointVisible, true, In3D}, {}},
-    {"Drill-Hole Markers",
+    {wxTRANSLATE("Grid"), wxID_ANY, Always, {12015, &M::SetGridVisible, &M::IsGridVisible, true, Always}, {}},
+    {wxTRANSLATE("Start Point"),
+     12016,
+     In3D,
+     {12017, &M::SetStartPointVisible, &M::IsStartPointVisible, true, In3D},
+     {}},
+    {wxTRANSLATE("Drill-Hole Markers"),
      12018,
      In2D,
      {12019, &M::SetDrillholeMarkersVisible, &M::AreDrillholeMarkersVisible, false, In2D},
      {}},
-    {"Annotation Markers",
+    {wxTRANSLATE("Annotation Markers"),
      12020,
      In2D,
      {12021, &M::SetAnnotationMarkersVisible, &M::AreAnnotationMarkersVisible, false, In2D},
      {}},
-    {"QSR Markers",
+    {wxTRANSLATE("QSR Markers"),
      12022,
      In2DQuick,
      {12023, &M::SetQsrMarkersVisible, &M::AreQsrMarkersVisible, false, In2DQuick},
@@ -89,17 +93,17 @@ struct ColourRow {
 };
 
 const ColourRow ColourRows[] = {
-    {"Surface", In3D, 0, In3D, 1, In3DNotQuick},
-    {"Outline", In3D, 2, In3D, 3, In3DNotQuick},
-    {"Grid", Always, 4, Always, -1, nullptr},
-    {"Start Point", In3D, 5, In3D, -1, nullptr},
-    {"Crosshair", In2D, 6, In2D, -1, nullptr},
-    {"Unscanned Area", NotQuick, 7, NotQuick, -1, nullptr},
-    {"Invalid Area", WithData, 8, Always, -1, nullptr},
-    {"Depth Marker", In2D, 9, In2D, -1, nullptr},
-    {"Drill-Hole Markers", In2D, 10, In2D, -1, nullptr},
-    {"Annotation Markers", In2D, 11, In2D, -1, nullptr},
-    {"QSR Markers", In2DQuick, 12, In2DQuick, -1, nullptr},
+    {wxTRANSLATE("Surface"), In3D, 0, In3D, 1, In3DNotQuick},
+    {wxTRANSLATE("Outline"), In3D, 2, In3D, 3, In3DNotQuick},
+    {wxTRANSLATE("Grid"), Always, 4, Always, -1, nullptr},
+    {wxTRANSLATE("Start Point"), In3D, 5, In3D, -1, nullptr},
+    {wxTRANSLATE("Crosshair"), In2D, 6, In2D, -1, nullptr},
+    {wxTRANSLATE("Unscanned Area"), NotQuick, 7, NotQuick, -1, nullptr},
+    {wxTRANSLATE("Invalid Area"), WithData, 8, Always, -1, nullptr},
+    {wxTRANSLATE("Depth Marker"), In2D, 9, In2D, -1, nullptr},
+    {wxTRANSLATE("Drill-Hole Markers"), In2D, 10, In2D, -1, nullptr},
+    {wxTRANSLATE("Annotation Markers"), In2D, 11, In2D, -1, nullptr},
+    {wxTRANSLATE("QSR Markers"), In2DQuick, 12, In2DQuick, -1, nullptr},
 };
 
 constexpr std::size_t BackgroundKey = 13;
@@ -199,7 +203,7 @@ void PropertiesConfig::CreateControls() {
             controls({picker(colours.x, colours.xEnabled)});
     }
 
-    rowLabel("Background", wxID_ANY, Always);
+    rowLabel(wxTRANSLATE("Background"), wxID_ANY, Always);
     auto* background = new wxChoice(this, ID_BACKGROUND);
     background->Append(_("White"));
     background->Append(_("Black"));

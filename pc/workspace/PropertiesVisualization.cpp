@@ -228,9 +228,9 @@ void PropertiesVisualization::CreateControls() {
     const struct {
         int labelId, id, unitId;
         const char* label;
-    } axes[] = {{ID_X_LABEL, ID_X, ID_X_UNIT, "X"},
-                {ID_Y_LABEL, ID_Y, ID_Y_UNIT, "Y"},
-                {ID_Z_LABEL, ID_Z, ID_Z_UNIT, "Z"}};
+    } axes[] = {{ID_X_LABEL, ID_X, ID_X_UNIT, wxTRANSLATE("X")},
+                {ID_Y_LABEL, ID_Y, ID_Y_UNIT, wxTRANSLATE("Y")},
+                {ID_Z_LABEL, ID_Z, ID_Z_UNIT, wxTRANSLATE("Z")}};
     int line = 0;
     for (const auto& axis : axes)
         row(crosshair, line++, axis.labelId, wxGetTranslation(axis.label), slider(axis.id, 95, 0, 100, 0),
@@ -242,7 +242,9 @@ void PropertiesVisualization::CreateControls() {
 
     make.Title(_("3D-Cross sections"));
     auto* sections = new wxBoxSizer(wxHORIZONTAL);
-    for (const auto& [id, label] : {std::pair{ID_SECTION_X, "X"}, {ID_SECTION_Y, "Y"}, {ID_SECTION_Z, "Z"}})
+    for (const auto& [id, label] : {std::pair{ID_SECTION_X, wxTRANSLATE("X")},
+                                    {ID_SECTION_Y, wxTRANSLATE("Y")},
+                                    {ID_SECTION_Z, wxTRANSLATE("Z")}})
         sections->Add(make.CheckBox(id, wxGetTranslation(label), wxALIGN_RIGHT), 0, wxALL, 5);
     sizer.Add(sections, 0, wxALIGN_CENTER_HORIZONTAL);
     make.Separator();

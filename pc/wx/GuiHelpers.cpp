@@ -137,16 +137,16 @@ wxIcon GetResourceIcon(const wxString& member, const wxString& folder) {
 const CameraViewNames& GetCameraViewNames() {
     static CameraViewNames names;
     if (names.empty()) {
-        const char* keys[] = {"Top",
-                              "Front",
-                              "Left",
-                              "Right",
-                              "Back",
-                              "Diagonal front/left",
-                              "Diagonal front/right",
-                              "Diagonal back/left",
-                              "Diagonal back/right",
-                              "Custom View"};
+        const char* keys[] = {wxTRANSLATE("Top"),
+                              wxTRANSLATE("Front"),
+                              wxTRANSLATE("Left"),
+                              wxTRANSLATE("Right"),
+                              wxTRANSLATE("Back"),
+                              wxTRANSLATE("Diagonal front/left"),
+                              wxTRANSLATE("Diagonal front/right"),
+                              wxTRANSLATE("Diagonal back/left"),
+                              wxTRANSLATE("Diagonal back/right"),
+                              wxTRANSLATE("Custom View")};
         for (int view = 0; view < 10; ++view)
             names.emplace_back(wxGetTranslation(keys[view]), view);
     }

@@ -6,12 +6,14 @@
 #include "common/AppModules.h"
 
 #include <wx/init.h>
+#include <wx/translation.h>
 
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <stdexcept>
 
 // Opens a scan in the model, gives its renderers off-screen windows on the X
@@ -76,6 +78,20 @@ ImageFactory::ExportSettings ParseSettings(const KdTool::Arguments& arguments) {
     return settings;
 }
 
+// The files are named after the views as the program names them: its
+// catalogue lies in locale/en_GB/ beside kd-tool as beside the program.
+void LoadProgramCatalogue() {
+    const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(wxString::FromUTF8((folder / "locale").string()));
+    auto translations = std::make_unique<wxTranslations>();
+    translations->SetLanguage(wxLANGUAGE_ENGLISH_UK);
+    // Declared in no known language, so that English does not count as loaded without the file.
+    if (!translations->AddCatalog("KD700PCSW", wxLANGUAGE_UNKNOWN))
+        std::cerr << "kd-tool export: no catalogue in " << (folder / "locale").string()
+                  << ", the views keep their keys as names\n";
+    wxTranslations::Set(translations.release());
+}
+
 int Run(const KdTool::Arguments& arguments) {
     ImageFactory::ExportSettings settings = ParseSettings(arguments);
     const char* display = std::getenv("DISPLAY");
@@ -86,6 +102,7 @@ int Run(const KdTool::Arguments& arguments) {
     const wxInitializer initializer;
     if (!initializer.IsOk())
         throw std::runtime_error("cannot initialise wxWidgets");
+    LoadProgramCatalogue();
     // The EM sensor view is offered as the program offers it with the module on.
     App::Modules& modules = App::Modules::GetInstance();
     modules.SetAvailable(App::ModuleId::KD700_EM_DATA, true);

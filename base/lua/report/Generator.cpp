@@ -11,6 +11,8 @@
 #include "common/Log.h"
 #include "common/UnitsSelector.h"
 
+#include <wx/translation.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -155,7 +157,7 @@ std::string Generator::Generate(const ModelBase& model, const std::string& targe
     const std::string scanName = Normalized(scan->GetFileName()).stem().string();
     const std::string tempFolder = GetReportFolder("TEMP_" + scanName, true);
     if (tempFolder.empty()) {
-        messages_->ShowError("Failed to create temporary report dir!)");
+        messages_->ShowError(wxTRANSLATE("Failed to create temporary report dir!)"));
         return {};
     }
     result = target;
@@ -225,7 +227,7 @@ bool Generator::RunScript(const ModelBase& model, const std::string& scriptFile,
     const bool ok = engine_->RunFile(wxString::FromUTF8(scriptFile), &globals, nullptr);
     if (!ok)
         messages_->ShowError(
-            "Failed to execute report generation script!\n(Please see log output for details.)");
+            wxTRANSLATE("Failed to execute report generation script!\n(Please see log output for details.)"));
     return ok;
 }
 

@@ -269,7 +269,11 @@ TEST_F(ScaleTest, TopViewLabels) {
         {"labels stop before the end of the strip", 1, 1000, false, {"0.5 m"}},
         {"a strip towards -y", 1, -1200, false, {"-0.5 m", "-1.0 m"}},
         {"a strip in feet", 1, 1000, true, {"1 ft", "2 ft", "3 ft"}},
-        {"no labels for a grid in inches", 4, 0, true, {}},
+        {"a grid in inches, its distances with a decimal",
+         4,
+         0,
+         true,
+         {"5.9 ", "5.9 ", "11.8 ", "11.8 ", "17.7 ", "17.7 "}},
         {"8 cells labelled every second one", 8, 0, false, {"300 ", "300 ", "600 ", "600 ", "900 ", "900 "}},
     };
     for (const auto& c : cases) {

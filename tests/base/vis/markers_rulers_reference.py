@@ -308,8 +308,6 @@ def top_view(n, length, inch):
                 grid(lines, i, dashed)
     parts.append(lines)
 
-    if inch and n != 1:
-        return parts
     m = 30.0 if n > 4 else 20.0
     brackets = Part(1.0)
     if n == 1:
@@ -328,12 +326,10 @@ def top_view(n, length, inch):
     u = t if n == 1 else (s if n <= 4 else 2 * s)
     matrix = shaping(m, (90, 2), (270, 0))
     for v in run(y0, (-u if far < y0 else u), far, False, 1):
-        if inch:
-            text = f"{fixed(v / MM_PER_FOOT, 0)} ft"
-        elif n == 1:
-            text = f"{fixed(v * 0.001, 1)} m"
+        if n == 1:
+            text = f"{fixed(v / MM_PER_FOOT, 0)} ft" if inch else f"{fixed(v * 0.001, 1)} m"
         else:
-            text = f"{fixed(v, 0)} "
+            text = f"{fixed(v / MM_PER_INCH, 1)} " if inch else f"{fixed(v, 0)} "
         parts.append(Label(text, (x, v + 0.3 * m, z0 + f + 1.5 * m), matrix))
         if n > 1:
             parts.append(Label(text, (x, y0 + 0.3 * m, z0 + f + (v - y0) + 1.5 * m), matrix))

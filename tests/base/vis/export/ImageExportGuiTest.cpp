@@ -5,11 +5,14 @@
 
 #include "base/vis/export/HeadlessViews.h"
 #include "base/vis/gl/OffscreenRenderer.h"
+#include "common/UnitsSelector.h"
 #include "tests/support/Shell.h"
 
 #include <unistd.h>
 #include <vtkCamera.h>
+#include <vtkNew.h>
 #include <vtkOpenGLRenderer.h>
+#include <vtkPNGReader.h>
 #include <vtkRenderWindow.h>
 #include <vtkRendererCollection.h>
 
@@ -268,4 +271,53 @@ TEST_F(ImageExport, AnExceptionStillGivesTheEMSettingsBack) {
     EXPECT_EQ(throwing.GetSettingsHistory().GetCurrentVersion(), kept);
     EXPECT_TRUE(throwing.IsEMOverlayApplied());
     EXPECT_TRUE(Listing(folder.Path()).empty());
+}
+
+namespace {
+
+// The pixels of a PNG file drawn in the rulers' grey: light and without hue,
+// which the colour schemes of the data never give.
+long GreyPixels(const std::filesystem::path& png) {
+    vtkNew<vtkPNGReader> reader;
+    reader->SetFileName(png.string().c_str());
+    reader->Update();
+    vtkImageData* image = reader->GetOutput();
+    const int components = image->GetNumberOfScalarComponents();
+    const auto* pixel = static_cast<const unsigned char*>(image->GetScalarPointer());
+    long grey = 0;
+    for (vtkIdType i = 0; i < image->GetNumberOfPoints(); ++i, pixel += components) {
+        const int r = pixel[0], g = pixel[1], b = pixel[2];
+        grey += r > 120 && std::abs(r - g) < 12 && std::abs(g - b) < 12;
+    }
+    return grey;
+}
+
+} // namespace
+
+// The top view's grid carries its labels and brackets in either unit system:
+// in inches the labelled grid has about as many grey pixels as in millimetres
+// (without its labels and brackets a tenth fewer).
+TEST_F(ImageExport, TopViewGridIsLabelledInBothUnitSystems) {
+    const struct {
+        const char* scan;
+        const char* options;
+    } cases[] = {{"4 x 4", ImageScan}, {"8 x 8 at the reader's cap", "--kind 8x8 --ascans 280 --samples 64"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scan);
+        OpenWithViews(c.options);
+        ASSERT_TRUE(Export(ImageFactory::TopView, "metric", ImageFactory::Png));
+        UnitsSelector::GetInstance().SetUnitSystem(UnitsSelector::Imperial);
+        const bool exported = Export(ImageFactory::TopView, "imperial", ImageFactory::Png);
+        UnitsSelector::GetInstance().SetUnitSystem(UnitsSelector::Metric);
+        ASSERT_TRUE(exported);
+        const long metric = GreyPixels(folder.Path("metric_.Top view.png"));
+        const long imperial = GreyPixels(folder.Path("imperial_.Top view.png"));
+        EXPECT_GT(metric, 0);
+        EXPECT_GT(imperial, metric * 95 / 100) << "metric " << metric << ", imperial " << imperial;
+        EXPECT_NE(ReadFile(folder.Path("metric_.Top view.png")),
+                  ReadFile(folder.Path("imperial_.Top view.png")))
+            << "the labels read the same";
+        std::filesystem::remove(folder.Path("metric_.Top view.png"));
+        std::filesystem::remove(folder.Path("imperial_.Top view.png"));
+    }
 }

@@ -1,6 +1,7 @@
 """kd-tool export: the files it prints are the ones written, in view order,
 of the asked type and size as ImageMagick reads them; without an X display it
-refuses."""
+refuses. The views are named as the program's catalogue shows them: no key's
+full stop after the underscore."""
 
 import os
 import subprocess
@@ -35,7 +36,7 @@ def main(kd_tool, make_zscan, mode):
 
         result = export(kd_tool, scan, out, "--views", "13", "--type", "jpg", "--size", "800x600")
         assert result.returncode == 0, result.stderr
-        names = ["site7_.Cross section X.jpg", "site7_.Top view.jpg", "site7_.EM-Sensor.jpg"]
+        names = ["site7_Cross section X.jpg", "site7_Top view.jpg", "site7_EM-Sensor.jpg"]
         assert result.stdout.splitlines() == [os.path.join(out, n) for n in names], result.stdout
         assert sorted(os.listdir(out)) == sorted(names)
         sizes = {n: identify(os.path.join(out, n)).split() for n in names}
@@ -48,11 +49,11 @@ def main(kd_tool, make_zscan, mode):
         result = export(kd_tool, scan, out, "--views", "64", "--type", "bmp", "--size", "1000x1000",
                         "--base", "b")
         assert result.returncode == 0, result.stderr
-        assert identify(os.path.join(out, "b_.Current view 3D.bmp")) == "BMP3 1000 500"
+        assert identify(os.path.join(out, "b_Current view 3D.bmp")) == "BMP3 1000 500"
 
         result = export(kd_tool, scan, out, "--views", "4", "--base", "../x")
         assert result.returncode == 1, result
-        assert not os.path.exists(os.path.join(folder, "x_.Top view.png"))
+        assert not os.path.exists(os.path.join(folder, "x_Top view.png"))
 
 
 if __name__ == "__main__":
