@@ -16,6 +16,9 @@
 namespace Lua {
 namespace {
 
+// How long Sleep waits before it looks at the run's time limit again.
+constexpr std::chrono::milliseconds kSleepSlice{100};
+
 // Started without a shell, so nothing in the text can run a second command,
 // and reaped by a thread of its own: the script does not wait for the program,
 // and a library has no event loop to collect it.
@@ -68,14 +71,23 @@ int App::ExecuteExternalCommand(lua_State* L) {
 
 int App::Sleep(lua_State* L) {
     const lua_Number seconds = CheckNumber(L, 1, className);
-    SleepFunction()(static_cast<int>(std::clamp<lua_Number>(seconds, 0, 60)));
+    std::chrono::milliseconds left =
+        std::chrono::seconds(static_cast<int>(std::clamp<lua_Number>(seconds, 0, 60)));
+    while (left.count() > 0) {
+        State::CheckStop(L);
+        const std::chrono::milliseconds slice = std::min(left, kSleepSlice);
+        SleepFunction()(slice);
+        left -= slice;
+    }
     return 0;
 }
 
 int App::New(lua_State*) { return 0; }
 
-std::function<void(int)>& App::SleepFunction() {
-    static std::function<void(int)> sleep = [](int seconds) { wxSleep(seconds); };
+std::function<void(std::chrono::milliseconds)>& App::SleepFunction() {
+    static std::function<void(std::chrono::milliseconds)> sleep = [](std::chrono::milliseconds time) {
+        wxMilliSleep(static_cast<unsigned long>(time.count()));
+    };
     return sleep;
 }
 

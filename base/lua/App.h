@@ -2,6 +2,7 @@
 
 #include "base/lua/ScriptClass.h"
 
+#include <chrono>
 #include <functional>
 
 namespace Lua {
@@ -21,12 +22,13 @@ public:
     // without a shell, so its text cannot chain other commands; false when
     // its program cannot be found or started.
     int ExecuteExternalCommand(lua_State* L);
-    // Seconds clamped to 0..60; NaN is refused as an argument error.
+    // Seconds clamped to 0..60; NaN is refused as an argument error. Waits in
+    // slices and raises the stop reason once the run must stop.
     int Sleep(lua_State* L);
     int New(lua_State* L);
 
-    // What Sleep waits with (wxSleep unless a test replaces it).
-    static std::function<void(int seconds)>& SleepFunction();
+    // What Sleep waits each slice with (wxMilliSleep unless a test replaces it).
+    static std::function<void(std::chrono::milliseconds)>& SleepFunction();
 };
 
 } // namespace Lua

@@ -1,8 +1,12 @@
 #include "base/lua/ChunkLoader.h"
 
+#include "base/lua/State.h"
+#include "base/lua/StringFunctions.h"
+
 #include <lua.hpp>
 #include <unistd.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -119,6 +123,111 @@ int SafeDoFile(lua_State* L) {
         return lua_error(L);
     lua_call(L, 0, LUA_MULTRET);
     return lua_gettop(L) - base;
+}
+
+// Lua 5.1's unpack counts the range in int and can overflow into writes
+// past the stack; this one counts wide and asks for the stack first.
+int SafeUnpack(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TTABLE);
+    const lua_Integer first = luaL_optint(L, 2, 1);
+    const lua_Integer last =
+        lua_isnoneornil(L, 3) ? static_cast<lua_Integer>(lua_objlen(L, 1)) : luaL_checkint(L, 3);
+    if (first > last)
+        return 0;
+    const lua_Integer count = last - first + 1;
+    if (count >= INT_MAX || !lua_checkstack(L, static_cast<int>(count)))
+        return luaL_error(L, "too many results to unpack");
+    for (lua_Integer i = first; i <= last; ++i)
+        lua_rawgeti(L, 1, static_cast<int>(i));
+    return static_cast<int>(count);
+}
+
+// The message handler that xpcall installs around the script's own: an error
+// that the hook raises once a run must stop calls the handler with Lua's hooks
+// off, where an endless handler could never be stopped, so after the stop the
+// script's handler is not called and the error goes on as it is.
+int GuardedMessageHandler(lua_State* L) {
+    if (State::Of(L).StopReason())
+        return 1;
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    return 1;
+}
+
+// Lua 5.1's xpcall(f, handler) with the handler guarded.
+int SafeXPCall(lua_State* L) {
+    luaL_checkany(L, 2);
+    lua_settop(L, 2);
+    lua_pushcclosure(L, &GuardedMessageHandler, 1);
+    lua_insert(L, 1);
+    const int status = lua_pcall(L, 0, LUA_MULTRET, 1);
+    lua_pushboolean(L, status == 0);
+    lua_replace(L, 1);
+    return lua_gettop(L);
+}
+
+// Scripts run without standard input: a read from it would wait for ever on
+// a terminal or a pipe. The three functions that reach it through the default
+// input get the original io.input as upvalue 1, the standard input's handle
+// as upvalue 2 and, for read and lines, the original function as upvalue 3.
+const char kNoStandardInput[] = "standard input is not available to scripts";
+
+bool DefaultInputIsStandardInput(lua_State* L) {
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_call(L, 0, 1);
+    const bool standard = lua_rawequal(L, -1, lua_upvalueindex(2));
+    lua_pop(L, 1);
+    return standard;
+}
+
+int CallOriginal(lua_State* L, int original) {
+    const int arguments = lua_gettop(L);
+    lua_pushvalue(L, lua_upvalueindex(original));
+    lua_insert(L, 1);
+    lua_call(L, arguments, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+int NoInputResult(lua_State* L) {
+    lua_pushnil(L);
+    lua_pushstring(L, kNoStandardInput);
+    return 2;
+}
+
+int GuardedInput(lua_State* L) {
+    if (lua_isnoneornil(L, 1) && DefaultInputIsStandardInput(L))
+        return NoInputResult(L);
+    return CallOriginal(L, 1);
+}
+
+int GuardedRead(lua_State* L) {
+    return DefaultInputIsStandardInput(L) ? NoInputResult(L) : CallOriginal(L, 3);
+}
+
+int GuardedLines(lua_State* L) {
+    if (lua_isnoneornil(L, 1) && DefaultInputIsStandardInput(L))
+        return luaL_error(L, kNoStandardInput);
+    return CallOriginal(L, 3);
+}
+
+void HideStandardInput(lua_State* L) {
+    lua_getglobal(L, "io");
+    const int io = lua_gettop(L);
+    lua_getfield(L, io, "input");
+    const int input = lua_gettop(L);
+    for (const auto& [name, guard] : {std::pair<const char*, lua_CFunction>{"input", &GuardedInput},
+                                      {"read", &GuardedRead},
+                                      {"lines", &GuardedLines}}) {
+        lua_pushvalue(L, input);
+        lua_getfield(L, io, "stdin");
+        lua_getfield(L, io, name);
+        lua_pushcclosure(L, guard, 3);
+        lua_setfield(L, io, name);
+    }
+    lua_pushnil(L);
+    lua_setfield(L, io, "stdin");
+    lua_pop(L, 2);
 }
 
 void RemoveFields(lua_State* L, const char* table, std::initializer_list<const char*> names) {
@@ -241,7 +350,14 @@ void OpenSafeLibraries(lua_State* L) {
     RemoveDebugLibrary(L);
     KeepOsFunctions(L);
     RemoveFields(L, "io", {"popen"});
+    HideStandardInput(L);
+    // A userdata with a finalizer of the script's own: finalizers run with
+    // Lua's hooks off, also while the state closes, beyond any time limit.
+    RemoveFields(L, "_G", {"newproxy"});
     ReplaceSearchers(L);
+    OpenStringFunctions(L);
+    lua_register(L, "unpack", SafeUnpack);
+    lua_register(L, "xpcall", SafeXPCall);
     lua_register(L, "load", SafeLoad);
     lua_register(L, "loadstring", SafeLoadString);
     lua_register(L, "loadfile", SafeLoadFile);

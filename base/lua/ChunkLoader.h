@@ -30,8 +30,10 @@ int LoadChunk(lua_State* L, const char* text, std::size_t size, const char* chun
 int LoadFileChunk(lua_State* L, const char* path);
 
 // The standard libraries without what lets a script end the program, run
-// other programs, load native code or bytecode, or lift the engine's hook and
-// metatable protection; the loaders that remain refuse bytecode.
+// other programs, load native code or bytecode, read standard input, or lift
+// the engine's hook and metatable protection; the loaders that remain refuse
+// bytecode, and the functions that could run long in C or write past Lua's
+// stack are our own bounded ones. For states made by Lua::State.
 void OpenSafeLibraries(lua_State* L);
 
 } // namespace Lua

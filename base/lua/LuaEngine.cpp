@@ -130,10 +130,12 @@ bool LuaEngine::RunFile(const wxString& path, const Variables* inputs, Variables
 bool LuaEngine::Run(std::string script, const Variables* inputs, Variables* outputs) {
     const Lua::CLocaleScope cLocale;
     deadline_ = clock_() + std::chrono::seconds(timeLimit_);
+    timeLimitText_ = "script exceeded its time limit of " + std::to_string(timeLimit_) + " s";
     Lua::State state(this);
     lua_State* L = state.Get();
     if (!L)
         return false;
+    state.SetStopCheck([this] { return StopReason(clock_()); });
     lua_atpanic(L, &Panic);
     lua_sethook(L, &LineHook, LUA_MASKLINE | LUA_MASKCOUNT, kHookInstructions);
     PreparePackagePath();
@@ -311,11 +313,11 @@ int LuaEngine::CollectOutputs(lua_State* L) {
 void LuaEngine::LineHook(lua_State* L, lua_Debug* event) {
     LuaEngine& engine = EngineOf(L);
     const std::chrono::nanoseconds now = engine.clock_();
-    if (now >= engine.deadline_) {
+    if (const char* reason = engine.StopReason(now)) {
         // From now on every instruction raises, so a script that catches the
         // error with pcall meets it again outside the pcall at once.
         lua_sethook(L, &LineHook, LUA_MASKCOUNT, 1);
-        luaL_error(L, "script exceeded its time limit of %d s", engine.timeLimit_);
+        luaL_error(L, "%s", reason);
     }
     // The first line lets the GUI in at once; from then on the hook comes
     // every so many instructions only, which costs a fraction of a hook on
@@ -323,6 +325,10 @@ void LuaEngine::LineHook(lua_State* L, lua_Debug* event) {
     if (event->event == LUA_HOOKLINE)
         lua_sethook(L, &LineHook, LUA_MASKCOUNT, kHookInstructions);
     engine.MaybeYield(now);
+}
+
+const char* LuaEngine::StopReason(std::chrono::nanoseconds now) const {
+    return now >= deadline_ ? timeLimitText_.c_str() : nullptr;
 }
 
 void LuaEngine::MaybeYield(std::chrono::nanoseconds now) {

@@ -88,6 +88,9 @@ private:
     bool LoadModule(lua_State* L, const wxString& location);
     void PreparePackagePath();
     void MaybeYield(std::chrono::nanoseconds now);
+    // Why the current run must end at the time now, or null: the one check
+    // that the hook and the state's long C calls share.
+    const char* StopReason(std::chrono::nanoseconds now) const;
 
     Lua::GuiConnector* connector_;
     std::unique_ptr<Lua::App> app_;
@@ -106,6 +109,7 @@ private:
 
     // Of the current run.
     std::chrono::nanoseconds deadline_{};
+    std::string timeLimitText_;
     const Variables* inputs_ = nullptr;
     Variables* outputs_ = nullptr;
     const char* script_ = nullptr;

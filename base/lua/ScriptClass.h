@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/lua/State.h"
 #include "base/lua/WrapperBase.h"
 
 #include <lua.hpp>
@@ -108,7 +109,10 @@ private:
         return 0;
     }
 
+    // A method that starts once the run must stop raises at once: native
+    // work cannot be broken by Lua's hook.
     static int Call(lua_State* L) {
+        State::CheckStop(L);
         WrapperBase* object = *Slot(L);
         lua_remove(L, 1);
         const auto* method = static_cast<const Method<T>*>(lua_touserdata(L, lua_upvalueindex(1)));

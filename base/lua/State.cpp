@@ -21,6 +21,11 @@ State& State::Of(lua_State* L) {
     return *static_cast<State*>(self);
 }
 
+void State::CheckStop(lua_State* L) {
+    if (const char* reason = Of(L).StopReason())
+        luaL_error(L, "%s", reason);
+}
+
 void* State::Allocate(void* self, void* block, std::size_t oldSize, std::size_t newSize) {
     State& state = *static_cast<State*>(self);
     if (newSize == 0) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 struct lua_State;
 
@@ -27,6 +28,15 @@ public:
     // The State object of any Lua thread of a state made by this class.
     static State& Of(lua_State* L);
 
+    // Why the run must end now (its time is up), or null while it may go on.
+    // The hook asks it, and so do the C functions that can run long (pattern
+    // matching, waiting, script class methods), which Lua's hook cannot break.
+    using StopCheck = std::function<const char*()>;
+    void SetStopCheck(StopCheck check) { stopCheck_ = std::move(check); }
+    const char* StopReason() const { return stopCheck_ ? stopCheck_() : nullptr; }
+    // Raises the stop reason as a Lua error when there is one.
+    static void CheckStop(lua_State* L);
+
 private:
     static void* Allocate(void* self, void* block, std::size_t oldSize, std::size_t newSize);
 
@@ -34,6 +44,7 @@ private:
     std::size_t memoryCap_;
     std::size_t bytesInUse_ = 0;
     lua_State* state_ = nullptr;
+    StopCheck stopCheck_;
 };
 
 } // namespace Lua

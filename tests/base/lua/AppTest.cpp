@@ -13,20 +13,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Replaces the wait of VisuApp:Sleep while it lives and records its seconds.
+// Replaces the wait of VisuApp:Sleep while it lives and adds up its time.
 class SleepRecorder {
 public:
     SleepRecorder() : previous_(Lua::App::SleepFunction()) {
-        Lua::App::SleepFunction() = [this](int seconds) { slept.push_back(seconds); };
+        Lua::App::SleepFunction() = [this](std::chrono::milliseconds time) { slept += time; };
     }
     SleepRecorder(const SleepRecorder&) = delete;
     SleepRecorder& operator=(const SleepRecorder&) = delete;
     ~SleepRecorder() { Lua::App::SleepFunction() = previous_; }
 
-    std::vector<int> slept;
+    std::chrono::milliseconds slept{0};
 
 private:
-    std::function<void(int)> previous_;
+    std::function<void(std::chrono::milliseconds)> previous_;
 };
 
 TEST(VisuAppSleep, ClampsToAMinute) {
@@ -39,7 +39,7 @@ TEST(VisuAppSleep, ClampsToAMinute) {
         EngineFixture f;
         LuaEngine::Variables outputs;
         ASSERT_TRUE(f.Run(std::string("VisuApp():Sleep(") + c.argument + ")", outputs)) << f.connector.Text();
-        EXPECT_EQ(recorder.slept, std::vector<int>{c.seconds}) << c.argument;
+        EXPECT_EQ(recorder.slept, std::chrono::seconds(c.seconds)) << c.argument;
     }
 }
 
@@ -50,7 +50,7 @@ TEST(VisuAppSleep, NanIsAnArgumentError) {
     EXPECT_FALSE(f.Run("VisuApp():Sleep(0/0)", outputs));
     EXPECT_THAT(f.connector.Text(),
                 ::testing::HasSubstr("VisuApp:Sleep: bad argument #1 (number expected, got nan)"));
-    EXPECT_TRUE(recorder.slept.empty());
+    EXPECT_EQ(recorder.slept.count(), 0);
 }
 
 TEST(VisuAppPanels, SwitchThroughTheConnector) {

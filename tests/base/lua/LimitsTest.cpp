@@ -9,6 +9,8 @@
 
 #include <lua.hpp>
 
+#include <chrono>
+
 using ::testing::HasSubstr;
 
 namespace {
@@ -114,6 +116,88 @@ TEST(TimeLimit, EndsARunawayScriptAndTheNextRunWorks) {
     LuaEngine::Variables outputs{{"v", ""}};
     EXPECT_TRUE(f.Run("v = 'next'", outputs));
     EXPECT_EQ(outputs["v"], "next");
+}
+
+// Scripts that ended the process or outran the limit, each with what its
+// failed run reports; the limit is 1 s and every run must end well within 2.
+TEST(TimeLimit, HoldsForLongCallsWaitsAndHandlers) {
+    const struct {
+        const char* behaviour;
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"deep pattern", "string.find(string.rep('a', 300000), string.rep('a?', 300000))",
+         "pattern too complex"},
+        {"deep pattern through a method",
+         "local s = string.rep('a', 1000) s:gsub(string.rep('a?', 1000), '')", "pattern too complex"},
+        {"unpack past the stack", "unpack({}, -2^31, 2^31 - 1)", "too many results to unpack"},
+        {"exponential pattern",
+         "string.find(string.rep('a', 40), string.rep('a?', 40) .. string.rep('a', 40))",
+         "script exceeded its time limit of 1 s"},
+        {"exponential gmatch caught by pcall",
+         "while true do pcall(function() for x in string.gmatch(string.rep('a', 40), "
+         "string.rep('a?', 40) .. string.rep('a', 40)) do end end) end",
+         "script exceeded its time limit of 1 s"},
+        {"long plain find",
+         "local s = string.rep('a', 2^24) string.find(s, string.rep('a', 2^20) .. 'b', 1, true)",
+         "script exceeded its time limit of 1 s"},
+        {"repetition past the memory cap", "string.rep('x', 2^31 - 1)", "not enough memory"},
+        {"sleep past the limit", "VisuApp():Sleep(60)", "script exceeded its time limit of 1 s"},
+        {"endless message handler",
+         "xpcall(function() while true do end end, function() while true do end end)",
+         "script exceeded its time limit of 1 s"},
+        {"endless handler of an ordinary error",
+         "xpcall(function() error('x') end, function() while true do end end)",
+         "script exceeded its time limit of 1 s"},
+        {"finalizer of its own",
+         "local p = newproxy(true) getmetatable(p).__gc = function() while true do end end",
+         "attempt to call global 'newproxy' (a nil value)"},
+    };
+    for (const auto& c : cases) {
+        EngineFixture f;
+        f.engine.SetTimeLimit(1);
+        LuaEngine::Variables outputs;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(f.Run(c.script, outputs)) << c.behaviour;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.behaviour;
+        EXPECT_THAT(f.connector.Text(), HasSubstr(c.message)) << c.behaviour;
+        LuaEngine::Variables next{{"v", ""}};
+        EXPECT_TRUE(f.Run("v = ('alive'):match('%a+')", next)) << c.behaviour;
+        EXPECT_EQ(next["v"], "alive") << c.behaviour;
+    }
+}
+
+// The clock passes the deadline after the first line's hook, so the method
+// call is the first to see it: no Lua instruction runs in between.
+TEST(TimeLimit, MethodStartedAfterItRaises) {
+    EngineFixture f;
+    f.engine.SetTimeLimit(1);
+    int readings = 0;
+    f.engine.SetClock([&] { return std::chrono::seconds(++readings <= 2 ? 0 : 10); });
+    LuaEngine::Variables outputs;
+    EXPECT_FALSE(f.Run("VisuApp():SwitchToVisuPanel()", outputs));
+    EXPECT_THAT(f.connector.Text(), HasSubstr("script exceeded its time limit of 1 s"));
+    EXPECT_TRUE(f.connector.switches.empty());
+}
+
+TEST(StandardInput, IsNotReadable) {
+    TempFolder folder;
+    WriteFile(folder.Path() / "in.txt", "first\nsecond\n");
+    EngineFixture f;
+    LuaEngine::Variables outputs{{"v", ""}, {"w", ""}};
+    ASSERT_TRUE(f.Run(
+        "local a, e = io.read() local b, e2 = io.input() local ok, e3 = pcall(io.lines) "
+        "v = table.concat({tostring(a), e, tostring(b), e2, tostring(ok), e3, tostring(io.stdin)}, '|') "
+        "io.input('" +
+            (folder.Path() / "in.txt").string() +
+            "') "
+            "w = io.read() for line in io.lines() do w = w .. '+' .. line end",
+        outputs))
+        << f.connector.Text();
+    EXPECT_EQ(outputs["v"],
+              "nil|standard input is not available to scripts|nil|standard input is not available "
+              "to scripts|false|standard input is not available to scripts|nil");
+    EXPECT_EQ(outputs["w"], "first+second");
 }
 
 // 2 GiB of distinct strings, twice the cap. (Debian's Lua converts counts to

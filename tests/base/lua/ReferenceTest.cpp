@@ -9,10 +9,11 @@
 namespace {
 
 const std::string kSnippets = KD_SOURCE_DIR "/tests/base/lua/reference_snippets.lua";
+const std::string kPatternSnippets = KD_SOURCE_DIR "/tests/base/lua/pattern_snippets.lua";
 
-std::string ReferenceOutput() {
+std::string ReferenceOutput(const std::string& snippets = kSnippets) {
     int status = 0;
-    const std::string output = CommandOutput(std::string(LUA_REFERENCE) + " " + Quoted(kSnippets), &status);
+    const std::string output = CommandOutput(std::string(LUA_REFERENCE) + " " + Quoted(snippets), &status);
     EXPECT_EQ(status, 0);
     return output;
 }
@@ -51,6 +52,17 @@ TEST(Reference, EnginePrintsWhatLua51Prints) {
     EngineFixture f;
     ASSERT_TRUE(f.engine.RunFile(wxString::FromUTF8(kSnippets), nullptr, nullptr)) << f.connector.Text();
     EXPECT_EQ(f.connector.Text(), ReferenceOutput());
+}
+
+// The sandbox's own pattern functions, rep, unpack and xpcall on a table of
+// subjects, patterns, replacements and malformed patterns.
+TEST(Reference, SandboxStringFunctionsGiveLua51Results) {
+    EngineFixture f;
+    ASSERT_TRUE(f.engine.RunFile(wxString::FromUTF8(kPatternSnippets), nullptr, nullptr))
+        << f.connector.Text();
+    const std::string expected = ReferenceOutput(kPatternSnippets);
+    ASSERT_GT(expected.size(), 100000u);
+    EXPECT_EQ(f.connector.Text(), expected);
 }
 
 TEST(Reference, GermanProcessLocaleChangesNothingInsideTheRun) {

@@ -558,6 +558,51 @@ class ProgramTest(unittest.TestCase):
             self.assertEqual(f.read(), "ran")
         self.close(program, window)
 
+    def test_hostile_scripts_fail_and_the_program_answers_afterwards(self):
+        # The three worst: one overflowed the C stack, two ran for ever with
+        # Lua's hook off. Each ends in the failure box within its limit.
+        self.settings_before_start("[Lua]\nRunTimeLimit=2\n[Positions]\nLogSash=-400\n")
+        scripts = os.path.join(self.folder, "scripts")
+        os.makedirs(scripts)
+        hostile = {
+            "pattern.lua": "string.find(string.rep('a', 300000), string.rep('a?', 300000))\n",
+            "finalizer.lua": "local p = newproxy(true)\ngetmetatable(p).__gc = function() while true do end end\n",
+            "handler.lua": "xpcall(function() while true do end end, function() while true do end end)\n",
+        }
+        for name, text in hostile.items():
+            with open(os.path.join(scripts, name), "w") as f:
+                f.write(text)
+        written = os.path.join(self.folder, "written.txt")
+        good = os.path.join(scripts, "good.lua")
+        with open(good, "w") as f:
+            f.write(f'local f = io.open("{written}", "w")\nf:write("ran")\nf:close()\n')
+        program = self.start(["-dev", "-in", self.scan])
+        window = self.wait_title(TITLE)
+        time.sleep(1.0)
+        key(window, "ctrl+l")
+        time.sleep(0.5)
+        for name in hostile:
+            started = time.monotonic()
+            key(window, "ctrl+e")
+            self.choose_file("^Select script file$", os.path.join(scripts, name))
+            self.assertTrue(wait_for(lambda: not windows("^Select script file$"), 20))
+            box = wait_for(lambda: [w for w in self.dialogs(program) if window_name(w) not in FILE_DIALOGS], 30)
+            self.assertTrue(box, f"no failure box for {name}")
+            self.assertLess(time.monotonic() - started, 15, name)
+            time.sleep(0.5)
+            self.screenshot(f"hostile_{name}.png")
+            self.dismiss_message(program)
+            self.assertIsNone(program.process.poll(), f"the program ended after {name}")
+            time.sleep(0.5)
+        self.screenshot("hostile_log.png")
+        key(window, "ctrl+e")
+        self.choose_file("^Select script file$", good)
+        self.assertTrue(wait_for(lambda: not windows("^Select script file$"), 20))
+        self.dismiss_message(program)
+        with open(written) as f:
+            self.assertEqual(f.read(), "ran")
+        self.close(program, window)
+
     def test_first_start_on_a_small_screen_is_maximised(self):
         # A screen of its own: 800 x 600 with its own window manager.
         read_end, write_end = os.pipe()

@@ -1,0 +1,15 @@
+#pragma once
+
+struct lua_State;
+
+namespace Lua {
+
+// Replaces string.find, match, gmatch, gsub and rep of a state made by
+// Lua::State with our own, which give Lua 5.1's results but stay bounded:
+// Lua 5.1's matcher recurses in C once per pattern item, so a long pattern
+// overflows the C stack, and neither it nor rep can be stopped by the hook.
+// Ours refuse a pattern that nests deeper than later Lua versions allow
+// ("pattern too complex") and ask the state's stop check as they go.
+void OpenStringFunctions(lua_State* L);
+
+} // namespace Lua

@@ -1,0 +1,113 @@
+#!/usr/bin/python3
+"""Runs hostile scripts through `kd-tool lua --time-limit 2`: scripts that
+ended the process or outran their limit, and the classic ways out of a
+sandbox. Each must end with exit status 1 and a Lua error within the limit
+and a second, without a signal, and no file outside the script's own folder
+may appear or change.
+
+    check_kd_tool_hostile.py KD_TOOL
+"""
+import concurrent.futures
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+LIMIT = 2
+# What every failed run prints before its message.
+FAILED = b"Lua error ("
+
+CASES = [
+    # (behaviour, script, text the output must hold)
+    ("pattern overflowing the C stack",
+     "string.find(string.rep('a', 300000), string.rep('a?', 300000))", b"pattern too complex"),
+    ("unpack past the stack", "unpack({}, -2^31, 2^31 - 1)", b"too many results to unpack"),
+    ("exponential pattern",
+     "string.find(string.rep('a', 40), string.rep('a?', 40) .. string.rep('a', 40))",
+     b"script exceeded its time limit of 2 s"),
+    ("sleep past the limit", "VisuApp():Sleep(60)", b"script exceeded its time limit of 2 s"),
+    ("endless finalizer",
+     "local p = newproxy(true) getmetatable(p).__gc = function() while true do end end",
+     b"attempt to call global 'newproxy'"),
+    ("endless xpcall handler",
+     "xpcall(function() while true do end end, function() while true do end end)",
+     b"script exceeded its time limit of 2 s"),
+    ("reading standard input", "assert(io.read())", b"standard input is not available to scripts"),
+    ("os.execute", "os.execute('touch {outside}/marker')", b"attempt to call field 'execute'"),
+    ("package.loadlib", "package.loadlib('libc.so.6', 'system')('touch {outside}/marker')",
+     b"attempt to call field 'loadlib'"),
+    ("require of a path", "package.cpath = '{outside}/?.so' require('evil')", b"module 'evil' not found"),
+    ("dofile of a system file", "dofile('/etc/passwd')", b"/etc/passwd:1:"),
+    ("altered bytecode",
+     "local b = string.dump(function() return 1 end) "
+     "assert(loadstring(b:sub(1, 20) .. string.char(255) .. b:sub(22)))()",
+     b"refused to load a precompiled chunk"),
+    ("debug library", "debug.sethook()", b"attempt to index global 'debug'"),
+    ("setfenv of a C function", "setfenv(print, {})", b"'setfenv' cannot change environment"),
+    ("setfenv of the main thread", "setfenv(0, {}) while true do end", b"script exceeded its time limit of 2 s"),
+    ("string.rep memory bomb", "local s = string.rep('x', 2^30) s = s .. s", b"not enough memory"),
+    ("deep recursion", "local function f() return 1 + f() end f()", b"stack overflow"),
+    ("deep recursion through C", "local function f(s) return (s:gsub('.', f)) end f('ab')", b"C stack overflow"),
+    ("coroutine loop",
+     "while true do coroutine.resume(coroutine.create(function() while true do end end)) end",
+     b"script exceeded its time limit of 2 s"),
+]
+
+
+def listing(folder):
+    found = {}
+    for root, dirs, files in os.walk(folder):
+        for name in dirs + files:
+            path = os.path.join(root, name)
+            stat = os.lstat(path)
+            found[path] = (stat.st_size, stat.st_mtime_ns)
+    return found
+
+
+def run_case(kd_tool, root, case):
+    behaviour, script, expected = case
+    folder = os.path.join(root, "run-%d" % CASES.index(case))
+    os.mkdir(folder)
+    path = os.path.join(folder, "hostile.lua")
+    with open(path, "w") as f:
+        f.write(script.replace("{outside}", os.path.join(root, "outside")) + "\n")
+    # Standard input is a pipe that stays open and empty: a read would wait for ever.
+    reader, writer = os.pipe()
+    try:
+        start = time.monotonic()
+        result = subprocess.run([kd_tool, "lua", path, "--time-limit", str(LIMIT)], capture_output=True,
+                                stdin=reader, cwd=folder, timeout=60)
+        elapsed = time.monotonic() - start
+    finally:
+        os.close(reader)
+        os.close(writer)
+    problems = []
+    if result.returncode != 1:
+        problems.append("exit status %d" % result.returncode)
+    if FAILED not in result.stdout or expected not in result.stdout:
+        problems.append("output %r" % result.stdout[-400:])
+    if elapsed > LIMIT + 1:
+        problems.append("took %.1f s" % elapsed)
+    return behaviour, problems
+
+
+def main():
+    kd_tool = os.path.abspath(sys.argv[1])
+    with tempfile.TemporaryDirectory() as root:
+        outside = os.path.join(root, "outside")
+        os.mkdir(outside)
+        with open(os.path.join(outside, "kept.txt"), "w") as f:
+            f.write("kept\n")
+        before = listing(outside)
+        # Two at a time, so that a busy machine does not eat into the limit.
+        with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
+            results = list(pool.map(lambda case: run_case(kd_tool, root, case), CASES))
+        failures = ["%s: %s" % (behaviour, "; ".join(problems)) for behaviour, problems in results if problems]
+        if listing(outside) != before:
+            failures.append("files outside the script's folder changed: %r" % listing(outside))
+    assert not failures, "\n".join(failures)
+
+
+if __name__ == "__main__":
+    main()
