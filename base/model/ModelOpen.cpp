@@ -10,6 +10,7 @@
 #include "base/vis/PreProcessScan.h"
 #include "base/vis/SceneObjects.h"
 #include "base/vis/ViewHelpers.h"
+#include "common/Progress.h"
 #include "src/Imaging/AlgoBase.h"
 
 #include <json/writer.h>
@@ -117,6 +118,7 @@ void CheckPaddedSize(const HDF::Scan& scan) {
 
 // Reads the whole file (EM data included) into a new document.
 std::shared_ptr<HDF::Scan> ReadDocument(const std::string& path) {
+    Progress::Report("Reading scan…", 0.0);
     auto scan = std::make_shared<HDF::Scan>();
     scan->Open(path, true, false);
     scan->UpdateMeasuringSubType();

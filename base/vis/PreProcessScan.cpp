@@ -3,6 +3,7 @@
 #include "base/vis/ChainStages.h"
 #include "base/vis/PreProcessScanOut.h"
 #include "base/vis/ReusedOutputArrays.h"
+#include "base/vis/StageProgress.h"
 
 #include <vtkAlgorithmOutput.h>
 #include <vtkImageCast.h>
@@ -58,6 +59,19 @@ TPX::AlgoParamMigrationBase* MigrationParams(vtkAlgorithm* stage) {
     return nullptr;
 }
 
+// The step a window shows while a stage runs.
+const char* StepOf(vtkAlgorithm* stage) {
+    if (MigrationParams(stage) || Mig2PostFilter::SafeDownCast(stage))
+        return "Migration…";
+    if (BgRemovalFilter::SafeDownCast(stage))
+        return "Background removal…";
+    if (EnergyCorrectionFilter::SafeDownCast(stage) || AutoGainFilter::SafeDownCast(stage))
+        return "Gain…";
+    if (vtkImageContinuousErode3D::SafeDownCast(stage) || vtkImageContinuousDilate3D::SafeDownCast(stage))
+        return "Smoothing…";
+    return "Preprocessing…";
+}
+
 void CopyBscanInfo(vtkAlgorithm* stage, vtkIntArray* firstValid, vtkIntArray* validCount) {
     auto* filter = vtkTPXSimpleImageToImageFilter::SafeDownCast(stage);
     if (!filter)
@@ -106,6 +120,12 @@ PreProcessScan::PreProcessScan(bool yDirection) : yDirection_(yDirection) {
     erode_ = AppendStage(erode);
     dilate_ = AppendStage(dilate);
     Pipeline::Connect();
+    for (const auto& stage : Stages())
+        ReportStageProgress(stage, StepOf(stage));
+    for (vtkAlgorithm* stage :
+         {gazdagMigration_.Get(), kirchhoffMigration_.Get(), contrast_.Get(), clipper_.Get()})
+        ReportStageProgress(stage, StepOf(stage));
+    ReportStageProgress(summedOut_->GetSumUpStage(), "Summing up…");
 
     vtkAlgorithmOutput* port = LastStage()->GetOutputPort(0);
     stageOut_->SetInputConnection(port);

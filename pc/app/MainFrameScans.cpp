@@ -12,9 +12,9 @@
 #include "pc/shell/AppConfig.h"
 #include "pc/shell/StartupRules.h"
 #include "pc/workspace/VisuPanel.h"
+#include "pc/wx/BusyMessage.h"
 #include "pc/wx/FileDialog.h"
 
-#include <wx/busyinfo.h>
 #include <wx/file.h>
 #include <wx/filedlg.h>
 #include <wx/filehistory.h>
@@ -101,8 +101,7 @@ void MainFrame::LoadScan(const wxFileName& requested, bool convert) {
     wxString failure;
     try {
         SaveScan();
-        wxBusyCursor busy;
-        wxBusyInfo info(_("Preparing scan data for rendering. Please wait..."), this);
+        const BusyMessage busy(_("Preparing scan data for rendering. Please wait..."), this);
         HDF::Scan probe;
         probe.Open(file.GetFullPath().utf8_string(), true, true);
         if (convert && IsRawScanFile(file.GetFullPath())) {

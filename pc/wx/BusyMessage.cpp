@@ -1,23 +1,75 @@
 #include "pc/wx/BusyMessage.h"
 
+#include <wx/busyinfo.h>
 #include <wx/evtloop.h>
-#include <wx/utils.h>
+#include <wx/intl.h>
+#include <wx/window.h>
 
 namespace {
-// Under GTK the message window is mapped and drawn from the event loop: a
-// few turns of it, 10 ms apart, let the server map it and the text be drawn.
-// Only drawing and sizing are handled then; input waits for the work's end.
-constexpr int kPaintTurns = 5;
-constexpr unsigned long kTurnMilliseconds = 10;
+
+// Between two turns of the paint events while work runs.
+constexpr std::chrono::milliseconds kPaintPause(100);
+
+int heldRenders = 0;
+
 } // namespace
 
-BusyMessage::BusyMessage(const wxString& text, wxWindow* parent) : info_(text, parent) {
-    wxEventLoopBase* const loop = wxEventLoopBase::GetActive();
-    if (!loop)
-        return;
-    for (int turn = 0; turn < kPaintTurns; ++turn) {
-        loop->YieldFor(wxEVT_CATEGORY_UI);
-        wxMilliSleep(kTurnMilliseconds);
+BusyMessage::BusyMessage(const wxString& text, wxWindow* parent, Renders renders,
+                         std::chrono::milliseconds delay)
+    : parent_(parent), text_(text), renders_(renders), showAt_(std::chrono::steady_clock::now() + delay),
+      scope_(*this) {
+    if (renders_ == Renders::held)
+        ++heldRenders;
+    if (delay.count() == 0)
+        Show(text_);
+    // Whatever the closed dialog or menu covered is drawn again before the
+    // work starts.
+    PaintNow();
+}
+
+BusyMessage::~BusyMessage() {
+    if (renders_ == Renders::held)
+        --heldRenders;
+}
+
+bool BusyMessage::RendersHeld() { return heldRenders > 0; }
+
+wxString BusyMessage::GetShownText() const { return shown_; }
+
+void BusyMessage::Show(const wxString& text) {
+    if (!info_) {
+        info_ = std::make_unique<wxBusyInfo>(wxBusyInfoFlags().Parent(parent_).Label(text));
+    } else if (text != shown_) {
+        info_->UpdateLabel(text);
     }
-    loop->YieldFor(wxEVT_CATEGORY_UI);
+    shown_ = text;
+}
+
+void BusyMessage::Step(const std::string& step, double fraction) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - painted_ < kPaintPause)
+        return;
+    wxString text = text_;
+    if (!step.empty()) {
+        text << "\n" << wxGetTranslation(wxString::FromUTF8(step));
+        if (fraction > 0.0)
+            text << wxString::Format(" %d %%", static_cast<int>(fraction * 100.0 + 0.5));
+    }
+    if (info_ || now >= showAt_)
+        Show(text);
+    PaintNow();
+}
+
+void BusyMessage::Paint() {
+    if (std::chrono::steady_clock::now() - painted_ < kPaintPause)
+        return;
+    if (!info_ && std::chrono::steady_clock::now() >= showAt_)
+        Show(text_);
+    PaintNow();
+}
+
+void BusyMessage::PaintNow() {
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+        loop->YieldFor(wxEVT_CATEGORY_UI);
+    painted_ = std::chrono::steady_clock::now();
 }

@@ -1,18 +1,58 @@
 #pragma once
 
-#include <wx/busyinfo.h>
+#include "common/Progress.h"
 
-class wxString;
+#include <wx/string.h>
+#include <wx/utils.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+class wxBusyInfo;
 class wxWindow;
 
-// The busy message shown while long work runs on the GUI thread, drawn with
-// its text before the work starts.
-class BusyMessage {
+// A message over a window while the GUI thread does long work: painted with
+// its text before the work starts and then following the steps the work
+// reports. Between steps only paint and size events run, at most every
+// 100 ms and never user input, so no command can re-enter the model; input
+// made meanwhile is handled after the work.
+class BusyMessage : public Progress::Reporter {
 public:
-    BusyMessage(const wxString& text, wxWindow* parent);
+    // Whether the render views may draw while the message is up. Work that
+    // changes the model holds them: a view drawn then would run the chain
+    // that is running, or show a scene half built.
+    enum class Renders { held, allowed };
+
+    // With a delay the message appears only at the first paint after it, so
+    // that short work shows no window at all.
+    BusyMessage(const wxString& text, wxWindow* parent, Renders renders = Renders::held,
+                std::chrono::milliseconds delay = std::chrono::milliseconds(0));
+    ~BusyMessage() override;
     BusyMessage(const BusyMessage&) = delete;
     BusyMessage& operator=(const BusyMessage&) = delete;
 
+    void Step(const std::string& step, double fraction) override;
+    // Lets paint and size events run if 100 ms passed since the last time.
+    void Paint();
+
+    // True while a message that holds the render views is up.
+    static bool RendersHeld();
+
+    // The text shown now; empty while no message is shown.
+    wxString GetShownText() const;
+
 private:
-    wxBusyInfo info_;
+    void Show(const wxString& text);
+    void PaintNow();
+
+    wxWindow* parent_;
+    wxString text_;
+    Renders renders_;
+    std::chrono::steady_clock::time_point showAt_;
+    std::chrono::steady_clock::time_point painted_;
+    std::unique_ptr<wxBusyInfo> info_;
+    wxString shown_;
+    wxBusyCursor cursor_;
+    Progress::Scope scope_;
 };

@@ -1,19 +1,34 @@
 #include "pc/wx/BusyScope.h"
 
-#include <wx/app.h>
 #include <wx/choice.h>
-#include <wx/utils.h>
+#include <wx/intl.h>
+#include <wx/toplevel.h>
 
-BusyScope::BusyScope(const wxCommandEvent& event) : choice_(wxDynamicCast(event.GetEventObject(), wxChoice)) {
-    if (choice_) {
-        choice_->Disable();
-        wxSafeYield();
-    }
-    wxBeginBusyCursor();
+namespace {
+
+// Re-runs shorter than this show no message.
+constexpr std::chrono::milliseconds kMessageDelay(500);
+
+wxChoice* DisabledChoice(const wxCommandEvent& event) {
+    auto* choice = wxDynamicCast(event.GetEventObject(), wxChoice);
+    if (choice)
+        choice->Disable();
+    return choice;
 }
 
+wxWindow* TopWindowOf(const wxCommandEvent& event) {
+    auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+    return window ? wxGetTopLevelParent(window) : nullptr;
+}
+
+} // namespace
+
+BusyScope::BusyScope(const wxCommandEvent& event)
+    : choice_(DisabledChoice(event)),
+      message_(_("Preparing scan data for rendering. Please wait..."), TopWindowOf(event),
+               BusyMessage::Renders::held, kMessageDelay) {}
+
 BusyScope::~BusyScope() {
-    wxEndBusyCursor();
     if (choice_) {
         choice_->Enable();
         choice_->SetFocus();

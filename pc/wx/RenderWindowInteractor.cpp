@@ -1,5 +1,7 @@
 #include "pc/wx/RenderWindowInteractor.h"
 
+#include "pc/wx/BusyMessage.h"
+
 #include "common/Log.h"
 
 #include <vtkCommand.h>
@@ -171,6 +173,11 @@ void RenderWindowInteractor::OnPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
     if (!InitializeContext())
         return;
+    if (BusyMessage::RendersHeld()) {
+        // The picture is drawn once the model's work is done.
+        CallAfter([this] { Refresh(false); });
+        return;
+    }
     UpdateSize();
     renderWindow_->Render();
 }

@@ -3,11 +3,15 @@
 #include "base/vis/ChainStages.h"
 
 #include "base/vis/PreProcessScanOut.h"
+#include "common/Progress.h"
 #include <vtkImageCast.h>
 
 #include <vtkIntArray.h>
 
 #include <cmath>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 // A radar-like volume: a direct wave near the top and a reflector below it.
@@ -326,4 +330,45 @@ TEST_F(PreProcessScanTest, BscanRangesReachTheStages) {
         difference +=
             std::abs(a->GetScalarComponentAsDouble(s, 8, 0, 0) - b->GetScalarComponentAsDouble(s, 8, 0, 0));
     EXPECT_GT(difference, 0.0);
+}
+
+namespace {
+// The distinct steps in the order they came, and each step's last fraction.
+struct StepRecorder : Progress::Reporter {
+    std::vector<std::string> order;
+    std::map<std::string, double> last;
+    void Step(const std::string& step, double fraction) override {
+        if (order.empty() || order.back() != step)
+            order.push_back(step);
+        last[step] = fraction;
+    }
+};
+} // namespace
+
+TEST_F(PreProcessScanTest, ARunReportsItsStepsInChainOrderToTheThreadsReporter) {
+    PreProcessScan chain(false);
+    StepRecorder recorder;
+    {
+        const Progress::Scope scope(recorder);
+        chain.SetInput(Radar(64, 12, 10), nullptr, nullptr);
+        chain.GetSummedOutput().GetImageOutput();
+    }
+    EXPECT_EQ(recorder.order, (std::vector<std::string>{"Preprocessing…", "Background removal…", "Gain…",
+                                                        "Migration…", "Smoothing…", "Summing up…"}));
+    EXPECT_EQ(recorder.last["Migration…"], 1.0);
+
+    // A permittivity change re-runs from the stage it feeds (the bistatic
+    // correction), and once the scope ended nobody hears the chain.
+    StepRecorder again;
+    {
+        const Progress::Scope scope(again);
+        chain.SetPermittivity(4.5f);
+        chain.Update();
+    }
+    EXPECT_EQ(again.order, (std::vector<std::string>{"Preprocessing…", "Background removal…", "Gain…",
+                                                     "Migration…", "Smoothing…", "Summing up…"}));
+    const std::vector<std::string> heard = again.order;
+    chain.SetPermittivity(8.0f);
+    chain.Update();
+    EXPECT_EQ(again.order, heard);
 }

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+namespace Progress {
+
+// Where long work on a thread tells how far it got. A window implements it:
+// it shows the step and may repaint from Step, but it never hands control to
+// user input there, so no command can re-enter the work that reports.
+class Reporter {
+public:
+    virtual ~Reporter() = default;
+    // The step names what runs now ("Migration…"); the fraction, 0 to 1, is
+    // how far that step got.
+    virtual void Step(const std::string& step, double fraction) = 0;
+};
+
+// Makes a reporter the one of the calling thread while it lives; the one it
+// replaced comes back afterwards. Work on other threads reports to nobody,
+// since a window paints on its own thread only.
+class Scope {
+public:
+    explicit Scope(Reporter& reporter);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+private:
+    Reporter* previous_;
+};
+
+// Hands a step to the calling thread's reporter; nothing happens without one.
+void Report(const std::string& step, double fraction);
+
+} // namespace Progress
