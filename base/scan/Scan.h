@@ -143,7 +143,9 @@ public:
     void SaveAs(const std::string& path, const std::string& secondText);
     void WriteAll(H5::H5File& file);
     // Rewrites the user settings, EM view settings and preview images of the
-    // document's file in place; false when not writable or on failure.
+    // document's file; false when not writable or on failure. This and the
+    // snapshot changes build a complete new file beside the old one and
+    // rename it over it, so that a crash leaves the one or the other.
     bool WriteUserSettings();
     void WritePreviewImages(H5::Group& root);
     // Snapshots live in the file only. A name that is empty, ".", ".." or holds

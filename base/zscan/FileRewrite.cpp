@@ -6,6 +6,7 @@
 #include "common/Exception.h"
 
 #include <H5Cpp.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -150,7 +151,7 @@ void RewriteScanFile(const std::string& path, const std::set<std::string>& leftO
     // A link to the scan stays a link: the file it names is the one replaced.
     const std::string target = fs::is_symlink(path) ? fs::canonical(path).string() : path;
     // The rename needs only the folder writable; a file the user made read-only stays so.
-    if (::access(target.c_str(), W_OK) != 0)
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
         throw Exception("\"" + target + "\" cannot be written");
     TempFile temp(target);
     const hsize_t userBlock = BuildCopy(target, temp.Path(), leftOut, edit);

@@ -4,6 +4,7 @@
 #include "base/zscan/ScanFileAccess.h"
 #include "base/zscan/StringData.h"
 #include "common/Exception.h"
+#include "tests/support/UnprivilegedFiles.h"
 
 #include <H5Cpp.h>
 #include <gtest/gtest.h>
@@ -207,6 +208,31 @@ TEST(WriteUserSettings, OldestFormatIsNeverRewritten) {
     scan.userSettings.information["ScanName"] = "x";
     EXPECT_FALSE(scan.WriteUserSettings());
     EXPECT_EQ(FileBytes(file), before);
+}
+
+TEST(WriteUserSettings, KeepsTheFilesPermissionsAndLeavesNothingBeside) {
+    const auto file = ScratchCopy("v2.1.0.0.zscan", "permissions");
+    namespace fs = std::filesystem;
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    HDF::Scan scan;
+    scan.Open(file.string(), false, false);
+    scan.userSettings.information["ScanName"] = "kept";
+    ASSERT_TRUE(scan.WriteUserSettings());
+    EXPECT_EQ(fs::status(file).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(FolderEntries(file.parent_path()), std::vector<std::string>{file.filename().string()});
+
+    // A file the user made read-only stays as it is, although its folder
+    // would allow the rename.
+    fs::permissions(file, fs::perms::owner_read);
+    const std::string before = FileBytes(file);
+    {
+        const KdTest::UnprivilegedFiles unprivileged(file.parent_path());
+        scan.userSettings.information["ScanName"] = "refused";
+        EXPECT_FALSE(scan.WriteUserSettings());
+    }
+    EXPECT_EQ(FileBytes(file), before);
+    EXPECT_EQ(FolderEntries(file.parent_path()), std::vector<std::string>{file.filename().string()});
 }
 
 TEST(WriteUserSettings, VanishedFileIsReported) {
