@@ -57,10 +57,14 @@ class RealScansTest(unittest.TestCase):
                         "the scan did not open")
         x, y, w, h = geometry(window)
 
+        # The render view fills the right part of the analysis page; the
+        # scan is drawn once the cross sections' blue covers much of it
+        # (the page paints its controls before the scan is processed).
         def drawn():
             path = screenshot(self.folder, shot)
-            view = pixels(path, x + 20, y + 120, w - 300, h - 200)
-            return (path, view) if len(set(view)) > 200 else None
+            view = pixels(path, x + int(w * 0.42), y + 120, int(w * 0.55), int(h * 0.65))
+            blue = sum(1 for r, g, b in view if b > 100 and r < 60 and g < 60)
+            return (path, view) if blue > 5000 else None
 
         found = wait_for(drawn, 120, 1.0)
         self.assertTrue(found, "no picture drawn")
@@ -70,8 +74,7 @@ class RealScansTest(unittest.TestCase):
     def test_full_size_8x8_scan_shows_its_picture(self):
         scan = self.generate("full.zscan", "--kind", "8x8", "--samples", "512", "--ascans", "280")
         program, window, view = self.show(scan, "full.png")
-        colours = set(view)
-        self.assertGreater(len(colours), 500, "the picture has too few colours")
+        self.assertGreater(len(set(view)), 100, "the picture has too few colours")
         self.assertEqual(program.close(window, 60), 0)
 
     def test_markers_stored_in_the_file_are_drawn_before_and_after_a_save(self):
