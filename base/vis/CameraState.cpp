@@ -3,6 +3,9 @@
 #include <vtkCamera.h>
 #include <vtkRenderer.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // Each member of the JSON form with the array it holds.
@@ -148,4 +151,33 @@ vtkCamera* CloneCamera(vtkCamera* source) {
     state.ReadFrom(source);
     state.ApplyTo(camera);
     return camera;
+}
+
+double CentreShowing(double centre, double halfWidth, double cursor, double low, double high) {
+    if (std::abs(cursor - centre) <= halfWidth)
+        return centre;
+    if (2.0 * halfWidth >= high - low)
+        return 0.5 * (low + high);
+    return std::clamp(cursor, low + halfWidth, high - halfWidth);
+}
+
+void Frame2DLayout(vtkRenderer* renderer, const double bounds[6], int width, int height, bool quickScan,
+                   double cursor) {
+    vtkCamera* camera = renderer->GetActiveCamera();
+    CameraState state;
+    state.ReadFrom(camera);
+    renderer->ResetCamera();
+    const bool upright = !quickScan && width < height;
+    camera->SetUseHorizontalViewAngle(upright ? 1 : 0);
+    camera->SetParallelScale(upright ? 0.5 * std::abs(bounds[3] - bounds[2])
+                                     : 0.5 * std::abs(bounds[5] - bounds[4]));
+    renderer->ResetCameraClippingRange();
+    const double centreY = 0.5 * (bounds[2] + bounds[3]);
+    if (!quickScan)
+        state.focalPoint[1] = state.position[1] = centreY;
+    else if (height > 0)
+        state.focalPoint[1] = state.position[1] = CentreShowing(
+            state.focalPoint[1], camera->GetParallelScale() * width / height, cursor, bounds[2], bounds[3]);
+    state.focalPoint[2] = state.position[2] = 0.5 * (bounds[4] + bounds[5]);
+    state.ApplyTo(camera);
 }

@@ -51,5 +51,19 @@ private:
     std::vector<Step> steps_;
 };
 
+// Where a view halfWidth either side of its centre stands along a line from
+// low to high: at centre while it shows the cursor, else at the cursor,
+// moved in so that the view does not run past the nearer end of the line, or
+// at the line's middle when the view is wider than the line.
+double CentreShowing(double centre, double halfWidth, double cursor, double low, double high);
+
+// Frames the 2D view's layout (its bounds) in a view of width x height
+// pixels looking along x: the depth extent fills the height (the width
+// extent fills the width in an upright view of an image scan), centred; a
+// quick scan keeps its place along the line while that shows the cursor
+// (mm along the line). The camera keeps its distance and direction.
+void Frame2DLayout(vtkRenderer* renderer, const double bounds[6], int width, int height, bool quickScan,
+                   double cursor);
+
 // A deep copy; the caller owns its one reference.
 vtkCamera* CloneCamera(vtkCamera* source);

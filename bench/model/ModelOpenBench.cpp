@@ -1,17 +1,19 @@
-// Opening a scan in the model, with the first update of both directions'
-// chains, set against the chains alone updated on the same volumes in the
-// same run. The scan is an 8x8 image scan whose B-scans the model pads and
-// cuts to 168 A-scans of 512 samples, 40 B-scans per direction; what the
-// model adds (reading the file, preparing the channels, placing the scene)
-// should stay small against the processing.
+// Opening a scan in the model and drawing all its views for the first time,
+// set against the chains alone updated on the same volumes in the same run.
+// The scan is an 8x8 image scan at the reader's cap: 280 recorded A-scans of
+// 512 samples per B-scan, which the model keeps at 1440 mm / 5.14 mm = 280
+// after aligning, padding and cutting, 40 B-scans per direction. What the
+// model adds (reading the file, preparing the channels, placing and drawing
+// the scene) should stay small against the processing. Needs an X display.
 
 #include "base/model/Model.h"
 #include "base/model/ScanObjects.h"
 #include "base/scan/Scan.h"
 #include "base/scanvol/ScanVolume.h"
 #include "base/vis/PreProcessScan.h"
+#include "base/vis/export/HeadlessViews.h"
 #include "bench/BenchSupport.h"
-#include "bench/model/ModelBenchScan.h"
+#include "bench/ShellCommand.h"
 #include "src/Imaging/vtkTPXSimpleImageToImageFilter.h"
 
 #include <benchmark/benchmark.h>
@@ -23,35 +25,59 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 namespace fs = std::filesystem;
 
-using Bench::ModelBenchScan;
+// Written once per process.
+const fs::path& CapScan() {
+    static const fs::path path = [] {
+        const fs::path folder =
+            fs::temp_directory_path() / ("model-open-bench-" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        const fs::path file = folder / "scan.zscan";
+        Bench::RunCommand(std::string(KD_PYTHON) + " " +
+                          Bench::Quote(std::string(KD_SOURCE_DIR) + "/tools/make_zscan.py") + " scan " +
+                          Bench::Quote(file.string()) +
+                          " --kind 8x8 --samples 512 --ascans 280 --sample-time 50 --sample-distance 5.14");
+        return file;
+    }();
+    return path;
+}
+
+void Quiet() {
+    vtkTPXSimpleImageToImageFilter::globalOptions.SetEnableLogging(false);
+    vtkOutputWindow::GetInstance()->SetDisplayModeToNever();
+}
+
+// The program's views are about this size on a desktop.
+constexpr int ViewWidth = 1024;
+constexpr int ViewHeight = 768;
+
+void OpenAndDraw(Model& model, const HeadlessViews& views) {
+    model.OpenScan(CapScan().string(), true);
+    views.GetWindow2D()->Render();
+    views.GetWindow3D()->Render();
+}
 
 void OpenInModel(benchmark::State& state) {
-    vtkTPXSimpleImageToImageFilter::globalOptions.SetEnableLogging(false);
+    Quiet();
     Model model;
-    model.SetRenderingEnabled(false, false);
-    vtkOutputWindow::GetInstance()->SetDisplayModeToNever();
+    const HeadlessViews views(model, ViewWidth, ViewHeight, ViewWidth, ViewHeight);
     // Transform plans are made once per shape and process, in the first run.
-    model.OpenScan(ModelBenchScan().string(), true);
-    model.GetScanObjectsX()->Update();
-    model.GetScanObjectsY()->Update();
-    for (auto _ : state) {
-        model.OpenScan(ModelBenchScan().string(), true);
-        model.GetScanObjectsX()->Update();
-        model.GetScanObjectsY()->Update();
-    }
+    OpenAndDraw(model, views);
+    for (auto _ : state)
+        OpenAndDraw(model, views);
 }
 
 // The volumes the model builds, prepared once; each iteration hands them to
 // the chains again and updates both.
 void ChainsAlone(benchmark::State& state) {
-    vtkTPXSimpleImageToImageFilter::globalOptions.SetEnableLogging(false);
+    Quiet();
     Model model; // opens the scan once to leave the same prepared volumes
     model.SetRenderingEnabled(false, false);
-    vtkOutputWindow::GetInstance()->SetDisplayModeToNever();
-    model.OpenScan(ModelBenchScan().string(), true);
+    model.OpenScan(CapScan().string(), true);
     HDF::Scan& scan = *model.GetCurrentScan();
     Vec3 spacing;
     model.ComputeSpacing(spacing);
@@ -86,9 +112,10 @@ public:
         const double chains = TimeOf("ChainsAlone");
         const double model = TimeOf("OpenInModel");
         if (chains > 0.0 && model > 0.0)
-            std::printf("open in the model %.0f ms; chains alone %.0f ms; model / chains = %.2f\n", model,
-                        chains, model / chains);
-        fs::remove_all(ModelBenchScan().parent_path());
+            std::printf("open and first drawing in the model %.0f ms; chains alone %.0f ms; "
+                        "model / chains = %.2f\n",
+                        model, chains, model / chains);
+        fs::remove_all(CapScan().parent_path());
     }
 };
 } // namespace

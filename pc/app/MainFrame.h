@@ -70,7 +70,10 @@ public:
     void SetStartupFile(const wxFileName& file) { startupFile_ = file; }
 
     // Opening and saving.
-    void LoadScan(const wxFileName& file, bool convert);
+    // Whether the model holds the file now; a failure was shown to the user.
+    bool LoadScan(const wxFileName& file, bool convert);
+    // The Open command with the file chosen in its dialog.
+    void OpenScanFile(const wxFileName& file);
     void SaveScan();
     bool SaveScanAs();
     bool IsCurrentScanReadable() const;

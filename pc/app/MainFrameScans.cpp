@@ -61,13 +61,18 @@ void MainFrame::OnOpenScanFile(wxCommandEvent&) {
         _("All supported files (*.zscan, *.zm)|*.zscan;*.zm|KD700 HDF5 files (*.zscan)|*.zscan|"
           "KD700 Scanner files (*.zm)|*.zm|All files (*.*)|*.*"),
         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (dialog.ShowModal() != wxID_OK)
-        return;
-    const wxFileName file(dialog.GetPath());
+    if (dialog.ShowModal() == wxID_OK)
+        OpenScanFile(wxFileName(dialog.GetPath()));
+}
+
+void MainFrame::OpenScanFile(const wxFileName& file) {
     lastScanFolder_ = file.GetPath();
     GetConfig().WriteConfigString("LastOpenScanPath", lastScanFolder_);
-    LoadScan(file, false);
-    fileHistory_->AddFileToHistory(file.GetFullPath());
+    // Only a file that opened is offered again, and it is stored at once.
+    if (LoadScan(file, false)) {
+        fileHistory_->AddFileToHistory(file.GetFullPath());
+        GetConfig().SaveFileHistory(*fileHistory_);
+    }
 }
 
 void MainFrame::OnRecentFile(wxCommandEvent& event) {
@@ -83,7 +88,7 @@ void MainFrame::OnRecentFile(wxCommandEvent& event) {
     GetConfig().SaveFileHistory(*fileHistory_);
 }
 
-void MainFrame::LoadScan(const wxFileName& requested, bool convert) {
+bool MainFrame::LoadScan(const wxFileName& requested, bool convert) {
     ModelBase* model = Model::GetInstance();
     auto changes = model->GuardChanges();
     ResetTitle();
@@ -141,7 +146,7 @@ void MainFrame::LoadScan(const wxFileName& requested, bool convert) {
     }
     UpdateTitle();
     if (!success)
-        return;
+        return false;
     GetConfig().SaveFileHistory(*fileHistory_);
     if (!writable)
         wxMessageBox(
@@ -150,6 +155,7 @@ void MainFrame::LoadScan(const wxFileName& requested, bool convert) {
     if (!model->HasEMData() && App::Modules::GetInstance().IsEnabled(App::ModuleId::KD700_EM_DATA))
         wxMessageBox(_("EM data not available. EM sensor was defect."), wxMessageBoxCaptionStr,
                      wxOK | wxICON_EXCLAMATION);
+    return true;
 }
 
 void MainFrame::SaveScan() {

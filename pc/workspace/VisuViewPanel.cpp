@@ -131,6 +131,7 @@ void VisuViewPanel::CreateControls() {
         bar->SetScrollbar(0, 1, 100, 1);
 
     renderWindow->Bind(wxEVT_SIZE, &VisuViewPanel::OnRenderWindowSize, this);
+    emptyScene_ = vtkSmartPointer<vtkRenderer>::New();
     listener_ = std::make_unique<MixInListener>(*this);
     mixIn_->AddListener(listener_.get());
     observer_ = std::make_unique<ModelObserver>(*this);
@@ -161,7 +162,14 @@ void VisuViewPanel::SetViewMode(ViewMode mode) {
     case ViewMode::view3D:
         mode_ = mode;
         useStyle(style3D_);
-        mixIn_->SetRenderer(model->GetRenderer3D());
+        // The 3D scene's rulers and start cone are made for a scan; without
+        // one they would fill the view, so it shows an empty scene instead.
+        if (model->HasScanData()) {
+            mixIn_->SetRenderer(model->GetRenderer3D());
+        } else {
+            emptyScene_->SetBackground(model->GetRenderer3D()->GetBackground());
+            mixIn_->SetRenderer(emptyScene_);
+        }
         break;
     default:
         mode_ = ViewMode::disabled;
@@ -183,26 +191,10 @@ void VisuViewPanel::ResetCamera() {
     vtkRenderer* renderer = mixIn_->GetRenderer();
     if (renderer && mode_ == ViewMode::view2D) {
         ModelBase* model = Model::GetInstance();
-        vtkCamera* camera = renderer->GetActiveCamera();
-        CameraState state;
-        state.ReadFrom(camera);
-        mixIn_->ResetCamera();
         const wxSize size = mixIn_->GetWindow()->GetClientSize();
-        const bool quick = ShowsQuickScan();
-        mixIn_->SetUseHorizontalViewAngle(!quick && size.x < size.y);
         double bounds[6];
         model->Compute2DBounds(bounds, false);
-        camera->SetParallelScale(mixIn_->GetUseHorizontalViewAngle() ? 0.5 * std::abs(bounds[3] - bounds[2])
-                                                                     : 0.5 * std::abs(bounds[5] - bounds[4]));
-        mixIn_->ResetCameraClippingRange();
-        // The camera keeps its distance and direction; only the view's
-        // centre moves (a quick scan keeps its place along the line).
-        const double centreY = 0.5 * (bounds[2] + bounds[3]);
-        const double centreZ = 0.5 * (bounds[4] + bounds[5]);
-        if (!quick)
-            state.focalPoint[1] = state.position[1] = centreY;
-        state.focalPoint[2] = state.position[2] = centreZ;
-        state.ApplyTo(camera);
+        Frame2DLayout(renderer, bounds, size.x, size.y, ShowsQuickScan(), model->GetCursorX());
         model->Update2DScalePositions();
     }
     SetViewMode(mode_);

@@ -17,6 +17,7 @@ class vtkImageActorPointPlacer;
 class vtkInteractorStyle;
 class vtkPolyDataPointPlacer;
 class vtkRenderWindowInteractor;
+class vtkRenderer;
 class wxScrollBar;
 class wxScrollEvent;
 class wxSizeEvent;
@@ -133,6 +134,8 @@ private:
     vtkSmartPointer<InteractorStyle2D> style2D_;
     vtkSmartPointer<vtkInteractorStyle> style3D_;
     vtkSmartPointer<vtkInteractorStyle> styleIdle_;
+    // What the 3D view shows while no scan is open.
+    vtkSmartPointer<vtkRenderer> emptyScene_;
     std::unique_ptr<MixInListener> listener_;
     std::unique_ptr<ModelObserver> observer_;
     int horizontalPosition_ = 0;

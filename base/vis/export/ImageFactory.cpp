@@ -251,6 +251,16 @@ vtkSmartPointer<vtkImageData> ImageFactory::RenderView(int view, int width, int 
     }
     OffscreenPass offscreen(window, width, height);
     offscreen->CopyScene(renderer);
+    // The copied camera was framed for the window; the picture is framed
+    // anew for its own size, so that the scene fills it.
+    vtkRenderer* copy = offscreen->GetRenderer();
+    if (view == Current2D) {
+        double bounds[6];
+        model_->Compute2DBounds(bounds, false);
+        Frame2DLayout(copy, bounds, width, height, model_->IsQuickScan(), model_->GetCursorX());
+    } else {
+        copy->ResetCameraScreenSpace();
+    }
     offscreen->Render();
     return offscreen->GetImage();
 }

@@ -63,6 +63,25 @@ TEST(CameraState, DefaultJsonParsesWithPython) {
     EXPECT_EQ(Fields(CameraState()), (std::array<double, 10>{}));
 }
 
+// A quick scan 0 .. 10200 mm long in a view 500 mm wide (half width 250).
+TEST(CentreShowing, KeepsAViewThatShowsTheCursorElseBringsTheCursorsRegionIn) {
+    const struct {
+        const char* behaviour;
+        double centre, halfWidth, cursor, expected;
+    } cases[] = {
+        {"the middle of a long scan, cursor near its start", 5100, 250, 150, 250},
+        {"the middle of a long scan, cursor near its end", 5100, 250, 10100, 9950},
+        {"cursor far from both ends", 5100, 250, 3000, 3000},
+        {"cursor inside the view", 5100, 250, 5300, 5100},
+        {"cursor on the view's edge", 5100, 250, 4850, 5100},
+        {"a view wider than the scan, cursor outside it", 12000, 6000, 150, 5100},
+        {"a view wider than the scan, cursor inside it", 3000, 6000, 150, 3000},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(CentreShowing(c.centre, c.halfWidth, c.cursor, 0.0, 10200.0), c.expected)
+            << c.behaviour;
+}
+
 TEST(CameraState, FromJsonTakesAllOrNothing) {
     const char* good = R"("Position": [1, 2, 3], "ViewUp": [0, 1, 0], "FocalPoint": [4, 5, 6])";
     const struct {

@@ -339,6 +339,32 @@ TEST_F(MainFrameTest, VanishedRecentFileLeavesTheMenuSilently) {
     EXPECT_EQ(stored, wxString(scan_.string()));
 }
 
+TEST_F(MainFrameTest, OpenListsAndStoresOnlyAFileThatOpened) {
+    for (int i = 1; i <= 9; ++i)
+        GetConfig().WriteConfigString(wxString::Format("file%d", i), wxString());
+    DestroyFrame();
+    MakeFrame();
+    const auto stored = [] {
+        wxString path;
+        GetConfig().ReadConfigString("file1", path);
+        return path;
+    };
+    folder_.Write("broken.zscan", "not a scan file at all");
+    wxString message;
+    wxTEST_DIALOG(frame_->OpenScanFile(wxFileName(folder_.Path("broken.zscan").string())),
+                  CaptureMessage(&message));
+    EXPECT_FALSE(message.empty());
+    EXPECT_EQ(frame_->GetMenuBar()->FindItem(wxID_FILE1), nullptr) << "a failed open was listed";
+    EXPECT_EQ(stored(), wxString());
+
+    frame_->OpenScanFile(wxFileName(scan_.string()));
+    const wxMenuItem* first = frame_->GetMenuBar()->FindItem(wxID_FILE1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->GetItemLabelText().Contains("wall.zscan")) << first->GetItemLabelText();
+    EXPECT_EQ(stored(), wxString(scan_.string())) << "not stored with the open";
+    EXPECT_EQ(frame_->GetMenuBar()->FindItem(wxID_FILE2), nullptr);
+}
+
 TEST_F(MainFrameTest, RevertBringsBackTheStoredSettings) {
     Load(scan_);
     ModelBase* model = Model::GetInstance();

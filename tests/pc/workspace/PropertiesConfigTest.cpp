@@ -1,16 +1,24 @@
 #include "pc/workspace/PropertiesConfig.h"
 
+#include "base/model/MarkerLabel.h"
 #include "base/model/Model.h"
 #include "pc/shell/AppConfig.h"
 #include "pc/wx/ColourSwatchButton.h"
 #include "tests/pc/workspace/WorkspaceTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <vtkFollower.h>
+#include <vtkRenderer.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/clrpicker.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -68,6 +76,48 @@ TEST_F(PropertiesConfigTest, MarkerBoxesFollowTheModel) {
             EXPECT_EQ((model->*box.get)(), visible) << box.id;
             EXPECT_EQ(Find<wxCheckBox>(box.id)->GetValue(), visible) << box.id;
         }
+}
+
+// The markers a scan file brings along, as the generator stores them: the
+// boxes take their glyphs and numbered labels off the 2D view and back.
+TEST_F(PropertiesConfigTest, MarkerBoxesHideAndShowTheStoredMarkers) {
+    KdTest::TempFolder folder("config-markers");
+    const auto scan = folder.Path("markers.zscan");
+    const std::string command = std::string(KD_PYTHON) + " " + KD_SOURCE_DIR + "/tools/make_zscan.py scan " +
+                                scan.string() + " --kind 4x4 --ascans 100 --markers > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    auto* model = static_cast<Model*>(Model::GetInstance());
+    WorkspaceTest::OpenScan(scan);
+    model->SetRenderingEnabled(false, true);
+    page_->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    Pump(50);
+    const auto labelsShown = [&](const std::vector<MarkerLabel>& labels) {
+        int shown = 0;
+        for (const MarkerLabel& label : labels)
+            shown += model->GetRenderer2D()->HasViewProp(label.GetDiscFollower()) ? 1 : 0;
+        return shown;
+    };
+    const struct {
+        int id;
+        bool (ModelBase::*visible)() const;
+        const std::vector<MarkerLabel>& (ModelBase::*labels)() const;
+        int count;
+    } boxes[] = {{12019, &ModelBase::AreDrillholeMarkersVisible, &ModelBase::GetDrillholeLabels2D, 2},
+                 {12021, &ModelBase::AreAnnotationMarkersVisible, &ModelBase::GetAnnotationLabels2D, 6}};
+    for (const auto& box : boxes) {
+        auto* check = Find<wxCheckBox>(box.id);
+        ASSERT_NE(check, nullptr) << box.id;
+        EXPECT_TRUE(check->GetValue()) << box.id;
+        EXPECT_TRUE((model->*box.visible)()) << box.id;
+        EXPECT_EQ(labelsShown((model->*box.labels)()), box.count) << box.id;
+        for (const bool visible : {false, true}) {
+            KdGuiTest::ClickOn(*check);
+            Pump();
+            EXPECT_EQ((model->*box.visible)(), visible) << box.id;
+            EXPECT_EQ(labelsShown((model->*box.labels)()), visible ? box.count : 0) << box.id;
+        }
+    }
+    WorkspaceTest::OpenScan({});
 }
 
 TEST_F(PropertiesConfigTest, PickedColourIsStoredThenSet) {

@@ -5,17 +5,21 @@
 #include "pc/workspace/VisuPanel.h"
 #include "tests/pc/workspace/WorkspaceTestSupport.h"
 #include "tests/pc/wx/WxTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <vtkActor.h>
 #include <vtkCamera.h>
 #include <vtkImageActor.h>
+#include <vtkPropCollection.h>
 #include <vtkProperty.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
 #include <wx/scrolbar.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -258,6 +262,46 @@ TEST_F(VisuViewPanelTest, AQuickScanKeepsTheCamerasYWhenTheCameraIsReset) {
     Pump(100);
     const auto [quickMoved, quickReset] = yAfterReset();
     EXPECT_EQ(quickReset, quickMoved);
+}
+
+TEST_F(VisuViewPanelTest, Without3DScanTheViewShowsAnEmptyScene) {
+    const vtkRenderer* scene3D = Model::GetInstance()->GetRenderer3D();
+    WorkspaceTest::OpenScan({});
+    view_->SetViewMode(ViewMode::view3D);
+    Pump(100);
+    vtkRenderer* shown = view_->GetMixIn()->GetRenderer();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(shown, scene3D);
+    EXPECT_EQ(shown->GetViewProps()->GetNumberOfItems(), 0);
+    WorkspaceTest::OpenScan(WorkspaceTest::GetFiles().scan);
+    Pump(100);
+    EXPECT_EQ(view_->GetMixIn()->GetRenderer(), scene3D);
+}
+
+// A quick scan of 2040 A-scans is about 10 m long; its cursor stands near
+// one end. The view shows that end, not the middle of the line.
+TEST_F(VisuViewPanelTest, ALongQuickScanOpensWithTheCursorInView) {
+    KdTest::TempFolder folder("long-quick");
+    const auto scan = folder.Path("long.zscan");
+    const std::string command = std::string(KD_PYTHON) + " " + KD_SOURCE_DIR + "/tools/make_zscan.py scan " +
+                                scan.string() + " --kind quick --ascans 2040 --samples 64 > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    WorkspaceTest::OpenScan(scan);
+    page_.Page().ResetCamera();
+    Pump(300);
+    ModelBase* model = Model::GetInstance();
+    vtkCamera* camera = Renderer()->GetActiveCamera();
+    const int* size = Renderer()->GetRenderWindow()->GetSize();
+    const double halfWidth = camera->GetParallelScale() * size[0] / size[1];
+    EXPECT_LE(std::abs(camera->GetFocalPoint()[1] - model->GetCursorX()), halfWidth);
+    double bounds[6];
+    model->Compute2DBounds(bounds, false);
+    // The cursor stands near one end of the line: the view ends there (the
+    // scrollbar that comes with the reset narrows the view a little).
+    const double first = camera->GetFocalPoint()[1] - halfWidth;
+    const double last = camera->GetFocalPoint()[1] + halfWidth;
+    EXPECT_LT(std::min(std::abs(first - bounds[2]), std::abs(last - bounds[3])), 0.1 * (last - first))
+        << first << " " << last;
 }
 
 TEST_F(VisuViewPanelTest, ClicksIn3DLeaveTheCursor) {

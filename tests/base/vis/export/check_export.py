@@ -8,10 +8,26 @@ import subprocess
 import sys
 import tempfile
 
+# The least share of a 2048 x 1024 picture that the scene of a current view
+# covers: framed to the picture, 0.46 (2D) and 0.26 (3D) of this scan; drawn
+# small in the middle of the picture it covered 0.09 and 0.16.
+SCENE_SHARE = {"2D": 0.35, "3D": 0.22}
+
 
 def identify(path):
     return subprocess.run(["identify", "-format", "%m %w %h", path], capture_output=True, text=True,
                           check=True).stdout
+
+
+def scene_share(path):
+    """The share of the picture's pixels that differ from its corner pixel,
+    the background, as ImageMagick counts them."""
+    background = subprocess.run(["convert", path, "-format", "%[pixel:p{0,0}]", "info:"], capture_output=True,
+                                text=True, check=True).stdout
+    share = subprocess.run(["convert", path, "-alpha", "off", "-fill", "white", "+opaque", background,
+                            "-fill", "black", "-opaque", background, "-colorspace", "gray",
+                            "-format", "%[fx:mean]", "info:"], capture_output=True, text=True, check=True).stdout
+    return float(share)
 
 
 def export(kd_tool, scan, out, *options, env=None):
@@ -50,6 +66,16 @@ def main(kd_tool, make_zscan, mode):
                         "--base", "b")
         assert result.returncode == 0, result.stderr
         assert identify(os.path.join(out, "b_Current view 3D.bmp")) == "BMP3 1000 500"
+
+        # The current views fill their pictures as the screen view fills the
+        # window: most of each shows the scene, not the background.
+        result = export(kd_tool, scan, out, "--views", "96", "--size", "2048x1024", "--base", "framed")
+        assert result.returncode == 0, result.stderr
+        for view in ("2D", "3D"):
+            path = os.path.join(out, "framed_.Current view %s.png" % view)
+            assert identify(path) == "PNG 2048 1024", identify(path)
+            share = scene_share(path)
+            assert share > SCENE_SHARE[view], (view, share)
 
         result = export(kd_tool, scan, out, "--views", "4", "--base", "../x")
         assert result.returncode == 1, result
