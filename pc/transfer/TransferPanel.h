@@ -278,6 +278,8 @@ private:
                                                                bool offerAllForScans);
     bool AcceptDiskSpace(int kind, std::uint64_t needed, const ProjectContainer& target);
     void ShowError(const wxString& message);
+    // Names the files and folders that could not be deleted, if any.
+    void ShowDeleteFailures(const wxArrayString& paths);
     bool Ask(const wxString& question);
     void CopySelectedProjects(bool toArchive);
     void CopySelectedScans(bool toArchive);

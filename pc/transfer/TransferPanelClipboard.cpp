@@ -158,16 +158,19 @@ void TransferPanel::RemoveMovedSource(const wxString& path, bool targetIsArchive
         return;
     if (remove) {
         Filesystem::DirObserver::ScopedSuspend suspend(dirObserver_);
+        bool removed = true;
         if (wxFileExists(path)) {
-            wxRemoveFile(path);
+            removed = wxRemoveFile(path);
         } else {
             ProjectListCtrl* list = targetIsArchive ? deviceProjects_ : archiveProjects_;
             ProjectContainer& container = targetIsArchive ? deviceContainer_ : archiveContainer_;
             if (const auto project = container.FindProjectByPath(path)) {
                 list->DeselectAll();
-                container.DeleteProject(project);
+                removed = container.DeleteProject(project);
             }
         }
+        if (!removed)
+            ShowDeleteFailures(wxArrayString(1, &path));
     }
     RemoveFrom(cutPaths_, path);
     ReloadSide(!targetIsArchive);

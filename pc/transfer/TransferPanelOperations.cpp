@@ -68,6 +68,11 @@ void TransferPanel::ShowError(const wxString& message) {
     wxMessageBox(message, wxMessageBoxCaptionStr, wxOK | wxICON_ERROR | wxCENTRE, this);
 }
 
+void TransferPanel::ShowDeleteFailures(const wxArrayString& paths) {
+    if (!paths.empty())
+        ShowError(_("Failed to delete:") + "\n\n" + wxJoin(paths, '\n', '\0'));
+}
+
 bool TransferPanel::Ask(const wxString& question) {
     return wxMessageBox(question, wxMessageBoxCaptionStr, wxYES_NO | wxICON_QUESTION | wxCENTRE, this) ==
            wxYES;
@@ -481,15 +486,18 @@ bool TransferPanel::DeleteProjects(ProjectListCtrl* list, bool noConfirm) {
     }
     if (!noConfirm && !Ask(question))
         return false;
+    wxArrayString failed;
     {
         Filesystem::DirObserver::ScopedSuspend suspend(dirObserver_);
         BusyMessage busy(_("deleting project..."), this);
         for (const auto& project : projects)
-            project->GetContainer()->DeleteProject(project);
+            if (!project->GetContainer()->DeleteProject(project))
+                failed.Add(project->GetPath());
     }
     ProjectContainer* container = projects[0]->GetContainer();
     RefillProjectList(container, list, list == archiveProjects_ ? archiveScans_ : deviceScans_);
     list->DeselectAll();
+    ShowDeleteFailures(failed);
     return true;
 }
 
@@ -509,12 +517,14 @@ bool TransferPanel::DeleteScans(ScanListCtrl* list, bool noConfirm) {
     if (!noConfirm && !Ask(question))
         return false;
     Project* project = scans[0]->GetProject();
+    wxArrayString failed;
     {
         Filesystem::DirObserver::ScopedSuspend suspend(dirObserver_);
         BusyMessage busy(_("deleting scan..."), this);
         for (const auto& scan : scans)
             if (Project* owner = scan->GetProject()) {
-                owner->DeleteScan(scan);
+                if (!owner->DeleteScan(scan))
+                    failed.Add(scan->GetFullPath());
                 owner->LoadScans(nullptr);
             }
     }
@@ -522,6 +532,7 @@ bool TransferPanel::DeleteScans(ScanListCtrl* list, bool noConfirm) {
     if (const auto shown = FirstSelectedProject(projects); shown && shown.get() == project)
         RefillScanList(shown, list);
     list->DeselectAll();
+    ShowDeleteFailures(failed);
     return true;
 }
 

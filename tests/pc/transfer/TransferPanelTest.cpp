@@ -16,6 +16,7 @@
 #include "pc/wx/ProjectListCtrl.h"
 #include "tests/pc/wx/GuiEnvironment.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/UnprivilegedFiles.h"
 
 #include <gtest/gtest.h>
 #include <wx/choice.h>
@@ -643,6 +644,28 @@ TEST_F(Panel, DeletingTheLastRowSelectsTheNewLastRow) {
     const long row = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
     ASSERT_EQ(row, 1);
     EXPECT_EQ(list->GetItemText(row), "B");
+}
+
+TEST_F(Panel, AScanThatCannotBeDeletedIsNamedAndStays) {
+    const fs::path archive = folder.Path("archive");
+    MakeProjects(archive, {{"Wall", {"A.zscan", "B.zscan"}}});
+    SetArchive(archive);
+    ProjectListCtrl* projects = Projects(TransferPanel::kArchiveProjectsId);
+    Select(projects, "Wall");
+    ScanListCtrl* scans = Scans(TransferPanel::kArchiveScansId);
+    ASSERT_EQ(scans->GetItemCount(), 2);
+    SelectFiles(scans, {"B.zscan"});
+    const fs::path wall = fs::path(projects->GetItem(0)->GetPath().utf8_string());
+    fs::permissions(wall, fs::perms::owner_read | fs::perms::owner_exec);
+    {
+        const KdTest::UnprivilegedFiles unprivileged(folder.Path());
+        panel->DeleteSelection();
+    }
+    fs::permissions(wall, fs::perms::owner_all);
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[1], "Failed to delete:\n\n" + Text(wall / "B.zscan"));
+    EXPECT_TRUE(fs::exists(wall / "B.zscan"));
+    EXPECT_EQ(scans->GetItemCount(), 2);
 }
 
 // Types text into the row's label editor and ends the edit with Enter.

@@ -13,6 +13,7 @@ usage: transfer_program_test.py PROGRAM TOOLS_DIR
 Screenshots (tests/pc/program_driver.py) are compared with ImageMagick's
 compare, so nothing here depends on our code.
 """
+import json
 import os
 import shutil
 import subprocess
@@ -21,6 +22,7 @@ import tempfile
 import time
 import unittest
 
+import h5py
 import numpy
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -51,12 +53,13 @@ def write(path, text):
         f.write(text)
 
 
-def make_project(root, name, scans=()):
+def make_project(root, name, scans=(), samples=20, ascans=8):
     folder = os.path.join(root, "Projects", "PRJ_" + name)
     write(os.path.join(folder, "ProjectInfo.jpr"), INFO % name)
     for scan in scans:
         subprocess.check_call([sys.executable, os.path.join(TOOLS, "make_zscan.py"), "scan",
-                               os.path.join(folder, scan), "--kind", "8x8", "--samples", "20", "--ascans", "8"],
+                               os.path.join(folder, scan), "--kind", "8x8", "--samples", str(samples),
+                               "--ascans", str(ascans)],
                               stdout=subprocess.DEVNULL)
 
 
@@ -167,6 +170,15 @@ def drag(start, end, *keys):
     time.sleep(1.5)
 
 
+def scan_names(folder):
+    """The stored name of each scan file of the folder."""
+    names = {}
+    for name in scan_files(folder):
+        with h5py.File(os.path.join(folder, name), "r") as f:
+            names[name] = json.loads(f["UserSettings/Information"][()].decode())["ScanName"]
+    return names
+
+
 def scan_files(folder):
     return sorted(name for name in os.listdir(folder) if not name.endswith(".jpr"))
 
@@ -239,7 +251,11 @@ class TransferProgramTest(unittest.TestCase):
         return window, self.find_lists(window)
 
     def find_lists(self, window, name="lists"):
-        lists = Lists(screen(self.screenshot(name)), geometry(window))
+        pixels = screen(self.screenshot(name))
+        # Selected rows count as list ground.
+        pixels[(pixels[..., 2] > 200) & (pixels[..., 0] < 120)] = 255
+        lists = Lists(pixels, geometry(window))
+        # Without a device both halves find the archive's lists.
         self.assertEqual(len(lists.areas), 4, lists.areas)
         return lists
 
@@ -347,6 +363,136 @@ class TransferProgramTest(unittest.TestCase):
             owner.wait()
         self.assertTrue(os.path.exists(os.path.join(elsewhere, "Projects", "PRJ_Other", "G.zscan")))
         self.screenshot("pasted")
+        self.close(window)
+
+    def selected_rows(self, lists, name, count):
+        """Which of the list's rows are drawn selected: not white right of
+        their names."""
+        pixels = screen(self.screenshot("selection"))
+        left = lists.areas[name][0]
+        return [tuple(pixels[y, left + 150]) != (255, 255, 255) for _, y in self.rows(lists, name, count)]
+
+    def test_the_project_page_as_a_user_works_it(self):
+        """Three projects of five scans: one selection after a restart,
+        deleting the middle scan, renaming with F2, a project added by
+        another program and a typed archive folder."""
+        projects = os.path.join(self.archive, "Projects")
+        shutil.rmtree(projects)
+        names = ["North", "Middle", "South"]
+        for name in names:
+            make_project(self.archive, name, ["S%d.zscan" % n for n in range(1, 6)])
+        # Restarted with North selected, as the settings bring it back.
+        self.start(f"ArchivePath={self.archive}\nSelectedArchiveProject=North\n")
+        window = self.main_window()
+        time.sleep(3)
+        lists = self.find_lists(window)
+        rows = self.rows(lists, "archive projects", 3)
+        # Sorted by name: Middle, North, South.
+        self.assertEqual(self.selected_rows(lists, "archive projects", 3), [False, True, False])
+        click(rows[0])
+        self.assertEqual(self.selected_rows(lists, "archive projects", 3), [True, False, False])
+        scans = self.rows(lists, "archive scans", 5)
+
+        middle = os.path.join(projects, "PRJ_Middle")
+        click(scans[2])
+        run("xdotool", "key", "--clearmodifiers", "Delete")
+        box = wait_for(self.dialogs, 10)
+        self.assertTrue(box, "no question before deleting")
+        self.screenshot("delete_question")
+        key(box[0], "Return")
+        self.assertTrue(wait_for(lambda: len(scan_files(middle)) == 4, 10), scan_files(middle))
+        time.sleep(1)
+        self.assertIsNone(self.program.process.poll(), "the program ended")
+        self.rows(lists, "archive scans", 4)
+        self.screenshot("deleted")
+
+        # The new name goes into the file (a device-named file would also
+        # be renamed after it), as h5py reads it.
+        before = scan_names(middle)
+        scans = self.rows(lists, "archive scans", 4)
+        click(scans[0])
+        run("xdotool", "key", "--clearmodifiers", "F2")
+        time.sleep(0.5)
+        run("xdotool", "key", "--clearmodifiers", "ctrl+a")
+        run("xdotool", "type", "--delay", "20", "West")
+        run("xdotool", "key", "Return")
+        after = wait_for(lambda: (lambda now: now if "West" in now.values() else None)(scan_names(middle)), 10)
+        self.screenshot("renamed")
+        self.assertTrue(after, scan_names(middle))
+        self.assertEqual(sorted(after), sorted(before))
+        self.assertEqual(sum(name != before[file] for file, name in after.items()), 1)
+
+        # Another program adds a project; the list follows by itself. It
+        # comes first by name and shows at the list's top.
+        left, top, right, bottom = lists.areas["archive projects"]
+
+        def project_rows(name):
+            return screen(self.screenshot(name))[top:bottom, left:right]
+
+        shown = project_rows("before_adding")
+        staging = os.path.join(self.folder, "staging")
+        make_project(staging, "Added", ["S1.zscan"])
+        os.rename(os.path.join(staging, "Projects", "PRJ_Added"), os.path.join(projects, "PRJ_Added"))
+        self.assertTrue(wait_for(lambda: (project_rows("added") != shown).any(axis=2).sum() > 200, 2),
+                        "the added project did not appear")
+
+        other = os.path.join(self.folder, "other archive")
+        make_project(other, "Elsewhere")
+        # The archive folder field lies above the archive's project list.
+        field = wait_for(lambda: self.field_point(lists), 5)
+        self.assertTrue(field, "no archive folder field")
+        click(field)
+        run("xdotool", "key", "--clearmodifiers", "ctrl+a")
+        run("xdotool", "type", "--delay", "10", other)
+        run("xdotool", "key", "Return")
+        self.assertTrue(wait_for(lambda: len(lists.rows(screen(self.screenshot("typed")), "archive projects")) == 1,
+                                 10), "the typed archive folder was not loaded")
+        self.close(window)
+        self.assertEqual(read_settings(self.settings).get("root", "ArchivePath"), other)
+
+    def field_point(self, lists):
+        """The archive folder field: the first white above the panel's
+        ground that lies over the archive's project list and its header."""
+        pixels = screen(self.screenshot("field"))
+        left, top, right, _ = lists.areas["archive projects"]
+        ground = tuple(pixels[top, left - 3])
+        x = left + (right - left) * 3 // 4
+        column = [tuple(pixels[y, x]) for y in range(top, max(top - 150, 0), -1)]
+        gap = column.index(ground)
+        field = gap + column[gap:].index((255, 255, 255))
+        return (x, top - field - 10)
+
+    def test_a_large_project_copy_shows_its_busy_message_with_its_text(self):
+        self.start(f"ArchivePath={self.archive}\n")
+        window = self.main_window()
+        time.sleep(2)
+        # Scans at the readers' caps, appearing on the stick whole.
+        staging = os.path.join(self.folder, "staging")
+        make_project(staging, "Large", ["S1.zscan"], samples=512, ascans=280)
+        large = os.path.join(staging, "Projects", "PRJ_Large")
+        for n in range(2, 17):
+            shutil.copy(os.path.join(large, "S1.zscan"), os.path.join(large, "S%d.zscan" % n))
+        os.rename(os.path.join(staging, "Projects"), os.path.join(self.stick, "Projects"))
+        time.sleep(3)
+        lists = self.find_lists(window)
+        click(self.rows(lists, "device projects", 1)[0])
+        run("xdotool", "key", "--clearmodifiers", "ctrl+c")
+        click(lists.inside("archive projects"))
+        run("xdotool", "key", "--clearmodifiers", "ctrl+v")
+        # The message is a small window of the program without a title;
+        # its text is dark ink on its ground.
+        def message_with_text():
+            for window, name in self.program.windows():
+                x, y, width, height = geometry(window)
+                if name or not (300 <= width <= 800 and 60 <= height <= 300):
+                    continue
+                inside = screen(self.screenshot("busy_message"))[y + 4:y + height - 4, x + 4:x + width - 4]
+                return (inside < 100).all(axis=2).sum() > 50
+            return False
+
+        self.assertTrue(wait_for(message_with_text, 30, step=0.05), "no busy message with its text")
+        copied = os.path.join(self.archive, "Projects", "PRJ_Large")
+        self.assertTrue(wait_for(lambda: os.path.isdir(copied) and len(scan_files(copied)) == 16, 120))
         self.close(window)
 
     def test_a_stick_appears_when_prepared_and_goes_when_unmounted(self):
