@@ -163,6 +163,9 @@ private:
     static std::set<Scan*>& Registry();
 
     void ReadEMViewSettings(const H5::Group& group);
+    // The settings documents and marker lists of a "UserSettings" group or a
+    // snapshot, without the EM view settings.
+    void ReadSettingsDocuments(const H5::Group& group, ScanUserSettings& settings);
     void ReadSnapshotSettings(const H5::Group& group, ScanUserSettings& settings);
 };
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace HDF {
@@ -48,6 +49,17 @@ std::string ReadText(hid_t object, const H5::DataType& fileType, std::uint64_t e
         read(type, buffer.data());
     return std::string(buffer.begin(), std::find(buffer.begin(), buffer.end(), '\0'));
 }
+// Whether each link along the path exists, asked link by link so that a
+// missing optional dataset is no library error.
+bool LinksExist(const H5::Group& group, const std::string& path) {
+    for (std::string::size_type end = path.find('/');; end = path.find('/', end + 1)) {
+        if (H5Lexists(group.getId(), path.substr(0, end).c_str(), H5P_DEFAULT) <= 0)
+            return false;
+        if (end == std::string::npos)
+            return true;
+    }
+}
+
 } // namespace
 
 void WriteStringAttribute(H5::H5Object& object, const std::string& name, const std::string& text) {
@@ -78,6 +90,8 @@ std::string ReadStringDataSet(const H5::Group& group, const std::string& path) {
 
 std::string TryReadStringDataSet(const H5::Group& group, const std::string& path) {
     try {
+        if (!LinksExist(group, path))
+            return {};
         return ReadStringDataSet(group, path);
     } catch (const H5::Exception& error) {
         LogH5Error(error);

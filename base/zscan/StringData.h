@@ -24,7 +24,8 @@ std::string ReadStringAttribute(const H5::H5Object& object, const std::string& n
 void WriteStringDataSet(H5::Group& group, const std::string& name, const std::string& text);
 // The dataset's whole storage as text, up to the first NUL.
 std::string ReadStringDataSet(const H5::Group& group, const std::string& path);
-// The same, but a failure is logged and gives the empty text.
+// The same for an optional dataset: an absent one gives the empty text, and a
+// failure to read one that is there is logged and gives the empty text too.
 std::string TryReadStringDataSet(const H5::Group& group, const std::string& path);
 
 // JSON in scan files: written as the styled text, parsed leniently without

@@ -227,6 +227,10 @@ void Scan::ReadEMViewSettings(const H5::Group& group) {
 
 void Scan::ReadUserSettings(const H5::Group& group, ScanUserSettings& settings) {
     ReadEMViewSettings(group);
+    ReadSettingsDocuments(group, settings);
+}
+
+void Scan::ReadSettingsDocuments(const H5::Group& group, ScanUserSettings& settings) {
     // An absent dataset reads as the empty text, which parses to nothing: the
     // documents then keep what they held, the marker lists end up empty.
     MergeJson(settings.application, ParseJsonText(TryReadStringDataSet(group, "Application")));

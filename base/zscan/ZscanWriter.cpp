@@ -256,11 +256,8 @@ bool Scan::DeleteSnapshot(int index) {
 }
 
 void Scan::ReadSnapshotSettings(const H5::Group& group, ScanUserSettings& settings) {
-    // A snapshot holds no "Modules": reading it must not reset the document's
-    // EM view settings.
-    const User::Settings emSettings = emViewSettings;
-    ReadUserSettings(group, settings);
-    emViewSettings = emSettings;
+    // A snapshot holds no "Modules": the document's EM view settings stay.
+    ReadSettingsDocuments(group, settings);
 }
 
 void Scan::MigrateUserSettings() {

@@ -1,4 +1,5 @@
 #include "AboutDlg.h"
+#include "pc/shell/UserMessage.h"
 
 #include "StartUpdateChkThread.h"
 #include "base/device/SystemEventManager.h"
@@ -64,7 +65,7 @@ enum {
     ID_COMPATIBILITY_REPORT,
 };
 
-void Inform(const wxString& text, long icon) { wxMessageBox(text, wxMessageBoxCaptionStr, wxOK | icon); }
+void Inform(const wxString& text, long icon) { App::ShowMessage(text, wxOK | icon); }
 
 wxStaticText* Heading(wxWindow* parent, wxWindowID id, const wxString& text, int points) {
     return CreateFontLabel(parent, text,
@@ -373,8 +374,8 @@ void AboutDlg::OnInstallSoftwareUpdate(wxCommandEvent&) {
         return;
     if (!VerifyPackage(*softwareUpdater_))
         return;
-    if (wxMessageBox(_("The update has been loaded. Start installation now?"), wxMessageBoxCaptionStr,
-                     wxYES_NO | wxICON_QUESTION) != wxYES)
+    if (App::ShowMessage(_("The update has been loaded. Start installation now?"),
+                         wxYES_NO | wxICON_QUESTION) != wxYES)
         return;
     // The package goes to the desktop's handler for its type; this program
     // never runs what it downloaded.
@@ -422,8 +423,8 @@ bool AboutDlg::CopyToStick(const wxString& package, const wxString& folder) {
     const wxString name = wxFileName(package).GetFullName();
     const std::string target = (folder + "/" + name).utf8_string();
     if (wxFileExists(target) &&
-        wxMessageBox(wxString::Format(_("The device already holds \"%s\". Replace it?"), name),
-                     wxMessageBoxCaptionStr, wxYES_NO | wxICON_QUESTION) != wxYES)
+        App::ShowMessage(wxString::Format(_("The device already holds \"%s\". Replace it?"), name),
+                         wxYES_NO | wxICON_QUESTION) != wxYES)
         return false;
     std::ifstream in(package.utf8_string(), std::ios::binary);
     std::string temporary = (folder + "/." + name + ".XXXXXX").utf8_string();
@@ -452,11 +453,11 @@ bool AboutDlg::CopyToStick(const wxString& package, const wxString& folder) {
 }
 
 void AboutDlg::OnPrepareUpdateStick(wxCommandEvent&) {
-    if (wxMessageBox(
+    if (App::ShowMessage(
             _("A removable device (USB stick) needs to be prepared as an update stick for KD 700 and/or LX "
               "20. Please plug-in an appropriate USB stick and select it in the following selection "
               "dialog.\n\nProceed now?"),
-            wxMessageBoxCaptionStr, wxYES_NO | wxICON_QUESTION) != wxYES)
+            wxYES_NO | wxICON_QUESTION) != wxYES)
         return;
     if (!VerifyPackage(*deviceUpdater_))
         return;

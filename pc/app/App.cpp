@@ -1,4 +1,5 @@
 #include "pc/app/App.h"
+#include "pc/shell/UserMessage.h"
 
 #include "base/lua/LuaEngine.h"
 #include "base/lua/report/Generator.h"
@@ -78,8 +79,7 @@ bool CopyOwnerOnly(const std::filesystem::path& source, const std::filesystem::p
 class ReportMessageBoxes : public Report::MessageBoxes {
 public:
     void ShowError(const std::string& text) override {
-        wxMessageBox(wxGetTranslation(wxString::FromUTF8(text)), wxMessageBoxCaptionStr,
-                     wxOK | wxICON_ERROR | wxCENTRE);
+        App::ShowMessage(wxGetTranslation(wxString::FromUTF8(text)), wxOK | wxICON_ERROR | wxCENTRE);
     }
 };
 
@@ -233,10 +233,10 @@ void KD700PCSWApp::OfferUpdate(int page) {
     // up is decided here, on the GUI thread.
     if (mainFrame_ == nullptr || GetTopWindow() != mainFrame_)
         return;
-    if (wxMessageBox(
+    if (App::ShowMessage(
             _("A new version of Pravik KD 700 / KD 700 / LX 20 software is available.\nWould you like to "
               "update now?"),
-            wxMessageBoxCaptionStr, wxYES_NO | wxICON_INFORMATION, mainFrame_) != wxYES)
+            wxYES_NO | wxICON_INFORMATION, mainFrame_) != wxYES)
         return;
     AboutDlg::ShowModal(mainFrame_, languageDir_, page);
 }

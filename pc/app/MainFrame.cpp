@@ -1,4 +1,5 @@
 #include "pc/app/MainFrame.h"
+#include "pc/shell/UserMessage.h"
 
 #include "base/device/SystemEventManager.h"
 #include "base/lua/LuaEngine.h"
@@ -232,8 +233,8 @@ void MainFrame::LoadProcessingConfiguration() {
         std::filesystem::path(KD700PCSWApp::GetExecutablePath().utf8_string()).parent_path();
     const std::filesystem::path file = FindUserFile("kernel.cfg", programFolder);
     if (!file.empty() && !model->LoadConfigFile(file.string()))
-        wxMessageBox(_("Failed to load kernel config file!\n(Please see log output for details.)"),
-                     wxMessageBoxCaptionStr, wxOK | wxICON_ERROR);
+        App::ShowMessage(_("Failed to load kernel config file!\n(Please see log output for details.)"),
+                         wxOK | wxICON_ERROR);
     // Only the re-read's own complaints are shown: the load reported its own.
     TPX::Logger& logger = TPX::Logger::GetInstance();
     logger.ClearErrorList();
@@ -246,7 +247,7 @@ void MainFrame::LoadProcessingConfiguration() {
     for (const std::string& error : errors)
         message += wxString::Format("\n%d: ", ++number) + wxString::FromUTF8(error);
     logger.ClearErrorList();
-    wxMessageBox(message, wxMessageBoxCaptionStr, wxOK | wxICON_ERROR);
+    App::ShowMessage(message, wxOK | wxICON_ERROR);
 }
 
 void MainFrame::RunInitScript() {
@@ -263,8 +264,8 @@ void MainFrame::RunInitScript() {
         Log::Write(Log::info, "Lua", "<<< Finished init executing script");
     }
     if (!ok)
-        wxMessageBox(_("Failed to execute init script!\n(Please see log output for details.)"),
-                     wxMessageBoxCaptionStr, wxOK | wxICON_ERROR);
+        App::ShowMessage(_("Failed to execute init script!\n(Please see log output for details.)"),
+                         wxOK | wxICON_ERROR);
 }
 
 void MainFrame::RemoveDeveloperMenus() {

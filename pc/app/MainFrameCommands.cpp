@@ -5,6 +5,7 @@
 #include "pc/app/MainFrame.h"
 #include "pc/shell/GUILogWriter.h"
 #include "pc/shell/StartupRules.h"
+#include "pc/shell/UserMessage.h"
 #include "pc/workspace/VisuPanel.h"
 #include "pc/workspace/VisuViewPanel.h"
 #include "pc/wx/FileDialog.h"
@@ -211,7 +212,7 @@ void MainFrame::ShowHelpPage() {
             page = english;
     }
     if (!page.FileExists()) {
-        wxMessageBox(_("Sorry, no help found!"), wxMessageBoxCaptionStr, wxOK | wxICON_ERROR);
+        App::ShowMessage(_("Sorry, no help found!"), wxOK | wxICON_ERROR);
         return;
     }
     bool launched = false;
@@ -220,7 +221,7 @@ void MainFrame::ShowHelpPage() {
         launched = wx::OpenWithDefaultProgram(page);
     }
     if (!launched)
-        wxMessageBox(_("Failed to launch help viewer!"), wxMessageBoxCaptionStr, wxOK | wxICON_ERROR);
+        App::ShowMessage(_("Failed to launch help viewer!"), wxOK | wxICON_ERROR);
 }
 
 void MainFrame::OnHelp(wxCommandEvent&) { ShowHelpPage(); }

@@ -11,6 +11,7 @@
 #include "pc/app/MainFrame.h"
 #include "pc/settings/SettingsDialog.h"
 #include "pc/shell/AppConfig.h"
+#include "pc/shell/UserMessage.h"
 #include "pc/workspace/ImageExportDialog.h"
 #include "pc/workspace/VisuPanel.h"
 #include "pc/wx/FileDialog.h"
@@ -53,20 +54,20 @@ void MainFrame::OnExecuteScript(wxCommandEvent&) {
         Log::Write(Log::info, "Lua", "<<< Finished executing script\n");
     }
     if (ok)
-        wxMessageBox(_("Script successfully executed."), wxMessageBoxCaptionStr,
-                     wxOK | wxICON_INFORMATION | wxCENTRE);
+        App::ShowMessage(_("Script successfully executed."), wxOK | wxICON_INFORMATION | wxCENTRE);
     else
-        wxMessageBox(_("Failed to execute script!\n(Please see log output for details.)"),
-                     wxMessageBoxCaptionStr, wxOK | wxICON_ERROR | wxCENTRE);
+        App::ShowMessage(_("Failed to execute script!\n(Please see log output for details.)"),
+                         wxOK | wxICON_ERROR | wxCENTRE);
 }
 
 bool MainFrame::GenerateReport(int format) {
     wxString failure;
+    wxFileName report;
     {
         wxBusyCursor busy;
         Report::Generator& generator = wxGetApp().GetReportGenerator();
         const int known = Enum<Report::Generator::OutputFormat>::FromInt(format).ToInt();
-        const wxFileName report(wxString::FromUTF8(generator.Generate(*Model::GetInstance(), "", known)));
+        report = wxFileName(wxString::FromUTF8(generator.Generate(*Model::GetInstance(), "", known)));
         if (report.GetFullName().empty() || !report.FileExists())
             failure = _("Failed to generate report!");
         else if (!wx::HasOpenCommand(report))
@@ -76,6 +77,18 @@ bool MainFrame::GenerateReport(int format) {
         else
             failure = wxString::Format(_("Failed to open file: %s"), report.GetFullPath());
         Log::Write(Log::error, "MainFrame", failure.utf8_string());
+    }
+    if (report.FileExists() && !wx::HasOpenCommand(report)) {
+        // The report is there all the same: the user learns where, and its
+        // folder opens in the file manager, which needs no file type.
+        const wxString where =
+            failure + "\n\n" +
+            wxString::Format(_("The report was written to:\n%s\n\nOpen its folder?"), report.GetFullPath());
+        if (App::ShowMessage(where, wxYES_NO | wxICON_QUESTION | wxCENTRE) == wxYES &&
+            !wx::OpenContainingFolder(report))
+            App::ShowFailure(wxString::Format(_("Failed to open file: %s"), report.GetPath()), "MainFrame",
+                             "xdg-open " + report.GetPath().utf8_string() + " did not start");
+        return false;
     }
     wxMessageBox(failure, _("Error"), wxOK | wxICON_ERROR | wxCENTRE);
     return false;

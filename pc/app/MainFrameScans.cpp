@@ -11,6 +11,7 @@
 #include "pc/app/MainFrame.h"
 #include "pc/shell/AppConfig.h"
 #include "pc/shell/StartupRules.h"
+#include "pc/shell/UserMessage.h"
 #include "pc/workspace/VisuPanel.h"
 #include "pc/wx/BusyMessage.h"
 #include "pc/wx/FileDialog.h"
@@ -45,8 +46,15 @@ bool SameFile(const wxFileName& a, const wxFileName& b) {
                                        std::filesystem::path(b.GetFullPath().utf8_string()), error);
 }
 
-wxString WithMessage(const wxString& text, const Exception& e) {
-    return e.HasMessage() ? text + "\n\n" + wxString::FromUTF8(e.what()) : text;
+// The reader's own message names a library call ("H5Fopen failed"): it goes
+// to the log, and the box says what it means for the user.
+std::string CauseOf(const Exception& e) { return e.HasMessage() ? std::string(e.what()) : std::string(); }
+
+wxString NotAScanFile(const wxFileName& file) {
+    if (!file.FileExists())
+        return wxString::Format(_("The file %s was not found."), file.GetFullPath());
+    return _("The selected file is not a valid Talvo Measuring file") + "\n\n" +
+           _("The file is damaged or not a KD 700 scan file.");
 }
 
 template <typename Version> wxString HighestVersion() {
@@ -104,6 +112,7 @@ bool MainFrame::LoadScan(const wxFileName& requested, bool convert) {
     bool success = true;
     bool writable = false;
     wxString failure;
+    std::string cause;
     try {
         SaveScan();
         const BusyMessage busy(_("Preparing scan data for rendering. Please wait..."), this);
@@ -121,9 +130,11 @@ bool MainFrame::LoadScan(const wxFileName& requested, bool convert) {
         model->OpenScan(file.GetFullPath().utf8_string(), !writable);
         visuPanel_->ResetCamera();
     } catch (const InconsistentDataException& e) {
-        failure = WithMessage(_("The loaded data is inconsistent"), e);
+        failure = _("The loaded data is inconsistent");
+        cause = CauseOf(e);
     } catch (const InvalidParameterException& e) {
-        failure = WithMessage(_("An internal error has occurred"), e);
+        failure = _("An internal error has occurred");
+        cause = CauseOf(e);
     } catch (const InvalidHdfFileVersionException& e) {
         failure = wx::ShowUnsupportedVersionMessage("Pravik KD 700", "KD 700 zscan",
                                                     wxString::FromUTF8(e.GetVersion()),
@@ -133,7 +144,8 @@ bool MainFrame::LoadScan(const wxFileName& requested, bool convert) {
                                                     wxString::FromUTF8(e.GetVersion()),
                                                     HighestVersion<ZemfFileVersion>(), true);
     } catch (const Exception& e) {
-        failure = WithMessage(_("The selected file is not a valid Talvo Measuring file"), e);
+        failure = NotAScanFile(file);
+        cause = CauseOf(e);
     }
     if (!failure.empty()) {
         success = false;
@@ -142,19 +154,23 @@ bool MainFrame::LoadScan(const wxFileName& requested, bool convert) {
         else
             app.SetCurrentScanPath(previousPath);
         UpdateTitle();
-        wxMessageBox(failure, wxMessageBoxCaptionStr, wxOK | wxICON_ERROR);
+        App::ShowFailure(failure, "LoadScan", file.GetFullPath().utf8_string() + ": " + cause);
     }
     UpdateTitle();
     if (!success)
         return false;
     GetConfig().SaveFileHistory(*fileHistory_);
-    if (!writable)
-        wxMessageBox(
+    if (!writable && file.IsFileWritable())
+        // The file itself could be written: it is its format that is only read.
+        App::ShowMessage(_("This file format is opened read-only: settings will not be saved within this "
+                           "file.\nTo keep your changes, save the scan with \"Save Scan File As...\"."),
+                         wxOK | wxICON_EXCLAMATION);
+    else if (!writable)
+        App::ShowMessage(
             _("The selected scan file is not writable.\nSettings will not be saved within this file."),
-            wxMessageBoxCaptionStr, wxOK | wxICON_EXCLAMATION);
+            wxOK | wxICON_EXCLAMATION);
     if (!model->HasEMData() && App::Modules::GetInstance().IsEnabled(App::ModuleId::KD700_EM_DATA))
-        wxMessageBox(_("EM data not available. EM sensor was defect."), wxMessageBoxCaptionStr,
-                     wxOK | wxICON_EXCLAMATION);
+        App::ShowMessage(_("EM data not available. EM sensor was defect."), wxOK | wxICON_EXCLAMATION);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "pc/shell/StartupRules.h"
 
 #include "common/OptionMap.h"
+#include "pc/shell/UserMessage.h"
 
 #include <wx/cmdline.h>
 #include <wx/filename.h>
@@ -81,7 +82,7 @@ FramePlacement ChooseFramePlacement(const std::optional<wxRect>& stored, const w
 }
 
 wxString MakeWindowTitle(const wxString& displayName, bool writable) {
-    const wxString program = wxGetTranslation("Talvo Pravik KD 700");
+    const wxString program = App::ProgramCaption();
     if (writable)
         return displayName + " - " + program;
     return displayName + " [" + wxGetTranslation("Read-Only") + "] - " + program;

@@ -1,4 +1,5 @@
 #include "WebUpdater.h"
+#include "pc/shell/UserMessage.h"
 
 #include "SecretStore.h"
 #include "SettingsStore.h"
@@ -349,7 +350,7 @@ bool WebUpdater::Download(const wxString& url, wxString& localName, int& code, w
 }
 
 void WebUpdater::ShowError(const wxString& format, int code, const wxString& error) const {
-    wxMessageBox(wxString::Format(format, code, error), wxMessageBoxCaptionStr, wxOK | wxICON_ERROR);
+    App::ShowMessage(wxString::Format(format, code, error), wxOK | wxICON_ERROR);
 }
 
 bool WebUpdater::GetLatestVersion(const wxString& feedUrl, wxString& version) {

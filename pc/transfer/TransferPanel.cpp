@@ -1,4 +1,5 @@
 #include "pc/transfer/TransferPanel.h"
+#include "pc/shell/UserMessage.h"
 
 #include "base/project/Project.h"
 #include "base/project/RawScanConversion.h"
@@ -344,7 +345,11 @@ void TransferPanel::OnDeviceSash(wxSplitterEvent& event) {
 }
 
 void TransferPanel::OnArchiveSash(wxSplitterEvent& event) {
-    deviceSplitter_->SetSashPosition(event.GetSashPosition(), true);
+    // Before the device side has its own size, laying it out would give its
+    // lists negative sizes; it takes the position when it is sized.
+    const wxSize size = deviceSplitter_->GetClientSize();
+    const int length = deviceSplitter_->GetSplitMode() == wxSPLIT_VERTICAL ? size.x : size.y;
+    deviceSplitter_->SetSashPosition(event.GetSashPosition(), length > event.GetSashPosition());
     event.Skip();
 }
 
@@ -578,8 +583,8 @@ void TransferPanel::LoadSettings(AppConfig& config) {
         if (!path.empty() && !wxDirExists(path))
             wxFileName::Mkdir(path, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
         if (stored)
-            wxMessageBox(_("Archive folder does not exist anymore.\nDefault archive folder used."),
-                         wxMessageBoxCaptionStr, wxOK | wxICON_WARNING | wxCENTRE, this);
+            App::ShowMessage(_("Archive folder does not exist anymore.\nDefault archive folder used."),
+                             wxOK | wxICON_WARNING | wxCENTRE, this);
     }
     // A folder that could not be made (its drive is gone) leaves the archive
     // side empty rather than failing a second time.

@@ -4,6 +4,7 @@
 #include "base/project/Project.h"
 #include "common/AppModules.h"
 #include "common/DirObserver.h"
+#include "pc/shell/UserMessage.h"
 #include "pc/transfer/TransferPanel.h"
 #include "pc/transfer/TransferProjectInfo.h"
 #include "pc/transfer/TransferRules.h"
@@ -52,10 +53,10 @@ private:
 };
 
 void TransferPanel::ProjectInfoEventListener::OnProjectInfoError(const wxString& folderName) {
-    wxMessageBox(
+    App::ShowMessage(
         wxString::Format(_("Unable to read project '%s' information file. Default information restored."),
                          folderName),
-        wxMessageBoxCaptionStr, wxOK | wxICON_ERROR | wxCENTRE, &panel_);
+        wxOK | wxICON_ERROR | wxCENTRE, &panel_);
 }
 
 void TransferPanel::RefreshDeviceList() {
@@ -109,8 +110,8 @@ void TransferPanel::OnDeviceChoice() {
             } else {
                 LocalProjectContainer device(path);
                 if (device.IsPrepared()) {
-                    wxMessageBox(_("The selected device is already prepared."), wxMessageBoxCaptionStr,
-                                 wxOK | wxICON_INFORMATION | wxCENTRE, this);
+                    App::ShowMessage(_("The selected device is already prepared."),
+                                     wxOK | wxICON_INFORMATION | wxCENTRE, this);
                 } else if (device.Load(nullptr) && device.IsPrepared()) {
                     watcher.CheckDrives();
                     keep = deviceChoice_->GetSelection();

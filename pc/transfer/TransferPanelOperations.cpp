@@ -4,6 +4,7 @@
 #include "base/project/Project.h"
 #include "base/project/Scan.h"
 #include "common/DirObserver.h"
+#include "pc/shell/UserMessage.h"
 #include "pc/transfer/ListSelection.h"
 #include "pc/transfer/ProjectInfoEditor.h"
 #include "pc/transfer/ProjectOperationController.h"
@@ -65,7 +66,7 @@ std::vector<std::shared_ptr<Project>> ProjectsOf(const ProjectContainer& contain
 // Frame -----------------------------------------------------------------------
 
 void TransferPanel::ShowError(const wxString& message) {
-    wxMessageBox(message, wxMessageBoxCaptionStr, wxOK | wxICON_ERROR | wxCENTRE, this);
+    App::ShowMessage(message, wxOK | wxICON_ERROR | wxCENTRE, this);
 }
 
 void TransferPanel::ShowDeleteFailures(const wxArrayString& paths) {
@@ -74,15 +75,14 @@ void TransferPanel::ShowDeleteFailures(const wxArrayString& paths) {
 }
 
 bool TransferPanel::Ask(const wxString& question) {
-    return wxMessageBox(question, wxMessageBoxCaptionStr, wxYES_NO | wxICON_QUESTION | wxCENTRE, this) ==
-           wxYES;
+    return App::ShowMessage(question, wxYES_NO | wxICON_QUESTION | wxCENTRE, this) == wxYES;
 }
 
 std::unique_ptr<TransferPanel::ProjectOperationController>
 TransferPanel::MakeController(bool offerAllForProjects, bool offerAllForScans) {
     return std::make_unique<ProjectOperationController>(
         [this](const wxString& message, bool offerAll) {
-            OverwriteMsg question(this, wxMessageBoxCaptionStr, message, offerAll);
+            OverwriteMsg question(this, App::ProgramCaption(), message, offerAll);
             return question.ShowModal();
         },
         offerAllForProjects, offerAllForScans);

@@ -81,7 +81,7 @@ void ScanInfo::CreateControls() {
     buttons->AddButton(new wxButton(this, wxID_CANCEL, _("&Cancel")));
     buttons->AddButton(new wxButton(this, wxID_SAVE, _("&Save")));
     buttons->Realize();
-    text->Add(buttons, 1, wxEXPAND | wxALL, 5);
+    text->Add(buttons, 0, wxEXPAND | wxALL, 5);
 }
 
 void ScanInfo::OnUpdateSave(wxUpdateUIEvent& event) {

@@ -61,6 +61,10 @@ bool OpenWithDefaultProgram(const wxFileName& file) {
     return wxLaunchDefaultApplication(Normalised(file).GetFullPath());
 }
 
+bool OpenContainingFolder(const wxFileName& file) {
+    return wxLaunchDefaultApplication(Normalised(file).GetPath());
+}
+
 wxString GetOpenCommand(const wxFileName& file) {
     const wxFileName full = Normalised(file);
     const auto type = TypeOf(full.GetExt());

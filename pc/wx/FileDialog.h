@@ -44,6 +44,9 @@ private:
 // Opens the file with the desktop's program for it (xdg-open, argument
 // vector); true when it was started.
 bool OpenWithDefaultProgram(const wxFileName& file);
+// Opens the folder that holds the file with the desktop's file manager
+// (xdg-open on the folder, argument vector); true when it was started.
+bool OpenContainingFolder(const wxFileName& file);
 // The open command the file associations give, with the file's path quoted;
 // empty when the extension has no file type.
 wxString GetOpenCommand(const wxFileName& file);

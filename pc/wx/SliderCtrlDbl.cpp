@@ -1,6 +1,9 @@
 #include "pc/wx/SliderCtrlDbl.h"
 
+#include <algorithm>
+
 namespace {
+// The text field is never narrower than this (pixels).
 constexpr int kTextWidth = 40;
 } // namespace
 
@@ -38,16 +41,33 @@ wxWindow* wxSliderCtrlDbl::CreateCompanion(wxWindowID id, int height) {
     return slider;
 }
 
-void wxSliderCtrlDbl::LayoutChildren(int width, int height) {
-    Companion()->SetSize(0, 0, width - kTextWidth, height);
-    GetTextCtrl()->SetSize(width - kTextWidth, 0, kTextWidth, height);
+int wxSliderCtrlDbl::TextWidth() const {
+    // The widest value the range allows: the longer bound with its sign and
+    // decimals, in the field's own font.
+    const wxTextCtrl* text = GetTextCtrl();
+    int widest = 0;
+    for (const double bound : {GetMin(), GetMax()})
+        widest = std::max(widest, text->GetTextExtent(Rules().Format(bound)).x);
+    return std::max(kTextWidth, text->GetSizeFromTextSize(widest).x);
 }
 
-void wxSliderCtrlDbl::OnValueStored() { GetSlider()->SetValue(Rules().SliderPosition(GetValue())); }
+void wxSliderCtrlDbl::LayoutChildren(int width, int height) {
+    const int text = std::min(TextWidth(), width);
+    Companion()->SetSize(0, 0, width - text, height);
+    GetTextCtrl()->SetSize(width - text, 0, text, height);
+}
+
+void wxSliderCtrlDbl::OnValueStored() {
+    GetSlider()->SetValue(Rules().SliderPosition(GetValue()));
+    // The digits may have changed with the value's format.
+    LayoutChildren(GetSize().x, GetSize().y);
+}
 
 void wxSliderCtrlDbl::OnRangeChanged() {
-    if (Companion() != nullptr)
-        GetSlider()->SetRange(0, Rules().SliderMaxPosition());
+    if (Companion() == nullptr || GetTextCtrl() == nullptr)
+        return;
+    GetSlider()->SetRange(0, Rules().SliderMaxPosition());
+    LayoutChildren(GetSize().x, GetSize().y);
 }
 
 void wxSliderCtrlDbl::SendChange(bool final) {

@@ -11,7 +11,8 @@ public:
     using DoubleValueTextCtrl::DoubleValueTextCtrl;
 };
 
-// A horizontal slider with a 40-pixel text field on its right that edit a
+// A horizontal slider with a text field on its right, at least 40 pixels and
+// wide enough for the range's widest value, that edit a
 // decimal number. Values outside the range are ignored; the slider's last
 // position may lie one increment past the maximum. Changes are reported as
 // wxEVT_COMMAND_SLIDER_UPDATED, the extra long being 1 for a final change and 0
@@ -41,6 +42,7 @@ protected:
     wxSize MeasureBestSize() const override;
 
 private:
+    int TextWidth() const;
     void OnScroll(wxScrollEvent& event);
 
     wxDECLARE_DYNAMIC_CLASS(wxSliderCtrlDbl);

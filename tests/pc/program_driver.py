@@ -128,7 +128,7 @@ class Program:
     and the folder's "bin" first on PATH (where a test puts its recording
     xdg-open)."""
 
-    def __init__(self, program, folder, args=(), env_extra=None, cwd=None, disclaimer=False):
+    def __init__(self, program, folder, args=(), env_extra=None, cwd=None, disclaimer=False, stderr_file=None):
         self.folder = folder
         env = dict(os.environ)
         for name in XDG_FOLDERS:
@@ -140,11 +140,15 @@ class Program:
         env["PATH"] = os.path.join(folder, "bin") + os.pathsep + env["PATH"]
         env.update(env_extra or {})
         self.log = open(os.path.join(folder, "program.log"), "w")
+        self.errors = None
         try:
+            # The standard error goes to a file of its own when one is named.
+            if stderr_file:
+                self.errors = open(stderr_file, "w")
             self.process = subprocess.Popen([os.path.abspath(program)] + list(args), env=env, cwd=cwd or folder,
-                                            stdout=self.log, stderr=subprocess.STDOUT)
+                                            stdout=self.log, stderr=self.errors or subprocess.STDOUT)
         except BaseException:
-            self.log.close()
+            self.close_files()
             raise
 
     @property
@@ -173,13 +177,18 @@ class Program:
         try:
             return self.process.wait(seconds)
         finally:
-            self.log.close()
+            self.close_files()
+
+    def close_files(self):
+        self.log.close()
+        if self.errors:
+            self.errors.close()
 
     def stop(self):
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
-        self.log.close()
+        self.close_files()
 
 
 def make_recording_xdg_open(folder):

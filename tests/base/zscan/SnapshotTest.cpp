@@ -2,10 +2,13 @@
 
 #include "base/scan/Scan.h"
 #include "base/zscan/StringData.h"
+#include "common/LogWriter.h"
+#include "tests/support/Capture.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 namespace {
 const std::string Earlier = "2024-01-02 10:00:00";
@@ -49,6 +52,25 @@ TEST_F(Snapshots, ReadingASnapshotKeepsTheDocumentsEMViewSettings) {
     ASSERT_NE(before, User::Settings());
     scan.GetSnapshotByIndex(0);
     EXPECT_EQ(scan.emViewSettings, before);
+}
+
+// A snapshot holds no EM view settings and may lack optional documents: its
+// operations read what is there and leave the log without error rows.
+TEST_F(Snapshots, OperationsLogNoErrors) {
+    auto writer = std::make_shared<KdTest::RecordingWriter>();
+    const auto previous = Log::SetWriter(writer, false);
+    EXPECT_EQ(scan.AddSnapshot(Earlier, scan.userSettings), 0);
+    EXPECT_EQ(scan.AddSnapshot(Later, scan.userSettings), 1);
+    EXPECT_EQ(scan.GetSnapshotByIndex(0).name, Earlier);
+    EXPECT_EQ(scan.GetSnapshotByName(Later).name, Later);
+    EXPECT_TRUE(scan.DeleteSnapshot(Earlier));
+    EXPECT_EQ(scan.GetSnapshotCount(), 1);
+    if (previous)
+        Log::SetWriter(previous, false);
+    else
+        Log::ResetWriter();
+    for (const auto& record : writer->records)
+        EXPECT_LT(record.level.ToInt(), Log::error) << record.tag << ": " << record.text;
 }
 
 TEST_F(Snapshots, ExistingNameIsRefusedAndKept) {

@@ -4,9 +4,11 @@
 #include "pc/app/MainFrame.h"
 #include "base/model/Model.h"
 #include "base/scan/Scan.h"
+#include "common/LogWriter.h"
 #include "pc/app/App.h"
 #include "pc/shell/AppConfig.h"
 #include "tests/pc/app/ProgramEnvironment.h"
+#include "tests/support/Capture.h"
 #include "tests/support/ScopeGuards.h"
 #include "tests/support/TempFolder.h"
 
@@ -47,19 +49,22 @@ void PumpFor(double seconds) {
     }
 }
 
-// Answers a message box with OK and keeps its text.
+// Answers a message box with OK and keeps its text (and its caption).
 class CaptureMessage : public wxExpectModalBase<wxMessageDialog> {
 public:
-    explicit CaptureMessage(wxString* text) : text_(text) {}
+    explicit CaptureMessage(wxString* text, wxString* caption = nullptr) : text_(text), caption_(caption) {}
 
 protected:
     int OnInvoked(wxMessageDialog* dialog) const override {
         *text_ = dialog->GetMessage();
+        if (caption_ != nullptr)
+            *caption_ = dialog->GetCaption();
         return wxID_OK;
     }
 
 private:
     wxString* text_;
+    wxString* caption_;
 };
 
 // Keeps the text of every modal dialog shown while it lives (empty for one
@@ -279,17 +284,66 @@ TEST_F(MainFrameTest, ScriptPageSwitchesSelectAndYield) {
     }
 }
 
-TEST_F(MainFrameTest, InvalidFileShowsTheReadersMessageAndKeepsTheTitle) {
+// The user reads what a failed opening means, under the program's caption;
+// the reader's own message goes to the log.
+TEST_F(MainFrameTest, FailedOpeningIsToldInTheUsersWordsAndKeepsTheTitle) {
     Load(scan_);
     const wxString title = frame_->GetTitle();
     folder_.Write("broken.zscan", "not a scan file at all");
-    wxString message;
-    wxTEST_DIALOG(frame_->LoadScan(wxFileName(folder_.Path("broken.zscan").string()), false),
-                  CaptureMessage(&message));
-    EXPECT_TRUE(message.StartsWith("The selected file is not a valid Talvo Measuring file\n\n")) << message;
-    EXPECT_EQ(frame_->GetTitle(), title);
-    // The scan opened last is still the open one.
-    EXPECT_EQ(wxGetApp().GetCurrentScanPath(), wxString(scan_.string()));
+    const std::string missing = folder_.Path("gone.zscan").string();
+    const struct {
+        const char* behaviour;
+        std::string file, message;
+    } cases[] = {
+        {"a file that is no scan file", folder_.Path("broken.zscan").string(),
+         "The selected file is not a valid Talvo Measuring file\n\nThe file is damaged or not a KD 700 scan "
+         "file."},
+        {"a file that is not there", missing, "The file " + missing + " was not found."},
+    };
+    for (const auto& c : cases) {
+        auto writer = std::make_shared<KdTest::RecordingWriter>();
+        const auto previous = Log::SetWriter(writer, false);
+        wxString message, caption;
+        wxTEST_DIALOG(frame_->LoadScan(wxFileName(c.file), false), CaptureMessage(&message, &caption));
+        if (previous)
+            Log::SetWriter(previous, false);
+        else
+            Log::ResetWriter();
+        EXPECT_EQ(message.utf8_string(), c.message) << c.behaviour;
+        EXPECT_EQ(caption, "Talvo Pravik KD 700") << c.behaviour;
+        EXPECT_EQ(message.Find("H5"), wxNOT_FOUND) << c.behaviour;
+        bool logged = false;
+        for (const auto& record : writer->records)
+            logged |= record.tag == "LoadScan" && record.text.find(c.file) != std::string::npos;
+        EXPECT_TRUE(logged) << c.behaviour << ": the cause is not in the log";
+        EXPECT_EQ(frame_->GetTitle(), title) << c.behaviour;
+        // The scan opened last is still the open one.
+        EXPECT_EQ(wxGetApp().GetCurrentScanPath(), wxString(scan_.string())) << c.behaviour;
+    }
+}
+
+// A raw file opens read-only although it could be written: the box says that
+// its format is only read and how to keep changes; a protected file keeps
+// the plain message.
+TEST_F(MainFrameTest, ReadOnlyOpeningSaysWhy) {
+    const std::filesystem::path raw = folder_.Path("raw.zm");
+    const std::string command = std::string(KD_PYTHON) +
+                                " " KD_SOURCE_DIR "/tools/make_zm.py scan --kind 4x4 " + Quoted(raw) +
+                                " > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    wxString message, caption;
+    wxTEST_DIALOG(Load(raw), CaptureMessage(&message, &caption));
+    EXPECT_EQ(message,
+              "This file format is opened read-only: settings will not be saved within this file.\nTo "
+              "keep your changes, save the scan with \"Save Scan File As...\".");
+    EXPECT_EQ(caption, "Talvo Pravik KD 700");
+
+    std::filesystem::permissions(scan_, std::filesystem::perms::owner_read);
+    if (access(scan_.c_str(), W_OK) == 0)
+        GTEST_SKIP() << "a privileged user writes any file";
+    wxTEST_DIALOG(Load(scan_), CaptureMessage(&message));
+    EXPECT_EQ(message,
+              "The selected scan file is not writable.\nSettings will not be saved within this file.");
 }
 
 TEST_F(MainFrameTest, NewerFileVersionNamesBothVersions) {

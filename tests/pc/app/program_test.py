@@ -314,6 +314,46 @@ class ProgramTest(unittest.TestCase):
         self.close(program, window)
         self.assertEqual(read_settings(program.settings_file).get("root", "LastOpenScriptPath"), scripts)
 
+    def test_ordinary_run_keeps_standard_error_quiet(self):
+        """Open an 8 x 8 scan, look at the image export's views, change the
+        view, export, save and close: neither GTK's scrollbars nor the scan
+        file, the settings or VTK complain on standard error."""
+        errors = os.path.join(self.folder, "stderr.txt")
+        # The file chooser keeps its settings in memory: the test display has
+        # no session bus for the desktop's settings store.
+        program = self.start(["-in", self.scan], stderr_file=errors, env_extra={"GSETTINGS_BACKEND": "memory"})
+        window = self.wait_title(" - " + TITLE)
+        time.sleep(3.0)
+        # The image export lists the views by their names.
+        key(window, "alt+f")
+        time.sleep(0.5)
+        run("xdotool", "key", "i")
+        exporter = wait_for(lambda: windows("^Save Images$"), 30)
+        self.assertTrue(exporter, "no image export dialog")
+        time.sleep(1.5)
+        shot = self.screenshot("image_export.png")
+        if os.environ.get("KD_KEEP_SCREENSHOTS"):
+            shutil.copy(shot, os.environ["KD_KEEP_SCREENSHOTS"])
+        key(exporter[0], "Escape")
+        self.assertTrue(wait_for(lambda: not windows("^Save Images$"), 10))
+        # The 3D view, which the 3D export writes.
+        key(window, "ctrl+3")
+        time.sleep(2.0)
+        key(window, "alt+f")
+        time.sleep(0.5)
+        run("xdotool", "key", "3")
+        saver = wait_for(lambda: windows("^Save as$"), 30)
+        self.assertTrue(saver, "no save dialog")
+        key(saver[0], "Return")
+        self.dismiss_message(program)
+        key(window, "ctrl+s")
+        time.sleep(1.0)
+        self.close(program, window)
+        with open(errors) as f:
+            text = f.read()
+        for complaint in ("GtkScrollbar", "H5", "Unknown member", "connections", "ERROR", "dconf"):
+            self.assertNotIn(complaint, text)
+
     def test_3d_export_writes_x3d_beside_the_scan(self):
         program = self.start(["-dev", "-in", self.scan])
         window = self.wait_title(" - " + TITLE)

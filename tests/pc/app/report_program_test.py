@@ -214,6 +214,28 @@ class ReportProgramTest(unittest.TestCase):
         self.assertEqual(program.close(window), 0)
         self.assertNoReports()
 
+    def test_without_a_program_the_box_says_where_the_report_is_and_opens_its_folder(self):
+        # The desktop knows no program for either report type.
+        bare = os.path.join(self.folder, "bare_share")
+        os.makedirs(bare)
+        self.env["XDG_DATA_HOME"] = bare
+        program, window = self.start()
+        self.menu_report(window, "h")
+        # The box carries the program's name as its caption, as the main
+        # window ends with it.
+        boxes = wait_for(lambda: [w for w, name in program.windows() if name == TITLE], 60)
+        self.assertTrue(boxes, "no box with the program's caption")
+        shot = screenshot(self.folder, "no_program")
+        if os.environ.get("KD_KEEP_SCREENSHOTS"):
+            shutil.copy(shot, os.environ["KD_KEEP_SCREENSHOTS"])
+        self.assertFalse(self.opened_files(), "something was opened before the answer")
+        # Return answers "Yes": the report's folder goes to the desktop's opener.
+        key(boxes[0], "Return")
+        self.assertTrue(wait_for(lambda: self.opened_files(), 30), "the folder was not opened")
+        self.assertEqual(self.opened_files(), [self.reports])
+        self.assertTrue(os.path.isfile(os.path.join(self.reports, "report.html")))
+        self.assertEqual(program.close(window), 0)
+
     def test_3d_report_picture_is_the_view_on_the_screen(self):
         program, window = self.start()
         key(window, "ctrl+3")

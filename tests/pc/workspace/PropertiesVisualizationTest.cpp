@@ -342,6 +342,31 @@ TEST_F(PropertiesVisualizationTest, XSliderSpansTheQuickScansLength) {
     }
 }
 
+// A quick scan at the reader's cap runs four metres backwards: its X field
+// must hold four digits and a sign, and every crosshair field its widest
+// value, in the field's own font.
+TEST_F(PropertiesVisualizationTest, CrosshairFieldsHoldTheirWidestValue) {
+    KdTest::TempFolder folder("kd-wide-fields");
+    const auto scan = folder.Path("long.zscan");
+    const std::string command =
+        std::string(KD_PYTHON) + " " + KD_SOURCE_DIR + "/tools/make_zscan.py scan " + scan.string() +
+        " --kind quick --samples 128 --ascans 2040 --sample-distance 2 --start Bottom-Up "
+        "> /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    Open(scan);
+    ASSERT_LT(Slider(Page::ID_X)->GetMin(), -1000.0);
+    for (int id : {Page::ID_X, Page::ID_Y, Page::ID_Z, Page::ID_THICKNESS}) {
+        wxSliderCtrlDbl* slider = Slider(id);
+        wxTextCtrl* text = slider->GetTextCtrl();
+        for (const double bound : {slider->GetMin(), slider->GetMax()}) {
+            slider->SetValue(bound);
+            const wxString shown = text->GetValue();
+            const int needed = text->GetSizeFromTextSize(text->GetTextExtent(shown).x).x;
+            EXPECT_GE(text->GetSize().x, needed) << id << ": " << shown;
+        }
+    }
+}
+
 TEST_F(PropertiesVisualizationTest, SectionPositionsAloneMovesNoSlider) {
     TheModel().SetCursorX(20.0);
     Slider(Page::ID_X)->SetValue(60.0);

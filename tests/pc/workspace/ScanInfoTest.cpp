@@ -113,6 +113,21 @@ TEST_F(ScanInfoTest, WithoutAudioCommentPlayStaysDisabled) {
     EXPECT_TRUE(log.errors.empty());
 }
 
+// The dialog is fitted to its controls: the buttons end the dialog, with no
+// empty band below them.
+TEST_F(ScanInfoTest, ButtonsEndTheDialog) {
+    const auto scan = MakeScan("plain.zscan");
+    Open(scan.get());
+    KdGuiTest::ShowModalWith(*dialog_, [&] {
+        Pump(300);
+        const wxWindow& save = Control<wxWindow>(wxID_SAVE);
+        const int below = dialog_->GetClientSize().y - save.GetRect().GetBottom();
+        EXPECT_LE(below, 25) << "pixels below the buttons";
+        EXPECT_GE(save.GetSize().x, save.GetTextExtent(save.GetLabel()).x);
+        dialog_->EndModal(wxID_CANCEL);
+    });
+}
+
 TEST_F(ScanInfoTest, MissingWavIsReportedAndPlayStaysDisabled) {
     const auto scan = MakeScan("plain.zscan");
     scan->SetAudioComment(std::make_shared<audio::AudioComment>("never-written-comment"));
