@@ -2,7 +2,8 @@
 """Long work in the real program keeps its window painted: opening a full-size
 8x8 scan (the model benchmarks' scan: 512 samples, as many A-scans as the
 model's volumes take at that depth) through File > Open leaves no trace of the closed file dialog and
-shows a painted busy message, and an endless script started with Ctrl+E shows
+shows a painted busy message, a permittivity change shows it while the chain
+runs again, and an endless script started with Ctrl+E shows
 its stop message, ends at Esc with the failure box, and the program opens a
 scan afterwards.
 
@@ -105,6 +106,22 @@ class BusyProgramTest(unittest.TestCase):
             time.sleep(0.3)
         self.assertTrue(seen_message, "no busy message during the load")
         self.assertTrue(wait_for(lambda: window_name(window).endswith(" - " + TITLE), 60), "the scan did not open")
+        self.assertEqual(self.program.close(window), 0)
+
+    def test_a_permittivity_change_shows_the_busy_message_while_it_runs(self):
+        self.program = Program(PROGRAM, self.folder, ["-dev", "-in", self.scan])
+        window = wait_for(lambda: next((w for w, name in self.program.windows() if name.endswith(" - " + TITLE)),
+                                       None), 90)
+        self.assertIsNotNone(window, "the scan did not open")
+        time.sleep(2.0)
+        # A click on the right of the permittivity slider's track (the window
+        # manager puts the window at the screen's top left) moves it a page.
+        run("xdotool", "mousemove", "340", "248", "click", "1")
+        message = wait_for(lambda: self.busy_windows(window), 10, 0.1)
+        self.assertTrue(message, "no busy message during the re-run")
+        shot = rgb(screenshot(self.folder, "permittivity"))
+        self.assertGreater(colours(shot, message[0][1]), 3, "the busy message is not painted")
+        self.assertTrue(wait_for(lambda: not self.busy_windows(window), 60), "the message stayed")
         self.assertEqual(self.program.close(window), 0)
 
     def test_an_endless_script_shows_the_stop_message_and_ends_at_escape(self):
