@@ -28,8 +28,9 @@ namespace {
 
 // Instructions between two checks of the time limit and the GUI's turn.
 constexpr int kHookInstructions = 1000;
-// The hook lets the GUI in when more than this many whole seconds passed.
-constexpr std::int64_t kYieldPause = 2;
+// The hook lets the GUI in again once this much time passed: often enough
+// for a painted window and a prompt answer to a stop request.
+constexpr std::chrono::milliseconds kYieldPause(100);
 // The loaded-modules entry of a module whose body is running.
 char moduleSentinel;
 
@@ -131,6 +132,7 @@ bool LuaEngine::Run(std::string script, const Variables* inputs, Variables* outp
     const Lua::CLocaleScope cLocale;
     deadline_ = clock_() + std::chrono::seconds(timeLimit_);
     timeLimitText_ = "script exceeded its time limit of " + std::to_string(timeLimit_) + " s";
+    stopped_ = false;
     Lua::State state(this);
     lua_State* L = state.Get();
     if (!L)
@@ -313,33 +315,35 @@ int LuaEngine::CollectOutputs(lua_State* L) {
 void LuaEngine::LineHook(lua_State* L, lua_Debug* event) {
     LuaEngine& engine = EngineOf(L);
     const std::chrono::nanoseconds now = engine.clock_();
-    if (const char* reason = engine.StopReason(now)) {
-        // From now on every instruction raises, so a script that catches the
-        // error with pcall meets it again outside the pcall at once.
-        lua_sethook(L, &LineHook, LUA_MASKCOUNT, 1);
-        luaL_error(L, "%s", reason);
+    if (!engine.StopReason(now)) {
+        // The first line lets the GUI in at once; from then on the hook comes
+        // every so many instructions only, which costs a fraction of a hook
+        // on every line.
+        if (event->event == LUA_HOOKLINE)
+            lua_sethook(L, &LineHook, LUA_MASKCOUNT, kHookInstructions);
+        engine.stopped_ = engine.MaybeYield(now);
+        if (!engine.stopped_)
+            return;
     }
-    // The first line lets the GUI in at once; from then on the hook comes
-    // every so many instructions only, which costs a fraction of a hook on
-    // every line and still lets the GUI in at most every 3 seconds.
-    if (event->event == LUA_HOOKLINE)
-        lua_sethook(L, &LineHook, LUA_MASKCOUNT, kHookInstructions);
-    engine.MaybeYield(now);
+    // From now on every instruction raises, so a script that catches the
+    // error with pcall meets it again outside the pcall at once.
+    lua_sethook(L, &LineHook, LUA_MASKCOUNT, 1);
+    luaL_error(L, "%s", engine.StopReason(now));
 }
 
 const char* LuaEngine::StopReason(std::chrono::nanoseconds now) const {
+    if (stopped_)
+        return "script stopped by the user";
     return now >= deadline_ ? timeLimitText_.c_str() : nullptr;
 }
 
-void LuaEngine::MaybeYield(std::chrono::nanoseconds now) {
-    const std::int64_t seconds = std::chrono::duration_cast<std::chrono::seconds>(now).count();
-    const std::int64_t pause = seconds - yieldStamp_;
-    if (yielded_ && pause >= 0 && pause <= kYieldPause)
-        return;
+bool LuaEngine::MaybeYield(std::chrono::nanoseconds now) {
+    const std::chrono::nanoseconds pause = now - yieldStamp_;
+    if (yielded_ && pause >= std::chrono::nanoseconds(0) && pause < kYieldPause)
+        return false;
     yielded_ = true;
-    yieldStamp_ = seconds;
-    if (yield_)
-        yield_();
+    yieldStamp_ = now;
+    return yield_ && yield_();
 }
 
 int LuaEngine::Panic(lua_State* L) {

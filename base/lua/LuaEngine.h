@@ -57,8 +57,10 @@ public:
     // error that the script cannot keep catching.
     void SetTimeLimit(int seconds) { timeLimit_ = seconds; }
     // Called from the hook on a script's first line and then at most once
-    // every 3 seconds, so that a GUI can repaint during long runs.
-    void SetYieldFunction(std::function<void()> yield) { yield_ = std::move(yield); }
+    // every 100 ms, so that a GUI can repaint during long runs. It answers
+    // true when the user asked to stop the run: the run then ends as at its
+    // time limit.
+    void SetYieldFunction(std::function<bool()> yield) { yield_ = std::move(yield); }
     void SetClock(Clock clock) { clock_ = std::move(clock); }
 
     // Folders, separated by ";", searched for modules before all others; the
@@ -87,7 +89,8 @@ private:
     // and its chunk on the stack; false, with the reason printed, otherwise.
     bool LoadModule(lua_State* L, const wxString& location);
     void PreparePackagePath();
-    void MaybeYield(std::chrono::nanoseconds now);
+    // True when the GUI asked to stop the run.
+    bool MaybeYield(std::chrono::nanoseconds now);
     // Why the current run must end at the time now, or null: the one check
     // that the hook and the state's long C calls share.
     const char* StopReason(std::chrono::nanoseconds now) const;
@@ -100,16 +103,17 @@ private:
     std::unique_ptr<Lua::Model> visu_;
     std::unique_ptr<Lua::GroundTruth> groundTruth_;
     int timeLimit_ = kDefaultTimeLimit;
-    std::function<void()> yield_;
+    std::function<bool()> yield_;
     Clock clock_;
 
-    // The hook's yield time stamp in whole seconds; none before the first.
+    // The hook's last yield; none before the first.
     bool yielded_ = false;
-    std::int64_t yieldStamp_ = 0;
+    std::chrono::nanoseconds yieldStamp_{};
 
     // Of the current run.
     std::chrono::nanoseconds deadline_{};
     std::string timeLimitText_;
+    bool stopped_ = false;
     const Variables* inputs_ = nullptr;
     Variables* outputs_ = nullptr;
     const char* script_ = nullptr;

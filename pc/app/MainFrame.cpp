@@ -8,6 +8,7 @@
 #include "common/LogWriter.h"
 #include "common/UnitsSelector.h"
 #include "pc/app/App.h"
+#include "pc/app/ScriptStopMessage.h"
 #include "pc/shell/AppConfig.h"
 #include "pc/shell/GUILogWriter.h"
 #include "pc/shell/StartupRules.h"
@@ -258,7 +259,7 @@ void MainFrame::RunInitScript() {
         return;
     bool ok = false;
     {
-        wxBusyCursor busy;
+        const ScriptStopMessage stop(*luaEngine_, this);
         Log::Write(Log::info, "Lua", ">>> Execute init script: " + script.string());
         ok = luaEngine_->RunFile(wxString::FromUTF8(script.string()), nullptr, nullptr);
         Log::Write(Log::info, "Lua", "<<< Finished init executing script");

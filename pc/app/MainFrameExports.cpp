@@ -9,6 +9,7 @@
 #include "common/Log.h"
 #include "pc/app/App.h"
 #include "pc/app/MainFrame.h"
+#include "pc/app/ScriptStopMessage.h"
 #include "pc/settings/SettingsDialog.h"
 #include "pc/shell/AppConfig.h"
 #include "pc/shell/UserMessage.h"
@@ -21,6 +22,8 @@
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
+
+#include <optional>
 
 namespace {
 
@@ -48,7 +51,7 @@ void MainFrame::OnExecuteScript(wxCommandEvent&) {
     luaEngine_->extraScriptFolders = lastScriptPath_;
     bool ok = false;
     {
-        wxBusyCursor busy;
+        const ScriptStopMessage stop(*luaEngine_, this);
         Log::Write(Log::info, "Lua", ">>> Execute script: " + path.utf8_string());
         ok = luaEngine_->RunFile(path, nullptr, nullptr);
         Log::Write(Log::info, "Lua", "<<< Finished executing script\n");
@@ -64,8 +67,12 @@ bool MainFrame::GenerateReport(int format) {
     wxString failure;
     wxFileName report;
     {
-        wxBusyCursor busy;
         Report::Generator& generator = wxGetApp().GetReportGenerator();
+        // The generator runs its scripts in the main window's engine.
+        MainFrame* frame = wxGetApp().GetMainFrame();
+        std::optional<ScriptStopMessage> stop;
+        if (frame && frame->GetLuaEngine())
+            stop.emplace(*frame->GetLuaEngine(), frame);
         const int known = Enum<Report::Generator::OutputFormat>::FromInt(format).ToInt();
         report = wxFileName(wxString::FromUTF8(generator.Generate(*Model::GetInstance(), "", known)));
         if (report.GetFullName().empty() || !report.FileExists())

@@ -47,8 +47,10 @@ void BusyMessage::Show(const wxString& text) {
 
 void BusyMessage::Step(const std::string& step, double fraction) {
     const auto now = std::chrono::steady_clock::now();
-    if (now - painted_ < kPaintPause)
+    // A new step is shown at once, so that a short one is seen as well.
+    if (now - painted_ < kPaintPause && step == step_)
         return;
+    step_ = step;
     wxString text = text_;
     if (!step.empty()) {
         text << "\n" << wxGetTranslation(wxString::FromUTF8(step));

@@ -53,6 +53,7 @@ private:
     std::chrono::steady_clock::time_point painted_;
     std::unique_ptr<wxBusyInfo> info_;
     wxString shown_;
+    std::string step_;
     wxBusyCursor cursor_;
     Progress::Scope scope_;
 };

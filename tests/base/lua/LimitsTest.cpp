@@ -237,28 +237,50 @@ TEST(ProtectedSteps, FailingGlobalLookupDuringOutputsEndsTheRun) {
     EXPECT_EQ(next["v"], "alive");
 }
 
-// The hook's clock is a counter that moves a quarter second per reading, so
-// time advances with each hook call (the first line, then every thousand
+// A stop request from the GUI ends a run the way the time limit does, also
+// when the script keeps catching errors; the next run is not stopped.
+TEST(StopRequest, EndsTheRunAsTheTimeLimitDoesAndTheNextRunWorks) {
+    EngineFixture f;
+    for (const char* script :
+         {"while true do end", "while true do pcall(function() while true do end end) end"}) {
+        f.connector.printed.clear();
+        int yields = 0;
+        f.engine.SetYieldFunction([&] { return ++yields == 3; });
+        LuaEngine::Variables outputs;
+        EXPECT_FALSE(f.Run(script, outputs)) << script;
+        EXPECT_EQ(yields, 3) << script;
+        EXPECT_THAT(f.connector.Text(), HasSubstr("script stopped by the user")) << script;
+        EXPECT_THAT(f.connector.Text(), ::testing::StartsWith("Lua error (runtime error): ")) << script;
+    }
+    f.engine.SetYieldFunction([] { return false; });
+    LuaEngine::Variables outputs{{"v", ""}};
+    EXPECT_TRUE(f.Run("v = 'next'", outputs));
+    EXPECT_EQ(outputs["v"], "next");
+}
+
+// The hook's clock is a counter that moves 30 ms per reading, so time
+// advances with each hook call (the first line, then every thousand
 // instructions).
-TEST(Yield, OnTheFirstLineThenAtMostEveryThreeSeconds) {
+TEST(Yield, OnTheFirstLineThenAtMostEveryTenthOfASecond) {
     EngineFixture f;
     std::chrono::nanoseconds now{std::chrono::hours(1)};
     std::vector<std::chrono::nanoseconds> yields;
-    f.engine.SetClock([&] { return now += std::chrono::milliseconds(250); });
-    f.engine.SetYieldFunction([&] { yields.push_back(now); });
+    f.engine.SetClock([&] { return now += std::chrono::milliseconds(30); });
+    f.engine.SetYieldFunction([&] {
+        yields.push_back(now);
+        return false;
+    });
     LuaEngine::Variables outputs;
     ASSERT_TRUE(f.Run("local n = 0\nfor i = 1, 100000 do\nn = n + 1\nend", outputs)) << f.connector.Text();
     ASSERT_GE(yields.size(), 5u);
     // The run reads the clock once for its deadline; the first line comes next.
-    EXPECT_EQ(yields.front(), std::chrono::hours(1) + std::chrono::milliseconds(500));
-    for (std::size_t i = 1; i < yields.size(); ++i) {
-        EXPECT_GE(yields[i] - yields[i - 1], std::chrono::seconds(2)) << i;
-        EXPECT_LE(yields[i] - yields[i - 1], std::chrono::seconds(4)) << i;
-    }
+    EXPECT_EQ(yields.front(), std::chrono::hours(1) + std::chrono::milliseconds(60));
+    for (std::size_t i = 1; i < yields.size(); ++i)
+        EXPECT_EQ(yields[i] - yields[i - 1], std::chrono::milliseconds(120)) << i;
     const auto first = yields.size();
-    now += std::chrono::seconds(3);
+    now += std::chrono::milliseconds(100);
     ASSERT_TRUE(f.Run("local n = 1", outputs));
-    EXPECT_EQ(yields.size(), first + 1) << "three seconds have passed since the last yield";
+    EXPECT_EQ(yields.size(), first + 1) << "a tenth of a second has passed since the last yield";
 }
 
 // A native method that returns a new object of a class named by its argument.

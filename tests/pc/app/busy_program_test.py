@@ -1,0 +1,166 @@
+#!/usr/bin/python3
+"""Long work in the real program keeps its window painted: opening a full-size
+8x8 scan (the model benchmarks' scan: 512 samples, as many A-scans as the
+model's volumes take at that depth) through File > Open leaves no trace of the closed file dialog and
+shows a painted busy message, a permittivity change shows it while the chain
+runs again, and an endless script started with Ctrl+E shows
+its stop message, ends at Esc with the failure box, and the program opens a
+scan afterwards.
+
+usage: busy_program_test.py PROGRAM TOOLS_DIR
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+import numpy as np
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from program_driver import (TITLE, Program, choose_file, key, run, screenshot, wait_for, window_manager,  # noqa: E402
+                            window_name)
+
+PROGRAM = None
+TOOLS = None
+OPEN_DIALOG = "^Select scan file$"
+SCRIPT_DIALOG = "^Select script file$"
+
+
+def rgb(png):
+    width, height = map(int, run("identify", "-format", "%w %h", png).stdout.split())
+    data = run("convert", png, "-depth", "8", "rgb:-", text=False).stdout
+    return np.frombuffer(data, np.uint8).reshape(height, width, 3)
+
+
+def geometry(window):
+    """The window's (x, y, width, height), None for a window not shown."""
+    out = run("xdotool", "getwindowgeometry", "--shell", window).stdout
+    values = dict(line.split("=") for line in out.split() if "=" in line)
+    if not all(k in values for k in ("X", "Y", "WIDTH", "HEIGHT")):
+        return None
+    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+def colours(picture, box):
+    """The distinct colours inside a box (x, y, width, height)."""
+    x, y, w, h = box
+    part = picture[y:y + h, x:x + w].reshape(-1, 3)
+    return len(np.unique(part, axis=0))
+
+
+class BusyProgramTest(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="kd700pcsw-busy-")
+        self.scan = os.path.join(self.folder, "cap8x8.zscan")
+        subprocess.check_call(["/usr/bin/python3", os.path.join(TOOLS, "make_zscan.py"), "scan", self.scan,
+                               "--kind", "8x8", "--samples", "512", "--ascans", "154", "--sample-time", "50",
+                               "--sample-distance", "8.57"], stdout=subprocess.DEVNULL)
+        self.program = None
+
+    def tearDown(self):
+        if self.program:
+            self.program.stop()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def busy_windows(self, main):
+        """The program's shown windows besides the main window and the file
+        dialogs, with their places."""
+        found = [(w, geometry(w)) for w, name in self.program.windows() if w != main and not name.startswith("Select ")]
+        return [(w, box) for w, box in found if box]
+
+    def log(self):
+        with open(os.path.join(self.folder, "program.log"), errors="replace") as f:
+            return f.read()
+
+    def test_open_paints_over_the_closed_dialog_and_shows_the_busy_message(self):
+        self.program = Program(PROGRAM, self.folder, ["-dev"])
+        window = self.program.main_window()
+        self.assertIsNotNone(window)
+        time.sleep(1.0)
+        key(window, "ctrl+o")
+        chooser = wait_for(lambda: run("xdotool", "search", "--onlyvisible", "--name", OPEN_DIALOG).stdout.split(),
+                           30)
+        self.assertTrue(chooser, "no open dialog")
+        dialog_box = geometry(chooser[0])
+        dialog_shot = rgb(screenshot(self.folder, "dialog"))
+        self.assertTrue(choose_file(OPEN_DIALOG, self.scan))
+        # Screenshots while the scan loads: the message is up and painted, and
+        # where the dialog was the screen changed.
+        seen_message = False
+        shots = 0
+        end = time.monotonic() + 60
+        while time.monotonic() < end and not window_name(window).endswith(" - " + TITLE):
+            busy = self.busy_windows(window)
+            if busy and not run("xdotool", "search", "--onlyvisible", "--name", OPEN_DIALOG).stdout.split():
+                shots += 1
+                shot = rgb(screenshot(self.folder, f"load{shots}"))
+                x, y, w, h = dialog_box
+                changed = np.any(shot[y:y + h, x:x + w] != dialog_shot[y:y + h, x:x + w], axis=2).mean()
+                self.assertGreater(changed, 0.5, f"load{shots}: the closed dialog is still on the screen")
+                message = busy[0][1]
+                self.assertGreater(colours(shot, message), 3, f"load{shots}: the busy message is not painted")
+                seen_message = True
+            time.sleep(0.3)
+        self.assertTrue(seen_message, "no busy message during the load")
+        self.assertTrue(wait_for(lambda: window_name(window).endswith(" - " + TITLE), 60), "the scan did not open")
+        self.assertEqual(self.program.close(window), 0)
+
+    def test_a_permittivity_change_shows_the_busy_message_while_it_runs(self):
+        self.program = Program(PROGRAM, self.folder, ["-dev", "-in", self.scan])
+        window = wait_for(lambda: next((w for w, name in self.program.windows() if name.endswith(" - " + TITLE)),
+                                       None), 90)
+        self.assertIsNotNone(window, "the scan did not open")
+        time.sleep(2.0)
+        # A click on the right of the permittivity slider's track (the window
+        # manager puts the window at the screen's top left) moves it a page.
+        run("xdotool", "mousemove", "340", "248", "click", "1")
+        message = wait_for(lambda: self.busy_windows(window), 10, 0.1)
+        self.assertTrue(message, "no busy message during the re-run")
+        shot = rgb(screenshot(self.folder, "permittivity"))
+        self.assertGreater(colours(shot, message[0][1]), 3, "the busy message is not painted")
+        self.assertTrue(wait_for(lambda: not self.busy_windows(window), 60), "the message stayed")
+        self.assertEqual(self.program.close(window), 0)
+
+    def test_an_endless_script_shows_the_stop_message_and_ends_at_escape(self):
+        script = os.path.join(self.folder, "endless.lua")
+        with open(script, "w") as f:
+            f.write("while true do end\n")
+        self.program = Program(PROGRAM, self.folder, ["-dev"])
+        window = self.program.main_window()
+        self.assertIsNotNone(window)
+        time.sleep(1.0)
+        key(window, "ctrl+e")
+        self.assertTrue(choose_file(SCRIPT_DIALOG, script), "no script dialog")
+        message = wait_for(lambda: self.busy_windows(window), 5, 0.1)
+        self.assertTrue(message, "no stop message")
+        time.sleep(1.0)
+        shot = rgb(screenshot(self.folder, "script"))
+        self.assertGreater(colours(shot, message[0][1]), 3, "the stop message is not painted")
+        started = time.monotonic()
+        # The key is held as long as a hand holds it.
+        run("xdotool", "keydown", "Escape")
+        time.sleep(0.2)
+        run("xdotool", "keyup", "Escape")
+        self.assertTrue(wait_for(lambda: "script stopped by the user" in self.log(), 5, 0.1),
+                        "the log does not say the script was stopped")
+        box = wait_for(lambda: [w for w, _ in self.busy_windows(window) if w != message[0][0]], 5, 0.1)
+        self.assertTrue(box, "no box reports the stopped run")
+        self.assertLess(time.monotonic() - started, 2.0)
+        screenshot(self.folder, "stopped")
+        key(box[0], "Return")
+        self.assertTrue(wait_for(lambda: not self.busy_windows(window), 10), "the box stayed")
+        # The program still answers: it opens a scan.
+        key(window, "ctrl+o")
+        self.assertTrue(choose_file(OPEN_DIALOG, self.scan))
+        self.assertTrue(wait_for(lambda: window_name(window).endswith(" - " + TITLE), 90), "no scan opened")
+        self.assertEqual(self.program.close(window), 0)
+
+
+if __name__ == "__main__":
+    PROGRAM, TOOLS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    del sys.argv[1:3]
+    with window_manager():
+        unittest.main(verbosity=2)
