@@ -65,10 +65,9 @@ def listing(folder):
     return found
 
 
-def run_case(kd_tool, root, case):
+def run_case(kd_tool, root, case, startup):
     behaviour, script, expected = case
-    folder = os.path.join(root, "run-%d" % CASES.index(case))
-    os.mkdir(folder)
+    folder = tempfile.mkdtemp(dir=root)
     path = os.path.join(folder, "hostile.lua")
     with open(path, "w") as f:
         f.write(script.replace("{outside}", os.path.join(root, "outside")) + "\n")
@@ -87,9 +86,9 @@ def run_case(kd_tool, root, case):
         problems.append("exit status %d" % result.returncode)
     if FAILED not in result.stdout or expected not in result.stdout:
         problems.append("output %r" % result.stdout[-400:])
-    if elapsed > LIMIT + 1:
-        problems.append("took %.1f s" % elapsed)
-    return behaviour, problems
+    if elapsed > startup + LIMIT + 1:
+        problems.append("took %.1f s, %.1f s of them to start and end" % (elapsed, startup))
+    return behaviour, problems, elapsed
 
 
 def main():
@@ -100,10 +99,15 @@ def main():
         with open(os.path.join(outside, "kept.txt"), "w") as f:
             f.write("kept\n")
         before = listing(outside)
+        # The limit bounds the script's run; starting the program and ending
+        # it (longer under a sanitizer or on a busy machine) come on top, as
+        # long as a script that fails at once takes.
+        _, problems, startup = run_case(kd_tool, root, ("failing at once", "error('x')", b"x"), 60)
+        assert not problems, problems
         # Two at a time, so that a busy machine does not eat into the limit.
         with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
-            results = list(pool.map(lambda case: run_case(kd_tool, root, case), CASES))
-        failures = ["%s: %s" % (behaviour, "; ".join(problems)) for behaviour, problems in results if problems]
+            results = list(pool.map(lambda case: run_case(kd_tool, root, case, startup), CASES))
+        failures = ["%s: %s" % (behaviour, "; ".join(problems)) for behaviour, problems, _ in results if problems]
         if listing(outside) != before:
             failures.append("files outside the script's folder changed: %r" % listing(outside))
     assert not failures, "\n".join(failures)
