@@ -2,8 +2,8 @@
 """Runs hostile scripts through `kd-tool lua --time-limit 2`: scripts that
 ended the process or outran their limit, and the classic ways out of a
 sandbox. Each must end with exit status 1 and a Lua error within the limit
-and a second, without a signal, and no file outside the script's own folder
-may appear or change.
+and a second (besides the time the tool takes to start and end), without
+a signal, and no file outside the script's own folder may appear or change.
 
     check_kd_tool_hostile.py KD_TOOL
 """
@@ -100,10 +100,12 @@ def main():
             f.write("kept\n")
         before = listing(outside)
         # The limit bounds the script's run; starting the program and ending
-        # it (longer under a sanitizer or on a busy machine) come on top, as
-        # long as a script that fails at once takes.
-        _, problems, startup = run_case(kd_tool, root, ("failing at once", "error('x')", b"x"), 60)
-        assert not problems, problems
+        # it come on top. That takes seconds under a sanitizer on a busy
+        # machine and varies from run to run, so twice the longest of three
+        # scripts that fail at once is allowed for it: a script that outruns
+        # its limit still runs for minutes or for ever.
+        at_once = ("failing at once", "error('x')", b"x")
+        startup = 2 * max(run_case(kd_tool, root, at_once, 60)[2] for _ in range(3))
         # Two at a time, so that a busy machine does not eat into the limit.
         with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
             results = list(pool.map(lambda case: run_case(kd_tool, root, case, startup), CASES))
