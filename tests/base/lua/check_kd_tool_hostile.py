@@ -2,8 +2,8 @@
 """Runs hostile scripts through `kd-tool lua --time-limit 2`: scripts that
 ended the process or outran their limit, and the classic ways out of a
 sandbox. Each must end with exit status 1 and a Lua error within the limit
-and a second, without a signal, and no file outside the script's own folder
-may appear or change.
+and a second (besides the time the tool takes to start and end), without
+a signal, and no file outside the script's own folder may appear or change.
 
     check_kd_tool_hostile.py KD_TOOL
 """
@@ -65,10 +65,9 @@ def listing(folder):
     return found
 
 
-def run_case(kd_tool, root, case):
+def run_case(kd_tool, root, case, startup):
     behaviour, script, expected = case
-    folder = os.path.join(root, "run-%d" % CASES.index(case))
-    os.mkdir(folder)
+    folder = tempfile.mkdtemp(dir=root)
     path = os.path.join(folder, "hostile.lua")
     with open(path, "w") as f:
         f.write(script.replace("{outside}", os.path.join(root, "outside")) + "\n")
@@ -87,9 +86,9 @@ def run_case(kd_tool, root, case):
         problems.append("exit status %d" % result.returncode)
     if FAILED not in result.stdout or expected not in result.stdout:
         problems.append("output %r" % result.stdout[-400:])
-    if elapsed > LIMIT + 1:
-        problems.append("took %.1f s" % elapsed)
-    return behaviour, problems
+    if elapsed > startup + LIMIT + 1:
+        problems.append("took %.1f s, %.1f s of them to start and end" % (elapsed, startup))
+    return behaviour, problems, elapsed
 
 
 def main():
@@ -100,10 +99,17 @@ def main():
         with open(os.path.join(outside, "kept.txt"), "w") as f:
             f.write("kept\n")
         before = listing(outside)
+        # The limit bounds the script's run; starting the program and ending
+        # it come on top. That takes seconds under a sanitizer on a busy
+        # machine and varies from run to run, so twice the longest of three
+        # scripts that fail at once is allowed for it: a script that outruns
+        # its limit still runs for minutes or for ever.
+        at_once = ("failing at once", "error('x')", b"x")
+        startup = 2 * max(run_case(kd_tool, root, at_once, 60)[2] for _ in range(3))
         # Two at a time, so that a busy machine does not eat into the limit.
         with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
-            results = list(pool.map(lambda case: run_case(kd_tool, root, case), CASES))
-        failures = ["%s: %s" % (behaviour, "; ".join(problems)) for behaviour, problems in results if problems]
+            results = list(pool.map(lambda case: run_case(kd_tool, root, case, startup), CASES))
+        failures = ["%s: %s" % (behaviour, "; ".join(problems)) for behaviour, problems, _ in results if problems]
         if listing(outside) != before:
             failures.append("files outside the script's folder changed: %r" % listing(outside))
     assert not failures, "\n".join(failures)
