@@ -72,7 +72,7 @@ def main(kd_tool, make_zscan, mode):
         result = export(kd_tool, scan, out, "--views", "96", "--size", "2048x1024", "--base", "framed")
         assert result.returncode == 0, result.stderr
         for view in ("2D", "3D"):
-            path = os.path.join(out, "framed_.Current view %s.png" % view)
+            path = os.path.join(out, "framed_Current view %s.png" % view)
             assert identify(path) == "PNG 2048 1024", identify(path)
             share = scene_share(path)
             assert share > SCENE_SHARE[view], (view, share)
