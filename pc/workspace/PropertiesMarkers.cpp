@@ -259,14 +259,6 @@ void PropertiesMarkers::UpdateColumnHeaders() {
         heading.SetText(axes[column - 1] + " " + UnitLabel(units.Of(column)));
         list_->SetColumn(column, heading);
     }
-    FitAxisColumns();
-}
-
-void PropertiesMarkers::FitAxisColumns() {
-    // Each as wide as its heading with the unit, or its widest value.
-    const int columns = kind_.withZ ? 3 : 2;
-    for (int column = 1; column <= columns; ++column)
-        list_->SetColumnWidth(column, wxLIST_AUTOSIZE_USEHEADER);
 }
 
 void PropertiesMarkers::UpdateList() {
@@ -290,7 +282,6 @@ void PropertiesMarkers::UpdateList() {
                            FromUtf16(units.Of(axis + 1).Format(record->position[axis] / 1000.0)));
         list_->SetItem(row, textColumn, ListText(record->text));
     }
-    FitAxisColumns();
     if (count != 0) {
         list_->SetColumnWidth(0, wxLIST_AUTOSIZE);
         int others = 0;

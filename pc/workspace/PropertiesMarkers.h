@@ -21,7 +21,6 @@ public:
     void OnUnitsChanged() override;
 
     void UpdateColumnHeaders();
-    void FitAxisColumns();
     void UpdateList();
     // Opens the marker edit dialog for the record at the list index; an
     // index that names no record does nothing.

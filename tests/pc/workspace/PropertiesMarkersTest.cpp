@@ -297,26 +297,6 @@ TEST_P(PropertiesMarkersTest, PageJoinsTheSideBarAndIsEmptyUntilTheScanOpens) {
     EXPECT_EQ(Heading(list_->GetColumnCount() - 1), "Annotation");
 }
 
-// Each axis column is as wide as its heading with the unit, in both unit
-// systems, so that "X [mm]" is not cut to "X [mm".
-TEST_P(PropertiesMarkersTest, AxisHeadingsFitTheirColumns) {
-    ASSERT_NE(list_, nullptr);
-    for (const auto units : {UnitsSelector::Metric, UnitsSelector::Imperial}) {
-        UnitsSelector::GetInstance().SetUnitSystem(units);
-        Pump(30);
-        const int axes = list_->GetColumnCount() - 2;
-        ASSERT_GE(axes, 2);
-        for (int column = 1; column <= axes; ++column) {
-            wxListItem heading;
-            heading.SetMask(wxLIST_MASK_TEXT);
-            ASSERT_TRUE(list_->GetColumn(column, heading));
-            EXPECT_TRUE(heading.GetText().EndsWith("]")) << heading.GetText();
-            EXPECT_GT(list_->GetColumnWidth(column), list_->GetTextExtent(heading.GetText()).x)
-                << heading.GetText();
-        }
-    }
-}
-
 TEST_P(PropertiesMarkersTest, ToolsAddDeleteAndDeleteAllAtTheCursor) {
     OpenPage();
     PlaceCursor(100, 60);
