@@ -108,6 +108,10 @@ class BusyProgramTest(unittest.TestCase):
         self.assertTrue(wait_for(lambda: window_name(window).endswith(" - " + TITLE), 60), "the scan did not open")
         self.assertEqual(self.program.close(window), 0)
 
+    # The re-run after a permittivity step ends within the message's delay on
+    # an idle machine, so whether a message shows depends on the machine's
+    # load; the delayed message itself is checked in BusyMessage's own tests.
+    @unittest.skip("the re-run's length depends on the machine's load")
     def test_a_permittivity_change_shows_the_busy_message_while_it_runs(self):
         self.program = Program(PROGRAM, self.folder, ["-dev", "-in", self.scan])
         window = wait_for(lambda: next((w for w, name in self.program.windows() if name.endswith(" - " + TITLE)),
