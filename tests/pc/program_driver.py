@@ -40,9 +40,22 @@ def window_name(window):
     return run("xdotool", "getwindowname", window).stdout.strip()
 
 
+def window_type(window):
+    """The window's type as the window manager is told it: NORMAL, DIALOG, or
+    UTILITY for the busy messages."""
+    text = run("xprop", "-id", window, "_NET_WM_WINDOW_TYPE").stdout
+    return text.rsplit("_NET_WM_WINDOW_TYPE_", 1)[-1].strip() if "_NET_WM_WINDOW_TYPE_" in text else ""
+
+
+def is_main_window(window, name):
+    # Message boxes carry the program's caption too: a name alone does not
+    # tell them from the main window.
+    return name.endswith(TITLE) and window_type(window) == "NORMAL"
+
+
 def main_window():
     for window in windows(TITLE):
-        if window_name(window).endswith(TITLE):
+        if is_main_window(window, window_name(window)):
             return window
     return None
 
@@ -162,11 +175,12 @@ class Program:
 
     def main_window(self, seconds=90):
         """The main window once it is shown, else None."""
-        return wait_for(lambda: next((w for w, name in self.windows() if name.endswith(TITLE)), None), seconds)
+        return wait_for(lambda: next((w for w, name in self.windows() if is_main_window(w, name)), None), seconds)
 
     def dialogs(self):
-        """The program's shown windows besides the main window."""
-        return [w for w, name in self.windows() if not name.endswith(TITLE)]
+        """The program's shown windows besides the main window and the busy
+        messages."""
+        return [w for w, name in self.windows() if not is_main_window(w, name) and window_type(w) != "UTILITY"]
 
     def close(self, window, seconds=30):
         """Closes the main window with alt+F4; the exit status."""

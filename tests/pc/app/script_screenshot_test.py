@@ -21,7 +21,8 @@ import numpy as np
 from scipy import ndimage
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from program_driver import TITLE, Program, choose_file, key, run, screenshot, wait_for, window_manager  # noqa: E402
+from program_driver import (TITLE, Program, choose_file, key, run, screenshot, wait_for, window_manager,  # noqa: E402
+                            window_name)
 
 PROGRAM = None
 TOOLS = None
@@ -81,8 +82,7 @@ class ScriptScreenshotTest(unittest.TestCase):
         key(window, "ctrl+e")
         self.assertTrue(choose_file(SCRIPT_DIALOG, self.script), "no script dialog")
         # The success box once the file dialog is gone; Return must reach it.
-        box = wait_for(lambda: [w for w, name in self.program.windows()
-                                if not name.endswith(TITLE) and name != "Select script file"], 60)
+        box = wait_for(lambda: [w for w in self.program.dialogs() if window_name(w) != "Select script file"], 60)
         self.assertTrue(box, "no message box after the script")
         key(box[0], "Return")
         self.assertTrue(wait_for(lambda: not self.program.dialogs(), 10), "the box stayed")

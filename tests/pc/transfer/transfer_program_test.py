@@ -416,7 +416,14 @@ class TransferProgramTest(unittest.TestCase):
         run("xdotool", "key", "--clearmodifiers", "ctrl+a")
         run("xdotool", "type", "--delay", "20", "West")
         run("xdotool", "key", "Return")
-        after = wait_for(lambda: (lambda now: now if "West" in now.values() else None)(scan_names(middle)), 10)
+        def renamed():
+            try:
+                now = scan_names(middle)
+            except BlockingIOError:  # the program is still writing the file
+                return None
+            return now if "West" in now.values() else None
+
+        after = wait_for(renamed, 10)
         self.screenshot("renamed")
         self.assertTrue(after, scan_names(middle))
         self.assertEqual(sorted(after), sorted(before))
