@@ -488,11 +488,13 @@ class ProgramTest(unittest.TestCase):
 
     def test_report_without_a_program_for_its_type_says_so(self):
         program, window = self.generate_html_report()
-        box = wait_for(lambda: windows("^Error$"), 60)
-        self.assertTrue(box, "no error box")
+        # The box says where the report is and offers its folder; "No" opens
+        # nothing.
+        box = wait_for(lambda: self.dialogs(program), 60)
+        self.assertTrue(box, "no message box")
         time.sleep(0.5)
         self.screenshot("report_no_program.png")
-        key(box[0], "Return")
+        key(box[0], "alt+n")
         self.assertTrue(wait_for(lambda: not self.dialogs(program), 10))
         self.assertFalse(os.path.exists(self.opened), "xdg-open was called")
         self.close(program, window)

@@ -72,11 +72,12 @@ def layout(pixels):
     blocks (with the magenta lines drawn over them) down the scan area's
     left edge, and across the X section."""
     top, left, bottom, right = scan_area(pixels)
-    blue = (pixels[:, :, 0] < 40) & (pixels[:, :, 1] < 40) & (pixels[:, :, 2] > 100)
-    shown = blue | magenta(pixels)
+    # Blue, magenta and the blends of the two along a smoothed line's edge.
+    shown = (pixels[:, :, 1] < 150) & (pixels[:, :, 2] > 100)
     blocks = runs(shown[:, left + 5])
     section = blocks[1]
-    columns = runs(shown[section[0] + 5, :])[0]
+    # Halfway down the section: the stored markers' glyphs sit at its top.
+    columns = runs(shown[(section[0] + section[1]) // 2, :])[0]
     return blocks[0], section, columns
 
 
