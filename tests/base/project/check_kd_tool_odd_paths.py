@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """kd-tool with the files and folders an unlucky user's drive holds.
 
-    check_kd_tool_special_files.py KD_TOOL TOOLS_DIR WORKDIR
+    check_kd_tool_odd_paths.py KD_TOOL TOOLS_DIR WORKDIR
 
 - info, vkf2xml and rebar refuse a FIFO at once instead of waiting for a writer;
 - a scan file that is a link to itself is left out of "scans" and "projects";
