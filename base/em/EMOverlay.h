@@ -4,8 +4,8 @@
 #include "base/em/EMGrid.h"
 #include "base/em/EMOverlayImage.h"
 #include "base/em/EMProcessorParams.h"
-#include "base/em/scan/EMScan7Trk.h"
 #include "base/scan/UserSettings.h"
+#include "base/scan/em/EMScan7Trk.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 #include "base/em/EMProcessorOutput.h"
 #include "base/em/EMProcessorParams.h"
 #include "base/em/SimpleProcessor.h"
-#include "base/em/scan/EMScan7Trk.h"
+#include "base/scan/em/EMScan7Trk.h"
 #include "ipp/Array2D.h"
 
 #include <array>

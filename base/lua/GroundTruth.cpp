@@ -1,7 +1,7 @@
 #include "base/lua/GroundTruth.h"
 
+#include "base/groundtruth/Scene.h"
 #include "base/lua/GuiConnector.h"
-#include "base/lua/groundtruth/Scene.h"
 #include "base/model/ModelBase.h"
 
 namespace Lua {

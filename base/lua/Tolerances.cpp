@@ -1,7 +1,7 @@
 #include "base/lua/Tolerances.h"
 
+#include "base/groundtruth/Tolerances.h"
 #include "base/lua/GuiConnector.h"
-#include "base/lua/groundtruth/Tolerances.h"
 
 #include <algorithm>
 #include <cctype>

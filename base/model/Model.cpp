@@ -1,6 +1,6 @@
 #include "base/model/Model.h"
 
-#include "base/lua/groundtruth/Scene.h"
+#include "base/groundtruth/Scene.h"
 #include "base/model/ScanObjects.h"
 #include "base/model/SceneObjectField.h"
 #include "base/vis/GlobalSampling.h"

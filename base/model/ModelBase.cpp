@@ -1,6 +1,6 @@
 #include "base/model/ModelBase.h"
 
-#include "base/lua/groundtruth/Scene.h"
+#include "base/groundtruth/Scene.h"
 #include "base/model/ModelChangeListener.h"
 #include "base/model/ScaleSet.h"
 #include "base/model/ScanObjects.h"

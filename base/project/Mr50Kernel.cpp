@@ -1,6 +1,6 @@
 #include "base/project/Mr50Kernel.h"
 
-#include "rebar/builder/RZTypeBuilder.h"
+#include "rebar/typebuilder/RZTypeBuilder.h"
 
 Mr50Kernel& Mr50Kernel::Instance() {
     static Mr50Kernel kernel;

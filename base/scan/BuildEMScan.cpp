@@ -1,5 +1,5 @@
-#include "base/em/scan/EMScan7Trk.h"
 #include "base/scan/Scan.h"
+#include "base/scan/em/EMScan7Trk.h"
 #include "common/JsonText.h"
 
 namespace HDF {

@@ -1,11 +1,11 @@
 #include "base/scan/Scan.h"
 
-#include "base/em/scan/EMScan7Trk.h"
 #include "base/scan/ApplicationSWVersion.h"
 #include "base/scan/FileExceptions.h"
 #include "base/scan/ScanReaders.h"
 #include "base/scan/ScanVersions.h"
 #include "base/scan/SweepLabel.h"
+#include "base/scan/em/EMScan7Trk.h"
 #include "common/JsonText.h"
 #include "common/Log.h"
 

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -148,6 +149,11 @@ public:
     // rename it over it, so that a crash leaves the one or the other.
     bool WriteUserSettings();
     void WritePreviewImages(H5::Group& root);
+    // Hands each user-settings text (application, information, the markers,
+    // the EM modules) to write, with the group it belongs in: the one list of
+    // what a save stores, whether the file is new, rewritten or changed in place.
+    using JsonWriter = std::function<void(H5::Group&, const std::string&, const Json::Value&)>;
+    void WriteSettingsTexts(H5::Group& settings, H5::Group& markers, const JsonWriter& write) const;
     // Snapshots live in the file only. A name that is empty, ".", ".." or holds
     // a "/" is refused.
     int GetSnapshotCount() const;

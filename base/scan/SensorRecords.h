@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/em/scan/SensorEM.h"
+#include "base/scan/em/SensorEM.h"
 
 #include <cstdint>
 

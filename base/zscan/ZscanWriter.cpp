@@ -38,6 +38,16 @@ Json::Value ModulesJson(const User::Settings& settings) {
     }
 }
 
+// A snapshot stores its own depth calibration beside the document's marker
+// lists; a save stores the document's.
+void WriteMarkerTexts(H5::Group& markers, const Json::Value& depthCalibration, const ScanMarkers& lists,
+                      const Scan::JsonWriter& write) {
+    write(markers, "Annotations", lists.annotations.ToJson());
+    write(markers, "DepthCalibration", depthCalibration);
+    write(markers, "Distances", lists.distances.ToJson());
+    write(markers, "Drillholes", lists.drillholes.ToJson());
+}
+
 // What a settings save writes anew; everything else is copied as it is.
 const std::set<std::string>& SettingsObjects() {
     static const std::set<std::string> objects = {
@@ -123,14 +133,8 @@ void Scan::WriteAll(H5::H5File& file) {
     WriteSweepList(rawData, "Y", ySweeps);
 
     H5::Group settings = root.createGroup("UserSettings");
-    WriteJsonDataSet(settings, "Application", userSettings.application);
-    WriteJsonDataSet(settings, "Information", userSettings.information);
     H5::Group markers = settings.createGroup("Markers");
-    WriteJsonDataSet(markers, "Annotations", userSettings.markers.annotations.ToJson());
-    WriteJsonDataSet(markers, "DepthCalibration", userSettings.markers.depthCalibration);
-    WriteJsonDataSet(markers, "Distances", userSettings.markers.distances.ToJson());
-    WriteJsonDataSet(markers, "Drillholes", userSettings.markers.drillholes.ToJson());
-    WriteJsonDataSet(settings, "Modules", ModulesJson(emViewSettings));
+    WriteSettingsTexts(settings, markers, WriteJsonDataSet);
     WritePreviewImages(root);
 }
 
@@ -142,16 +146,17 @@ bool Scan::WriteUserSettings() {
     return Rewrite(filePath, SettingsObjects(), [&](H5::H5File& file) {
         H5::Group root = file.openGroup("/");
         H5::Group settings = root.openGroup("UserSettings");
-        WriteJsonDataSet(settings, "Application", userSettings.application);
-        WriteJsonDataSet(settings, "Information", userSettings.information);
         H5::Group markers = settings.openGroup("Markers");
-        WriteJsonDataSet(markers, "DepthCalibration", userSettings.markers.depthCalibration);
-        WriteJsonDataSet(markers, "Drillholes", userSettings.markers.drillholes.ToJson());
-        WriteJsonDataSet(markers, "Distances", userSettings.markers.distances.ToJson());
-        WriteJsonDataSet(markers, "Annotations", userSettings.markers.annotations.ToJson());
-        WriteJsonDataSet(settings, "Modules", ModulesJson(emViewSettings));
+        WriteSettingsTexts(settings, markers, WriteJsonDataSet);
         WritePreviewImages(root);
     });
+}
+
+void Scan::WriteSettingsTexts(H5::Group& settings, H5::Group& markers, const JsonWriter& write) const {
+    write(settings, "Application", userSettings.application);
+    write(settings, "Information", userSettings.information);
+    WriteMarkerTexts(markers, userSettings.markers.depthCalibration, userSettings.markers, write);
+    write(settings, "Modules", ModulesJson(emViewSettings));
 }
 
 void Scan::WritePreviewImages(H5::Group& root) {
@@ -192,11 +197,7 @@ int Scan::AddSnapshot(const std::string& name, const ScanUserSettings& settings)
         H5::Group snapshot = snapshots.createGroup(name);
         WriteJsonDataSet(snapshot, "Application", settings.application);
         H5::Group markers = snapshot.createGroup("Markers");
-        WriteJsonDataSet(markers, "DepthCalibration", settings.markers.depthCalibration);
-        // The marker lists are the document's own, whatever the settings hold.
-        WriteJsonDataSet(markers, "Drillholes", userSettings.markers.drillholes.ToJson());
-        WriteJsonDataSet(markers, "Distances", userSettings.markers.distances.ToJson());
-        WriteJsonDataSet(markers, "Annotations", userSettings.markers.annotations.ToJson());
+        WriteMarkerTexts(markers, settings.markers.depthCalibration, userSettings.markers, WriteJsonDataSet);
     });
     if (!added)
         return -1;

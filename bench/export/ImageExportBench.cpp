@@ -4,9 +4,9 @@
 // that size written with vtkPNGWriter, in the same run. Needs an X display
 // (xvfb-run -a -s "-screen 0 1920x1080x24").
 
+#include "base/export/HeadlessViews.h"
+#include "base/export/ImageFactory.h"
 #include "base/model/Model.h"
-#include "base/vis/export/HeadlessViews.h"
-#include "base/vis/export/ImageFactory.h"
 #include "bench/BenchSupport.h"
 #include "bench/PlainVtkPicture.h"
 #include "bench/ShellCommand.h"

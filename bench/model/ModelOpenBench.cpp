@@ -6,12 +6,12 @@
 // model adds (reading the file, preparing the channels, placing and drawing
 // the scene) should stay small against the processing. Needs an X display.
 
+#include "base/export/HeadlessViews.h"
 #include "base/model/Model.h"
 #include "base/model/ScanObjects.h"
 #include "base/scan/Scan.h"
 #include "base/scanvol/ScanVolume.h"
 #include "base/vis/PreProcessScan.h"
-#include "base/vis/export/HeadlessViews.h"
 #include "bench/BenchSupport.h"
 #include "bench/ShellCommand.h"
 #include "src/Imaging/vtkTPXSimpleImageToImageFilter.h"

@@ -4,7 +4,6 @@
 // against one image-scan run.
 #include "bench/BenchSupport.h"
 #include "rebar/adapters/RZXABlockScan.h"
-#include "rebar/builders/RZDirBuilders.h"
 #include "rebar/core/RZKernel.h"
 #include "rebar/factory/VKF_Library.h"
 #include "rebar/kbase/BuiltInKnowledgeBase.h"
@@ -15,6 +14,7 @@
 #include "rebar/records/KnowledgeBase.h"
 #include "rebar/records/RecordFields.h"
 #include "rebar/records/ScanLayouts.h"
+#include "rebar/skeletons/RZDirBuilders.h"
 #include "rebar/vkf/RZVKFDataHolder.h"
 #include "rebar/vkf/VKF_Dir.h"
 #include "rebar/vkf/XT_RAWDATA.h"

@@ -57,19 +57,12 @@ void ReplaceText(H5::Group& group, const std::string& name, const Json::Value& v
 void InPlaceWrite(benchmark::State& state) {
     HDF::Scan scan;
     scan.Open(WorkCopy("in_place.zscan"), true, false);
-    const HDF::ScanUserSettings& settings = scan.userSettings;
     for (auto _ : state) {
         H5::H5File file = HDF::OpenScanFile(scan.filePath, true);
         H5::Group root = file.openGroup("/");
         H5::Group group = root.openGroup("UserSettings");
-        ReplaceText(group, "Application", settings.application);
-        ReplaceText(group, "Information", settings.information);
         H5::Group markers = group.openGroup("Markers");
-        ReplaceText(markers, "DepthCalibration", settings.markers.depthCalibration);
-        ReplaceText(markers, "Drillholes", settings.markers.drillholes.ToJson());
-        ReplaceText(markers, "Distances", settings.markers.distances.ToJson());
-        ReplaceText(markers, "Annotations", settings.markers.annotations.ToJson());
-        ReplaceText(group, "Modules", HDF::WriteModulesJson(scan.emViewSettings));
+        scan.WriteSettingsTexts(group, markers, ReplaceText);
         scan.WritePreviewImages(root);
     }
 }

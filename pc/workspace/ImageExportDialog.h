@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/vis/export/ImageFactory.h"
+#include "base/export/ImageFactory.h"
 #include "pc/wx/WxVtkImage.h"
 
 #include <wx/dialog.h>

@@ -1,8 +1,8 @@
 #include "rebar/readers/RZReaderBST.h"
 
-#include "rebar/builders/RZDirBuilders.h"
 #include "rebar/readers/MirelBase.h"
 #include "rebar/readers/MirelFill.h"
+#include "rebar/skeletons/RZDirBuilders.h"
 #include "rebar/tags/XT_TextTags.h"
 #include "rebar/vkf/RZVKFDataHolder.h"
 

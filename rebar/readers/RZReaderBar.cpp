@@ -1,8 +1,8 @@
 #include "rebar/readers/RZReaderBar.h"
 
-#include "rebar/builders/RZDirBuilders.h"
 #include "rebar/readers/MirelBase.h"
 #include "rebar/readers/MirelFill.h"
+#include "rebar/skeletons/RZDirBuilders.h"
 
 namespace MIREL {
 

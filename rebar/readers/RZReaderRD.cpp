@@ -1,11 +1,11 @@
 #include "rebar/readers/RZReaderRD.h"
 
-#include "rebar/builders/RZDirBuilders.h"
 #include "rebar/kbase/BuiltInKnowledgeBase.h"
 #include "rebar/readers/TextScan.h"
 #include "rebar/records/KnowledgeBase.h"
 #include "rebar/records/RecordFields.h"
 #include "rebar/records/ScanRecords.h"
+#include "rebar/skeletons/RZDirBuilders.h"
 #include "rebar/tags/XT_NumberTags.h"
 #include "rebar/tags/XT_TextTags.h"
 #include "rebar/vkf/XT_RAWDATA.h"

@@ -1,12 +1,12 @@
 #include "rebar/readers/RZReaderSRD.h"
 
-#include "rebar/builders/RZDirBuilders.h"
 #include "rebar/kbase/BuiltInKnowledgeBase.h"
 #include "rebar/readers/KbfFile.h"
 #include "rebar/readers/TextScan.h"
 #include "rebar/records/RDQuickScan.h"
 #include "rebar/records/RecordFields.h"
 #include "rebar/records/ScanRecords.h"
+#include "rebar/skeletons/RZDirBuilders.h"
 #include "rebar/tags/XT_NumberTags.h"
 #include "rebar/tags/XT_TextTags.h"
 #include "rebar/vkf/RZVKFDataHolder.h"

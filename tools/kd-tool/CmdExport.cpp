@@ -1,8 +1,8 @@
 #include "tools/kd-tool/Command.h"
 #include "tools/kd-tool/Headless.h"
 
-#include "base/vis/export/HeadlessViews.h"
-#include "base/vis/export/ImageFactory.h"
+#include "base/export/HeadlessViews.h"
+#include "base/export/ImageFactory.h"
 #include "common/AppModules.h"
 
 #include <wx/init.h>

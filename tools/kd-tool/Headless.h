@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/export/HeadlessViews.h"
 #include "base/lua/GuiConnector.h"
 #include "base/model/Model.h"
-#include "base/vis/export/HeadlessViews.h"
 #include "common/LogWriter.h"
 #include "tools/kd-tool/StderrVtkOut.h"
 

@@ -1,6 +1,6 @@
 #include "LuaTestSupport.h"
 
-#include "base/lua/groundtruth/Tolerances.h"
+#include "base/groundtruth/Tolerances.h"
 #include "tests/support/DeepJson.h"
 
 #include <gtest/gtest.h>

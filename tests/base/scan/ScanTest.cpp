@@ -1,8 +1,8 @@
 #include "base/scan/Scan.h"
 
-#include "base/em/scan/EMScan7Trk.h"
 #include "base/scan/FileExceptions.h"
 #include "base/scan/ScanVersions.h"
+#include "base/scan/em/EMScan7Trk.h"
 #include "common/LogWriter.h"
 #include "tests/base/scan/ParseJson.h"
 #include "tests/support/Capture.h"

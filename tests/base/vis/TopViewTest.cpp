@@ -6,8 +6,8 @@
 #include "base/vis/PreProcessScanOut.h"
 
 #include "base/em/EMOverlayImage.h"
-#include "base/em/scan/EMScan7Trk.h"
 #include "base/scan/UserSettings.h"
+#include "base/scan/em/EMScan7Trk.h"
 
 #include <vtkAlgorithm.h>
 #include <vtkAlgorithmOutput.h>

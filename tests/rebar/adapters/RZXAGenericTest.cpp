@@ -1,6 +1,6 @@
 #include "rebar/adapters/RZXAGeneric.h"
-#include "rebar/builders/RZDirBuilders.h"
 #include "rebar/records/CalibrationRecords.h"
+#include "rebar/skeletons/RZDirBuilders.h"
 #include "rebar/tags/XT_DIAMETERINDEX.h"
 #include "rebar/tags/XT_Flag.h"
 #include "rebar/tags/XT_NumberTags.h"

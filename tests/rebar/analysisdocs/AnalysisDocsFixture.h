@@ -5,7 +5,6 @@
 #include "rebar/analysisdocs/RZDABlockScan.h"
 #include "rebar/analysisdocs/RZDAImageScan.h"
 #include "rebar/analysisdocs/RZDCImageScan.h"
-#include "rebar/builders/RZDirBuilders.h"
 #include "rebar/kbase/BuiltInKnowledgeBase.h"
 #include "rebar/models/RZModBlockScan.h"
 #include "rebar/models/RZModImageScan.h"
@@ -14,6 +13,7 @@
 #include "rebar/records/KnowledgeBase.h"
 #include "rebar/records/RecordFields.h"
 #include "rebar/records/ScanLayouts.h"
+#include "rebar/skeletons/RZDirBuilders.h"
 #include "tests/rebar/analysis/AnalysisTestSupport.h"
 #include "tests/rebar/processing/ProcessingFixture.h"
 

@@ -1,9 +1,9 @@
 #include "rebar/adapters/RZXAQuickScan.h"
 #include "rebar/analysisdocs/RZDAQuickScan.h"
-#include "rebar/builders/RZDirBuilders.h"
 #include "rebar/models/RZModQuickScan.h"
 #include "rebar/records/ERDResult_Line.h"
 #include "rebar/records/RDQuickScan.h"
+#include "rebar/skeletons/RZDirBuilders.h"
 #include "tests/rebar/analysisdocs/AnalysisDocsFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "rebar/adapters/RZXAQuickScan.h"
-#include "rebar/builders/RZDirBuilders.h"
 #include "rebar/core/RZKernel.h"
 #include "rebar/display/ARZDDWinDisplay.h"
 #include "rebar/factory/VKF_Library.h"
 #include "rebar/kernel/ProcessingInterfaces.h"
 #include "rebar/processing/IDPPreview.h"
 #include "rebar/records/ERDResult_Line.h"
+#include "rebar/skeletons/RZDirBuilders.h"
 #include "rebar/vkf/RZVKFDataHolder.h"
 
 #include <cstdint>

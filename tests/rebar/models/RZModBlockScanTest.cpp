@@ -1,11 +1,11 @@
 #include "rebar/models/RZModBlockScan.h"
 #include "rebar/adapters/RZXABlockScan.h"
-#include "rebar/builders/RZDirBuilders.h"
 #include "rebar/records/ERDRecording_Area.h"
 #include "rebar/records/ERDResult_Area.h"
 #include "rebar/records/FixedBlockRecord.h"
 #include "rebar/records/KnowledgeBase.h"
 #include "rebar/records/ScanLayouts.h"
+#include "rebar/skeletons/RZDirBuilders.h"
 #include "rebar/vkf/XT_RAWDATA.h"
 #include "tests/rebar/models/ModelFixture.h"
 

@@ -1,11 +1,11 @@
 #include "rebar/models/RZModImageScan.h"
 #include "rebar/adapters/RZXAImageScan.h"
-#include "rebar/builders/RZDirBuilders.h"
 #include "rebar/records/ERDRecording_Area.h"
 #include "rebar/records/ERDResult_Area.h"
 #include "rebar/records/KnowledgeBase.h"
 #include "rebar/records/RecordFields.h"
 #include "rebar/records/ScanLayouts.h"
+#include "rebar/skeletons/RZDirBuilders.h"
 #include "rebar/tags/XT_DEVICE_SERIALNUM.h"
 #include "tests/rebar/models/ModelFixture.h"
 

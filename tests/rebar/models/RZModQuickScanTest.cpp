@@ -1,10 +1,10 @@
 #include "rebar/models/RZModQuickScan.h"
 #include "rebar/adapters/RZXAQuickScan.h"
-#include "rebar/builders/RZDirBuilders.h"
 #include "rebar/kernel/IStatusHolder.h"
 #include "rebar/records/ERDResult_Line.h"
 #include "rebar/records/KnowledgeBase.h"
 #include "rebar/records/ScanLayouts.h"
+#include "rebar/skeletons/RZDirBuilders.h"
 #include "rebar/tags/XT_QS_TRIGGER.h"
 #include "tests/rebar/models/ModelFixture.h"
 

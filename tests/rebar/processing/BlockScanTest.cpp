@@ -1,4 +1,3 @@
-#include "rebar/builders/RZDirBuilders.h"
 #include "rebar/kbase/BuiltInKnowledgeBase.h"
 #include "rebar/models/RZModBlockScan.h"
 #include "rebar/processing/RZDPBlockScan.h"
@@ -6,6 +5,7 @@
 #include "rebar/records/KnowledgeBase.h"
 #include "rebar/records/PictureRecords.h"
 #include "rebar/records/ScanLayouts.h"
+#include "rebar/skeletons/RZDirBuilders.h"
 #include "rebar/vkf/XT_RAWDATA.h"
 #include "tests/rebar/processing/ProcessingFixture.h"
 

@@ -1,4 +1,3 @@
-#include "rebar/builders/RZDirBuilders.h"
 #include "rebar/kbase/BuiltInKnowledgeBase.h"
 #include "rebar/models/RZModImageScan.h"
 #include "rebar/processing/RZDPImageScan.h"
@@ -8,6 +7,7 @@
 #include "rebar/records/KnowledgeBase.h"
 #include "rebar/records/PictureRecords.h"
 #include "rebar/records/ScanLayouts.h"
+#include "rebar/skeletons/RZDirBuilders.h"
 #include "tests/rebar/processing/ProcessingFixture.h"
 
 #include <gtest/gtest.h>

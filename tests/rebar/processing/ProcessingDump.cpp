@@ -8,7 +8,6 @@
 // block runs their block image, as PGM files beside OUT.
 #include "rebar/adapters/RZXABlockScan.h"
 #include "rebar/adapters/RZXAQuickScan.h"
-#include "rebar/builders/RZDirBuilders.h"
 #include "rebar/models/RZModBlockScan.h"
 #include "rebar/models/RZModImageScan.h"
 #include "rebar/models/RZModQuickScan.h"
@@ -19,6 +18,7 @@
 #include "rebar/records/KnowledgeBase.h"
 #include "rebar/records/RDQuickScan.h"
 #include "rebar/records/ScanLayouts.h"
+#include "rebar/skeletons/RZDirBuilders.h"
 #include "rebar/vkf/XT_RAWDATA.h"
 #include "tests/rebar/processing/ProcessingFixture.h"
 

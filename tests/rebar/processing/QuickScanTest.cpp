@@ -1,5 +1,4 @@
 #include "rebar/adapters/RZXAQuickScan.h"
-#include "rebar/builders/RZDirBuilders.h"
 #include "rebar/models/RZModQuickScan.h"
 #include "rebar/processing/RZDPPreview.h"
 #include "rebar/processing/RZDPQuickScan.h"
@@ -7,6 +6,7 @@
 #include "rebar/records/KnowledgeBase.h"
 #include "rebar/records/RDQuickScan.h"
 #include "rebar/records/ScanLayouts.h"
+#include "rebar/skeletons/RZDirBuilders.h"
 #include "tests/rebar/processing/ProcessingFixture.h"
 
 #include <gtest/gtest.h>
