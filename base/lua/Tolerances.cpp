@@ -1,6 +1,7 @@
 #include "base/lua/Tolerances.h"
 
 #include "base/lua/GuiConnector.h"
+#include "base/lua/RegularFile.h"
 #include "base/lua/groundtruth/Tolerances.h"
 
 #include <algorithm>
@@ -43,7 +44,10 @@ int Tolerances::ParseFromString(lua_State* L) {
 int Tolerances::ParseFromFile(lua_State* L) {
     if (!IsValid())
         return 0;
-    GroundTruth::GetTolerances().ParseFromFile(luaL_checkstring(L, 1));
+    const char* path = luaL_checkstring(L, 1);
+    // As for a file that does not open: nothing changes.
+    if (RefusedReadPath(path) == FileRefusal::None)
+        GroundTruth::GetTolerances().ParseFromFile(path);
     return 0;
 }
 
