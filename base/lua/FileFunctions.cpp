@@ -13,8 +13,10 @@
 namespace Lua {
 namespace {
 
-// The open(2) flags of a C library mode ("r", "w+", "ab", ...); false for a
-// mode fopen does not know.
+// The open(2) flags of a C library mode ("r", "w+", "ab", "rt", ...) read as
+// the C library reads it: the first letter and a "+" count, "x" makes a new
+// file only, other letters are passed over; false for a first letter fopen
+// does not know.
 bool FlagsOfMode(const char* mode, int& flags) {
     switch (mode[0]) {
     case 'r':
@@ -29,11 +31,11 @@ bool FlagsOfMode(const char* mode, int& flags) {
     default:
         return false;
     }
-    for (const char* c = mode + 1; *c; ++c) {
+    for (const char* c = mode + 1; *c && *c != ','; ++c) {
         if (*c == '+')
             flags = (flags & ~(O_RDONLY | O_WRONLY)) | O_RDWR;
-        else if (*c != 'b')
-            return false;
+        else if (*c == 'x' && mode[0] != 'r')
+            flags |= O_EXCL;
     }
     return true;
 }

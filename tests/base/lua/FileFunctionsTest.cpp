@@ -37,7 +37,9 @@ const char kRegularFileScript[] = R"(
 local name = root .. '/work.txt'
 local f = assert(io.open(name, 'w')) f:write('one\n', 2, '\n') f:close()
 f = assert(io.open(name, 'a')) f:write('three\n') f:close()
-f = assert(io.open(name, 'rb')) print(f:read('*a')) f:close()
+f = assert(io.open(name, 'rt')) print(f:read('*a')) f:close()
+f = assert(io.open(name, 'a+b')) f:write('four\n') f:seek('set') print(f:read('*l')) f:close()
+print(io.open(name, 'wx'))
 f = assert(io.open(name, 'r+')) f:write('ONE') f:seek('set') print(f:read('*l'), f:read('*n')) f:close()
 for line in io.lines(name) do print('line', line) end
 io.output(root .. '/out.txt') io.write('written through io.output\n') io.close() io.output(io.stdout)
