@@ -56,7 +56,7 @@ bool PushFile(lua_State* L, const char* path, const char* mode) {
         FileDescriptor file = OpenRegularFile(path, flags, refusal);
         error = refusal != FileRefusal::None ? EPERM : errno;
         if (file.IsOpen()) {
-            // fdopen keeps the modes apart as fopen does; "w" truncated already.
+            // The stream takes the descriptor over; "w" truncated it already.
             *slot = ::fdopen(file.Get(), mode);
             error = errno;
             if (*slot)
