@@ -115,6 +115,7 @@ TEST(FileFunctions, RefuseWhatIsNotARegularFile) {
         {"scan from a pipe",
          "local ok, e = pcall(Scan().ReadScanFile, Scan(), root .. '/pipe') v = e:gsub('^.*/', '')",
          "pipe: not a regular file"},
+        {"section saved over a pipe", "v = tostring(CrossSection():SaveToVTK(root .. '/pipe'))", "false"},
         {"tolerances from a pipe", "Tolerances():ParseFromFile(root .. '/pipe') v = 'returned'", "returned"},
     };
     for (const auto& c : cases) {
