@@ -15,6 +15,8 @@ public:
 
     int Get() const { return fd_; }
     bool IsOpen() const { return fd_ >= 0; }
+    // Hands the descriptor to a new owner (a stdio stream) and holds none.
+    int Release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_ = -1;

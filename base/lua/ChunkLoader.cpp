@@ -1,14 +1,18 @@
 #include "base/lua/ChunkLoader.h"
 
+#include "base/lua/FileFunctions.h"
+#include "base/lua/RegularFile.h"
 #include "base/lua/State.h"
 #include "base/lua/StringFunctions.h"
 
+#include <fcntl.h>
 #include <lua.hpp>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 
 namespace Lua {
@@ -140,6 +144,124 @@ int SafeUnpack(lua_State* L) {
     for (lua_Integer i = first; i <= last; ++i)
         lua_rawgeti(L, 1, static_cast<int>(i));
     return static_cast<int>(count);
+}
+
+// Comparisons between two asks of the state's stop check in table.sort.
+constexpr unsigned kComparisonsPerCheck = 1u << 12;
+
+// Lua 5.1's table.sort, step for step, so that equal elements end where Lua
+// puts them and its errors are Lua's; the comparisons count towards a look at
+// the stop check. Lua's own runs in C from start to end when it compares with
+// "<" or with a C function, and a table laid out against its quicksort takes
+// quadratic time, past any time limit.
+class Sorter {
+public:
+    explicit Sorter(lua_State* L) : L_(L) {}
+
+    // Sorts t[l..u] of the table at index 1 by the order at index 2 (nil for
+    // "<"), recursing into the smaller part only.
+    void Sort(int l, int u) {
+        while (l < u) {
+            // Orders a[l], a[(l+u)/2] and a[u].
+            lua_rawgeti(L_, 1, l);
+            lua_rawgeti(L_, 1, u);
+            if (Less(-1, -2))
+                Swap(l, u);
+            else
+                lua_pop(L_, 2);
+            if (u - l == 1)
+                break;
+            int i = (l + u) / 2;
+            lua_rawgeti(L_, 1, i);
+            lua_rawgeti(L_, 1, l);
+            if (Less(-2, -1)) {
+                Swap(i, l);
+            } else {
+                lua_pop(L_, 1);
+                lua_rawgeti(L_, 1, u);
+                if (Less(-1, -2))
+                    Swap(i, u);
+                else
+                    lua_pop(L_, 2);
+            }
+            if (u - l == 2)
+                break;
+            // The pivot P goes to a[u-1]; a[l] <= P <= a[u] already.
+            lua_rawgeti(L_, 1, i);
+            lua_pushvalue(L_, -1);
+            lua_rawgeti(L_, 1, u - 1);
+            Swap(i, u - 1);
+            i = l;
+            int j = u - 1;
+            for (;;) {
+                while (lua_rawgeti(L_, 1, ++i), Less(-1, -2)) {
+                    if (i > u)
+                        luaL_error(L_, "invalid order function for sorting");
+                    lua_pop(L_, 1);
+                }
+                while (lua_rawgeti(L_, 1, --j), Less(-3, -1)) {
+                    if (j < l)
+                        luaL_error(L_, "invalid order function for sorting");
+                    lua_pop(L_, 1);
+                }
+                if (j < i) {
+                    lua_pop(L_, 3);
+                    break;
+                }
+                Swap(i, j);
+            }
+            lua_rawgeti(L_, 1, u - 1);
+            lua_rawgeti(L_, 1, i);
+            Swap(u - 1, i);
+            if (i - l < u - i) {
+                j = l;
+                i = i - 1;
+                l = i + 2;
+            } else {
+                j = i + 1;
+                i = u;
+                u = j - 2;
+            }
+            Sort(j, i);
+        }
+    }
+
+private:
+    // Stores the two values on top at t[i] and t[j].
+    void Swap(int i, int j) {
+        lua_rawseti(L_, 1, i);
+        lua_rawseti(L_, 1, j);
+    }
+
+    bool Less(int a, int b) {
+        if (++comparisons_ == kComparisonsPerCheck) {
+            comparisons_ = 0;
+            State::CheckStop(L_);
+        }
+        if (lua_isnil(L_, 2))
+            return lua_lessthan(L_, a, b) != 0;
+        lua_pushvalue(L_, 2);
+        lua_pushvalue(L_, a - 1);
+        lua_pushvalue(L_, b - 2);
+        lua_call(L_, 2, 1);
+        const bool less = lua_toboolean(L_, -1) != 0;
+        lua_pop(L_, 1);
+        return less;
+    }
+
+    lua_State* L_;
+    unsigned comparisons_ = 0;
+};
+
+int SafeSort(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TTABLE);
+    const int count = static_cast<int>(lua_objlen(L, 1));
+    luaL_checkstack(L, 40, "");
+    if (!lua_isnoneornil(L, 2))
+        luaL_checktype(L, 2, LUA_TFUNCTION);
+    lua_settop(L, 2);
+    Sorter(L).Sort(1, count);
+    return 0;
 }
 
 // The message handler that xpcall installs around the script's own: an error
@@ -288,23 +410,26 @@ void ReplaceSearchers(lua_State* L) {
 } // namespace
 
 FileRead ReadScriptFile(const std::string& path, std::string& text) {
-    std::error_code error;
-    if (!std::filesystem::exists(path, error))
-        return FileRead::Missing;
-    // Only regular files: opening a named pipe would wait for a writer.
-    if (!std::filesystem::is_regular_file(path, error))
+    FileRefusal refusal = FileRefusal::None;
+    const FileDescriptor file = OpenRegularFile(path.c_str(), O_RDONLY, refusal);
+    if (!file.IsOpen())
+        return refusal == FileRefusal::None && errno == ENOENT ? FileRead::Missing : FileRead::Unreadable;
+    struct stat state {};
+    if (::fstat(file.Get(), &state) != 0)
         return FileRead::Unreadable;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error)
-        return FileRead::Unreadable;
-    if (size > kMaxScriptFileBytes)
+    if (static_cast<std::uintmax_t>(state.st_size) > kMaxScriptFileBytes)
         return FileRead::TooLarge;
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return FileRead::Unreadable;
-    text.resize(static_cast<std::size_t>(size));
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    return file.gcount() == static_cast<std::streamsize>(text.size()) ? FileRead::Ok : FileRead::Unreadable;
+    text.resize(static_cast<std::size_t>(state.st_size));
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t got = ::read(file.Get(), text.data() + done, text.size() - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return FileRead::Unreadable;
+        done += static_cast<std::size_t>(got);
+    }
+    return FileRead::Ok;
 }
 
 std::string TooLargeText(const std::string& path) { return "file larger than 16 MiB refused: " + path; }
@@ -350,12 +475,18 @@ void OpenSafeLibraries(lua_State* L) {
     RemoveDebugLibrary(L);
     KeepOsFunctions(L);
     RemoveFields(L, "io", {"popen"});
+    // Before standard input is hidden, which wraps the io functions in place.
+    OpenFileFunctions(L);
     HideStandardInput(L);
     // A userdata with a finalizer of the script's own: finalizers run with
     // Lua's hooks off, also while the state closes, beyond any time limit.
     RemoveFields(L, "_G", {"newproxy"});
     ReplaceSearchers(L);
     OpenStringFunctions(L);
+    lua_getglobal(L, "table");
+    lua_pushcfunction(L, SafeSort);
+    lua_setfield(L, -2, "sort");
+    lua_pop(L, 1);
     lua_register(L, "unpack", SafeUnpack);
     lua_register(L, "xpcall", SafeXPCall);
     lua_register(L, "load", SafeLoad);

@@ -16,6 +16,12 @@ namespace {
 
 wxString PathArgument(lua_State* L, int index) { return wxString::FromUTF8(luaL_checkstring(L, index)); }
 
+// A listing of a huge folder tree runs in C, where Lua's hook cannot end it.
+void ThrowIfStopped(lua_State* L) {
+    if (const char* reason = State::Of(L).StopReason())
+        throw ScriptError(reason);
+}
+
 int PushList(lua_State* L, const std::vector<std::string>& items) {
     lua_createtable(L, static_cast<int>(items.size()), 0);
     int index = 0;
@@ -70,8 +76,10 @@ int FileSystem::GetFileList(lua_State* L) {
         wxDir dir(folder);
         wxString name;
         for (bool found = dir.IsOpened() && dir.GetFirst(&name, pattern, wxDIR_FILES); found;
-             found = dir.GetNext(&name))
+             found = dir.GetNext(&name)) {
+            ThrowIfStopped(L);
             names.push_back(name.utf8_string());
+        }
     }
     return PushList(L, names);
 }
@@ -82,8 +90,9 @@ int FileSystem::GetRecursiveFolderList(lua_State* L) {
     if (wxFileName::DirExists(folder)) {
         wxLogNull quiet;
         wxArrayString folders;
-        DirTraverser traverser(folders);
+        DirTraverser traverser(folders, [L] { return State::Of(L).StopReason() != nullptr; });
         wxDir(folder).Traverse(traverser, wxEmptyString, wxDIR_DIRS | wxDIR_NO_FOLLOW);
+        ThrowIfStopped(L);
         for (const wxString& path : folders)
             paths.push_back(path.utf8_string());
     }

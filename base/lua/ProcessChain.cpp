@@ -1,6 +1,7 @@
 #include "base/lua/ProcessChain.h"
 
 #include "base/lua/GuiConnector.h"
+#include "base/lua/RegularFile.h"
 #include "base/model/ModelBase.h"
 #include "base/model/SettingsKeys.h"
 
@@ -252,7 +253,8 @@ int ProcessChain::GetOverlays(lua_State* L) {
 int ProcessChain::LoadConfigFile(lua_State* L) {
     if (!IsValid())
         return 0;
-    if (!model_->LoadConfigFile(Utf8Text(L, 1)))
+    const std::string path = Utf8Text(L, 1);
+    if (RefusedReadPath(path.c_str()) != FileRefusal::None || !model_->LoadConfigFile(path))
         throw ScriptError("Lua::ProcessChain::LoadConfigFile: failed to load new config file!");
     return 0;
 }

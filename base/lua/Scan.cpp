@@ -1,6 +1,7 @@
 #include "base/lua/Scan.h"
 
 #include "base/lua/GuiConnector.h"
+#include "base/lua/RegularFile.h"
 #include "base/scan/Scan.h"
 #include "common/Exception.h"
 #include "common/JsonText.h"
@@ -34,11 +35,14 @@ int Scan::ReadScanFile(lua_State* L) {
     std::size_t size = 0;
     const char* text = luaL_checklstring(L, 1, &size);
     const std::string path(text, size);
+    const std::string invalid = "Lua::Scan::ReadScanFile: invalid file! (" + path + ")";
+    if (const FileRefusal refusal = RefusedReadPath(path.c_str()); refusal != FileRefusal::None)
+        throw ScriptError(invalid + "\n" + path + ": " + RefusalText(refusal));
     auto document = std::make_shared<HDF::Scan>();
     try {
         document->Open(path, true, false);
     } catch (const Exception& e) {
-        std::string message = "Lua::Scan::ReadScanFile: invalid file! (" + path + ")";
+        std::string message = invalid;
         if (e.HasMessage())
             message += std::string("\n") + e.what();
         throw ScriptError(message);

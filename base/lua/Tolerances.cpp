@@ -2,6 +2,7 @@
 
 #include "base/groundtruth/Tolerances.h"
 #include "base/lua/GuiConnector.h"
+#include "base/lua/RegularFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -43,7 +44,10 @@ int Tolerances::ParseFromString(lua_State* L) {
 int Tolerances::ParseFromFile(lua_State* L) {
     if (!IsValid())
         return 0;
-    GroundTruth::GetTolerances().ParseFromFile(luaL_checkstring(L, 1));
+    const char* path = luaL_checkstring(L, 1);
+    // As for a file that does not open: nothing changes.
+    if (RefusedReadPath(path) == FileRefusal::None)
+        GroundTruth::GetTolerances().ParseFromFile(path);
     return 0;
 }
 

@@ -149,6 +149,12 @@ TEST(TimeLimit, HoldsForLongCallsWaitsAndHandlers) {
         {"endless handler of an ordinary error",
          "xpcall(function() error('x') end, function() while true do end end)",
          "script exceeded its time limit of 1 s"},
+        {"sort of a huge table in C",
+         "local t = {} local x = 1 for i = 1, 4e6 do x = (x * 16807) % 2147483647 t[i] = x end table.sort(t)",
+         "script exceeded its time limit of 1 s"},
+        {"sort with a C function as its order",
+         "local t = {} for i = 1, 4e6 do t[i] = i % 7 end table.sort(t, rawequal)",
+         "script exceeded its time limit of 1 s"},
         {"finalizer of its own",
          "local p = newproxy(true) getmetatable(p).__gc = function() while true do end end",
          "attempt to call global 'newproxy' (a nil value)"},
@@ -178,6 +184,36 @@ TEST(TimeLimit, MethodStartedAfterItRaises) {
     EXPECT_FALSE(f.Run("VisuApp():SwitchToVisuPanel()", outputs));
     EXPECT_THAT(f.connector.Text(), HasSubstr("script exceeded its time limit of 1 s"));
     EXPECT_TRUE(f.connector.switches.empty());
+}
+
+// A listing reads the clock as it goes: with the deadline passing halfway
+// through the readings of a whole run, it ends there with the time-limit
+// error instead of its result.
+TEST(TimeLimit, EndsAFolderListingUnderWay) {
+    TempFolder folder;
+    std::filesystem::path nested = folder.Path();
+    for (int level = 0; level < 40; ++level) {
+        WriteFile(folder.Path() / ("file" + std::to_string(level)), "");
+        std::filesystem::create_directory(nested /= "f" + std::to_string(level));
+    }
+    const LuaEngine::Variables inputs{{"root", folder.Path().string()}};
+    for (const char* call : {"GetRecursiveFolderList", "GetFileList"}) {
+        const std::string script = std::string("v = #FileSystem():") + call + "(root)";
+        EngineFixture f;
+        f.engine.SetTimeLimit(1);
+        int readings = 0;
+        int lateFrom = 0;
+        f.engine.SetClock(
+            [&] { return std::chrono::seconds(++readings > lateFrom && lateFrom > 0 ? 10 : 0); });
+        LuaEngine::Variables outputs{{"v", ""}};
+        ASSERT_TRUE(f.Run(script, outputs, &inputs)) << call << f.connector.Text();
+        ASSERT_EQ(outputs["v"], "40") << call;
+        ASSERT_GT(readings, 40) << call;
+        lateFrom = readings / 2;
+        readings = 0;
+        EXPECT_FALSE(f.Run(script, outputs, &inputs)) << call;
+        EXPECT_THAT(f.connector.Text(), HasSubstr("script exceeded its time limit of 1 s")) << call;
+    }
 }
 
 TEST(StandardInput, IsNotReadable) {

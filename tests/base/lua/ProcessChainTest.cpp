@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <functional>
 
@@ -183,6 +185,11 @@ TEST_F(ProcessChainScript, RefusedValuesRaiseAndLeaveTheModelAlone) {
          "Lua::ProcessChain::SetConfigString: failed to set new config string!"},
         {"k:LoadConfigFile('/nonexistent/kernel.cfg')",
          "Lua::ProcessChain::LoadConfigFile: failed to load new config file!"},
+        // Neither waits for a writer nor reads the kernel's files.
+        {"k:LoadConfigFile('{folder}/pipe')",
+         "Lua::ProcessChain::LoadConfigFile: failed to load new config file!"},
+        {"k:LoadConfigFile('/proc/self/environ')",
+         "Lua::ProcessChain::LoadConfigFile: failed to load new config file!"},
         {"k:SetFocusType('ZigZag')", "Lua::Model::SetFocusType: invalid type! (zigzag)"},
         {"k:SetMigrationAlgorithm('')", "Lua::Model::SetFocusType: invalid type! ()"},
         {"k:SetAutogainMode('Deep')", "Lua::Model::SetAutogainMode: invalid mode! (deep)"},
@@ -199,11 +206,15 @@ TEST_F(ProcessChainScript, RefusedValuesRaiseAndLeaveTheModelAlone) {
     };
     ASSERT_TRUE(model.SetOverlays(R"([{"Name": "Tiles", "Thickness": 0.01, "Permittivity": 6}])"));
     ASSERT_TRUE(model.SetConfigString(R"({"Global": {"DepthOffset": 0.04}})"));
+    ASSERT_EQ(::mkfifo((folder.Path() / "pipe").c_str(), 0600), 0);
     const Parameters before(model);
     for (const auto& c : cases) {
         f.connector.printed.clear();
         LuaEngine::Variables outputs;
-        EXPECT_FALSE(f.Run(std::string("local k = ProcessChain() ") + c.call, outputs)) << c.call;
+        std::string call = c.call;
+        if (const std::size_t at = call.find("{folder}"); at != std::string::npos)
+            call.replace(at, 8, folder.Path().string());
+        EXPECT_FALSE(f.Run("local k = ProcessChain() " + call, outputs)) << c.call;
         EXPECT_THAT(f.connector.Text(), ::testing::StartsWith("Lua error (runtime error): ")) << c.call;
         EXPECT_THAT(f.connector.Text(), ::testing::EndsWith(std::string(":1: ") + c.error + "\n")) << c.call;
         EXPECT_TRUE(Parameters(model) == before) << c.call;

@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """Runs hostile scripts through `kd-tool lua --time-limit 2`: scripts that
 ended the process or outran their limit, and the classic ways out of a
-sandbox. Each must end with exit status 1 and a Lua error within the limit
-and a second (besides the time the tool takes to start and end), without
-a signal, and no file outside the script's own folder may appear or change.
+sandbox, and files that are not regular files (a pipe waits for a writer, a
+device or the kernel's files act on being opened). Each must end with exit
+status 1 and a Lua error within the limit and a second (besides the time the
+tool takes to start and end), without a signal, and no file outside the
+script's own folder may appear or change.
 
     check_kd_tool_hostile.py KD_TOOL
 """
@@ -52,6 +54,20 @@ CASES = [
     ("coroutine loop",
      "while true do coroutine.resume(coroutine.create(function() while true do end end)) end",
      b"script exceeded its time limit of 2 s"),
+    ("io.open of the program's memory",
+     "local f = assert(io.open('/proc/self/mem', 'r+')) f:seek('set', 4096) f:write('x')",
+     b"/proc/self/mem: a file of the kernel, not open to scripts"),
+    ("io.open of a named pipe", "assert(io.open('{outside}/pipe'))", b"pipe: not a regular file"),
+    ("io.lines of the terminal", "for line in io.lines('/dev/tty') do end", b"/dev/tty: not a regular file"),
+    ("io.output to a device", "io.output('/dev/full') io.write('x')", b"/dev/full: not a regular file"),
+    ("os.remove of a named pipe", "assert(os.remove('{outside}/pipe'))", b"pipe: not a regular file"),
+    ("dofile of a named pipe", "dofile('{outside}/pipe')", b"cannot open {outside}/pipe"),
+    ("scan read from a named pipe", "Scan():ReadScanFile('{outside}/pipe')", b"pipe: not a regular file"),
+    ("sort of a huge table",
+     "local t = {} local x = 1 for i = 1, 4e6 do x = (x * 16807) % 2147483647 t[i] = x end table.sort(t)",
+     b"script exceeded its time limit of 2 s"),
+    ("listing every folder", "while true do FileSystem():GetRecursiveFolderList('/') end",
+     b"script exceeded its time limit of 2 s"),
 ]
 
 
@@ -84,6 +100,7 @@ def run_case(kd_tool, root, case, startup):
     problems = []
     if result.returncode != 1:
         problems.append("exit status %d" % result.returncode)
+    expected = expected.replace(b"{outside}", os.path.join(root, "outside").encode())
     if FAILED not in result.stdout or expected not in result.stdout:
         problems.append("output %r" % result.stdout[-400:])
     if elapsed > startup + LIMIT + 1:
@@ -98,6 +115,8 @@ def main():
         os.mkdir(outside)
         with open(os.path.join(outside, "kept.txt"), "w") as f:
             f.write("kept\n")
+        # Opening a pipe that nobody writes to waits for a writer.
+        os.mkfifo(os.path.join(outside, "pipe"))
         before = listing(outside)
         # The limit bounds the script's run; starting the program and ending
         # it come on top. That takes seconds under a sanitizer on a busy

@@ -14,3 +14,21 @@ print(2.5 .. "", 10 / 4, 7 % 3, -7 % 3, math.floor(-2.5), math.huge, -math.huge,
 print(os.date("!%Y-%m-%d %H:%M:%S %A %B", 86400 * 365 + 3600))
 print(string.upper("abc"), string.lower("ÄBC"), #"ä", string.byte("ä", 1, -1))
 n = 2.5
+-- table.sort in the sandbox is Lua's own sort over a checked order: equal
+-- keys keep Lua 5.1's order, and its errors are Lua's.
+local seed = 7
+local function nextRandom() seed = (seed * 16807) % 2147483647 return seed end
+local records = {} for i = 1, 200 do records[i] = {key = nextRandom() % 10, id = i} end
+table.sort(records, function(a, b) return a.key < b.key end)
+local ids = {} for i, r in ipairs(records) do ids[i] = r.id end print(table.concat(ids, " "))
+local big = {} for i = 1, 5000 do big[i] = nextRandom() % 1000 end table.sort(big) print(big[1], big[2500], big[5000])
+local texts = {} for i = 1, 300 do texts[i] = tostring(nextRandom() % 97) end table.sort(texts) print(table.concat(texts, " ", 1, 20))
+local ordered = setmetatable({}, {__lt = function(a, b) return a.v < b.v end})
+local objects = {} for i = 1, 50 do objects[i] = setmetatable({v = (i * 37) % 50, id = i}, getmetatable(ordered)) end
+table.sort(objects) print(objects[1].id, objects[25].id, objects[50].id)
+print(pcall(table.sort, {1, "x", 3}))
+print(pcall(table.sort, 5))
+print(pcall(table.sort, {3, 2, 1}, 5))
+print(pcall(table.sort, {3, 1, 2, 5, 4, 7, 6, 9, 8, 10, 12, 11}, function(a, b) return true end))
+print(pcall(table.sort, {3, 2, 1}, function(a, b) error("in the order", 2) end))
+local sorted = {5, 1, 4} table.sort(sorted, nil) print(table.concat(sorted, " "))
