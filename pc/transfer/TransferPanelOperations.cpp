@@ -2,6 +2,7 @@
 // buttons, copies and deletions, and what is refreshed afterwards.
 
 #include "base/project/Project.h"
+#include "base/project/ProjectDeleter.h"
 #include "base/project/Scan.h"
 #include "common/DirObserver.h"
 #include "pc/shell/UserMessage.h"
@@ -486,18 +487,16 @@ bool TransferPanel::DeleteProjects(ProjectListCtrl* list, bool noConfirm) {
     }
     if (!noConfirm && !Ask(question))
         return false;
-    wxArrayString failed;
+    ProjectDeleter deleter;
     {
         Filesystem::DirObserver::ScopedSuspend suspend(dirObserver_);
         BusyMessage busy(_("deleting project..."), this);
-        for (const auto& project : projects)
-            if (!project->GetContainer()->DeleteProject(project))
-                failed.Add(project->GetPath());
+        deleter.DeleteProjects(projects);
     }
     ProjectContainer* container = projects[0]->GetContainer();
     RefillProjectList(container, list, list == archiveProjects_ ? archiveScans_ : deviceScans_);
     list->DeselectAll();
-    ShowDeleteFailures(failed);
+    ShowDeleteFailures(deleter.GetFailed());
     return true;
 }
 
@@ -517,22 +516,17 @@ bool TransferPanel::DeleteScans(ScanListCtrl* list, bool noConfirm) {
     if (!noConfirm && !Ask(question))
         return false;
     Project* project = scans[0]->GetProject();
-    wxArrayString failed;
+    ProjectDeleter deleter;
     {
         Filesystem::DirObserver::ScopedSuspend suspend(dirObserver_);
         BusyMessage busy(_("deleting scan..."), this);
-        for (const auto& scan : scans)
-            if (Project* owner = scan->GetProject()) {
-                if (!owner->DeleteScan(scan))
-                    failed.Add(scan->GetFullPath());
-                owner->LoadScans(nullptr);
-            }
+        deleter.DeleteScans(scans);
     }
     ProjectListCtrl* projects = list == archiveScans_ ? archiveProjects_ : deviceProjects_;
     if (const auto shown = FirstSelectedProject(projects); shown && shown.get() == project)
         RefillScanList(shown, list);
     list->DeselectAll();
-    ShowDeleteFailures(failed);
+    ShowDeleteFailures(deleter.GetFailed());
     return true;
 }
 
