@@ -114,6 +114,9 @@ bool StagedCopy::Write(int sourceFile, int copyFile, const Progress& progress) {
         if (progress && !progress(done, size))
             return false;
     }
+    // The disk writes the copy while it is compared, so that the sync of the
+    // commit finds little left to wait for.
+    static_cast<void>(::sync_file_range(copyFile, 0, 0, SYNC_FILE_RANGE_WRITE));
     // FAT keeps no modes; the copy is then as the drive makes it.
     static_cast<void>(::fchmod(copyFile, sourceState.st_mode & 07777));
     struct stat copyState {};
