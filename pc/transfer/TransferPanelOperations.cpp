@@ -3,6 +3,7 @@
 
 #include "base/project/Project.h"
 #include "base/project/ProjectDeleter.h"
+#include "base/project/ProjectRenamer.h"
 #include "base/project/Scan.h"
 #include "common/DirObserver.h"
 #include "pc/shell/UserMessage.h"
@@ -537,10 +538,14 @@ bool TransferPanel::SaveProjectInfo(const std::shared_ptr<Project>& project) {
         ShowError(_("Failed to rename project!"));
         return false;
     }
+    ShowSavedProjectInfo(project);
+    return true;
+}
+
+void TransferPanel::ShowSavedProjectInfo(const std::shared_ptr<Project>& project) {
     const bool archive = project->GetContainer() == &archiveContainer_;
     (archive ? archiveInfo_ : deviceInfo_)->SetProject(project);
     refreshTimer_.StartOnce(100);
-    return true;
 }
 
 void TransferPanel::OnProjectLabelEdited(wxListEvent& event) {
@@ -548,23 +553,19 @@ void TransferPanel::OnProjectLabelEdited(wxListEvent& event) {
         return;
     auto* list = event.GetId() == kArchiveProjectsId ? archiveProjects_ : deviceProjects_;
     const auto project = FirstSelectedProject(list);
-    const auto name = project && event.GetColumn() <= 0
-                          ? AcceptedProjectName(*project->GetContainer(), *project, event.GetLabel())
-                          : std::nullopt;
-    if (!name) {
+    ProjectRenamer renamer;
+    const auto outcome = project && event.GetColumn() <= 0 ? renamer.Rename(*project, event.GetLabel())
+                                                           : ProjectRenamer::Outcome::Refused;
+    if (outcome == ProjectRenamer::Outcome::Failed)
+        ShowError(_("Failed to rename project!"));
+    if (outcome != ProjectRenamer::Outcome::Renamed) {
         event.Veto();
         return;
     }
-    ProjectInfo info = project->GetInfo();
-    info.SetProjectname(*name);
-    project->SetInfo(info);
-    if (!SaveProjectInfo(project)) {
-        event.Veto();
-        return;
-    }
+    ShowSavedProjectInfo(project);
     NotifyListeners(&Listener::OnContentChanged);
-    if (*name != event.GetLabel()) {
-        list->SetItemText(event.GetIndex(), *name);
+    if (renamer.GetName() != event.GetLabel()) {
+        list->SetItemText(event.GetIndex(), renamer.GetName());
         event.Veto();
     }
 }
