@@ -530,4 +530,26 @@ TEST(StagedCopy, AStagedCopyThatIsNotCommittedLeavesNothing) {
     EXPECT_EQ(ReadFile(root.Path("copy")), "bytes");
 }
 
+TEST(StagedCopy, ProgressIsToldTheBytesAndAStopLeavesTheTargetAsItWas) {
+    const KdTest::TempFolder root;
+    const std::string bytes(3 * 1024 * 1024 + 5, 'p');
+    const std::string source = root.Write("package.bin", bytes);
+    root.Write("copy.bin", "old");
+    for (const bool stop : {true, false}) {
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> told;
+        const bool copied =
+            CopyFileVerified(source, root.Path("copy.bin"), [&](std::uint64_t done, std::uint64_t total) {
+                told.emplace_back(done, total);
+                return !stop;
+            });
+        EXPECT_EQ(copied, !stop);
+        ASSERT_FALSE(told.empty()) << stop;
+        EXPECT_EQ(told.back().second, bytes.size()) << stop;
+        EXPECT_EQ(told.back().first, stop ? told.front().first : bytes.size()) << stop;
+        EXPECT_EQ(told.size(), stop ? 1u : told.size()) << "a stop ends the copy at once";
+        EXPECT_EQ(ReadFile(root.Path("copy.bin")), stop ? "old" : bytes) << stop;
+        EXPECT_EQ(FolderNames(root.Path()), (std::vector<std::string>{"copy.bin", "package.bin"})) << stop;
+    }
+}
+
 } // namespace
