@@ -138,13 +138,13 @@ bool LocalProject::CopyScanToDir(const std::shared_ptr<Scan>& scan, const wxStri
         return true;
 
     // Nothing in the target folder changes before a whole copy is there.
-    StagedCopy copy(source, target.parent_path());
+    StagedCopy copy(source, target);
     if (!copy.IsReady())
         return false;
     const bool keepOwn = backup && HasBackupExtension(target) && Exists(target);
     if (keepOwn && ::rename(target.c_str(), BackupPath(target).c_str()) != 0)
         return false;
-    if (!copy.Commit(target)) {
+    if (!copy.Commit()) {
         if (keepOwn)
             ::rename(BackupPath(target).c_str(), target.c_str());
         return false;

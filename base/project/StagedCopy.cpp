@@ -1,43 +1,31 @@
 #include "base/project/StagedCopy.h"
 
+#include "common/FileDescriptor.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
-#include <string>
-#include <vector>
 
 namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t ChunkBytes = 1 << 20;
+// Large enough that the kernel copies at full speed, small enough that a
+// progress report comes several times a second from a slow stick.
+constexpr std::size_t KernelChunkBytes = 16 << 20;
 
-// Closes a descriptor when it goes.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int descriptor) : descriptor_(descriptor) {}
-    ~FileDescriptor() {
-        if (descriptor_ >= 0)
-            ::close(descriptor_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return descriptor_; }
-    bool IsOpen() const { return descriptor_ >= 0; }
-
-private:
-    int descriptor_;
-};
-
-// Fills the buffer unless the file ends first; the count read, -1 on error.
-ssize_t ReadFully(int file, char* buffer, std::size_t size) {
+// Fills the buffer from the offset unless the file ends first; the count
+// read, -1 on error.
+ssize_t ReadAt(int file, char* buffer, std::size_t size, std::uint64_t offset) {
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t got = ::read(file, buffer + done, size - done);
+        const ssize_t got = ::pread(file, buffer + done, size - done, static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
@@ -49,10 +37,10 @@ ssize_t ReadFully(int file, char* buffer, std::size_t size) {
     return static_cast<ssize_t>(done);
 }
 
-bool WriteFully(int file, const char* buffer, std::size_t size) {
+bool WriteAt(int file, const char* buffer, std::size_t size, std::uint64_t offset) {
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t put = ::write(file, buffer + done, size - done);
+        const ssize_t put = ::pwrite(file, buffer + done, size - done, static_cast<off_t>(offset + done));
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0)
@@ -62,113 +50,88 @@ bool WriteFully(int file, const char* buffer, std::size_t size) {
     return true;
 }
 
-// Fills the buffer from the offset unless the file ends first; the count
-// read, -1 on error.
-ssize_t ReadFullyAt(int file, char* buffer, std::size_t size, off_t offset) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t got = ::pread(file, buffer + done, size - done, offset + static_cast<off_t>(done));
-        if (got < 0 && errno == EINTR)
+// Copies length bytes at offset in the kernel where the file systems allow
+// it, else through the buffer; the count copied, 0 when the source ended
+// early, -1 on error.
+ssize_t CopyChunk(int source, int copy, std::size_t length, std::uint64_t offset, char* buffer,
+                  bool& inKernel) {
+    while (inKernel) {
+        auto in = static_cast<loff_t>(offset);
+        auto out = static_cast<loff_t>(offset);
+        const ssize_t moved = ::copy_file_range(source, &in, copy, &out, length, 0);
+        if (moved < 0 && errno == EINTR)
             continue;
-        if (got < 0)
-            return -1;
-        if (got == 0)
-            break;
-        done += static_cast<std::size_t>(got);
+        if (moved > 0)
+            return moved;
+        inKernel = false;
     }
-    return static_cast<ssize_t>(done);
+    const std::size_t part = std::min(length, ChunkBytes);
+    const ssize_t got = ReadAt(source, buffer, part, offset);
+    if (got <= 0)
+        return got;
+    return WriteAt(copy, buffer, static_cast<std::size_t>(got), offset) ? got : -1;
 }
 
 // True when both files hold the same size bytes. Read in chunks into two
 // buffers rather than mapped: mapping a whole scan costs a page fault per
 // page, which dominated the copy on virtual machines.
-bool SameContent(int first, int second, std::size_t size) {
-    // Left unset: clearing them cost as much as the comparison.
-    const auto buffers = std::make_unique_for_overwrite<char[]>(2 * ChunkBytes);
-    char* const a = buffers.get();
+bool SameContent(int first, int second, std::uint64_t size, char* buffers) {
+    char* const a = buffers;
     char* const b = a + ChunkBytes;
-    for (std::size_t offset = 0; offset < size; offset += ChunkBytes) {
-        const std::size_t length = std::min(ChunkBytes, size - offset);
-        if (ReadFullyAt(first, a, length, static_cast<off_t>(offset)) != static_cast<ssize_t>(length) ||
-            ReadFullyAt(second, b, length, static_cast<off_t>(offset)) != static_cast<ssize_t>(length) ||
+    for (std::uint64_t offset = 0; offset < size; offset += ChunkBytes) {
+        const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(ChunkBytes, size - offset));
+        if (ReadAt(first, a, length, offset) != static_cast<ssize_t>(length) ||
+            ReadAt(second, b, length, offset) != static_cast<ssize_t>(length) ||
             std::memcmp(a, b, length) != 0)
             return false;
     }
     return true;
 }
-
-void SyncFolder(const fs::path& folder) {
-    const FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.IsOpen())
-        ::fsync(directory.Get());
-}
 } // namespace
 
-StagedCopy::StagedCopy(const fs::path& source, const fs::path& targetFolder) {
+StagedCopy::StagedCopy(const fs::path& source, const fs::path& target, const Progress& progress)
+    : file_(target) {
     const FileDescriptor sourceFile(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!sourceFile.IsOpen())
+    if (!sourceFile.IsOpen() || !file_.IsOpen())
         return;
-    std::string pattern = (targetFolder / ".kdcopy-XXXXXX").string();
-    const FileDescriptor copyFile(::mkstemp(pattern.data()));
-    if (!copyFile.IsOpen())
-        return;
-    temporary_ = pattern;
-    ready_ = Write(sourceFile.Get(), copyFile.Get());
+    ready_ = Write(sourceFile.Get(), ::fileno(file_.Stream()), progress);
 }
 
-bool StagedCopy::Write(int sourceFile, int copyFile) {
+bool StagedCopy::Write(int sourceFile, int copyFile, const Progress& progress) {
     struct stat sourceState {};
     if (::fstat(sourceFile, &sourceState) != 0 || !S_ISREG(sourceState.st_mode))
         return false;
-    // In the kernel where the file systems allow it, else through a buffer.
-    off_t done = 0;
-    while (done < sourceState.st_size) {
-        const ssize_t moved = ::copy_file_range(sourceFile, nullptr, copyFile, nullptr,
-                                                static_cast<std::size_t>(sourceState.st_size - done), 0);
-        if (moved < 0 && errno == EINTR)
-            continue;
-        if (moved <= 0)
-            break;
-        done += moved;
-    }
-    if (done < sourceState.st_size) {
-        std::vector<char> buffer(ChunkBytes);
-        if (::lseek(sourceFile, done, SEEK_SET) != done || ::lseek(copyFile, done, SEEK_SET) != done)
+    const auto size = static_cast<std::uint64_t>(sourceState.st_size);
+    // Left unset: clearing them cost as much as the comparison.
+    const auto buffers = std::make_unique_for_overwrite<char[]>(2 * ChunkBytes);
+    bool inKernel = true;
+    for (std::uint64_t done = 0; done < size;) {
+        const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(KernelChunkBytes, size - done));
+        const ssize_t copied = CopyChunk(sourceFile, copyFile, length, done, buffers.get(), inKernel);
+        if (copied <= 0)
             return false;
-        for (;;) {
-            const ssize_t got = ReadFully(sourceFile, buffer.data(), buffer.size());
-            if (got < 0)
-                return false;
-            if (got == 0)
-                break;
-            if (!WriteFully(copyFile, buffer.data(), static_cast<std::size_t>(got)))
-                return false;
-        }
+        done += static_cast<std::uint64_t>(copied);
+        if (progress && !progress(done, size))
+            return false;
     }
+    // The disk writes the copy while it is compared, so that the sync of the
+    // commit finds little left to wait for.
+    static_cast<void>(::sync_file_range(copyFile, 0, 0, SYNC_FILE_RANGE_WRITE));
     // FAT keeps no modes; the copy is then as the drive makes it.
     static_cast<void>(::fchmod(copyFile, sourceState.st_mode & 07777));
     struct stat copyState {};
-    if (::fsync(copyFile) != 0 || ::fstat(copyFile, &copyState) != 0 ||
-        copyState.st_size != sourceState.st_size)
-        return false;
-    return SameContent(sourceFile, copyFile, static_cast<std::size_t>(sourceState.st_size));
+    return ::fstat(copyFile, &copyState) == 0 && copyState.st_size == sourceState.st_size &&
+           SameContent(sourceFile, copyFile, size, buffers.get());
 }
 
-StagedCopy::~StagedCopy() {
-    if (!temporary_.empty())
-        ::unlink(temporary_.c_str());
-}
-
-bool StagedCopy::Commit(const fs::path& target) {
-    if (!ready_ || ::rename(temporary_.c_str(), target.c_str()) != 0)
+bool StagedCopy::Commit() {
+    if (!ready_)
         return false;
-    temporary_.clear();
     ready_ = false;
-    SyncFolder(target.parent_path());
-    return true;
+    return file_.Commit();
 }
 
-bool CopyFileVerified(const fs::path& source, const fs::path& target) {
-    StagedCopy copy(source, target.parent_path());
-    return copy.IsReady() && copy.Commit(target);
+bool CopyFileVerified(const fs::path& source, const fs::path& target, const StagedCopy::Progress& progress) {
+    StagedCopy copy(source, target, progress);
+    return copy.Commit();
 }

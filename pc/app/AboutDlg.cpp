@@ -3,6 +3,8 @@
 
 #include "StartUpdateChkThread.h"
 #include "base/device/SystemEventManager.h"
+#include "base/project/PathText.h"
+#include "base/project/StagedCopy.h"
 #include "base/scan/ScanVersions.h"
 #include "base/vis/gl/GLInfo.h"
 #include "common/Enum.h"
@@ -29,11 +31,8 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
+#include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -421,35 +420,18 @@ void AboutDlg::OnUpdateDownloadDeviceUpdate(wxUpdateUIEvent& event) {
 
 bool AboutDlg::CopyToStick(const wxString& package, const wxString& folder) {
     const wxString name = wxFileName(package).GetFullName();
-    const std::string target = (folder + "/" + name).utf8_string();
-    if (wxFileExists(target) &&
+    const std::filesystem::path target = ToPath(folder) / ToPath(name);
+    if (std::filesystem::exists(target) &&
         App::ShowMessage(wxString::Format(_("The device already holds \"%s\". Replace it?"), name),
                          wxYES_NO | wxICON_QUESTION) != wxYES)
         return false;
-    std::ifstream in(package.utf8_string(), std::ios::binary);
-    std::string temporary = (folder + "/." + name + ".XXXXXX").utf8_string();
-    const int fd = in ? mkostemp(temporary.data(), O_CLOEXEC) : -1;
-    if (fd < 0)
-        return false;
-    const wxULongLong total = wxFileName::GetSize(package);
     wxProgressDialog progress(_("Prepare USB stick for KD 700 / LX 20..."), name, 100, nullptr,
                               wxPD_CAN_ABORT | wxPD_AUTO_HIDE | wxPD_APP_MODAL);
-    std::vector<char> block(1 << 20);
-    unsigned long long copied = 0;
-    bool good = true;
-    while (good && in.read(block.data(), static_cast<std::streamsize>(block.size())), in.gcount() > 0) {
-        const auto count = static_cast<size_t>(in.gcount());
-        good = write(fd, block.data(), count) == static_cast<ssize_t>(count);
-        copied += count;
-        const int percent = total > 0 ? static_cast<int>(copied * 100 / total.GetValue()) : 0;
-        good = good && progress.Update(std::min(percent, 99));
-    }
-    // What lands on the stick under the package's name is whole.
-    good = good && !in.bad() && fsync(fd) == 0;
-    good = close(fd) == 0 && good && std::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!good)
-        std::remove(temporary.c_str());
-    return good;
+    // The device reads the package it finds under its name, so only a whole,
+    // verified copy takes that name.
+    return CopyFileVerified(ToPath(package), target, [&](std::uint64_t done, std::uint64_t total) {
+        return progress.Update(std::min(static_cast<int>(done * 100 / total), 99));
+    });
 }
 
 void AboutDlg::OnPrepareUpdateStick(wxCommandEvent&) {

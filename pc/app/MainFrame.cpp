@@ -4,6 +4,8 @@
 #include "base/device/SystemEventManager.h"
 #include "base/lua/LuaEngine.h"
 #include "base/model/Model.h"
+#include "base/project/PathText.h"
+#include "base/project/StagedCopy.h"
 #include "common/Log.h"
 #include "common/LogWriter.h"
 #include "common/UnitsSelector.h"
@@ -56,7 +58,7 @@ void MainFrame::Init() {
     if (GetConfig().ReadConfigInt("Lua/RunTimeLimit", timeLimit))
         luaEngine_->SetTimeLimit(timeLimit);
     copyFile_ = [](const wxString& source, const wxString& target) {
-        return wxCopyFile(source, target, true);
+        return CopyFileVerified(ToPath(source), ToPath(target));
     };
 }
 

@@ -1,6 +1,7 @@
 #include "base/model/Model.h"
 #include "base/project/RawScanConversion.h"
 #include "base/project/ScanNames.h"
+#include "base/project/ScanSaveAs.h"
 #include "base/scan/FileExceptions.h"
 #include "base/scan/Scan.h"
 #include "base/scan/ScanVersions.h"
@@ -16,14 +17,12 @@
 #include "pc/wx/BusyMessage.h"
 #include "pc/wx/FileDialog.h"
 
-#include <wx/file.h>
 #include <wx/filedlg.h>
 #include <wx/filehistory.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/utils.h>
 
-#include <filesystem>
 #include <vector>
 
 namespace {
@@ -38,12 +37,6 @@ wxFileName Normalised(const wxString& path) {
     file.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_TILDE | wxPATH_NORM_ABSOLUTE | wxPATH_NORM_LONG |
                    wxPATH_NORM_SHORTCUT);
     return file;
-}
-
-bool SameFile(const wxFileName& a, const wxFileName& b) {
-    std::error_code error;
-    return std::filesystem::equivalent(std::filesystem::path(a.GetFullPath().utf8_string()),
-                                       std::filesystem::path(b.GetFullPath().utf8_string()), error);
 }
 
 // The reader's own message names a library call ("H5Fopen failed"): it goes
@@ -223,81 +216,22 @@ bool MainFrame::SaveScanAs() {
     lastSaveAsFolder = wxFileName(chosen).GetPath();
     source = Normalised(wxString::FromUTF8(scan->GetFileName()));
     const wxFileName target = Normalised(chosen);
-    wxFileName backup;
-    std::vector<wxString> errors;
+    ScanSaveAs saveAs(source, target, copyFile_);
     bool result = false;
-    bool targetCreated = false;
     {
         wxBusyCursor busy;
-        if (!source.FileExists())
-            errors.push_back("Source file does not exist!");
-        else if (!source.IsFileReadable())
-            errors.push_back("Source file is not readable!");
-        const bool checked = errors.empty() && wxFileName::IsDirWritable(target.GetPath());
-        if (checked && SameFile(source, target)) {
-            result = target.FileExists();
-            if (result)
-                SaveScan();
-        } else if (checked) {
-            bool proceed = true;
-            if (target.FileExists()) {
-                backup = target;
-                backup.SetExt("~zscan");
-                if (!wxRenameFile(target.GetFullPath(), backup.GetFullPath(), true)) {
-                    backup.Clear();
-                    errors.push_back("Couldn't backup existing target file!");
-                    proceed = false;
-                }
-            }
-            if (proceed) {
-                wxFile created;
-                created.Create(target.GetFullPath(), true, wxS_DEFAULT);
-                created.Close();
-                targetCreated = true;
-                bool written = false;
-                try {
-                    if (IsRawScanFile(source.GetFullPath())) {
-                        written = ConvertRawScanFileTo(source.GetFullPath(), target.GetFullPath(), true);
-                        if (!written)
-                            errors.push_back("Failed to convert .zm -> .zscan file!");
-                        else
-                            LoadScan(target, false);
-                    } else {
-                        written = copyFile_(source.GetFullPath(), target.GetFullPath());
-                        if (!written)
-                            errors.push_back("Couldn't copy current file to target file!");
-                        else
-                            scan->filePath = target.GetFullPath().utf8_string();
-                    }
-                } catch (const std::exception& e) {
-                    Log::LogException(e);
-                    errors.push_back(wxString::FromUTF8(e.what()));
-                }
-                result = written && target.FileExists();
-                if (result) {
-                    SaveScan();
-                    if (backup.IsOk()) {
-                        if (wxRemoveFile(backup.GetFullPath()))
-                            backup.Clear();
-                        else
-                            errors.push_back("Couldn't remove backup file!");
-                    }
-                }
-            }
-        }
-        if (targetCreated && !result) {
-            if (target.FileExists() && !wxRemoveFile(target.GetFullPath()))
-                errors.push_back("Couldn't remove defective target file!");
-            if (backup.IsOk()) {
-                if (wxRenameFile(backup.GetFullPath(), target.GetFullPath(), true))
-                    backup.Clear();
-                else
-                    errors.push_back("Couldn't restore backup file!");
-            }
-        }
+        result = saveAs.Run([&](ScanSaveAs::Written how) {
+            if (how == ScanSaveAs::Written::Converted)
+                LoadScan(target, false);
+            else if (how == ScanSaveAs::Written::Copied)
+                scan->filePath = target.GetFullPath().utf8_string();
+            SaveScan();
+        });
         transferPanel_->RefreshArchiveForFile(target);
         UpdateTitle();
     }
+    const std::vector<wxString>& errors = saveAs.GetErrors();
+    const wxFileName& backup = saveAs.GetBackup();
     wxString text;
     if (!errors.empty()) {
         text = _("Errors occurred while saving") + ":\n\n";

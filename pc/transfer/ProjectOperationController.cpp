@@ -159,15 +159,6 @@ CopiedProjectName NameCopiedProject(const ProjectContainer& container, const std
     }
 }
 
-std::optional<wxString> AcceptedProjectName(const ProjectContainer& container, const Project& project,
-                                            const wxString& typed) {
-    wxString name = typed;
-    name.Trim(true).Trim(false);
-    if (name.empty() || name.IsSameAs(project.GetName(), false) || container.FindProjectByName(name))
-        return std::nullopt;
-    return name;
-}
-
 bool CanCutScans(const std::vector<std::shared_ptr<Scan>>& scans) {
     return std::all_of(scans.begin(), scans.end(),
                        [](const std::shared_ptr<Scan>& scan) { return scan->Exists() && !scan->IsRaw(); });

@@ -85,12 +85,6 @@ struct CopiedProjectName {
 };
 CopiedProjectName NameCopiedProject(const ProjectContainer& container, const std::shared_ptr<Project>& copy);
 
-// The name a project in container is renamed to from typed in its list: the
-// text trimmed, when it is not empty, not the project's name in another case
-// and no other project's name in any case.
-std::optional<wxString> AcceptedProjectName(const ProjectContainer& container, const Project& project,
-                                            const wxString& typed);
-
 // Scans may be cut only when each exists and is no raw scanner file, which is
 // only ever copied.
 bool CanCutScans(const std::vector<std::shared_ptr<Scan>>& scans);

@@ -152,6 +152,8 @@ public:
     // Saves with the folder following the name; the list is refilled
     // shortly afterwards.
     bool SaveProjectInfo(const std::shared_ptr<Project>& project);
+    // Shows the project's stored information and lists the side again soon.
+    void ShowSavedProjectInfo(const std::shared_ptr<Project>& project);
     // True on OK.
     bool EditProjectInfo(wxWindow* parent, const std::shared_ptr<Project>& project);
     // A new project named by the user; none when the user cancelled, and then

@@ -1,6 +1,7 @@
 // Dragging projects and scans between the transfer panel's lists.
 
 #include "base/project/Project.h"
+#include "base/project/ProjectDeleter.h"
 #include "base/project/Scan.h"
 #include "common/DirObserver.h"
 #include "pc/transfer/FileDropTarget.h"
@@ -118,6 +119,7 @@ bool TransferPanel::DropScans(ListCtrl& target, const wxPoint& point, bool move)
     const bool targetIsArchive = IsArchiveSide(&target);
     const auto scans = SelectedItems(*static_cast<ScanListCtrl*>(dragSourceList_));
     auto controller = MakeController(false, scans.size() > 1);
+    ProjectDeleter sources;
     {
         wxBusyCursor cursor;
         BusyMessage busy(move ? _("moving scan...") : _("copying scan..."), this);
@@ -127,16 +129,14 @@ bool TransferPanel::DropScans(ListCtrl& target, const wxPoint& point, bool move)
             // scan was not copied and stays.
             if (!CopyScan(scan, project, move, targetIsArchive, *controller) || !move)
                 continue;
-            if (Project* owner = scan->GetProject()) {
-                Filesystem::DirObserver::ScopedSuspend suspend(dirObserver_);
-                owner->DeleteScan(scan);
-                owner->LoadScans(nullptr);
-            }
+            Filesystem::DirObserver::ScopedSuspend suspend(dirObserver_);
+            sources.DeleteScans({scan});
         }
     }
     RemoveSkipped(*controller);
     if (project)
         RefillScanList(project, ScansOfSide(&target), &selectAfterPaths_);
+    ShowDeleteFailures(sources.GetFailed());
     return true;
 }
 
@@ -146,6 +146,7 @@ void TransferPanel::DropProjects(ListCtrl& target, bool move) {
     for (const auto& project : projects)
         project->LoadScans(nullptr);
     auto controller = MakeController(projects.size() > 1, CountScans(projects) > 1);
+    ProjectDeleter sources;
     bool copied = false;
     {
         wxBusyCursor cursor;
@@ -163,10 +164,11 @@ void TransferPanel::DropProjects(ListCtrl& target, bool move) {
             ProjectContainer* own = project->GetContainer();
             Filesystem::DirObserver::ScopedSuspend suspend(dirObserver_);
             if (const auto source = own->FindProjectByPath(project->GetPath()))
-                own->DeleteProject(source);
+                sources.DeleteProjects({source});
             own->Load(nullptr);
         }
     }
     if (copied)
         RefillProjectList(container, ProjectsOfSide(&target), ScansOfSide(&target), &selectAfterPaths_);
+    ShowDeleteFailures(sources.GetFailed());
 }

@@ -2,6 +2,8 @@
 // buttons, copies and deletions, and what is refreshed afterwards.
 
 #include "base/project/Project.h"
+#include "base/project/ProjectDeleter.h"
+#include "base/project/ProjectRenamer.h"
 #include "base/project/Scan.h"
 #include "common/DirObserver.h"
 #include "pc/shell/UserMessage.h"
@@ -486,18 +488,16 @@ bool TransferPanel::DeleteProjects(ProjectListCtrl* list, bool noConfirm) {
     }
     if (!noConfirm && !Ask(question))
         return false;
-    wxArrayString failed;
+    ProjectDeleter deleter;
     {
         Filesystem::DirObserver::ScopedSuspend suspend(dirObserver_);
         BusyMessage busy(_("deleting project..."), this);
-        for (const auto& project : projects)
-            if (!project->GetContainer()->DeleteProject(project))
-                failed.Add(project->GetPath());
+        deleter.DeleteProjects(projects);
     }
     ProjectContainer* container = projects[0]->GetContainer();
     RefillProjectList(container, list, list == archiveProjects_ ? archiveScans_ : deviceScans_);
     list->DeselectAll();
-    ShowDeleteFailures(failed);
+    ShowDeleteFailures(deleter.GetFailed());
     return true;
 }
 
@@ -517,22 +517,17 @@ bool TransferPanel::DeleteScans(ScanListCtrl* list, bool noConfirm) {
     if (!noConfirm && !Ask(question))
         return false;
     Project* project = scans[0]->GetProject();
-    wxArrayString failed;
+    ProjectDeleter deleter;
     {
         Filesystem::DirObserver::ScopedSuspend suspend(dirObserver_);
         BusyMessage busy(_("deleting scan..."), this);
-        for (const auto& scan : scans)
-            if (Project* owner = scan->GetProject()) {
-                if (!owner->DeleteScan(scan))
-                    failed.Add(scan->GetFullPath());
-                owner->LoadScans(nullptr);
-            }
+        deleter.DeleteScans(scans);
     }
     ProjectListCtrl* projects = list == archiveScans_ ? archiveProjects_ : deviceProjects_;
     if (const auto shown = FirstSelectedProject(projects); shown && shown.get() == project)
         RefillScanList(shown, list);
     list->DeselectAll();
-    ShowDeleteFailures(failed);
+    ShowDeleteFailures(deleter.GetFailed());
     return true;
 }
 
@@ -543,10 +538,14 @@ bool TransferPanel::SaveProjectInfo(const std::shared_ptr<Project>& project) {
         ShowError(_("Failed to rename project!"));
         return false;
     }
+    ShowSavedProjectInfo(project);
+    return true;
+}
+
+void TransferPanel::ShowSavedProjectInfo(const std::shared_ptr<Project>& project) {
     const bool archive = project->GetContainer() == &archiveContainer_;
     (archive ? archiveInfo_ : deviceInfo_)->SetProject(project);
     refreshTimer_.StartOnce(100);
-    return true;
 }
 
 void TransferPanel::OnProjectLabelEdited(wxListEvent& event) {
@@ -554,23 +553,19 @@ void TransferPanel::OnProjectLabelEdited(wxListEvent& event) {
         return;
     auto* list = event.GetId() == kArchiveProjectsId ? archiveProjects_ : deviceProjects_;
     const auto project = FirstSelectedProject(list);
-    const auto name = project && event.GetColumn() <= 0
-                          ? AcceptedProjectName(*project->GetContainer(), *project, event.GetLabel())
-                          : std::nullopt;
-    if (!name) {
+    ProjectRenamer renamer;
+    const auto outcome = project && event.GetColumn() <= 0 ? renamer.Rename(*project, event.GetLabel())
+                                                           : ProjectRenamer::Outcome::Refused;
+    if (outcome == ProjectRenamer::Outcome::Failed)
+        ShowError(_("Failed to rename project!"));
+    if (outcome != ProjectRenamer::Outcome::Renamed) {
         event.Veto();
         return;
     }
-    ProjectInfo info = project->GetInfo();
-    info.SetProjectname(*name);
-    project->SetInfo(info);
-    if (!SaveProjectInfo(project)) {
-        event.Veto();
-        return;
-    }
+    ShowSavedProjectInfo(project);
     NotifyListeners(&Listener::OnContentChanged);
-    if (*name != event.GetLabel()) {
-        list->SetItemText(event.GetIndex(), *name);
+    if (renamer.GetName() != event.GetLabel()) {
+        list->SetItemText(event.GetIndex(), renamer.GetName());
         event.Veto();
     }
 }

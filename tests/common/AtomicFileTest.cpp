@@ -1,5 +1,6 @@
 #include "common/AtomicFile.h"
 
+#include "tests/support/Files.h"
 #include "tests/support/Skip.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/UnprivilegedFiles.h"
@@ -13,36 +14,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fstream>
 #include <optional>
 #include <regex>
-#include <sstream>
 #include <vector>
 
 namespace {
 namespace fs = std::filesystem;
+using KdTest::FolderNames;
+using KdTest::ReadFile;
 using testing::HasSubstr;
 
 const std::string OldBytes = "the old file, whole";
-
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-std::vector<std::string> Names(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 bool IsTemporaryOf(const std::string& name, const std::string& target) {
     return std::regex_match(name, std::regex(target + R"(\.[0-9a-f]{16}\.tmp)"));
@@ -102,12 +88,12 @@ TEST(AtomicFile, ANewFileHasTheBytesWrittenAndTheUsersModeAndNothingIsLeftBeside
         EXPECT_TRUE(IsTemporaryOf(file.Path().filename().string(), "picture.png")) << file.Path();
         // As a library that takes a file name writes it.
         std::ofstream(file.Path(), std::ios::binary) << "new";
-        EXPECT_EQ(Read(target), existed ? OldBytes : "") << "the target changed before the commit";
+        EXPECT_EQ(ReadFile(target), existed ? OldBytes : "") << "the target changed before the commit";
         ASSERT_TRUE(file.Commit()) << file.Error();
         EXPECT_TRUE(file.Path().empty());
-        EXPECT_EQ(Read(target), "new");
+        EXPECT_EQ(ReadFile(target), "new");
         EXPECT_EQ(fs::status(target).permissions(), fs::perms(0640));
-        EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"picture.png"});
+        EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::string>{"picture.png"});
         fs::remove(target);
     }
 }
@@ -120,8 +106,8 @@ TEST(AtomicFile, WithoutACommitTheTargetStaysAndTheNewFileGoes) {
         ASSERT_TRUE(file.IsOpen());
         std::fputs("half a file", file.Stream());
     }
-    EXPECT_EQ(Read(target), OldBytes);
-    EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"scan.zscan"});
+    EXPECT_EQ(ReadFile(target), OldBytes);
+    EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::string>{"scan.zscan"});
 }
 
 TEST(AtomicFile, AFailedSaveLeavesTheOldTargetAndNoNewFile) {
@@ -156,8 +142,8 @@ TEST(AtomicFile, AFailedSaveLeavesTheOldTargetAndNoNewFile) {
         }
         EXPECT_THAT(error, HasSubstr(c.error));
         EXPECT_THAT(error, HasSubstr("\"" + target.string() + "\""));
-        EXPECT_EQ(Read(target), OldBytes);
-        EXPECT_EQ(Names(folder), std::vector<std::string>{"scan.zscan"});
+        EXPECT_EQ(ReadFile(target), OldBytes);
+        EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"scan.zscan"});
         fs::permissions(folder, fs::perms(0755));
     }
 }
@@ -168,7 +154,7 @@ TEST(AtomicFile, AFolderInTheTargetsPlaceFailsTheCommitAndStays) {
     fs::create_directory(target);
     EXPECT_THAT(Save(target, "new"), HasSubstr("Cannot replace \"" + target.string() + "\""));
     EXPECT_TRUE(fs::is_directory(target));
-    EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"scan.zscan"});
+    EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::string>{"scan.zscan"});
 }
 
 TEST(AtomicFile, AProcessKilledBeforeTheRenameLeavesTheOldTargetAndTheNextSaveClearsUp) {
@@ -197,8 +183,8 @@ TEST(AtomicFile, AProcessKilledBeforeTheRenameLeavesTheOldTargetAndTheNextSaveCl
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 
-        EXPECT_EQ(Read(target), OldBytes);
-        const std::vector<std::string> names = Names(folder.Path());
+        EXPECT_EQ(ReadFile(target), OldBytes);
+        const std::vector<std::string> names = FolderNames(folder.Path());
         ASSERT_EQ(names.size(), 2u);
         ASSERT_TRUE(IsTemporaryOf(names[1], "scan.vkf")) << names[1];
         EXPECT_EQ(fs::file_size(folder.Path(names[1])), c.bytesBeforeKill);
@@ -206,12 +192,12 @@ TEST(AtomicFile, AProcessKilledBeforeTheRenameLeavesTheOldTargetAndTheNextSaveCl
         // A leftover is only taken for one once no save could still be
         // writing it.
         EXPECT_EQ(Save(target, bytes), "");
-        EXPECT_EQ(Names(folder.Path()).size(), 2u) << "a fresh leftover was removed";
+        EXPECT_EQ(FolderNames(folder.Path()).size(), 2u) << "a fresh leftover was removed";
         fs::last_write_time(folder.Path(names[1]),
                             fs::file_time_type::clock::now() - std::chrono::minutes(5));
         EXPECT_EQ(Save(target, bytes), "");
-        EXPECT_EQ(Read(target), bytes);
-        EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"scan.vkf"});
+        EXPECT_EQ(ReadFile(target), bytes);
+        EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::string>{"scan.vkf"});
     }
 }
 

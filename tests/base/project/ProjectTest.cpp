@@ -3,6 +3,7 @@
 #include "base/project/ProjManOpController.h"
 #include "base/project/StagedCopy.h"
 #include "tests/base/project/ProjectTrees.h"
+#include "tests/support/Files.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/UnprivilegedFiles.h"
 
@@ -12,14 +13,14 @@
 #include <sys/stat.h>
 
 #include <csignal>
-#include <fstream>
 #include <regex>
-#include <sstream>
 
 // Projects on disk: names, renames, scan copies with their overwrite and
 // backup rules, project copies and what a failed copy leaves behind.
 namespace {
 namespace fs = std::filesystem;
+using KdTest::FolderNames;
+using KdTest::ReadFile;
 using ProjectTrees::Diff;
 using ProjectTrees::InfoText;
 using ProjectTrees::Tree;
@@ -38,21 +39,6 @@ public:
 private:
     bool replace_;
 };
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream stream(path, std::ios::binary);
-    std::ostringstream text;
-    text << stream.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> Names(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 TEST(ProjectNames, FolderPathsTakeTheNextFreeNumber) {
     const KdTest::TempFolder folder;
@@ -140,7 +126,7 @@ TEST(Project, ASanitisedNameEqualToTheOldStillRenamesBecauseTheOwnFolderIsTaken)
     project.SetInfo(info);
     ASSERT_TRUE(project.SaveInfo(true));
     EXPECT_EQ(project.GetPath(), W(root.Path("PRJ_Wall___West1")));
-    EXPECT_EQ(Names(root.Path()), std::vector<std::string>{"PRJ_Wall___West1"});
+    EXPECT_EQ(FolderNames(root.Path()), std::vector<std::string>{"PRJ_Wall___West1"});
 }
 
 TEST(Project, ScansAreListedByKindWithTheInformation) {
@@ -184,8 +170,8 @@ TEST(Project, AFolderWithoutInformationFileRefusesCopies) {
     EXPECT_FALSE(bare->PrepareTargetFolder(W(root.Path("Target")), out));
     EXPECT_TRUE(out.empty());
     EXPECT_FALSE(good->CopyScan(good->GetScanAt(0), bare, false, nullptr, false));
-    EXPECT_EQ(Names(root.Path("Target")), std::vector<std::string>{});
-    EXPECT_EQ(Names(root.Path("Bare")), std::vector<std::string>{"RS_1.zscan"});
+    EXPECT_EQ(FolderNames(root.Path("Target")), std::vector<std::string>{});
+    EXPECT_EQ(FolderNames(root.Path("Bare")), std::vector<std::string>{"RS_1.zscan"});
 }
 
 TEST(Project, PrepareTargetFolderCopiesTheInformationFileOnce) {
@@ -197,13 +183,13 @@ TEST(Project, PrepareTargetFolderCopiesTheInformationFileOnce) {
     wxString out;
     ASSERT_TRUE(project.PrepareTargetFolder(W(root.Path("Target")), out));
     EXPECT_EQ(out, W(root.Path("Target/PRJ_B")));
-    EXPECT_EQ(ReadBytes(root.Path("Target/PRJ_B/ProjectInfo.jpr")), info);
+    EXPECT_EQ(ReadFile(root.Path("Target/PRJ_B/ProjectInfo.jpr")), info);
     LocalProject other(nullptr, W(root.Path("A/PRJ_B")));
     ASSERT_TRUE(fs::create_directories(root.Path("A/PRJ_C")));
     ProjectTrees::Write(root.Path(), {{"A/PRJ_C/ProjectInfo.jpr", info}});
     LocalProject third(nullptr, W(root.Path("A/PRJ_C")));
     ASSERT_TRUE(third.PrepareTargetFolder(W(root.Path("Target")), out));
-    EXPECT_EQ(ReadBytes(root.Path("Target/PRJ_C/ProjectInfo.jpr")), "mine");
+    EXPECT_EQ(ReadFile(root.Path("Target/PRJ_C/ProjectInfo.jpr")), "mine");
 }
 
 TEST(Project, CopyingAScanIntoItsOwnFolderGivesATimestampedName) {
@@ -213,11 +199,11 @@ TEST(Project, CopyingAScanIntoItsOwnFolderGivesATimestampedName) {
     LocalProject project(nullptr, W(root.Path("P")));
     project.LoadScans(nullptr);
     ASSERT_TRUE(project.CopyScanAt(0, W(root.Path("P")), false, nullptr, false));
-    const std::vector<std::string> names = Names(root.Path("P"));
+    const std::vector<std::string> names = FolderNames(root.Path("P"));
     ASSERT_EQ(names.size(), 3u);
     EXPECT_TRUE(std::regex_match(names[2], std::regex(R"(RS_123456789_000012_\d{4}-\d\d-\d\d_\d{6}\.zscan)")))
         << names[2];
-    EXPECT_EQ(ReadBytes(root.Path("P") / names[2]), "scan bytes");
+    EXPECT_EQ(ReadFile(root.Path("P") / names[2]), "scan bytes");
 }
 
 TEST(Project, ExistingScansFollowTheOverwriteAndBackupRules) {
@@ -310,7 +296,7 @@ TEST(Project, AFailedCopyLeavesTheTargetFolderAsItWas) {
                 EXPECT_FALSE(project.CopyScanAt(0, W(root.Path("Target")), backup, &controller, move));
             }
             EXPECT_EQ(Diff(root.Path("Target"), root.Path("Expected")), "") << backup << move;
-            EXPECT_EQ(ReadBytes(root.Path("Source/RS_1.zscan")), big);
+            EXPECT_EQ(ReadFile(root.Path("Source/RS_1.zscan")), big);
             EXPECT_EQ(project.GetScanCount(), 1);
         }
     }
@@ -330,9 +316,9 @@ TEST(Project, AReadOnlyTargetFolderRefusesTheCopy) {
         EXPECT_FALSE(project.CopyScanAt(0, W(root.Path("Target")), true, &controller, true));
     }
     fs::permissions(root.Path("Target"), fs::perms::owner_all);
-    EXPECT_EQ(Names(root.Path("Target")), std::vector<std::string>{"RS_1.zscan"});
-    EXPECT_EQ(ReadBytes(root.Path("Target/RS_1.zscan")), "old");
-    EXPECT_EQ(ReadBytes(root.Path("Source/RS_1.zscan")), "new");
+    EXPECT_EQ(FolderNames(root.Path("Target")), std::vector<std::string>{"RS_1.zscan"});
+    EXPECT_EQ(ReadFile(root.Path("Target/RS_1.zscan")), "old");
+    EXPECT_EQ(ReadFile(root.Path("Source/RS_1.zscan")), "new");
 }
 
 TEST(Project, AMoveDeletesTheSourceAfterTheCopy) {
@@ -349,7 +335,7 @@ TEST(Project, AMoveDeletesTheSourceAfterTheCopy) {
     auto target = std::make_shared<LocalProject>(nullptr, W(root.Path("Target")));
     ASSERT_TRUE(project.CopyAllScans(target, false, nullptr, true));
     EXPECT_EQ(Diff(root.Path("Target"), root.Path("Expected")), "");
-    EXPECT_EQ(Names(root.Path("Source")), std::vector<std::string>{"ProjectInfo.jpr"});
+    EXPECT_EQ(FolderNames(root.Path("Source")), std::vector<std::string>{"ProjectInfo.jpr"});
     EXPECT_EQ(project.GetScanCount(), 0);
     EXPECT_EQ(project.GetRadarScanCount(), 0u);
     EXPECT_EQ(target->GetScanCount(), 2);
@@ -375,7 +361,7 @@ TEST(Project, DeletingScans) {
     EXPECT_EQ(project.GetScanSize(project.GetScanAt(0)), 1u);
     EXPECT_EQ(project.GetTotalSize(), 2u + InfoText("P").size());
     EXPECT_TRUE(project.DeleteAllScans());
-    EXPECT_EQ(Names(root.Path("P")), std::vector<std::string>{"ProjectInfo.jpr"});
+    EXPECT_EQ(FolderNames(root.Path("P")), std::vector<std::string>{"ProjectInfo.jpr"});
     EXPECT_EQ(project.GetScanCount(), 0);
     EXPECT_FALSE(project.DeleteScan(other.GetScanAt(0))) << "a scan whose file is gone";
 }
@@ -429,7 +415,7 @@ TEST(Project, DeletingTheFirstAMiddleOrTheLastOfFiveScansKeepsTheOthersAndBothCo
         EXPECT_EQ(listed.radar, expected.radar) << deleted;
         EXPECT_EQ(listed.rebar, expected.rebar) << deleted;
         EXPECT_FALSE(fs::exists(root.Path("P/" + deleted)));
-        EXPECT_EQ(Names(root.Path("P")).size(), 5u);
+        EXPECT_EQ(FolderNames(root.Path("P")).size(), 5u);
         ASSERT_TRUE(project.LoadScans(nullptr));
         EXPECT_EQ(Listed(project).names.size(), 4u) << "the list matches the folder";
     }
@@ -452,7 +438,7 @@ TEST(Project, MovingAMiddleScanBetweenProjectsKeepsTheOtherScansOfBoth) {
     EXPECT_EQ(Listed(source).names, kept);
     EXPECT_EQ(source.GetRadarScanCount() + source.GetRebarScanCount(), 4u);
     EXPECT_FALSE(fs::exists(root.Path("Source/" + moved)));
-    EXPECT_EQ(ReadBytes(root.Path("Target/" + moved)), FiveScans.at(moved));
+    EXPECT_EQ(ReadFile(root.Path("Target/" + moved)), FiveScans.at(moved));
     EXPECT_EQ(target->GetScanCount(), 2);
 }
 
@@ -474,7 +460,7 @@ TEST(Project, AScanThatCannotBeUnlinkedStaysListedAndOnDisk) {
     EXPECT_EQ(after.names, before.names);
     EXPECT_EQ(after.radar, 3u);
     EXPECT_EQ(after.rebar, 2u);
-    EXPECT_EQ(Names(root.Path("P")).size(), 6u);
+    EXPECT_EQ(FolderNames(root.Path("P")).size(), 6u);
 }
 
 TEST(Project, CopyToMakesANumberedFolderUnlessMerging) {
@@ -515,7 +501,7 @@ TEST(Project, RestoringTheInformationKeepsTheUnreadableFile) {
     EXPECT_FALSE(project.IsInfoValid());
     EXPECT_TRUE(project.RestoreDefaultInfo());
     EXPECT_TRUE(project.IsInfoValid());
-    EXPECT_EQ(ReadBytes(root.Path("PRJ_7/ProjectInfo.~jpr")), foreign);
+    EXPECT_EQ(ReadFile(root.Path("PRJ_7/ProjectInfo.~jpr")), foreign);
     ProjectInfo reread;
     ASSERT_TRUE(reread.Read(W(root.Path("PRJ_7"))));
     EXPECT_EQ(reread.GetProjectname(), "PRJ_7");
@@ -535,13 +521,35 @@ TEST(StagedCopy, AStagedCopyThatIsNotCommittedLeavesNothing) {
     const KdTest::TempFolder root;
     const std::string source = root.Write("source.bin", "bytes");
     {
-        const StagedCopy copy(source, root.Path("sub").parent_path());
+        const StagedCopy copy(source, root.Path("copy"));
         EXPECT_TRUE(copy.IsReady());
     }
-    EXPECT_EQ(Names(root.Path()), std::vector<std::string>{"source.bin"});
+    EXPECT_EQ(FolderNames(root.Path()), std::vector<std::string>{"source.bin"});
     EXPECT_FALSE(CopyFileVerified(root.Path("missing"), root.Path("copy")));
     EXPECT_TRUE(CopyFileVerified(source, root.Path("copy")));
-    EXPECT_EQ(ReadBytes(root.Path("copy")), "bytes");
+    EXPECT_EQ(ReadFile(root.Path("copy")), "bytes");
+}
+
+TEST(StagedCopy, ProgressIsToldTheBytesAndAStopLeavesTheTargetAsItWas) {
+    const KdTest::TempFolder root;
+    const std::string bytes(3 * 1024 * 1024 + 5, 'p');
+    const std::string source = root.Write("package.bin", bytes);
+    root.Write("copy.bin", "old");
+    for (const bool stop : {true, false}) {
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> told;
+        const bool copied =
+            CopyFileVerified(source, root.Path("copy.bin"), [&](std::uint64_t done, std::uint64_t total) {
+                told.emplace_back(done, total);
+                return !stop;
+            });
+        EXPECT_EQ(copied, !stop);
+        ASSERT_FALSE(told.empty()) << stop;
+        EXPECT_EQ(told.back().second, bytes.size()) << stop;
+        EXPECT_EQ(told.back().first, stop ? told.front().first : bytes.size()) << stop;
+        EXPECT_EQ(told.size(), stop ? 1u : told.size()) << "a stop ends the copy at once";
+        EXPECT_EQ(ReadFile(root.Path("copy.bin")), stop ? "old" : bytes) << stop;
+        EXPECT_EQ(FolderNames(root.Path()), (std::vector<std::string>{"copy.bin", "package.bin"})) << stop;
+    }
 }
 
 } // namespace

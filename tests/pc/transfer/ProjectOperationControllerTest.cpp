@@ -2,6 +2,7 @@
 
 #include "base/project/LocalProject.h"
 #include "base/project/LocalProjectContainer.h"
+#include "base/project/ProjectRenamer.h"
 #include "base/project/Scan.h"
 #include "pc/wx/OverwriteMsg.h"
 #include "tests/support/TempFolder.h"

@@ -1021,6 +1021,41 @@ TEST_F(Panel, DraggedScansAreCopiedBetweenSidesAndMovedOnlyWithShift) {
     EXPECT_TRUE(messages.shown.empty()) << messages.shown[0];
 }
 
+TEST_F(Panel, AScanMovedByDragWhoseSourceCannotBeDeletedIsNamedAndStays) {
+    const fs::path archive = folder.Path("archive");
+    MakeProjects(archive, {{"Bridge", {}}});
+    SetArchive(archive);
+    const fs::path stick = Mount("stick");
+    MakeProjects(stick, {{"Wall", {"A.zscan", "B.zscan"}}});
+    Tick();
+    ScanListCtrl* deviceScans = Scans(TransferPanel::kDeviceScansId);
+    ScanListCtrl* archiveScans = Scans(TransferPanel::kArchiveScansId);
+    Select(Projects(TransferPanel::kDeviceProjectsId), "Wall");
+    Select(Projects(TransferPanel::kArchiveProjectsId), "Bridge");
+    const fs::path wall = stick / "Projects" / "PRJ_Wall";
+    SelectFiles(deviceScans, {"B.zscan"});
+    fs::permissions(wall, fs::perms::owner_read | fs::perms::owner_exec);
+    wxUIActionSimulator keys;
+    {
+        const KdTest::UnprivilegedFiles unprivileged(folder.Path());
+        keys.KeyDown(WXK_SHIFT);
+        Pump(100);
+        panel->StartDrag(deviceScans);
+        const wxDragResult answer = DropTarget(*archiveScans).OnDragOver(5, 5, wxDragMove);
+        EXPECT_TRUE(DropTarget(*archiveScans).OnDropFiles(5, 5, {}));
+        panel->FinishDrag(answer);
+        keys.KeyUp(WXK_SHIFT);
+        Pump(100);
+        EXPECT_EQ(answer, wxDragMove);
+    }
+    fs::permissions(wall, fs::perms::owner_all);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0], "Failed to delete:\n\n" + Text(wall / "B.zscan"));
+    EXPECT_TRUE(fs::exists(wall / "B.zscan"));
+    EXPECT_TRUE(fs::exists(archive / "Projects" / "PRJ_Bridge" / "B.zscan"));
+    EXPECT_EQ(deviceScans->GetItemCount(), 2);
+}
+
 TEST_F(Panel, ArchiveScansShowTheirCommentAsToolTip) {
     const fs::path archive = folder.Path("archive");
     MakeProjects(archive, {{"Bridge", {"A.zscan"}}});
