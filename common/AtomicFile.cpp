@@ -4,6 +4,7 @@
 #include "common/StaleTemporaries.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -87,6 +88,14 @@ bool AtomicFile::Commit() {
     if (std::fflush(stream_.Get()) != 0 || ::fsync(::fileno(stream_.Get())) != 0 || !stream_.Close()) {
         const int error = errno;
         Fail("Cannot write " + Quoted(target_), error);
+        return false;
+    }
+    // A rename puts the file in place of whatever the entry is; over a device
+    // or a pipe (a user may pick "/dev/null" as a target) that would replace
+    // the node itself, for every other program too.
+    struct stat entry {};
+    if (::lstat(target_.c_str(), &entry) == 0 && !S_ISREG(entry.st_mode) && !S_ISLNK(entry.st_mode)) {
+        Fail("Cannot replace " + Quoted(target_) + ": not a regular file", 0);
         return false;
     }
     if (::rename(temporary_.c_str(), target_.c_str()) != 0) {

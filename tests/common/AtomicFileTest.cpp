@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <vector>
@@ -148,13 +149,24 @@ TEST(AtomicFile, AFailedSaveLeavesTheOldTargetAndNoNewFile) {
     }
 }
 
-TEST(AtomicFile, AFolderInTheTargetsPlaceFailsTheCommitAndStays) {
-    const KdTest::TempFolder folder("atomic-file");
-    const fs::path target = folder.Path("scan.zscan");
-    fs::create_directory(target);
-    EXPECT_THAT(Save(target, "new"), HasSubstr("Cannot replace \"" + target.string() + "\""));
-    EXPECT_TRUE(fs::is_directory(target));
-    EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::string>{"scan.zscan"});
+TEST(AtomicFile, AnEntryThatIsNoRegularFileFailsTheCommitAndStays) {
+    const struct Case {
+        const char* entry;
+        std::function<void(const fs::path&)> make;
+        fs::file_type type;
+    } cases[] = {
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }, fs::file_type::directory},
+        {"a pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, fs::file_type::fifo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        const KdTest::TempFolder folder("atomic-file");
+        const fs::path target = folder.Path("scan.zscan");
+        c.make(target);
+        EXPECT_THAT(Save(target, "new"), HasSubstr("Cannot replace \"" + target.string() + "\""));
+        EXPECT_EQ(fs::symlink_status(target).type(), c.type);
+        EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::string>{"scan.zscan"});
+    }
 }
 
 TEST(AtomicFile, AProcessKilledBeforeTheRenameLeavesTheOldTargetAndTheNextSaveClearsUp) {
