@@ -314,15 +314,15 @@ class ProgramTest(unittest.TestCase):
         self.close(program, window)
         self.assertEqual(read_settings(program.settings_file).get("root", "LastOpenScriptPath"), scripts)
 
-    def test_ordinary_run_keeps_standard_error_quiet_and_the_log_free_of_errors(self):
+    def test_ordinary_run_keeps_standard_error_empty_and_the_log_free_of_errors(self):
         """Open an 8 x 8 scan at the reader's caps, look at the image export's
         views, change the view, export it in 3D, save and close. In an
-        ordinary run neither the toolkit, nor VTK, nor the scan file, the
-        settings or the model complain on standard error. Developer mode,
-        which mirrors debug records to standard error (the stand-in for the
-        debugger's channel), also changes the permittivity through a script
-        (its command is a developer's one) and its log pane must hold no error
-        row."""
+        ordinary run nothing at all reaches standard error (neither the
+        toolkit, nor VTK, nor the scan file, the settings or the model).
+        Developer mode, which mirrors debug records to standard error (the
+        stand-in for the debugger's channel), also changes the permittivity
+        through a script (its command is a developer's one) and its log pane
+        must hold no error row."""
         scan = os.path.join(self.folder, "scans", "cap.zscan")
         subprocess.check_call(["/usr/bin/python3", os.path.join(TOOLS, "make_zscan.py"), "scan", scan, "--kind",
                                "8x8", "--ascans", "280", "--samples", "512"], stdout=subprocess.DEVNULL)
@@ -334,14 +334,7 @@ class ProgramTest(unittest.TestCase):
         window = self.ordinary_run([], scan, script, errors)
         self.close(self.programs[-1], window)
         with open(errors) as f:
-            text = f.read()
-        # Still printed, once, when the window manager first decorates the
-        # main window: "Gtk-CRITICAL ... gtk_distribute_natural_allocation:
-        # assertion 'extra_space >= 0' failed" (the menu bar allocated 2 x 1
-        # pixels at the toolkit's deferred show). Until that is removed the
-        # run is checked for every other complaint known to have appeared.
-        for complaint in ("GtkScrollbar", "H5", "Unknown member", "connections", "ERROR", "dconf", "ModelBase"):
-            self.assertNotIn(complaint, text)
+            self.assertEqual(f.read(), "")
         window = self.ordinary_run(["-dev"], scan, script, errors)
         rows = self.log_rows(window)
         self.assertTrue(rows, "no log rows copied")
