@@ -125,7 +125,12 @@ bool ReadBlobFromFile(const std::string& path, const std::string& datasetPath, B
     SilenceLibraryErrors();
     try {
         const H5::H5File file = OpenScanFile(path, false);
-        ReadBlob(file.openGroup("/"), datasetPath, bytes);
+        const H5::Group root = file.openGroup("/");
+        // Optional datasets such as the audio comment are looked for first: a
+        // scan without one is no failure to log.
+        if (!LinksExist(root, datasetPath))
+            return false;
+        ReadBlob(root, datasetPath, bytes);
         return true;
     } catch (const H5::Exception& error) {
         LogH5Error(error);

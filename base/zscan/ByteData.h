@@ -39,6 +39,7 @@ bool WriteBlob(const std::string& path, const std::string& datasetPath, const By
 bool WriteBlobFromStream(const std::string& path, const std::string& datasetPath, std::istream& in,
                          std::uint64_t count);
 bool WriteBlobFromFile(const std::string& path, const std::string& datasetPath, const std::string& filePath);
+// False without a log record when the file has no such dataset.
 bool ReadBlobFromFile(const std::string& path, const std::string& datasetPath, Bytes& bytes);
 // Empty when the file has no audio comment.
 Bytes ReadAudioComment(const std::string& path);

@@ -26,4 +26,17 @@ H5::H5File CreateScanFile(const std::string& path, const H5::FileCreatPropList& 
     return H5::H5File(path, H5F_ACC_TRUNC, creation, Hdf18Access());
 }
 
+bool LinksExist(const H5::Group& group, const std::string& path) {
+    // An absolute path starts its walk at the file's root, which always exists.
+    const std::string::size_type first = path.find_first_not_of('/');
+    if (first == std::string::npos)
+        return false;
+    for (std::string::size_type end = path.find('/', first);; end = path.find('/', end + 1)) {
+        if (H5Lexists(group.getId(), path.substr(0, end).c_str(), H5P_DEFAULT) <= 0)
+            return false;
+        if (end == std::string::npos)
+            return true;
+    }
+}
+
 } // namespace HDF

@@ -17,4 +17,8 @@ H5::H5File CreateScanFile(const std::string& path);
 // The same with the creation properties (user block, sizes) of another file.
 H5::H5File CreateScanFile(const std::string& path, const H5::FileCreatPropList& creation);
 
+// Whether each link along the path below the group exists, asked link by link
+// so that a missing optional object is no library error.
+bool LinksExist(const H5::Group& group, const std::string& path);
+
 } // namespace HDF

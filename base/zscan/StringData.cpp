@@ -3,6 +3,7 @@
 #include "base/scan/ScanFileLimits.h"
 #include "base/zscan/H5Log.h"
 #include "base/zscan/HeapText.h"
+#include "base/zscan/ScanFileAccess.h"
 #include "common/JsonText.h"
 
 #include <H5Cpp.h>
@@ -48,16 +49,6 @@ std::string ReadText(hid_t object, const H5::DataType& fileType, std::uint64_t e
     if (!buffer.empty())
         read(type, buffer.data());
     return std::string(buffer.begin(), std::find(buffer.begin(), buffer.end(), '\0'));
-}
-// Whether each link along the path exists, asked link by link so that a
-// missing optional dataset is no library error.
-bool LinksExist(const H5::Group& group, const std::string& path) {
-    for (std::string::size_type end = path.find('/');; end = path.find('/', end + 1)) {
-        if (H5Lexists(group.getId(), path.substr(0, end).c_str(), H5P_DEFAULT) <= 0)
-            return false;
-        if (end == std::string::npos)
-            return true;
-    }
 }
 
 } // namespace

@@ -207,6 +207,12 @@ bool KD700PCSWApp::OnInit() {
     // The program file carries no icon of its own here: it comes from the
     // resource archive.
     mainFrame_->SetIcon(GetResourceIcon("res/kd700pravik.ico"));
+    // Given as a client size, the frame is shown at once. Otherwise the
+    // toolkit holds the first show back until the window manager reports the
+    // decoration's size and then lays the window out at its 2 x 1 pixel
+    // placeholder, where GTK finds no room for the menu bar and says so on
+    // standard error. The stored or default placement follows at start-up.
+    mainFrame_->SetClientSize(mainFrame_->GetClientSize());
     mainFrame_->Show();
     if (!IsDevMode())
         mainFrame_->RemoveDeveloperMenus();

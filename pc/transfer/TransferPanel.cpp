@@ -7,11 +7,11 @@
 #include "common/DirObserver.h"
 #include "pc/shell/AppConfig.h"
 #include "pc/transfer/FileDropTarget.h"
+#include "pc/transfer/ProjectListCtrl.h"
 #include "pc/transfer/TransferProjectInfo.h"
 #include "pc/transfer/TransferRules.h"
 #include "pc/wx/FontLabel.h"
 #include "pc/wx/GuiHelpers.h"
-#include "pc/wx/ProjectListCtrl.h"
 
 #include <wx/busyinfo.h>
 #include <wx/button.h>

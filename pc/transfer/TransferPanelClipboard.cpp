@@ -3,10 +3,10 @@
 #include "base/project/Project.h"
 #include "base/project/Scan.h"
 #include "common/DirObserver.h"
+#include "pc/transfer/ProjectListCtrl.h"
 #include "pc/transfer/ProjectOperationController.h"
 #include "pc/transfer/TransferPanel.h"
 #include "pc/wx/BusyMessage.h"
-#include "pc/wx/ProjectListCtrl.h"
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>

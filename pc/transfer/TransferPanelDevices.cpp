@@ -5,10 +5,10 @@
 #include "common/AppModules.h"
 #include "common/DirObserver.h"
 #include "pc/shell/UserMessage.h"
+#include "pc/transfer/ProjectListCtrl.h"
 #include "pc/transfer/TransferPanel.h"
 #include "pc/transfer/TransferProjectInfo.h"
 #include "pc/transfer/TransferRules.h"
-#include "pc/wx/ProjectListCtrl.h"
 
 #include <wx/app.h>
 #include <wx/busyinfo.h>

@@ -6,10 +6,10 @@
 #include "common/DirObserver.h"
 #include "pc/transfer/FileDropTarget.h"
 #include "pc/transfer/ListSelection.h"
+#include "pc/transfer/ProjectListCtrl.h"
 #include "pc/transfer/ProjectOperationController.h"
 #include "pc/transfer/TransferRules.h"
 #include "pc/wx/BusyMessage.h"
-#include "pc/wx/ProjectListCtrl.h"
 
 #include <wx/utils.h>
 

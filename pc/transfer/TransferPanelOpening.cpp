@@ -3,10 +3,10 @@
 #include "base/project/Scan.h"
 #include "common/Log.h"
 #include "pc/transfer/ListSelection.h"
+#include "pc/transfer/ProjectListCtrl.h"
 #include "pc/transfer/TransferPanel.h"
 #include "pc/transfer/TransferRules.h"
 #include "pc/wx/FileDialog.h"
-#include "pc/wx/ProjectListCtrl.h"
 
 #include <wx/filename.h>
 #include <wx/msgdlg.h>

@@ -9,13 +9,13 @@
 #include "pc/shell/UserMessage.h"
 #include "pc/transfer/ListSelection.h"
 #include "pc/transfer/ProjectInfoEditor.h"
+#include "pc/transfer/ProjectListCtrl.h"
 #include "pc/transfer/ProjectOperationController.h"
 #include "pc/transfer/TransferPanel.h"
 #include "pc/transfer/TransferProjectInfo.h"
 #include "pc/wx/BusyMessage.h"
 #include "pc/wx/GuiHelpers.h"
 #include "pc/wx/OverwriteMsg.h"
-#include "pc/wx/ProjectListCtrl.h"
 
 #include <wx/filename.h>
 #include <wx/menu.h>

@@ -28,13 +28,15 @@ bool PropertiesInfo::Create(wxWindow* parent, wxWindowID id, const wxPoint& posi
 void PropertiesInfo::CreateControls() {
     auto* sizer = new wxGridSizer(1, 1, 0, 0);
     SetSizer(sizer);
-    html_ = new wxHtmlWindow(this, ID_HTML, wxDefaultPosition, wxSize(400, 300),
+    html_ = new wxHtmlWindow(this, ID_HTML, wxDefaultPosition, wxDefaultSize,
                              wxHW_SCROLLBAR_AUTO | wxALWAYS_SHOW_SB | wxHSCROLL | wxVSCROLL | wxBORDER_NONE,
                              "htmlWindow");
     sizer->Add(html_, 100, wxEXPAND | wxALL, 5);
     html_->Bind(wxEVT_KEY_DOWN, &PropertiesInfo::OnHtmlKeyDown, this);
-    // The HTML window scrolls itself.
-    SetScrollRate(0, 0);
+    // The HTML window scrolls itself and wraps its text to its width: the page
+    // has no area beyond what it shows, so that the window is laid out in the
+    // page's visible size and not in a scroll area wider than the side bar.
+    SetScrollbars(0, 0, 0, 0);
     Init();
 }
 

@@ -99,6 +99,21 @@ long FirstSelected(const wxListCtrl& list) {
     return list.GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
 }
 
+// The heading and the cells draw a margin on both sides of their text.
+constexpr int ColumnMargin = 16;
+
+// Wide enough for the column's heading and each of its cells in the list's
+// font: a heading with its unit ("X [mm]") and a four-digit signed value.
+int FittingColumnWidth(const wxListCtrl& list, int column) {
+    wxListItem heading;
+    heading.SetMask(wxLIST_MASK_TEXT);
+    list.GetColumn(column, heading);
+    int widest = list.GetTextExtent(heading.GetText()).GetWidth();
+    for (long row = 0; row < list.GetItemCount(); ++row)
+        widest = std::max(widest, list.GetTextExtent(list.GetItemText(row, column)).GetWidth());
+    return widest + ColumnMargin;
+}
+
 // The display quantities of the columns, made afresh for every refresh.
 struct ColumnUnits {
     UnitsSelector::Unit millimetre = UnitsSelector::Unit::Millimeter(0);
@@ -282,6 +297,8 @@ void PropertiesMarkers::UpdateList() {
                            FromUtf16(units.Of(axis + 1).Format(record->position[axis] / 1000.0)));
         list_->SetItem(row, textColumn, ListText(record->text));
     }
+    for (int axis = 1; axis <= axes; ++axis)
+        list_->SetColumnWidth(axis, FittingColumnWidth(*list_, axis));
     if (count != 0) {
         list_->SetColumnWidth(0, wxLIST_AUTOSIZE);
         int others = 0;

@@ -3,9 +3,9 @@
 #include "base/model/Model.h"
 #include "base/scan/Scan.h"
 #include "common/Log.h"
+#include "pc/workspace/PreviewBitmap.h"
 #include "pc/workspace/WorkspaceCommands.h"
 #include "pc/wx/FontLabel.h"
-#include "pc/wx/PreviewBitmap.h"
 #include "pc/wx/VtkWindowMixIn.h"
 
 #include <wx/button.h>

@@ -1,7 +1,6 @@
 #include "pc/wx/VtkWindowMixIn.h"
 
-#include "base/zscan/TempFile.h"
-#include "common/Exception.h"
+#include "common/AtomicFile.h"
 #include "common/Log.h"
 #include "pc/wx/RenderWindowInteractor.h"
 
@@ -232,30 +231,32 @@ bool VtkWindowMixIn::ExportX3D(const wxString& path) {
         Log::Stream(Log::error, LogTag) << "No scene to export to \"" << target << "\"";
         return false;
     }
-    try {
-        // The exporter opens the file by name and reports no failure to its
-        // caller: it writes to a file of our own beside the target, which
-        // replaces the target only when the exporter raised no error and
-        // wrote something.
-        HDF::TempFile temp(target);
-        vtkNew<vtkX3DExporter> exporter;
-        vtkNew<ErrorFlag> error;
-        exporter->AddObserver(vtkCommand::ErrorEvent, error);
-        exporter->SetRenderWindow(renderWindow);
-        exporter->SetFileName(temp.Path().c_str());
-        exporter->Update();
-        std::error_code sizeError;
-        const auto size = std::filesystem::file_size(temp.Path(), sizeError);
-        if (error->raised || sizeError || size == 0) {
-            Log::Stream(Log::error, LogTag) << "X3D export to \"" << target << "\" failed";
-            return false;
-        }
-        temp.Commit();
-        return true;
-    } catch (const Exception& e) {
-        Log::Stream(Log::error, LogTag) << "X3D export failed: " << e.what();
+    // The exporter opens the file by name and reports no failure to its
+    // caller: it writes to a file of our own beside the target, which
+    // replaces the target only when the exporter raised no error and wrote
+    // something.
+    AtomicFile temp{std::filesystem::path(target)};
+    if (!temp.IsOpen()) {
+        Log::Stream(Log::error, LogTag) << "X3D export failed: " << temp.Error();
         return false;
     }
+    vtkNew<vtkX3DExporter> exporter;
+    vtkNew<ErrorFlag> error;
+    exporter->AddObserver(vtkCommand::ErrorEvent, error);
+    exporter->SetRenderWindow(renderWindow);
+    exporter->SetFileName(temp.Path().c_str());
+    exporter->Update();
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(temp.Path(), sizeError);
+    if (error->raised || sizeError || size == 0) {
+        Log::Stream(Log::error, LogTag) << "X3D export to \"" << target << "\" failed";
+        return false;
+    }
+    if (!temp.Commit()) {
+        Log::Stream(Log::error, LogTag) << "X3D export failed: " << temp.Error();
+        return false;
+    }
+    return true;
 }
 
 wxBitmap VtkWindowMixIn::GrabImage(unsigned aaFrames) {

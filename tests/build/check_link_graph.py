@@ -7,8 +7,11 @@ gui:      only pc/ (and its tests and benchmarks) may reach GUI code. A target a
           (wx_gtk3u_core, for value types such as wxImage and wxColour), but its
           link closure may hold no target of pc/ and no other wx library (gl,
           aui, html, adv, media, propgrid and the like, which are window code).
+controls: the reusable controls of pc/wx know no scan, project or model: of
+          the project's own targets their link closure holds only those of
+          common/ and the display-free shell services of pc/shell.
 
-Usage: check_link_graph.py cycles|gui GRAPH.dot TARGETS.txt
+Usage: check_link_graph.py cycles|gui|controls GRAPH.dot TARGETS.txt
 TARGETS.txt lists each project target with its folder, tab-separated.
 """
 
@@ -20,6 +23,8 @@ EDGE = re.compile(r'^\s*"(\w+)" -> "(\w+)"')
 WX_LIBRARY = re.compile(r"wx_(\w+?)-\d")
 WX_VALUE_TYPES = re.compile(r"^(baseu(_\w+)?|gtk3u_core)$")
 GUI_FOLDERS = ("pc", "tests/pc", "bench/pc")
+CONTROL_FOLDERS = ("pc/wx",)
+CONTROL_MAY_HOLD = ("common", "pc/shell")
 
 
 def read_graph(path):
@@ -38,8 +43,12 @@ def read_folders(path):
         return dict(line.rstrip("\n").split("\t") for line in targets if line.strip())
 
 
+def in_folders(folder, roots):
+    return any(folder == root or folder.startswith(root + "/") for root in roots)
+
+
 def in_gui_folder(folder):
-    return any(folder == gui or folder.startswith(gui + "/") for gui in GUI_FOLDERS)
+    return in_folders(folder, GUI_FOLDERS)
 
 
 def find_cycle(links, own):
@@ -89,6 +98,27 @@ def gui_holdings(name, links, folders):
     return held
 
 
+def domain_holdings(name, links, folders):
+    return [
+        f"{used} (a target of {folders[used]})"
+        for used in sorted(closure(links, name))
+        if used in folders and not in_folders(folders[used], CONTROL_FOLDERS + CONTROL_MAY_HOLD)
+    ]
+
+
+def check_controls(links, folders):
+    failed = False
+    for name in sorted(folders):
+        if not in_folders(folders[name], CONTROL_FOLDERS):
+            continue
+        for held in domain_holdings(name, links, folders):
+            print(f"{name} ({folders[name]}) links {held}")
+            failed = True
+    if not failed:
+        print("the controls of " + ", ".join(CONTROL_FOLDERS) + " link no domain library")
+    return 1 if failed else 0
+
+
 def main():
     check, graph_path, targets_path = sys.argv[1:4]
     links, _ = read_graph(graph_path)
@@ -101,6 +131,8 @@ def main():
             return 1
         print(f"no cycle among {len(own)} targets")
         return 0
+    if check == "controls":
+        return check_controls(links, folders)
 
     failed = False
     for name in sorted(own):

@@ -4,12 +4,14 @@
 #include "base/zscan/ScanFileAccess.h"
 #include "base/zscan/StagedReplace.h"
 #include "base/zscan/StringData.h"
+#include "tests/support/Capture.h"
 
 #include <H5Cpp.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 namespace {
@@ -42,6 +44,23 @@ TEST(Blob, AudioCommentIsCreatedReplacedAndRemoved) {
     ASSERT_TRUE(HDF::RemoveObject(path, AudioComment));
     EXPECT_TRUE(HDF::ReadAudioComment(path).empty());
     EXPECT_FALSE(HDF::RemoveObject(path, AudioComment));
+}
+
+// Most scans have no audio comment, and the fixture has no Nested group:
+// looking for either finds nothing and logs nothing.
+TEST(Blob, MissingOptionalDatasetIsNoLoggedFailure) {
+    const std::string path = ScratchCopy("missing");
+    auto writer = std::make_shared<KdTest::RecordingWriter>();
+    const auto previous = Log::SetWriter(writer, false);
+    EXPECT_TRUE(HDF::ReadAudioComment(path).empty());
+    HDF::Bytes bytes{1};
+    EXPECT_FALSE(HDF::ReadBlobFromFile(path, "/Nested/Blob", bytes));
+    EXPECT_EQ(bytes, HDF::Bytes{1});
+    if (previous)
+        Log::SetWriter(previous, false);
+    else
+        Log::ResetWriter();
+    EXPECT_TRUE(writer->records.empty()) << writer->records.front().text;
 }
 
 TEST(Blob, ScannerFileCreatesOnlyTheGroupsOfItsPath) {

@@ -314,16 +314,46 @@ class ProgramTest(unittest.TestCase):
         self.close(program, window)
         self.assertEqual(read_settings(program.settings_file).get("root", "LastOpenScriptPath"), scripts)
 
-    def test_ordinary_run_keeps_standard_error_quiet(self):
-        """Open an 8 x 8 scan, look at the image export's views, change the
-        view, export, save and close: neither GTK's scrollbars nor the scan
-        file, the settings or VTK complain on standard error."""
+    def test_ordinary_run_keeps_standard_error_empty_and_the_log_free_of_errors(self):
+        """Open an 8 x 8 scan at the reader's caps, look at the image export's
+        views, change the view, export it in 3D, save and close. In an
+        ordinary run nothing at all reaches standard error (neither the
+        toolkit, nor VTK, nor the scan file, the settings or the model).
+        Developer mode, which mirrors debug records to standard error (the
+        stand-in for the debugger's channel), also changes the permittivity
+        through a script (its command is a developer's one) and its log pane
+        must hold no error row."""
+        scan = os.path.join(self.folder, "scans", "cap.zscan")
+        subprocess.check_call(["/usr/bin/python3", os.path.join(TOOLS, "make_zscan.py"), "scan", scan, "--kind",
+                               "8x8", "--ascans", "280", "--samples", "512"], stdout=subprocess.DEVNULL)
+        script = os.path.join(self.folder, "permittivity.lua")
+        with open(script, "w") as f:
+            f.write("local k = ProcessChain()\nk:SetPermittivity(9.25)\n")
+        self.settings_before_start("[Positions]\nLogSash=-400\n")
         errors = os.path.join(self.folder, "stderr.txt")
+        window = self.ordinary_run([], scan, script, errors)
+        self.close(self.programs[-1], window)
+        with open(errors) as f:
+            self.assertEqual(f.read(), "")
+        window = self.ordinary_run(["-dev"], scan, script, errors)
+        rows = self.log_rows(window)
+        self.assertTrue(rows, "no log rows copied")
+        self.assertEqual([row for row in rows if row[1] in ("error", "fatal_error")], [])
+        self.close(self.programs[-1], window)
+
+    def ordinary_run(self, args, scan, script, errors):
+        """Opens the scan, runs the script in developer mode, looks at the
+        image export, exports the 3D view and saves; the main window."""
         # The file chooser keeps its settings in memory: the test display has
         # no session bus for the desktop's settings store.
-        program = self.start(["-in", self.scan], stderr_file=errors, env_extra={"GSETTINGS_BACKEND": "memory"})
+        program = self.start(args + ["-in", scan], stderr_file=errors, env_extra={"GSETTINGS_BACKEND": "memory"})
         window = self.wait_title(" - " + TITLE)
         time.sleep(3.0)
+        developer = "-dev" in args
+        if developer:
+            key(window, "ctrl+e")
+            self.choose_file("^Select script file$", script)
+            self.dismiss_message(program)
         # The image export lists the views by their names.
         key(window, "alt+f")
         time.sleep(0.5)
@@ -346,13 +376,29 @@ class ProgramTest(unittest.TestCase):
         self.assertTrue(saver, "no save dialog")
         key(saver[0], "Return")
         self.dismiss_message(program)
+        exported = os.path.join(os.path.dirname(scan), "cap.x3d")
+        self.assertGreater(os.path.getsize(exported), 0)
+        # The next run writes it anew without the question to replace it.
+        os.remove(exported)
         key(window, "ctrl+s")
         time.sleep(1.0)
-        self.close(program, window)
-        with open(errors) as f:
-            text = f.read()
-        for complaint in ("GtkScrollbar", "H5", "Unknown member", "connections", "ERROR", "dconf"):
-            self.assertNotIn(complaint, text)
+        self.assertEqual('"Permittivity": 9.25' in json.dumps(application_settings(scan)), developer)
+        return window
+
+    def log_rows(self, window):
+        """The log pane's rows (time, level, thread, tag, text), copied from
+        the pane (Ctrl+A, Ctrl+C: one tab-separated line per row)."""
+        key(window, "ctrl+l")
+        time.sleep(1.0)
+        x, y, w, h = self.log_area(window)
+        run("xdotool", "mousemove", "--sync", str(x + w // 2), str(y + 10), "click", "1")
+        time.sleep(0.5)
+        run("xdotool", "key", "ctrl+a", "ctrl+c")
+        time.sleep(0.5)
+        text = run("xclip", "-o", "-selection", "clipboard").stdout
+        key(window, "ctrl+l")
+        time.sleep(0.5)
+        return [line.split("\t", 4) for line in text.splitlines() if line.count("\t") >= 4]
 
     def test_3d_export_writes_x3d_beside_the_scan(self):
         program = self.start(["-dev", "-in", self.scan])

@@ -4,6 +4,7 @@
 #include "tests/pc/workspace/WorkspaceTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/html/htmlcell.h>
 #include <wx/html/htmlwin.h>
 #include <wx/sizer.h>
 #include <wx/uiaction.h>
@@ -35,6 +36,21 @@ TEST_F(PropertiesInfoTest, RebuildsOnEveryChange) {
     EXPECT_TRUE(page_->GetHtmlWindow()->ToText().Strip(wxString::both).empty());
     page_->OnModelChanged(ModelBase::CursorPosition);
     EXPECT_TRUE(page_->GetHtmlWindow()->ToText().Contains("zscan version"));
+}
+
+// The text is laid out in the width the page shows, however narrow the side
+// bar: the HTML window ends inside the page and needs no sideways scrolling.
+TEST_F(PropertiesInfoTest, TextFitsThePageWidth) {
+    WorkspaceTest::OpenScan(WorkspaceTest::GetFiles().scan);
+    wxHtmlWindow* html = page_->GetHtmlWindow();
+    for (const int width : {260, 600}) {
+        frame_->SetSize(wxSize(width, 700));
+        page_->GetParent()->SetSize(frame_->GetClientSize());
+        page_->GetParent()->Layout();
+        Pump(100);
+        EXPECT_LE(html->GetRect().GetRight(), page_->GetClientSize().GetWidth()) << width;
+        EXPECT_LE(html->GetInternalRepresentation()->GetWidth(), html->GetClientSize().GetWidth()) << width;
+    }
 }
 
 TEST_F(PropertiesInfoTest, CtrlASelectsAll) {

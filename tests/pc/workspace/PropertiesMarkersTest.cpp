@@ -475,6 +475,31 @@ TEST_P(PropertiesMarkersTest, HeadingsAndValuesFollowTheUnitSystemAtOnce) {
     EXPECT_EQ(Cell(0, 1), wxString::Format("%.0f", x));
 }
 
+// The headings carry their unit and the cells the scan's farthest corners:
+// each position column holds its heading and its widest cell with the few
+// pixels the toolkit draws on either side of a text.
+TEST_P(PropertiesMarkersTest, PositionColumnsHoldTheirHeadingsAndWidestValues) {
+    OpenPage();
+    AddAt(0, 0, 0);
+    PlaceCursor(1e6, 1e6, 1e6);
+    AddAt(bounds_[1] - bounds_[0], bounds_[3] - bounds_[2], bounds_[5] - bounds_[4]);
+    ASSERT_EQ(list_->GetItemCount(), 2);
+    for (const auto system : {UnitsSelector::Metric, UnitsSelector::Imperial}) {
+        UnitsSelector::GetInstance().SetUnitSystem(system);
+        Pump(30);
+        constexpr int Margins = 12;
+        for (int column = 1; column <= (WithZ() ? 3 : 2); ++column) {
+            const int width = list_->GetColumnWidth(column);
+            EXPECT_GE(width, list_->GetTextExtent(Heading(column)).GetWidth() + Margins) << Heading(column);
+            for (long row = 0; row < list_->GetItemCount(); ++row)
+                EXPECT_GE(width, list_->GetTextExtent(Cell(row, column)).GetWidth() + Margins)
+                    << Cell(row, column);
+        }
+        Screenshot(std::string("markers_") + (WithZ() ? "annotations" : "drillholes") +
+                   (system == UnitsSelector::Metric ? "_metric" : "_imperial"));
+    }
+}
+
 TEST_P(PropertiesMarkersTest, QuickScanShowsXInMetresOrFeet) {
     const std::filesystem::path quick = folder_.Path("quick.zscan");
     Generate("make_zscan.py", quick, "--kind quick");

@@ -1,4 +1,4 @@
-#include "pc/wx/PreviewBitmap.h"
+#include "pc/workspace/PreviewBitmap.h"
 
 #include "base/model/ModelBase.h"
 

@@ -1,4 +1,4 @@
-#include "pc/wx/MakeScaledBitmap.h"
+#include "pc/transfer/MakeScaledBitmap.h"
 #include "base/project/Mr50Kernel.h"
 #include "rebar/display/GreyBitmap.h"
 #include "rebar/kernel/IActiveModel.h"

@@ -1,4 +1,4 @@
-#include "pc/wx/ProjectListCtrl.h"
+#include "pc/transfer/ProjectListCtrl.h"
 
 #include <wx/dataobj.h>
 #include <wx/filename.h>

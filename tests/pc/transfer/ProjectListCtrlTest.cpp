@@ -1,6 +1,6 @@
+#include "pc/transfer/ProjectListCtrl.h"
 #include "base/project/LocalProject.h"
 #include "pc/shell/SettingsStore.h"
-#include "pc/wx/ProjectListCtrl.h"
 #include "tests/pc/wx/GuiEnvironment.h"
 #include "tests/support/TempFolder.h"
 
