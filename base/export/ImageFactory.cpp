@@ -10,6 +10,7 @@
 #include "base/vis/gl/OffscreenRenderer.h"
 #include "common/AppModules.h"
 #include "common/Log.h"
+#include "common/Progress.h"
 
 #include <vtkCamera.h>
 #include <vtkCoordinate.h>
@@ -325,6 +326,7 @@ bool ImageFactory::ExportViews(int views, const wxDir& folder, const wxString& b
 
     auto composite = std::make_shared<CompositeView>();
     const ExtentBox imageBox(0, width - 1, 0, height - 1, 0, 0);
+    Progress::Report("Drawing the views…", 0.0);
     if (renderer2D_ && (views & (CrossSectionX | CrossSectionY | TopView | EMSensor)) != 0) {
         const Window2D window(renderer2D_, renderer3D_);
         if (window.Get()) {
@@ -358,9 +360,14 @@ bool ImageFactory::ExportViews(int views, const wxDir& folder, const wxString& b
     // Every selected view must end up in its file: one whose rendering is
     // missing or came back without pixels counts as not written.
     bool written = true;
+    const int files =
+        static_cast<int>(std::count_if(viewNames_.begin(), viewNames_.end(),
+                                       [views](const auto& entry) { return (views & entry.first) != 0; }));
+    int done = 0;
     for (const auto& [view, name] : viewNames_) {
         if ((views & view) == 0)
             continue;
+        Progress::Report("Writing the image files…", static_cast<double>(done++) / files);
         const wxFileName target(folderName, prefix + name + "." + *extension);
         const auto entry = composite->GetEntries().find(view);
         const bool ok = entry != composite->GetEntries().end() &&

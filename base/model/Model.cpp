@@ -96,6 +96,10 @@ void Model::Render() {
     if (!scanObjectsX_->HasData())
         return;
     RenderWindowOf(renderer3D_, render3D_);
+    // A moved depth slice or section moves its picture across the 2D view's
+    // depth: the range is made to hold it here, before the picture is drawn,
+    // so that the view need not draw it again.
+    renderer2D_->ResetCameraClippingRange();
     RenderWindowOf(renderer2D_, render2D_);
     RefreshViews();
 }

@@ -38,7 +38,7 @@ ScriptStopMessage::ScriptStopMessage(LuaEngine& engine, wxWindow* parent)
                                 parent, BusyMessage::Renders::allowed) {
     engine_.SetYieldFunction([this] {
         message_.Paint();
-        stopped_ = wxGetKeyState(WXK_ESCAPE);
+        stopped_ = escape_.Pressed();
         return stopped_;
     });
 }

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "pc/app/EscapeWatch.h"
 #include "pc/wx/BusyMessage.h"
 
 class LuaEngine;
 class wxWindow;
 
 // Held while a script runs from the window: a message says how to stop it,
-// the window is repainted from the engine's hook, and Esc held down at one
-// of those turns ends the run as its time limit would.
+// the window is repainted from the engine's hook, and Esc pressed since the
+// run started ends it at the next of those turns as its time limit would.
 class ScriptStopMessage {
 public:
     ScriptStopMessage(LuaEngine& engine, wxWindow* parent);
@@ -20,5 +21,6 @@ public:
 private:
     LuaEngine& engine_;
     BusyMessage message_;
+    EscapeWatch escape_;
     bool stopped_ = false;
 };

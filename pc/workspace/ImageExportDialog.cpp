@@ -4,6 +4,7 @@
 #include "base/scan/Scan.h"
 #include "common/AppModules.h"
 #include "common/Log.h"
+#include "pc/wx/BusyMessage.h"
 #include "pc/wx/FileDialog.h"
 #include "pc/wx/WxImagePanel.h"
 
@@ -304,7 +305,10 @@ void ImageExportDialog::OnSave(wxCommandEvent&) {
         return;
     bool written = false;
     {
-        wxBusyCursor busy;
+        // Holds the render views: the export switches the model's EM view
+        // settings while it draws.
+        const BusyMessage busy(_("Exporting images. Please wait..."), this, BusyMessage::Renders::held,
+                               BusyMessage::ShortWork());
         EnableControls(kBusy);
         written = job.Run();
         EnableControls(kIdle);

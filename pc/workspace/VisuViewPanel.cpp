@@ -411,15 +411,18 @@ bool VisuViewPanel::MixInListener::PickOnSection(double display[2], int depthAxi
     return true;
 }
 
-void VisuViewPanel::ModelObserver::OnModelUpdated() { view_.mixIn_->Render(); }
+// The model has drawn its windows before it tells the views: a paint asked
+// for here would draw the same picture again.
+void VisuViewPanel::ModelObserver::OnModelUpdated() {}
 
 void VisuViewPanel::ModelObserver::OnModelChanged(int changeType) {
     if (!view_.mixIn_->GetRenderer())
         return;
-    if (changeType == ModelBase::SectionPositions || changeType == ModelBase::All) {
-        view_.mixIn_->ResetCameraClippingRange();
+    // Sections move with a render of the model's own; only a clipping range
+    // that the move changed needs another picture.
+    if ((changeType == ModelBase::SectionPositions || changeType == ModelBase::All) &&
+        view_.mixIn_->ResetCameraClippingRange())
         view_.mixIn_->Render();
-    }
     if (changeType == ModelBase::SceneData || changeType == ModelBase::All) {
         view_.ResetCamera();
         view_.mixIn_->Render();

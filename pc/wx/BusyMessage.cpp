@@ -5,6 +5,10 @@
 #include <wx/intl.h>
 #include <wx/window.h>
 
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+
 namespace {
 
 // Between two turns of the paint events while work runs.
@@ -30,6 +34,17 @@ BusyMessage::BusyMessage(const wxString& text, wxWindow* parent, Renders renders
 BusyMessage::~BusyMessage() {
     if (renders_ == Renders::held)
         --heldRenders;
+}
+
+std::chrono::milliseconds BusyMessage::ShortWork() {
+    static const std::chrono::milliseconds delay = [] {
+        unsigned ms = 500;
+        // A text that is no number leaves the default.
+        if (const char* text = std::getenv("KD_BUSY_MESSAGE_DELAY_MS"))
+            std::from_chars(text, text + std::strlen(text), ms);
+        return std::chrono::milliseconds(ms);
+    }();
+    return delay;
 }
 
 bool BusyMessage::RendersHeld() { return heldRenders > 0; }

@@ -36,6 +36,12 @@ public:
     // Lets paint and size events run if 100 ms passed since the last time.
     void Paint();
 
+    // The delay of work that is often short (a re-run, an export): work
+    // shorter than this shows no message. KD_BUSY_MESSAGE_DELAY_MS, read
+    // once, sets another (whole milliseconds), so that a test of the program
+    // sees the message however fast the machine is.
+    static std::chrono::milliseconds ShortWork();
+
     // True while a message that holds the render views is up.
     static bool RendersHeld();
 

@@ -6,9 +6,6 @@
 
 namespace {
 
-// Re-runs shorter than this show no message.
-constexpr std::chrono::milliseconds kMessageDelay(500);
-
 wxChoice* DisabledChoice(const wxCommandEvent& event) {
     auto* choice = wxDynamicCast(event.GetEventObject(), wxChoice);
     if (choice)
@@ -26,7 +23,7 @@ wxWindow* TopWindowOf(const wxCommandEvent& event) {
 BusyScope::BusyScope(const wxCommandEvent& event)
     : choice_(DisabledChoice(event)),
       message_(_("Preparing scan data for rendering. Please wait..."), TopWindowOf(event),
-               BusyMessage::Renders::held, kMessageDelay) {}
+               BusyMessage::Renders::held, BusyMessage::ShortWork()) {}
 
 BusyScope::~BusyScope() {
     if (choice_) {

@@ -210,9 +210,15 @@ void VtkWindowMixIn::ResetCamera() {
         renderer_->ResetCamera();
 }
 
-void VtkWindowMixIn::ResetCameraClippingRange() {
-    if (renderer_)
-        renderer_->ResetCameraClippingRange();
+bool VtkWindowMixIn::ResetCameraClippingRange() {
+    if (!renderer_)
+        return false;
+    vtkCamera* camera = renderer_->GetActiveCamera();
+    double before[2];
+    camera->GetClippingRange(before);
+    renderer_->ResetCameraClippingRange();
+    const double* after = camera->GetClippingRange();
+    return after[0] != before[0] || after[1] != before[1];
 }
 
 void VtkWindowMixIn::SetUseHorizontalViewAngle(bool use) {

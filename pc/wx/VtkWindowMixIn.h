@@ -63,7 +63,8 @@ public:
     // Camera conveniences on the bound renderer; without one they do nothing
     // (and the flag reads false).
     void ResetCamera();
-    void ResetCameraClippingRange();
+    // True when the range changed, so that the picture must be drawn again.
+    bool ResetCameraClippingRange();
     void SetUseHorizontalViewAngle(bool use);
     bool GetUseHorizontalViewAngle() const;
 

@@ -9,6 +9,7 @@
 #include "common/Enum.h"
 #include "common/JsonText.h"
 #include "common/Log.h"
+#include "common/Progress.h"
 #include "common/UnitsSelector.h"
 
 #include <wx/translation.h>
@@ -182,7 +183,11 @@ std::string Generator::Generate(const ModelBase& model, const std::string& targe
     case Format::doc:
     case Format::mht:
         result.replace_extension(Format(format) == Format::doc ? ".doc" : ".mht");
-        ok = RunScript(model, script, tempFolder) && PackMhtml(tempFolder, result.string());
+        ok = RunScript(model, script, tempFolder);
+        if (ok) {
+            Progress::Report("Packing the report…", 0.0);
+            ok = PackMhtml(tempFolder, result.string());
+        }
         break;
     default:
         Log::Stream(Log::error, kLogTag) << "Failed to determine output format";
@@ -192,6 +197,7 @@ std::string Generator::Generate(const ModelBase& model, const std::string& targe
 
 bool Generator::RunScript(const ModelBase& model, const std::string& scriptFile,
                           const std::string& tempFolder) {
+    Progress::Report("Running the report script…", 0.0);
     const UnitsSelector::Unit millimetre = UnitsSelector::Unit::Millimeter(0);
     const UnitsSelector::Unit inch = UnitsSelector::Unit::Inch(1);
     UnitsSelector::Quantity length(0.0, &millimetre, &inch);

@@ -1,8 +1,9 @@
 // The analysis page's 2D interaction against a plain render of the same
 // window, in the same run: one mouse move of a drag over the top view (the
-// pick, the cursor move and the render it asks for) and one step of the
-// horizontal scrollbar. Neither may run a processing stage; the stage runs
-// counted during each are printed with the ratios. Needs an X display
+// pick, the cursor move and the render it asks for), one step of the
+// horizontal scrollbar and one notch of the mouse wheel. None may run a
+// processing stage; the stage runs counted during each are printed with the
+// ratios. Needs an X display
 // (xvfb-run -a -s "-screen 0 1920x1080x24").
 
 #include "base/model/Model.h"
@@ -237,16 +238,40 @@ void ScrollStep(benchmark::State& state) {
     Keep("ScrollStep", state, runs, renders);
 }
 
+// One notch of the wheel over the middle of the view, in and out in turn,
+// with the paint it asks for drawn at once.
+void WheelZoomStep(benchmark::State& state) {
+    Page& shown = GetPage();
+    shown.page->ResetCamera();
+    shown.view->UpdateScrollbars();
+    vtkRenderWindowInteractor* interactor = Page::Interactor();
+    const int* size = Page::Renderer()->GetRenderWindow()->GetSize();
+    interactor->SetEventInformation(size[0] / 2, size[1] / 2, 0, 0);
+    wxWindow* window = shown.view->GetMixIn()->GetWindow();
+    window->Update();
+    StageRuns runs;
+    Renders renders(Page::Renderer()->GetRenderWindow());
+    bool in = false;
+    for (auto _ : state) {
+        in = !in;
+        interactor->InvokeEvent(in ? vtkCommand::MouseWheelForwardEvent
+                                   : vtkCommand::MouseWheelBackwardEvent);
+        window->Update();
+    }
+    Keep("WheelZoomStep", state, runs, renders);
+}
+
 BENCHMARK(PlainRender)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(DragOverTheTopView)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(ScrollStep)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(WheelZoomStep)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 class RatioReporter : public Bench::TimesReporter {
 public:
     void PrintRatios() {
         const double plain = TimeOf("PlainRender");
         if (plain > 0.0)
-            for (const char* name : {"DragOverTheTopView", "ScrollStep"})
+            for (const char* name : {"DragOverTheTopView", "ScrollStep", "WheelZoomStep"})
                 std::printf("%s / plain render = %.2f (renders per step %.2f, stage runs %d)\n", name,
                             TimeOf(name) / plain, rendersPerStep[name], stageRuns[name]);
     }

@@ -7,8 +7,10 @@
 // - the final permittivity change (release of the thumb, then the render)
 //   against a full re-run of both chains with the same render, set beside
 //   the share of a full re-run that the stages the permittivity feeds take;
-// - one step of the X, Y or Z slider while it is dragged, with its render,
-//   against a plain render of the same window.
+// - one step of the X, Y or Z (depth slice) slider while it is dragged,
+//   with every render it leads to (those it draws itself and the paints it
+//   asks for), against a plain render of the same window; the renders per
+//   step are printed beside.
 // The processing stages' executions are counted throughout: dragging the
 // permittivity thumb and the crosshair sliders must run none.
 
@@ -31,6 +33,7 @@
 #include <vtkAlgorithmOutput.h>
 #include <vtkCallbackCommand.h>
 #include <vtkCommand.h>
+#include <vtkNew.h>
 #include <vtkOutputWindow.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
@@ -44,6 +47,7 @@
 #include <wx/init.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -185,7 +189,12 @@ public:
     Scene& operator=(const Scene&) = delete;
 
     // Synchronous, where the mix-in only asks the toolkit for a paint.
-    void Render() const { panel_->GetViewPanel()->GetMixIn()->GetRenderer()->GetRenderWindow()->Render(); }
+    void Render() const { Window()->Render(); }
+    // The paints the program asked for, drawn here and now.
+    void Paint() const { panel_->GetViewPanel()->GetMixIn()->GetWindow()->Update(); }
+    vtkRenderWindow* Window() const {
+        return panel_->GetViewPanel()->GetMixIn()->GetRenderer()->GetRenderWindow();
+    }
     StageLog& Stages() const { return *stages_; }
 
     // A change of the slider as its own drag or release reports it.
@@ -209,6 +218,32 @@ std::unique_ptr<Scene> scene;
 
 // Stage executions seen where none may run, by benchmark.
 std::map<std::string, long> strayExecutions;
+// Renders of the view's window per step, by benchmark.
+std::map<std::string, double> rendersPerStep;
+
+// Counts the starts of a render window's renders while it lives.
+class RenderCount {
+public:
+    explicit RenderCount(vtkRenderWindow* window) : window_(window) {
+        command_->SetClientData(&count_);
+        command_->SetCallback(
+            [](vtkObject*, unsigned long, void* count, void*) { ++*static_cast<long*>(count); });
+        tag_ = window_->AddObserver(vtkCommand::StartEvent, command_);
+    }
+    ~RenderCount() { window_->RemoveObserver(tag_); }
+    RenderCount(const RenderCount&) = delete;
+    RenderCount& operator=(const RenderCount&) = delete;
+    double PerStep(const benchmark::State& state) const {
+        return static_cast<double>(count_) /
+               static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    }
+
+private:
+    vtkRenderWindow* window_;
+    vtkNew<vtkCallbackCommand> command_;
+    unsigned long tag_ = 0;
+    long count_ = 0;
+};
 
 void FullRerun(benchmark::State& state) {
     for (auto _ : state) {
@@ -263,15 +298,18 @@ void CrosshairDragged(benchmark::State& state) {
     const int ids[] = {PropertiesVisualization::ID_X, PropertiesVisualization::ID_Y,
                        PropertiesVisualization::ID_Z};
     const int id = ids[state.range(0)];
+    const std::string name = "CrosshairDragged/" + std::to_string(state.range(0));
+    scene->Paint();
     const long before = scene->Stages().Executions();
+    const RenderCount renders(scene->Window());
     bool flip = false;
     for (auto _ : state) {
         flip = !flip;
         scene->Slide(PropertiesVisualization::ID, id, flip ? 40.0 : 60.0, false);
-        scene->Render();
+        scene->Paint();
     }
-    strayExecutions["CrosshairDragged/" + std::to_string(state.range(0))] =
-        scene->Stages().Executions() - before;
+    strayExecutions[name] = scene->Stages().Executions() - before;
+    rendersPerStep[name] = renders.PerStep(state);
 }
 
 BENCHMARK(FullRerun)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
@@ -291,12 +329,14 @@ public:
                         TimeOf("PermittivityFinal") / full, permittivityShare, permittivityShare + 0.10);
         }
         const double render = TimeOf("PlainRender");
-        const char* axes[] = {"X", "Y", "Z"};
+        const char* axes[] = {"X", "Y", "Z (depth slice)"};
         for (int axis = 0; axis < 3; ++axis) {
-            const double step = TimeOf("CrosshairDragged/" + std::to_string(axis));
+            const std::string name = "CrosshairDragged/" + std::to_string(axis);
+            const double step = TimeOf(name);
             if (render > 0.0 && step > 0.0)
-                std::printf("%s slider step while dragged / plain render = %.2f (goal at most 2)\n",
-                            axes[axis], step / render);
+                std::printf("%s slider step while dragged / plain render = %.2f (renders per step %.2f, goal "
+                            "at most 1.5)\n",
+                            axes[axis], step / render, rendersPerStep[name]);
         }
         for (const auto& [name, count] : strayExecutions)
             std::printf("%s: %ld processing stage executions (goal 0)\n", name.c_str(), count);

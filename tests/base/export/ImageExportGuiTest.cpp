@@ -5,6 +5,7 @@
 
 #include "base/export/HeadlessViews.h"
 #include "base/vis/gl/OffscreenRenderer.h"
+#include "common/Progress.h"
 #include "common/UnitsSelector.h"
 #include "tests/support/Shell.h"
 
@@ -20,6 +21,9 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace ExportTest;
 
@@ -118,6 +122,26 @@ TEST_F(ImageExport, TwoRadarViewsAreCutFromOneRendering) {
     EXPECT_LE(std::filesystem::last_write_time(x), std::filesystem::last_write_time(top));
     EXPECT_EQ(Identify(x), "JPEG " + Size(FittedRectangle(ImageFactory::CrossSectionX, 640, 480)));
     EXPECT_EQ(Identify(top), "JPEG " + Size(FittedRectangle(ImageFactory::TopView, 640, 480)));
+}
+
+TEST_F(ImageExport, TheStepsReachTheThreadsReporter) {
+    OpenWithViews(ImageScan);
+    struct Recorder : Progress::Reporter {
+        std::vector<std::pair<std::string, double>> steps;
+        void Step(const std::string& step, double fraction) override {
+            // The drawing's own chain may report its stages as well.
+            if (step.starts_with("Drawing") || step.starts_with("Writing"))
+                steps.emplace_back(step, fraction);
+        }
+    } recorder;
+    const Progress::Scope scope(recorder);
+    ASSERT_TRUE(Export(1 | 2 | 4, "steps", ImageFactory::Png));
+    // One step a file, with the share of the files written before it.
+    const std::vector<std::pair<std::string, double>> expected{{"Drawing the views…", 0.0},
+                                                               {"Writing the image files…", 0.0},
+                                                               {"Writing the image files…", 1.0 / 3},
+                                                               {"Writing the image files…", 2.0 / 3}};
+    EXPECT_EQ(recorder.steps, expected);
 }
 
 TEST_F(ImageExport, CurrentViewsKeepTheWindowsAspect) {

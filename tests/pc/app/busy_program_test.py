@@ -108,12 +108,15 @@ class BusyProgramTest(unittest.TestCase):
         self.assertTrue(wait_for(lambda: window_name(window).endswith(" - " + TITLE), 60), "the scan did not open")
         self.assertEqual(self.program.close(window), 0)
 
-    # The re-run after a permittivity step ends within the message's delay on
-    # an idle machine, so whether a message shows depends on the machine's
-    # load; the delayed message itself is checked in BusyMessage's own tests.
-    @unittest.skip("the re-run's length depends on the machine's load")
     def test_a_permittivity_change_shows_the_busy_message_while_it_runs(self):
-        self.program = Program(PROGRAM, self.folder, ["-dev", "-in", self.scan])
+        # At the readers' cap the re-run lasts a while even on an idle
+        # machine; with no delay its message is up from its start.
+        scan = os.path.join(self.folder, "atcap8x8.zscan")
+        subprocess.check_call(["/usr/bin/python3", os.path.join(TOOLS, "make_zscan.py"), "scan", scan, "--kind", "8x8",
+                               "--samples", "512", "--ascans", "280", "--sample-distance", "4.75"],
+                              stdout=subprocess.DEVNULL)
+        self.program = Program(PROGRAM, self.folder, ["-dev", "-in", scan],
+                               env_extra={"KD_BUSY_MESSAGE_DELAY_MS": "0"})
         window = wait_for(lambda: next((w for w, name in self.program.windows() if name.endswith(" - " + TITLE)),
                                        None), 90)
         self.assertIsNotNone(window, "the scan did not open")
@@ -144,10 +147,9 @@ class BusyProgramTest(unittest.TestCase):
         shot = rgb(screenshot(self.folder, "script"))
         self.assertGreater(colours(shot, message[0][1]), 3, "the stop message is not painted")
         started = time.monotonic()
-        # The key is held as long as a hand holds it.
-        run("xdotool", "keydown", "Escape")
-        time.sleep(0.2)
-        run("xdotool", "keyup", "Escape")
+        # A short press, shorter than the 100 ms between the hook's turns,
+        # counts all the same.
+        run("xdotool", "keydown", "Escape", "sleep", "0.03", "keyup", "Escape")
         self.assertTrue(wait_for(lambda: "script stopped by the user" in self.log(), 5, 0.1),
                         "the log does not say the script was stopped")
         box = wait_for(lambda: [w for w, _ in self.busy_windows(window) if w != message[0][0]], 5, 0.1)

@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 #include <vtkActor.h>
+#include <vtkCallbackCommand.h>
 #include <vtkCamera.h>
+#include <vtkCommand.h>
 #include <vtkImageActor.h>
+#include <vtkNew.h>
 #include <vtkPropCollection.h>
 #include <vtkProperty.h>
 #include <vtkRenderWindow.h>
@@ -318,6 +321,36 @@ TEST_F(VisuViewPanelTest, ClicksIn3DLeaveTheCursor) {
     EXPECT_EQ(model->GetCursorY(), cursor[1]);
     EXPECT_TRUE(model->Is3DRenderingEnabled());
     EXPECT_FALSE(model->Is2DRenderingEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VisuViewPanelTest, ASectionOrDepthSliceMoveDrawsTheViewOnce) {
+    ModelBase* model = Model::GetInstance();
+    vtkRenderWindow* window = Renderer()->GetRenderWindow();
+    long renders = 0;
+    vtkNew<vtkCallbackCommand> count;
+    count->SetClientData(&renders);
+    count->SetCallback([](vtkObject*, unsigned long, void* n, void*) { ++*static_cast<long*>(n); });
+    const unsigned long tag = window->AddObserver(vtkCommand::StartEvent, count);
+    const struct {
+        const char* name;
+        void (ModelBase::*move)(double);
+        double mm;
+    } cases[] = {{"X section", &ModelBase::MoveCrossSectionX, 300.0},
+                 {"Y section", &ModelBase::MoveCrossSectionY, 300.0},
+                 {"depth slice", &ModelBase::MoveCrossSectionZ, 80.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        renders = 0;
+        (model->*c.move)(c.mm);
+        // Whatever paint the move asked for is drawn now.
+        Pump(200);
+        EXPECT_EQ(renders, 1);
+    }
+    window->RemoveObserver(tag);
 }
 
 } // namespace

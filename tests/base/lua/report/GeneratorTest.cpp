@@ -5,6 +5,7 @@
 #include "base/lua/LuaEngine.h"
 #include "base/lua/report/MessageBoxes.h"
 #include "base/model/Model.h"
+#include "common/Progress.h"
 #include "common/UnitsSelector.h"
 #include "tests/base/lua/report/ReportTestSupport.h"
 #include "tests/support/ScopeGuards.h"
@@ -360,3 +361,32 @@ TEST_F(Generator, CleanupNeedsASubfolder) {
 }
 
 } // namespace
+
+namespace {
+// The distinct steps in the order they came.
+struct StepRecorder : Progress::Reporter {
+    std::vector<std::string> steps;
+    void Step(const std::string& step, double) override {
+        if (steps.empty() || steps.back() != step)
+            steps.push_back(step);
+    }
+};
+} // namespace
+
+TEST_F(Generator, TheStepsReachTheThreadsReporter) {
+    Open();
+    const struct {
+        int format;
+        std::vector<std::string> steps;
+    } cases[] = {
+        {1, {"Running the report script…"}},
+        {3, {"Running the report script…", "Packing the report…"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        StepRecorder recorder;
+        const Progress::Scope scope(recorder);
+        ASSERT_NE(generator.Generate(model, "", c.format), "");
+        EXPECT_EQ(recorder.steps, c.steps);
+    }
+}
