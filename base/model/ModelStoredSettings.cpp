@@ -201,6 +201,12 @@ void Model::ApplyVisualizationSettings(const ScanUserSettings& settings) {
     };
     for (const auto& [path, setter] : colours)
         applyColour(at(path), setter);
+    // The device stores a black background. A scan that stores none (a quick
+    // scan, a generated one) opens on the same black rather than on whatever
+    // the view started with: the rulers switch to white with it, where on a
+    // white window their light grey would vanish.
+    if (!at({"3D", "BackgroundColor"}).isString())
+        SetBackgroundColor(*wxBLACK);
     applyColour(Find(settings.markers.depthCalibration, {"Color"}), &ModelBase::SetDepthMarkerColor);
     const std::pair<const std::string*, ColourSetter> lists[] = {
         {&settings.markers.annotations.color, &ModelBase::SetAnnotationMarkersColor},
