@@ -185,7 +185,7 @@ void ModelBase::SetDepthMarkerColor(const wxColour& colour) {
 }
 
 void ModelBase::SetQsrMarkersColor(const wxColour& colour) {
-    Recolour(*this, [&] { distanceMarkers_->SetColor(colour.Red(), colour.Green(), colour.Blue()); });
+    Recolour(*this, [&] { markers_->RecolourDistances(colour); });
 }
 
 wxColour ModelBase::GetBackgroundColor() const { return ColourOf(renderer3D_->GetBackground()); }
@@ -200,11 +200,7 @@ wxColour ModelBase::GetUncoveredAreaColor() const { return ColourOf(uncoveredAre
 wxColour ModelBase::GetAmbiguousAreaColor() const { return ColourOf(ambiguousArea_->GetActor()); }
 wxColour ModelBase::GetDepthMarkerColor() const { return ColourOf(calibrationMarkerTop_->GetActor()); }
 
-wxColour ModelBase::GetQsrMarkersColor() const {
-    double rgb[3] = {0.0, 0.0, 0.0};
-    distanceMarkers_->GetColor(rgb);
-    return ColourOf(rgb);
-}
+wxColour ModelBase::GetQsrMarkersColor() const { return markers_->GetDistanceColour(); }
 
 void ModelBase::SetSurfaceThreshold(int percent) {
     const int limited = Percent(percent);

@@ -19,7 +19,6 @@
 
 #include <vtkActor.h>
 #include <vtkImageActor.h>
-#include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkProperty.h>
 #include <vtkRenderer.h>
@@ -47,10 +46,7 @@ void BuildSlabMarker(GenericPolyData& marker, double zSign) {
 } // namespace
 
 ModelBase::ModelBase(VtkOut* vtkOut)
-    : vtkOut_(vtkOut), drillholePoints_(vtkSmartPointer<vtkPoints>::New()),
-      annotationPoints_(vtkSmartPointer<vtkPoints>::New()),
-      distancePoints_(vtkSmartPointer<vtkPoints>::New()), renderer3D_(vtkRenderer::New()),
-      renderer2D_(vtkRenderer::New()) {
+    : vtkOut_(vtkOut), renderer3D_(vtkRenderer::New()), renderer2D_(vtkRenderer::New()) {
     scanObjectsX_ = std::make_unique<ScanObjects>(this, &renderer3D_, &renderer2D_, 0);
     scanObjectsY_ = std::make_unique<ScanObjects>(this, &renderer3D_, &renderer2D_, 1);
     groundTruth_ = std::make_unique<GroundTruth::Scene>();
@@ -95,12 +91,8 @@ void ModelBase::CreateSceneObjects() {
     for (auto* marker : {&calibrationMarkerTop_, &calibrationMarkerX_, &calibrationMarkerY_})
         ReplaceSceneObject(*marker, renderer2D_);
     scales_ = std::make_unique<ScaleSet>();
-    distanceMarkers_ = std::make_unique<DistanceMarkers>(distancePoints_);
     ReplaceSceneObject(uncoveredArea_, renderer2D_);
     ReplaceSceneObject(ambiguousArea_, renderer2D_);
-    ReplaceSceneObject(drillholeMarkers_, renderer2D_, std::make_unique<DrillholeMarkers>(drillholePoints_));
-    ReplaceSceneObject(annotationMarkers_, renderer2D_,
-                       std::make_unique<AnnotationMarkers>(annotationPoints_));
 
     renderer3D_->AddActor(startPoint_->GetActor());
     renderer3D_->AddActor(topView_);
@@ -112,13 +104,14 @@ void ModelBase::CreateSceneObjects() {
              slabLowerX_->GetActor(), slabUpperY_->GetActor(), slabLowerY_->GetActor(),
              surfaceLineX_->GetActor(), surfaceLineY_->GetActor(), overlayBand_->GetActor(),
              slabMarkerUpper_->GetActor(), slabMarkerLower_->GetActor(), directionMark_->GetActor(),
-             uncoveredArea_->GetActor(), ambiguousArea_->GetActor(), distanceMarkers_->GetAssembly()})
+             uncoveredArea_->GetActor(), ambiguousArea_->GetActor()})
         renderer2D_->AddViewProp(prop);
+    markers_ = std::make_unique<MarkerDisplay>(renderer2D_);
     scales_->AddTo(renderer2D_, renderer3D_);
-    // The user's marks stay hidden until a scan places them.
-    for (vtkProp* mark : std::initializer_list<vtkProp*>{
-             drillholeMarkers_->GetActor(), annotationMarkers_->GetActor(), calibrationMarkerTop_->GetActor(),
-             calibrationMarkerX_->GetActor(), calibrationMarkerY_->GetActor()}) {
+    // The depth-calibration marks stay hidden until a scan places them.
+    for (vtkProp* mark :
+         std::initializer_list<vtkProp*>{calibrationMarkerTop_->GetActor(), calibrationMarkerX_->GetActor(),
+                                         calibrationMarkerY_->GetActor()}) {
         renderer2D_->AddViewProp(mark);
         mark->SetVisibility(0);
     }
@@ -151,10 +144,7 @@ void ModelBase::DestroySceneObjects() {
         RemoveSceneObject(*marker, renderer2D_);
     scales_->RemoveFrom(renderer2D_, renderer3D_);
     scales_.reset();
-    renderer2D_->RemoveViewProp(distanceMarkers_->GetAssembly());
-    RemoveSceneObject(drillholeMarkers_, renderer2D_);
-    RemoveSceneObject(annotationMarkers_, renderer2D_);
-    distanceMarkers_.reset();
+    markers_.reset();
     for (auto* area : {&uncoveredArea_, &ambiguousArea_}) {
         renderer3D_->RemoveActor((*area)->GetActor());
         RemoveSceneObject(*area, renderer2D_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/model/Layout2D.h"
+#include "base/model/MarkerDisplay.h"
 #include "base/model/MarkerLabel.h"
 #include "base/model/MementoManager.h"
 #include "base/model/OverlayList.h"
@@ -25,12 +26,9 @@
 #include <thread>
 #include <vector>
 
-class AnnotationMarkers;
 class CalibrationMarker;
 class CutPlane2D;
 class Cone;
-class DistanceMarkers;
-class DrillholeMarkers;
 class GenericPolyData;
 class Line3D;
 class LookupTable;
@@ -371,8 +369,10 @@ public:
     bool AreQsrMarkersVisible() const;
     vtkPoints* GetDrillholePoints() const;
     vtkPoints* GetAnnotationPoints() const;
-    const std::vector<MarkerLabel>& GetDrillholeLabels2D() const { return drillholeLabels2D_; }
-    const std::vector<MarkerLabel>& GetAnnotationLabels2D() const { return annotationLabels2D_; }
+    const std::vector<MarkerLabel>& GetDrillholeLabels2D() const { return markers_->GetDrillholeLabels2D(); }
+    const std::vector<MarkerLabel>& GetAnnotationLabels2D() const {
+        return markers_->GetAnnotationLabels2D();
+    }
 
     // One debug record under the tag "ModelBase"; the text stays UTF-8.
     void Log(const std::string& text) const;
@@ -519,7 +519,6 @@ protected:
     std::unique_ptr<CalibrationMarker> calibrationMarkerX_;
     std::unique_ptr<CalibrationMarker> calibrationMarkerY_;
     std::unique_ptr<ScaleSet> scales_;
-    std::unique_ptr<DistanceMarkers> distanceMarkers_;
     Layout2D layout2D_;
 
     VtkOut* vtkOut_;
@@ -540,16 +539,8 @@ protected:
     double cursorY_ = 0.0;
     double cursorZ_ = 0.0;
 
-    // Drill holes, annotations and quick-scan distance markers.
-    vtkSmartPointer<vtkPoints> drillholePoints_;
-    vtkSmartPointer<vtkPoints> annotationPoints_;
-    vtkSmartPointer<vtkPoints> distancePoints_;
-    std::unique_ptr<DrillholeMarkers> drillholeMarkers_;
-    std::unique_ptr<AnnotationMarkers> annotationMarkers_;
-    std::vector<MarkerLabel> drillholeLabels2D_;
-    std::vector<MarkerLabel> drillholeLabels3D_;
-    std::vector<MarkerLabel> annotationLabels2D_;
-    std::vector<MarkerLabel> annotationLabels3D_;
+    // Drill holes, annotations and quick-scan distance markers as drawn.
+    std::unique_ptr<MarkerDisplay> markers_;
 
     vtkRenderer* renderer3D_ = nullptr;
     vtkRenderer* renderer2D_ = nullptr;
@@ -614,6 +605,8 @@ private:
     void PadAndCutAScans(HDF::Scan& scan);
     void BuildVolumes(HDF::Scan& scan, const Vec3& spacing);
     void DeliverPending();
+    // The open scan's user settings, null without a scan.
+    const ScanUserSettings* OpenScanSettings() const;
 
     std::array<Vec3, 3> directionMarkCorners_{};
 };

@@ -1,31 +1,19 @@
 #include "base/model/ModelBase.h"
 
 #include "base/model/ScanObjects.h"
-#include "base/model/SceneColours.h"
 #include "base/scan/Scan.h"
-#include "base/vis/Markers.h"
 #include "base/vis/SceneObjects.h"
 
-#include <vtkActor.h>
-#include <vtkAssembly.h>
 #include <vtkImageActor.h>
-#include <vtkPoints.h>
-#include <vtkRenderer.h>
 
 #include <algorithm>
-#include <string>
 
 // Drill holes and annotations: the lists of fixed slots in the scan's user
-// settings, and the glyphs and numbered labels that show them in the 2D view.
+// settings, edited at the cursor; MarkerDisplay draws them.
 
 namespace {
-constexpr double DrillholeLayer = -100.0;
-constexpr double AnnotationLayer = -1600.0;
 // An item is at the cursor when it is strictly closer than this, mm.
 constexpr double HitRadius = 10.0;
-constexpr double LabelScale = 24.0;
-// How far "bottom_right" moves a label from its glyph, mm along y and z.
-constexpr double LabelShift = 32.0;
 
 double Square(double v) { return v * v; }
 
@@ -79,44 +67,6 @@ template <typename Item> bool RemoveAt(MarkerList<Item>& list, int index) {
     std::move(list.items.begin() + index + 1, list.items.end(), list.items.begin() + index);
     list.items.back() = Item::FromJson(Json::Value());
     return true;
-}
-
-void RemoveLabels(const std::vector<MarkerLabel>& labels, vtkRenderer* renderer) {
-    for (MarkerLabel label : labels)
-        label.RemoveFromRenderer(renderer);
-}
-
-// One label per point of points, numbered by number(k), in the 2D view.
-template <typename Number>
-void MakeLabels(std::vector<MarkerLabel>& labels, vtkPoints* points, const wxColour& colour,
-                vtkRenderer* renderer, bool addToRenderer, bool shift, Number&& number) {
-    const wxColour disc = LabelDiscColour(colour);
-    for (vtkIdType k = 0; k < points->GetNumberOfPoints(); ++k) {
-        MarkerLabel label;
-        label.SetText(std::to_string(number(k)));
-        const double* p = points->GetPoint(k);
-        label.SetPosition(p[0], p[1], p[2]);
-        label.SetScale(LabelScale);
-        label.SetCamera(renderer->GetActiveCamera());
-        label.SetColors(colour, disc, colour);
-        if (addToRenderer)
-            label.AddToRenderer(renderer);
-        labels.push_back(label);
-    }
-    if (shift)
-        for (MarkerLabel& label : labels) {
-            const auto p = label.GetPosition();
-            label.SetPosition(p[0], p[1] + LabelShift, p[2] + LabelShift);
-        }
-}
-
-bool Shows2DLabels(const Enum<Label2DVisibility>& visibility) {
-    return static_cast<std::int32_t>(visibility) != static_cast<std::int32_t>(Label2DVisibility::off);
-}
-
-bool IsBottomRight(const Enum<Label2DVisibility>& visibility) {
-    return static_cast<std::int32_t>(visibility) ==
-           static_cast<std::int32_t>(Label2DVisibility::bottom_right);
 }
 } // namespace
 
@@ -215,116 +165,40 @@ void ModelBase::UpdateAnnotationMarkers(bool render) {
 }
 
 void ModelBase::RebuildDrillholeMarkers(const ScanUserSettings& settings) {
-    drillholePoints_->Reset();
-    for (const DrillHole& hole : settings.markers.drillholes.items) {
-        if (!hole.HasPosition())
-            continue;
-        double x = 0.0, y = 0.0;
-        hole.GetPosition(x, y);
-        drillholePoints_->InsertNextPoint(DrillholeLayer, x, y);
-    }
-    drillholePoints_->Modified();
-    drillholeMarkers_->GetActor()->SetVisibility(GetPlacedDrillholeCount() > 0 ? 1 : 0);
-    RemoveLabels(drillholeLabels2D_, renderer2D_);
-    drillholeLabels2D_.clear();
-    RemoveLabels(drillholeLabels3D_, renderer3D_);
-    drillholeLabels3D_.clear();
-    if (Shows2DLabels(settings.drillholeLabel2D))
-        MakeLabels(drillholeLabels2D_, drillholePoints_, ColourOf(drillholeMarkers_->GetActor()), renderer2D_,
-                   true, IsBottomRight(settings.drillholeLabel2D), [](vtkIdType k) { return k + 1; });
+    markers_->RebuildDrillholes(settings, GetPlacedDrillholeCount() > 0);
     NotifyChange(Drillholes);
 }
 
-// While the glyphs are hidden the labels stay out of the renderer, but the
-// points and labels still follow the list, so that showing them again shows
-// the current items and the annotation page hears of the change.
 void ModelBase::RebuildAnnotationMarkers(const ScanUserSettings& settings, bool report) {
-    RemoveLabels(annotationLabels2D_, renderer2D_);
-    RemoveLabels(annotationLabels3D_, renderer3D_);
-    const bool keepHidden = !AreAnnotationMarkersVisible() && !annotationLabels2D_.empty();
-    if (!keepHidden)
-        annotationMarkers_->GetActor()->SetVisibility(GetPlacedAnnotationCount() > 0 ? 1 : 0);
-    annotationLabels2D_.clear();
-    annotationLabels3D_.clear();
-
-    annotationPoints_->Reset();
-    const bool quick = IsQuickScan();
-    const double zx = scanObjectsX_->sectionImage->GetActor()->GetPosition()[2];
-    const double yy = scanObjectsY_->sectionImage->GetActor()->GetPosition()[1];
-    for (const AnnotationItem& note : settings.markers.annotations.items) {
-        if (!note.HasPosition())
-            continue;
-        double x = 0.0, y = 0.0, z = 0.0;
-        note.GetPosition(x, y, z);
-        annotationPoints_->InsertNextPoint(AnnotationLayer, x, y);
-        annotationPoints_->InsertNextPoint(AnnotationLayer, x, zx + z);
-        if (!quick)
-            annotationPoints_->InsertNextPoint(AnnotationLayer, yy + z, y);
-    }
-    annotationPoints_->Modified();
-
-    const vtkIdType perItem = quick ? 2 : 3;
-    if (Shows2DLabels(settings.annotationLabel2D))
-        MakeLabels(annotationLabels2D_, annotationPoints_, ColourOf(annotationMarkers_->GetActor()),
-                   renderer2D_, !keepHidden, IsBottomRight(settings.annotationLabel2D),
-                   [perItem](vtkIdType k) { return k / perItem + 1; });
+    markers_->RebuildAnnotations(settings, GetPlacedAnnotationCount() > 0, IsQuickScan(),
+                                 scanObjectsX_->sectionImage->GetActor()->GetPosition()[2],
+                                 scanObjectsY_->sectionImage->GetActor()->GetPosition()[1]);
     if (report)
         NotifyChange(Annotations);
 }
 
-namespace {
-// Labels go back into (or out of) the renderer; they stay in their list.
-void ShowLabels(std::vector<MarkerLabel>& labels2D, const std::vector<MarkerLabel>& labels3D, bool show,
-                bool bottomRight, vtkRenderer* renderer2D, vtkRenderer* renderer3D) {
-    for (MarkerLabel& label : labels2D) {
-        if (show && bottomRight)
-            label.AddToRenderer(renderer2D);
-        else if (!show)
-            label.RemoveFromRenderer(renderer2D);
-    }
-    RemoveLabels(labels3D, renderer3D);
-}
-} // namespace
+const ScanUserSettings* ModelBase::OpenScanSettings() const { return scan_ ? &scan_->userSettings : nullptr; }
 
 void ModelBase::SetDrillholeMarkersVisible(bool visible) {
-    const bool bottomRight = scan_ && IsBottomRight(scan_->userSettings.drillholeLabel2D);
-    ShowLabels(drillholeLabels2D_, drillholeLabels3D_, visible, bottomRight, renderer2D_, renderer3D_);
-    drillholeMarkers_->GetActor()->SetVisibility(visible ? 1 : 0);
+    markers_->ShowDrillholes(visible, OpenScanSettings());
     NotifyChange(Visibility);
     RequestRender();
 }
 
 void ModelBase::SetAnnotationMarkersVisible(bool visible) {
-    const bool bottomRight = scan_ && IsBottomRight(scan_->userSettings.annotationLabel2D);
-    ShowLabels(annotationLabels2D_, annotationLabels3D_, visible, bottomRight, renderer2D_, renderer3D_);
-    annotationMarkers_->GetActor()->SetVisibility(visible ? 1 : 0);
+    markers_->ShowAnnotations(visible, OpenScanSettings());
     NotifyChange(Visibility);
     RequestRender();
 }
 
 void ModelBase::SetQsrMarkersVisible(bool visible) {
-    distanceMarkers_->GetAssembly()->SetVisibility(visible ? 1 : 0);
+    markers_->ShowDistances(visible);
     NotifyChange(Visibility);
     RequestRender();
 }
 
-namespace {
-// Only labels shown beside their glyphs take the marker colour; the 3D ones
-// keep theirs. Whether any label was recoloured.
-bool RecolourLabels(std::vector<MarkerLabel>& labels, bool bottomRight, const wxColour& colour) {
-    if (!bottomRight)
-        return false;
-    const wxColour disc = LabelDiscColour(colour);
-    for (MarkerLabel& label : labels)
-        label.SetColors(colour, disc, colour);
-    return !labels.empty();
-}
-} // namespace
-
 void ModelBase::SetDrillholeMarkersColor(const wxColour& colour) {
-    const bool recoloured = RecolourLabels(
-        drillholeLabels2D_, scan_ && IsBottomRight(scan_->userSettings.drillholeLabel2D), colour);
-    Paint(drillholeMarkers_->GetActor(), colour);
+    const bool recoloured = markers_->RecolourDrillholes(colour, OpenScanSettings());
     NotifyChange(Colors);
     RequestRender();
     if (recoloured)
@@ -332,27 +206,19 @@ void ModelBase::SetDrillholeMarkersColor(const wxColour& colour) {
 }
 
 void ModelBase::SetAnnotationMarkersColor(const wxColour& colour) {
-    const bool recoloured = RecolourLabels(
-        annotationLabels2D_, scan_ && IsBottomRight(scan_->userSettings.annotationLabel2D), colour);
-    Paint(annotationMarkers_->GetActor(), colour);
+    const bool recoloured = markers_->RecolourAnnotations(colour, OpenScanSettings());
     NotifyChange(Colors);
     RequestRender();
     if (recoloured)
         NotifyChange(Annotations);
 }
 
-wxColour ModelBase::GetDrillholeMarkersColor() const { return ColourOf(drillholeMarkers_->GetActor()); }
-wxColour ModelBase::GetAnnotationMarkersColor() const { return ColourOf(annotationMarkers_->GetActor()); }
+wxColour ModelBase::GetDrillholeMarkersColor() const { return markers_->GetDrillholeColour(); }
+wxColour ModelBase::GetAnnotationMarkersColor() const { return markers_->GetAnnotationColour(); }
 
-bool ModelBase::AreDrillholeMarkersVisible() const {
-    return drillholeMarkers_->GetActor()->GetVisibility() != 0;
-}
+bool ModelBase::AreDrillholeMarkersVisible() const { return markers_->AreDrillholesShown(); }
+bool ModelBase::AreAnnotationMarkersVisible() const { return markers_->AreAnnotationsShown(); }
+bool ModelBase::AreQsrMarkersVisible() const { return markers_->AreDistancesShown(); }
 
-bool ModelBase::AreAnnotationMarkersVisible() const {
-    return annotationMarkers_->GetActor()->GetVisibility() != 0;
-}
-
-bool ModelBase::AreQsrMarkersVisible() const { return distanceMarkers_->GetAssembly()->GetVisibility() != 0; }
-
-vtkPoints* ModelBase::GetDrillholePoints() const { return drillholePoints_; }
-vtkPoints* ModelBase::GetAnnotationPoints() const { return annotationPoints_; }
+vtkPoints* ModelBase::GetDrillholePoints() const { return markers_->GetDrillholePoints(); }
+vtkPoints* ModelBase::GetAnnotationPoints() const { return markers_->GetAnnotationPoints(); }

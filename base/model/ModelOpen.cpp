@@ -188,6 +188,19 @@ void ModelBase::DiscardCurrentScan() {
     RefreshViews();
 }
 
+// Three things a reader of this function needs to know:
+// - The file is read twice when the program opens it: the main window reads
+//   the header alone into a probe document of its own (kind, versions, whether
+//   the settings may be written, the file's errors), then OpenScan reads the
+//   whole file once, EM data included. Nothing here reads the file again.
+// - The document handed in is changed in place: its B-scans are aligned,
+//   padded and cut to the grid's length, its start point and measuring
+//   subtype are worked out again, and every later notification writes the
+//   model's settings into its user settings. A caller that keeps the document
+//   keeps the changed one.
+// - The scan's channel calibration reaches the processing chains through a
+//   process-wide text of the processing library (AlgoBase), not through the
+//   chains: it holds for every chain of the process until the next scan.
 void ModelBase::SetScan(std::shared_ptr<HDF::Scan> scan, bool keepSettings) {
     emOverlayApplied_ = false;
 
@@ -206,8 +219,11 @@ void ModelBase::SetScan(std::shared_ptr<HDF::Scan> scan, bool keepSettings) {
     if (!keepSettings)
         ApplyProcessingSettings(userSettings_.application);
 
+    // The library refuses an empty text and keeps the one it has, so a scan
+    // without a calibration hands an empty record: the previous scan's
+    // factors must not scale this one's channels.
     const Json::Value calibration = scan->GetCalibration();
-    TPX::AlgoBase::SetCalibrationString(calibration.isNull() ? std::string()
+    TPX::AlgoBase::SetCalibrationString(calibration.isNull() ? std::string("{}")
                                                              : Json::FastWriter().write(calibration));
 
     Vec3 spacing;

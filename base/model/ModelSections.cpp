@@ -2,7 +2,6 @@
 
 #include "base/model/ScaleSet.h"
 #include "base/model/ScanObjects.h"
-#include "base/scan/DistanceItem.h"
 #include "base/scan/Scan.h"
 #include "base/vis/Markers.h"
 #include "base/vis/PreProcessScan.h"
@@ -20,10 +19,6 @@
 #include <initializer_list>
 
 namespace {
-// The 2D view's marker layer.
-constexpr double MarkerLayer = -1600.0;
-// Distance markers start this far below the top edge of the X section.
-constexpr double DistanceMarkerTop = 15.0;
 constexpr double MinVisibleDepth = 100.0;  // mm
 constexpr double MaxVisibleDepth = 1000.0; // mm
 // A cursor move below this is pointer jitter, not worth a notification.
@@ -362,16 +357,8 @@ void ModelBase::UpdateTopView() {
 void ModelBase::UpdateDistanceMarkers(const ScanUserSettings& settings) {
     if (!HasScanData())
         return;
-    distancePoints_->Reset();
-    const double bottom = maxVisibleDepth_ + scanObjectsX_->sectionImage->GetActor()->GetPosition()[2];
-    for (const DistanceItem& item : settings.markers.distances.items) {
-        if (!item.IsValid())
-            continue;
-        distancePoints_->InsertNextPoint(MarkerLayer, item.GetValue(), DistanceMarkerTop);
-        distancePoints_->InsertNextPoint(MarkerLayer, item.GetValue(), bottom);
-    }
-    distancePoints_->Modified();
-    distanceMarkers_->Update();
+    markers_->PlaceDistances(settings,
+                             maxVisibleDepth_ + scanObjectsX_->sectionImage->GetActor()->GetPosition()[2]);
 }
 
 void ModelBase::UpdateCursorGraphics() {

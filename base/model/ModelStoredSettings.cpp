@@ -2,6 +2,7 @@
 
 #include "base/model/ScanObjects.h"
 #include "base/model/SettingsKeys.h"
+#include "base/model/SettingsWriter.h"
 #include "base/scan/Scan.h"
 #include "base/vis/CameraState.h"
 #include "base/vis/PreProcessScan.h"
@@ -11,29 +12,17 @@
 #include <vtkRenderer.h>
 
 #include <algorithm>
-#include <functional>
 #include <limits>
 #include <optional>
 #include <vector>
 
 // The view and processing settings kept in the scan document: every notified
-// change type writes its values, and applying a scan reads them all back.
+// change type writes its values (SettingsWriter), and applying a scan reads
+// them all back.
 
 namespace {
 // Owned keys: tables of paths outlive their braced lists.
 using Path = std::vector<const char*>;
-
-// The member at the path, objects made on the way; a member that is no
-// object is replaced by one.
-Json::Value& At(Json::Value& root, const Path& path) {
-    Json::Value* current = &root;
-    for (const char* key : path) {
-        if (!current->isObject())
-            *current = Json::Value(Json::objectValue);
-        current = &(*current)[key];
-    }
-    return *current;
-}
 
 const Json::Value& Find(const Json::Value& root, const Path& path) {
     static const Json::Value missing;
@@ -78,124 +67,8 @@ int Percent(std::int64_t value) { return static_cast<int>(std::clamp<std::int64_
 } // namespace
 
 void ModelBase::StoreSettingToJson(int changeType) {
-    if (!scan_ || changeType < SurfaceThreshold || changeType > All)
-        return;
-    Json::Value& app = scan_->userSettings.application;
-    ScanMarkers& markers = scan_->userSettings.markers;
-    const bool imageScan = !IsQuickScan();
-    auto colour = [&](const Path& path, const wxColour& value) { At(app, path) = ColourToString(value); };
-
-    const std::function<void()> writers[] = {
-        // 0 camera: with All only.
-        [&] {
-            CameraState state;
-            state.ReadFrom(renderer3D_->GetActiveCamera());
-            At(app, {"Visualization", "3D", "Camera"}) = state.ToJson();
-        },
-        [&] {
-            At(app, {"Processing", "Permittivity"}) = static_cast<double>(GetPermittivity());
-        },
-        [&] {
-            At(app, {"Processing", "TimeZero"}) = GetTimeZero();
-        },
-        [&] {
-            At(app, {"Processing", "MigrationAlgorithm"}) = MigrationAlgorithmKey(GetMigrationAlgorithm());
-        },
-        [&] {
-            At(app, {"Processing", "BgRemovalMode"}) = BgRemovalModeKey(GetBgRemovalMode());
-        },
-        [&] {
-            At(app, {"Processing", "AutoGainMode"}) = AutoGainModeKey(GetAutoGainMode());
-        },
-        [&] {
-            At(app, {"Processing", "ObjectSmoothing"}) = GetObjectSmoothing();
-        },
-        [&] {
-            At(app, {"Visualization", "3D", "SurfaceThreshold"}) = GetSurfaceThreshold();
-        },
-        [&] {
-            At(app, {"Visualization", "3D", "SurfaceX", "Visible"}) = IsSurfaceXVisible();
-            At(app, {"Visualization", "3D", "OutlineX", "Visible"}) = IsOutlineXVisible();
-            if (imageScan) {
-                At(app, {"Visualization", "3D", "SurfaceY", "Visible"}) = IsSurfaceYVisible();
-                At(app, {"Visualization", "3D", "OutlineY", "Visible"}) = IsOutlineYVisible();
-            }
-            At(app, {"Visualization", "3D", "StartPoint", "Visible"}) = IsStartPointVisible();
-            At(app, {"Visualization", "Common", "Grid", "Visible"}) = IsGridVisible();
-            At(app, {"Visualization", "CrossSections", "X", "Visible"}) = IsCrossSectionXVisible();
-            At(app, {"Visualization", "CrossSections", "Y", "Visible"}) = IsCrossSectionYVisible();
-            At(app, {"Visualization", "CrossSections", "Z", "Visible"}) = IsCrossSectionZVisible();
-        },
-        [&] {
-            colour({"Visualization", "3D", "SurfaceX", "Color"}, GetSurfaceXColor());
-            colour({"Visualization", "3D", "OutlineX", "Color"}, GetOutlineXColor());
-            if (imageScan) {
-                colour({"Visualization", "3D", "SurfaceY", "Color"}, GetSurfaceYColor());
-                colour({"Visualization", "3D", "OutlineY", "Color"}, GetOutlineYColor());
-            }
-            colour({"Visualization", "3D", "StartPoint", "Color"}, GetStartPointColor());
-            colour({"Visualization", "3D", "BackgroundColor"}, GetBackgroundColor());
-            colour({"Visualization", "Common", "Grid", "Color"}, GetGridColor());
-            colour({"Visualization", "Cursor", "Color"}, GetCursorColor());
-            colour({"Visualization", "UncoveredArea", "Color"}, GetUncoveredAreaColor());
-            colour({"Visualization", "AmbiguousArea", "Color"}, GetAmbiguousAreaColor());
-            At(markers.depthCalibration, {"Color"}) = ColourToString(GetDepthMarkerColor());
-            markers.annotations.color = ColourToString(GetAnnotationMarkersColor());
-            markers.drillholes.color = ColourToString(GetDrillholeMarkersColor());
-            markers.distances.color = ColourToString(GetQsrMarkersColor());
-        },
-        [&] {
-            At(app, {"Visualization", "CrossSections", "Transparency"}) = 100 - GetCrossSectionOpacity();
-        },
-        [&] {
-            At(app, {"Visualization", "CrossSections", "Data"}) = CrossSectionDataKey(GetCrossSectionData());
-        },
-        [&] {
-            At(app, {"Visualization", "CrossSections", "ColorScheme"}) = ColorSchemeKey(GetColorScheme());
-        },
-        [&] {
-            At(app, {"Visualization", "CrossSections", "Contrast"}) = GetCrossSectionContrast();
-        },
-        [&] {
-            At(app, {"Visualization", "CrossSections", "Z", "SumUpType"}) = SumUpTypeKey(GetSumUpType());
-        },
-        [&] {
-            At(app, {"Visualization", "CrossSections", "Z", "SumUpThickness"}) = GetSumUpThickness();
-        },
-        [&] {
-            At(app, {"Visualization", "Cursor", "X"}) = GetCursorX();
-            At(app, {"Visualization", "Cursor", "Y"}) = GetCursorY();
-            At(app, {"Visualization", "Cursor", "Z"}) = GetCursorZ();
-        },
-        [&] { At(scan_->userSettings.information, {"Comment"}) = GetComment(); },
-        [&] {
-            At(app, {"Processing", "Overlays"}) = ParseJsonText(GetOverlays());
-        },
-    };
-    // The change type of each writer above, in the order All writes them.
-    constexpr int types[] = {-1,
-                             Permittivity,
-                             TimeZero,
-                             MigrationAlgorithm,
-                             BgRemovalMode,
-                             AutoGainMode,
-                             ObjectSmoothing,
-                             SurfaceThreshold,
-                             Visibility,
-                             Colors,
-                             Transparency,
-                             CrossSectionData,
-                             ColorScheme,
-                             Contrast,
-                             SumUpType,
-                             SumUpThickness,
-                             CursorPosition,
-                             Comment,
-                             Overlays};
-    static_assert(std::size(types) == std::size(writers));
-    for (std::size_t i = 0; i < std::size(types); ++i)
-        if (changeType == All || changeType == types[i])
-            writers[i]();
+    if (scan_)
+        SettingsWriter(*this).Write(changeType, scan_->userSettings);
 }
 
 void ModelBase::ApplyProcessingSettings(const Json::Value& application) {
@@ -328,6 +201,12 @@ void Model::ApplyVisualizationSettings(const ScanUserSettings& settings) {
     };
     for (const auto& [path, setter] : colours)
         applyColour(at(path), setter);
+    // The device stores a black background. A scan that stores none (a quick
+    // scan, a generated one) opens on the same black rather than on whatever
+    // the view started with: the rulers switch to white with it, where on a
+    // white window their light grey would vanish.
+    if (!at({"3D", "BackgroundColor"}).isString())
+        SetBackgroundColor(*wxBLACK);
     applyColour(Find(settings.markers.depthCalibration, {"Color"}), &ModelBase::SetDepthMarkerColor);
     const std::pair<const std::string*, ColourSetter> lists[] = {
         {&settings.markers.annotations.color, &ModelBase::SetAnnotationMarkersColor},

@@ -2,6 +2,7 @@
 
 #include "base/model/ScaleSet.h"
 #include "base/model/ScanObjects.h"
+#include "base/model/SceneColours.h"
 #include "base/vis/LookupTable.h"
 #include "base/vis/PreProcessScan.h"
 #include "base/vis/SceneObjects.h"
@@ -11,6 +12,7 @@
 #include <vtkActor.h>
 #include <vtkAssembly.h>
 #include <vtkLookupTable.h>
+#include <vtkRenderer.h>
 
 #include <algorithm>
 
@@ -184,4 +186,39 @@ TEST_F(Appearance, TheCursorsSlabMarkersBelongToQuickScans) {
         EXPECT_TRUE(model.CursorShown());
         EXPECT_EQ(model.SlabMarkerShown(), quick);
     }
+}
+
+namespace {
+double Luminance(const wxColour& c) { return 0.299 * c.Red() + 0.587 * c.Green() + 0.114 * c.Blue(); }
+} // namespace
+
+TEST_F(Appearance, AScanWithoutStoredColoursOpensOnBlackWithReadableRulers) {
+    for (const bool quick : {true, false}) {
+        // As the render windows leave a fresh model: white, rulers light grey.
+        AppearanceModel fresh;
+        for (vtkRenderer* renderer : {fresh.GetRenderer3D(), fresh.GetRenderer2D()})
+            renderer->SetBackground(1.0, 1.0, 1.0);
+        auto scan = SettingsScans::Read(quick ? SettingsScans::Get().quick : SettingsScans::Get().image);
+        ASSERT_FALSE(scan->userSettings.application["Visualization"]["3D"].isMember("BackgroundColor"));
+        fresh.VisualizeScan(scan);
+
+        EXPECT_EQ(fresh.GetBackgroundColor(), *wxBLACK) << quick;
+        double rgb[3] = {-1.0, -1.0, -1.0};
+        fresh.GetRenderer2D()->GetBackground(rgb);
+        EXPECT_EQ(ColourOf(rgb), *wxBLACK) << quick;
+        const ScaleSet& r = fresh.Rulers();
+        const Scale* quickRulers[] = {&r.quickScanLength, &r.depth};
+        const Scale* imageRulers[] = {&r.imageScanDepthHorizontal, &r.imageScanDepthVertical};
+        for (const Scale* ruler : quick ? quickRulers : imageRulers)
+            EXPECT_GT(Luminance(Colour(*ruler)) - Luminance(fresh.GetBackgroundColor()), 200.0) << quick;
+        EXPECT_EQ(fresh.GetCurrentScan()->userSettings.application["Visualization"]["3D"]["BackgroundColor"],
+                  "RGB(0,0,0)");
+    }
+}
+
+TEST_F(Appearance, AStoredBackgroundIsKept) {
+    auto scan = SettingsScans::Read(SettingsScans::Get().image);
+    scan->userSettings.application["Visualization"]["3D"]["BackgroundColor"] = "RGB(90,90,90)";
+    model.VisualizeScan(scan);
+    EXPECT_EQ(model.GetBackgroundColor(), wxColour(90, 90, 90));
 }

@@ -204,7 +204,7 @@ TEST(SectionsWithoutScan, MaxVisibleDepthIsClamped) {
 namespace {
 class DistanceModel : public ModelTest::CountingModel {
 public:
-    vtkPoints* Points() const { return distancePoints_; }
+    vtkPoints* Points() const { return markers_->GetDistancePoints(); }
 };
 } // namespace
 

@@ -4,7 +4,8 @@
 shows its picture without an error box, and a scan whose file brings two
 drill holes and two annotations (written by our generator, never added
 through the program) shows their glyphs in the 2D view, also after closing
-(which saves the settings into the scan) and opening it again.
+(which saves the settings into the scan) and opening it again; a scan that
+stores no view colours opens on a black background with white rulers.
 
 usage: real_scans_program_test.py PROGRAM TOOLS_DIR
 """
@@ -86,6 +87,17 @@ class RealScansTest(unittest.TestCase):
             self.assertGreater(holes, 50, shot + ": no drill-hole glyphs")
             self.assertGreater(notes, 50, shot + ": no annotation glyphs")
             self.assertEqual(program.close(window, 60), 0)
+
+    def test_a_scan_without_stored_colours_opens_on_black_with_white_rulers(self):
+        # The generator stores no view colours; the render views start white.
+        scan = self.generate("quick.zscan", "--kind", "quick", "--ascans", "400")
+        program, window, view = self.show(scan, "quick.png")
+        black = sum(1 for p in view if max(p) < 30)
+        white = sum(1 for p in view if min(p) > 225)
+        self.assertGreater(black, len(view) // 20, "the background is not black")
+        self.assertLess(white, len(view) // 10, "the background is white")
+        self.assertGreater(white, 200, "no white ruler labels")
+        self.assertEqual(program.close(window, 60), 0)
 
 
 if __name__ == "__main__":
