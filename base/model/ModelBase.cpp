@@ -79,6 +79,11 @@ ModelBase::~ModelBase() {
     unitsObserver_.reset();
 }
 
+void ModelBase::ConnectTopView2D() {
+    topView2D_->SetInputConnection(topView_->GetOutputPort());
+    topView2D_->GetActor()->SetVisibility(1);
+}
+
 void ModelBase::CreateSceneObjects() {
     topView_ = vtkSmartPointer<TopView>::Take(TopView::New());
     ReplaceSceneObject(topView2D_, renderer2D_, std::make_unique<CutPlane2D>('z'));
@@ -99,6 +104,7 @@ void ModelBase::CreateSceneObjects() {
     renderer3D_->AddActor(uncoveredArea_->GetActor());
     renderer3D_->AddActor(ambiguousArea_->GetActor());
     renderer2D_->AddActor(topView2D_->GetActor());
+    topView2D_->GetActor()->SetVisibility(0);
     for (vtkProp* prop : std::initializer_list<vtkProp*>{
              cursorLineX_->GetActor(), cursorLineY_->GetActor(), slabUpperX_->GetActor(),
              slabLowerX_->GetActor(), slabUpperY_->GetActor(), slabLowerY_->GetActor(),

@@ -590,6 +590,9 @@ private:
     friend class ScanObjects;
 
     void CreateSceneObjects();
+    // Feeds the 2D top view from the 3D one and shows it; hidden until then,
+    // since an image actor without input errs on every render.
+    void ConnectTopView2D();
     void DestroySceneObjects();
     // The sections under a cursor position (clamped to the last one: a
     // position on the far edge converts to one past it), and what follows

@@ -46,6 +46,6 @@ void ModelBase::ApplyUserSettings(const User::Settings& settings) {
     PlaceAlongAxis(areas, 2, 0, -GetTotalDepthOffset(), 0.5);
     if (scan_)
         scan_->emViewSettings = settings;
-    topView2D_->SetInputConnection(topView_->GetOutputPort());
+    ConnectTopView2D();
     RequestRender();
 }

@@ -350,7 +350,7 @@ void ModelBase::UpdateTopView() {
         return;
     topView_->Build(*scanObjectsX_->chain, *scanObjectsY_->chain, crossSectionLut_.get());
     if (!topView2D_->IsConnected())
-        topView2D_->SetInputConnection(topView_->GetOutputPort());
+        ConnectTopView2D();
     topView2D_->SetSliceIndex(topView_->GetDepthIndex());
 }
 

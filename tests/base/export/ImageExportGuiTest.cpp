@@ -7,6 +7,7 @@
 #include "base/vis/gl/OffscreenRenderer.h"
 #include "common/Progress.h"
 #include "common/UnitsSelector.h"
+#include "tests/support/Files.h"
 #include "tests/support/Shell.h"
 
 #include <unistd.h>
@@ -26,19 +27,13 @@
 #include <vector>
 
 using namespace ExportTest;
+using KdTest::ReadFile;
 
 namespace {
 
 std::string Identify(const std::filesystem::path& path) {
     return KdTest::CommandOutput("identify -format '%m %w %h' " + KdTest::ShellQuoted(path.string()) +
                                  " 2>/dev/null");
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 // A model whose 2D bounds can be made to throw in the middle of an export.
@@ -276,6 +271,18 @@ TEST_F(ImageExport, TheFittedCameraFollowsTheCursorAcrossAQuickScan) {
                          1.03f * std::max(model.GetCursorLineHalfLengthX(), model.GetCursorLineHalfLengthY()))
             << c.scan;
     }
+}
+
+// Before a scan is open the views draw an empty scene; nothing in it may be
+// drawn without its input, which VTK reports as an error on every render.
+TEST_F(ImageExport, TheViewsOfAModelWithoutAScanDrawWithoutErrors) {
+    Model empty;
+    writer->records.clear();
+    const HeadlessViews emptyViews(empty, 640, 480, 640, 480);
+    emptyViews.GetWindow2D()->Render();
+    emptyViews.GetWindow3D()->Render();
+    for (const Log::Msg& record : writer->records)
+        EXPECT_NE(record.level.Value(), Log::error) << record.tag << ": " << record.text;
 }
 
 TEST_F(ImageExport, AnExceptionStillGivesTheEMSettingsBack) {

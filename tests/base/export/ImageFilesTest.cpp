@@ -5,6 +5,7 @@
 
 #include "base/export/CompositeView.h"
 #include "base/export/ExtentBox.h"
+#include "tests/support/Files.h"
 #include "tests/support/Shell.h"
 #include "tests/support/UnprivilegedFiles.h"
 
@@ -22,15 +23,9 @@
 #include <sstream>
 
 using namespace ExportTest;
+using KdTest::ReadFile;
 
 namespace {
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 // What ImageMagick makes of a file: "FORMAT WIDTH HEIGHT".
 std::string Identify(const std::filesystem::path& path) {

@@ -53,12 +53,6 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ostringstream text;
-    text << std::ifstream(path, std::ios::binary).rdbuf();
-    return text.str();
-}
-
 std::string CommandOutput(const std::string& command, int* status) {
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)

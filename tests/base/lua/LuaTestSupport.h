@@ -2,6 +2,7 @@
 
 #include "base/lua/GuiConnector.h"
 #include "base/lua/LuaEngine.h"
+#include "tests/support/Files.h"
 
 #include <filesystem>
 #include <string>
@@ -64,7 +65,7 @@ struct EngineFixture {
 };
 
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
-std::string ReadFile(const std::filesystem::path& path);
+using KdTest::ReadFile;
 // Standard output of a command run by the shell; the exit status in status.
 std::string CommandOutput(const std::string& command, int* status = nullptr);
 std::string Quoted(const std::filesystem::path& path);

@@ -2,6 +2,7 @@
 #include "pc/shell/SecretStore.h"
 #include "pc/shell/UpdateCheck.h"
 
+#include "tests/support/Files.h"
 #include "tests/support/ScopeGuards.h"
 #include "tests/support/TempFolder.h"
 
@@ -23,15 +24,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using KdTest::ReadFile;
 using KdTest::ScopedEnvironment;
 using KdTest::TempFolder;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // What a tool we did not write says of a file.
 std::string Md5sum(const fs::path& file) {

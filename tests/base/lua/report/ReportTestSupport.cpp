@@ -31,13 +31,6 @@ int RunProgram(const std::vector<std::string>& arguments, const std::string& out
     return WEXITSTATUS(status);
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 void WriteFile(const std::filesystem::path& path, const std::string& data) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -2,6 +2,7 @@
 
 #include "common/LogWriter.h"
 #include "tests/support/Capture.h"
+#include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ namespace ReportTest {
 // goes to outputPath when given. The exit status, -1 when it did not run.
 int RunProgram(const std::vector<std::string>& arguments, const std::string& outputPath = "");
 
-std::string ReadFile(const std::filesystem::path& path);
+using KdTest::ReadFile;
 void WriteFile(const std::filesystem::path& path, const std::string& data);
 
 // Bytes from a fixed-seed generator, so that failures repeat.
