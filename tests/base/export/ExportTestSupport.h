@@ -11,6 +11,7 @@
 #include "base/scan/Scan.h"
 #include "common/AppModules.h"
 #include "tests/support/Capture.h"
+#include "tests/support/Shell.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,12 @@ inline std::set<std::string> Listing(const std::filesystem::path& folder) {
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         names.insert(entry.path().filename().string());
     return names;
+}
+
+// What ImageMagick makes of a file: "FORMAT WIDTH HEIGHT".
+inline std::string Identify(const std::filesystem::path& path) {
+    return KdTest::CommandOutput("identify -format '%m %w %h' " + KdTest::ShellQuoted(path.string()) +
+                                 " 2>/dev/null");
 }
 
 // An RGB picture of a single colour.

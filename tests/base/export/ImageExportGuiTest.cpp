@@ -31,11 +31,6 @@ using KdTest::ReadFile;
 
 namespace {
 
-std::string Identify(const std::filesystem::path& path) {
-    return KdTest::CommandOutput("identify -format '%m %w %h' " + KdTest::ShellQuoted(path.string()) +
-                                 " 2>/dev/null");
-}
-
 // A model whose 2D bounds can be made to throw in the middle of an export.
 class ThrowingModel : public Model {
 public:

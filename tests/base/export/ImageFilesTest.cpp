@@ -27,12 +27,6 @@ using KdTest::ReadFile;
 
 namespace {
 
-// What ImageMagick makes of a file: "FORMAT WIDTH HEIGHT".
-std::string Identify(const std::filesystem::path& path) {
-    return KdTest::CommandOutput("identify -format '%m %w %h' " + KdTest::ShellQuoted(path.string()) +
-                                 " 2>/dev/null");
-}
-
 const std::string existing = "old picture bytes";
 
 } // namespace

@@ -959,6 +959,23 @@ TransferPanel::FileDropTarget& DropTarget(wxListCtrl& list) {
     return *target;
 }
 
+// Drags the selected scans from one list onto another with Shift held, as a
+// user moves them; the answer the drop gave. The simulator is made by the
+// caller, before any change of the test's file rights: it reads the X
+// server's authority file.
+wxDragResult ShiftDrag(wxUIActionSimulator& keys, TransferPanel& panel, ScanListCtrl* from,
+                       ScanListCtrl* onto) {
+    keys.KeyDown(WXK_SHIFT);
+    Pump(100);
+    panel.StartDrag(from);
+    const wxDragResult answer = DropTarget(*onto).OnDragOver(5, 5, wxDragMove);
+    EXPECT_TRUE(DropTarget(*onto).OnDropFiles(5, 5, {}));
+    panel.FinishDrag(answer);
+    keys.KeyUp(WXK_SHIFT);
+    Pump(100);
+    return answer;
+}
+
 TEST_F(Panel, DraggedScansAreCopiedBetweenSidesAndMovedOnlyWithShift) {
     const fs::path archive = folder.Path("archive");
     MakeProjects(archive, {{"Bridge", {}}});
@@ -990,17 +1007,9 @@ TEST_F(Panel, DraggedScansAreCopiedBetweenSidesAndMovedOnlyWithShift) {
     EXPECT_TRUE(fs::exists(wall / "A.zscan"));
     EXPECT_EQ(archiveScans->GetItemCount(), 1);
 
-    wxUIActionSimulator keys;
     SelectFiles(deviceScans, {"B.zscan"});
-    keys.KeyDown(WXK_SHIFT);
-    Pump(100);
-    panel->StartDrag(deviceScans);
-    const wxDragResult answer = DropTarget(*archiveScans).OnDragOver(5, 5, wxDragMove);
-    EXPECT_TRUE(DropTarget(*archiveScans).OnDropFiles(5, 5, {}));
-    panel->FinishDrag(answer);
-    keys.KeyUp(WXK_SHIFT);
-    Pump(100);
-    EXPECT_EQ(answer, wxDragMove);
+    wxUIActionSimulator keys;
+    EXPECT_EQ(ShiftDrag(keys, *panel, deviceScans, archiveScans), wxDragMove);
     EXPECT_TRUE(fs::exists(bridge / "B.zscan"));
     EXPECT_FALSE(fs::exists(wall / "B.zscan"));
     EXPECT_EQ(deviceScans->GetItemCount(), 1);
@@ -1038,15 +1047,7 @@ TEST_F(Panel, AScanMovedByDragWhoseSourceCannotBeDeletedIsNamedAndStays) {
     wxUIActionSimulator keys;
     {
         const KdTest::UnprivilegedFiles unprivileged(folder.Path());
-        keys.KeyDown(WXK_SHIFT);
-        Pump(100);
-        panel->StartDrag(deviceScans);
-        const wxDragResult answer = DropTarget(*archiveScans).OnDragOver(5, 5, wxDragMove);
-        EXPECT_TRUE(DropTarget(*archiveScans).OnDropFiles(5, 5, {}));
-        panel->FinishDrag(answer);
-        keys.KeyUp(WXK_SHIFT);
-        Pump(100);
-        EXPECT_EQ(answer, wxDragMove);
+        EXPECT_EQ(ShiftDrag(keys, *panel, deviceScans, archiveScans), wxDragMove);
     }
     fs::permissions(wall, fs::perms::owner_all);
     ASSERT_EQ(messages.shown.size(), 1u);
