@@ -22,7 +22,7 @@ import unittest
 import numpy
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from program_driver import (TITLE, Program, key, make_recording_xdg_open, run, screenshot,  # noqa: E402
+from program_driver import (TITLE, Program, geometry, key, make_recording_xdg_open, run, screenshot,  # noqa: E402
                             wait_for, window_manager)
 
 PROGRAM = None
@@ -170,15 +170,17 @@ class ReportProgramTest(unittest.TestCase):
         x, y = centre(found)
         return x + right + 5, y + top - 100
 
-    def show_tools_page(self):
+    def show_tools_page(self, window):
         """Opens the tools page from the side bar; the doc choice's centre,
         selected at the start."""
         _, pixels = screen(self.folder, "start")
         red = (pixels[:, :, 0] > 200) & (pixels[:, :, 1] < 40) & (pixels[:, :, 2] < 40)
-        # Below the red header and left of the view: the open page's button.
-        param = box(red[90:, :300])
+        # Below the red header and left of the view, wherever the window was
+        # placed: the open page's button.
+        left, top, _, _ = geometry(window)
+        param = box(red[top + 90:, left:left + 300])
         self.assertIsNotNone(param, "no open side-bar button")
-        self.button = param[0], param[1] + 90, param[2], param[3] + 90
+        self.button = param[0] + left, param[1] + top + 90, param[2] + left, param[3] + top + 90
         x, y = centre(self.button)
         click_at(x, y + TOOLS_BELOW_PARAM * BUTTON_PITCH)
         time.sleep(1.5)
@@ -201,7 +203,7 @@ class ReportProgramTest(unittest.TestCase):
 
     def test_generate_and_menu_commands_open_the_reports_and_exit_removes_them(self):
         program, window = self.start()
-        doc = self.show_tools_page()
+        doc = self.show_tools_page(window)
         self.generate(doc, html=True)
         self.expect_opened("report.html", 1)
         self.generate(doc, html=False)
