@@ -20,8 +20,8 @@ import unittest
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from program_driver import (TITLE, Program, choose_file, key, run, screenshot, wait_for, window_manager,  # noqa: E402
-                            window_name)
+from program_driver import (TITLE, Program, choose_file, geometry, key, run, screenshot, wait_for,  # noqa: E402
+                            window_manager, window_name)
 
 PROGRAM = None
 TOOLS = None
@@ -121,9 +121,10 @@ class BusyProgramTest(unittest.TestCase):
                                        None), 90)
         self.assertIsNotNone(window, "the scan did not open")
         time.sleep(2.0)
-        # A click on the right of the permittivity slider's track (the window
-        # manager puts the window at the screen's top left) moves it a page.
-        run("xdotool", "mousemove", "340", "248", "click", "1")
+        # A click on the right of the permittivity slider's track moves it a
+        # page; the track lies at a fixed place in the window's side bar.
+        left, top, _, _ = geometry(window)
+        run("xdotool", "mousemove", str(left + 320), str(top + 209), "click", "1")
         message = wait_for(lambda: self.busy_windows(window), 10, 0.1)
         self.assertTrue(message, "no busy message during the re-run")
         shot = rgb(screenshot(self.folder, "permittivity"))

@@ -54,6 +54,9 @@ def member(document, path):
 
 
 class ProgramTest(unittest.TestCase):
+    # A failure shows the whole of what reached standard error.
+    maxDiff = None
+
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="kd700pcsw-")
         # A recording xdg-open: the help command must hand it the page.
