@@ -118,8 +118,18 @@ TEST(TimeLimit, EndsARunawayScriptAndTheNextRunWorks) {
     EXPECT_EQ(outputs["v"], "next");
 }
 
+// How long a run with a 1 s limit may take at most. AddressSanitizer makes
+// every step of the script before the limit and of the clean-up after it
+// several times slower, and its run shares the machine with the other tests.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::chrono::seconds RunBound{3};
+#else
+constexpr std::chrono::seconds RunBound{2};
+#endif
+
 // Scripts that ended the process or outran the limit, each with what its
-// failed run reports; the limit is 1 s and every run must end well within 2.
+// failed run reports; the limit is 1 s and every run must end within
+// RunBound.
 TEST(TimeLimit, HoldsForLongCallsWaitsAndHandlers) {
     const struct {
         const char* behaviour;
@@ -165,7 +175,7 @@ TEST(TimeLimit, HoldsForLongCallsWaitsAndHandlers) {
         LuaEngine::Variables outputs;
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(f.Run(c.script, outputs)) << c.behaviour;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.behaviour;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, RunBound) << c.behaviour;
         EXPECT_THAT(f.connector.Text(), HasSubstr(c.message)) << c.behaviour;
         LuaEngine::Variables next{{"v", ""}};
         EXPECT_TRUE(f.Run("v = ('alive'):match('%a+')", next)) << c.behaviour;
