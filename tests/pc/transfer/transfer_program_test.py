@@ -373,8 +373,8 @@ class TransferProgramTest(unittest.TestCase):
         return [tuple(pixels[y, left + 150]) != (255, 255, 255) for _, y in self.rows(lists, name, count)]
 
     def test_the_project_page_as_a_user_works_it(self):
-        """Three projects of five scans: one selection after a restart,
-        deleting the middle scan, renaming with F2, a project added by
+        """Three projects of five scans: one selection after a restart and
+        after a visit to the analysis page, deleting the middle scan, renaming with F2, a project added by
         another program and a typed archive folder."""
         projects = os.path.join(self.archive, "Projects")
         shutil.rmtree(projects)
@@ -389,6 +389,17 @@ class TransferProgramTest(unittest.TestCase):
         rows = self.rows(lists, "archive projects", 3)
         # Sorted by name: Middle, North, South.
         self.assertEqual(self.selected_rows(lists, "archive projects", 3), [False, True, False])
+        # Over to the analysis page with one of North's scans and back by
+        # the page's tab; a click on Middle then selects Middle alone.
+        opened = self.rows(lists, "archive scans", 5)[0]
+        click(opened)
+        time.sleep(0.5)
+        click(opened, repeat="2")
+        self.assertTrue(wait_for(lambda: "Fixture" in window_name(window), 60), window_name(window))
+        self.screenshot("analysis")
+        click(self.project_tab(window))
+        self.assertTrue(wait_for(lambda: self.selected_rows(lists, "archive projects", 3) == [False, True, False],
+                                 10), "the project page did not come back with North selected")
         click(rows[0])
         self.assertEqual(self.selected_rows(lists, "archive projects", 3), [True, False, False])
         scans = self.rows(lists, "archive scans", 5)
@@ -456,6 +467,16 @@ class TransferProgramTest(unittest.TestCase):
                                  10), "the typed archive folder was not loaded")
         self.close(window)
         self.assertEqual(read_settings(self.settings).get("root", "ArchivePath"), other)
+
+    def project_tab(self, window):
+        """The project page's tab, found by its blue square icon in the
+        window's top part; the point lies on its label."""
+        x, y, width, _ = geometry(window)
+        top = screen(self.screenshot("tabs"))[y:y + 150, x:x + width]
+        icon = numpy.argwhere((top == (48, 96, 192)).all(axis=2))
+        self.assertTrue(len(icon), "no project page tab")
+        row, column = icon.mean(axis=0)
+        return (x + int(column) + 40, y + int(row))
 
     def field_point(self, lists):
         """The archive folder field: the first white above the panel's
