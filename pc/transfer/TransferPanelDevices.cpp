@@ -270,12 +270,16 @@ void TransferPanel::StartArchiveWatch() {
         return;
     dirObserver_ = std::make_shared<Filesystem::DirObserver>();
     dirObserver_->AddListener(archiveChangeListener_.get());
-    const wxString projects = archiveContainer_.GetProjectsFolder();
-    dirObserver_->AddWatch(std::filesystem::path(projects.utf8_string()), Filesystem::DirNameChange, false);
-    for (int index = 0; index < static_cast<int>(archiveContainer_.GetCount()); ++index)
-        dirObserver_->AddWatch(
-            std::filesystem::path(archiveContainer_.GetProjectAt(index)->GetPath().utf8_string()),
-            Filesystem::LastWriteChange | Filesystem::FileNameChange, false);
+    const std::filesystem::path projects(archiveContainer_.GetProjectsFolder().utf8_string());
+    dirObserver_->AddWatch(projects, Filesystem::DirNameChange, false);
+    // Every folder, not only the listed projects: a file manager makes a
+    // project's folder before it copies its information file into it, and
+    // the folder becomes a project only then.
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(projects, error))
+        if (entry.is_directory(error) && !entry.is_symlink(error))
+            dirObserver_->AddWatch(entry.path(), Filesystem::LastWriteChange | Filesystem::FileNameChange,
+                                   false);
     dirObserver_->Start();
 }
 
@@ -296,6 +300,8 @@ void TransferPanel::RefreshArchiveForFile(const wxFileName& file) {
         if (project == selected)
             RefillScanList(project, archiveScans_, &selectAfterPaths_);
     }
+    if (matched)
+        UpdateItemTexts(archiveProjects_); // the scan counts
     if (!matched && path.StartsWith(projects)) {
         ReloadArchive();
         StartArchiveWatch();

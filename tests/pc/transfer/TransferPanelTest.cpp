@@ -462,10 +462,27 @@ TEST_F(Panel, LargePreviewsShowTheInvalidPreviewIcon) {
     EXPECT_EQ(scans->GetItemText(0, 2), "A.zscan");
 }
 
-TEST_F(Panel, WithTheObserverAFileAddedToAProjectRefreshesItsScans) {
+// The archive watcher runs only while its module is made available and
+// enabled; each test that needs it gets it for its own run.
+class ArchiveWatcherOn {
+public:
+    ArchiveWatcherOn() {
+        modules.SetAvailable(App::ModuleId::KD700_FILESYSTEM_OBSERVER, true);
+        modules.SetEnabled(App::ModuleId::KD700_FILESYSTEM_OBSERVER, true);
+    }
+    ~ArchiveWatcherOn() {
+        modules.SetEnabled(App::ModuleId::KD700_FILESYSTEM_OBSERVER, false);
+        modules.SetAvailable(App::ModuleId::KD700_FILESYSTEM_OBSERVER, false);
+    }
+    ArchiveWatcherOn(const ArchiveWatcherOn&) = delete;
+    ArchiveWatcherOn& operator=(const ArchiveWatcherOn&) = delete;
+
+private:
     App::Modules& modules = App::Modules::GetInstance();
-    modules.SetAvailable(App::ModuleId::KD700_FILESYSTEM_OBSERVER, true);
-    modules.SetEnabled(App::ModuleId::KD700_FILESYSTEM_OBSERVER, true);
+};
+
+TEST_F(Panel, WithTheObserverAFileAddedToAProjectRefreshesItsScansAndCount) {
+    ArchiveWatcherOn watcher;
     wxString changed;
     frame->Bind(KD_EVT_ARCHIVE_CHANGED, [&](wxCommandEvent& event) {
         changed = event.GetString();
@@ -478,6 +495,7 @@ TEST_F(Panel, WithTheObserverAFileAddedToAProjectRefreshesItsScans) {
     projects->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     Pump();
     ASSERT_EQ(Scans(TransferPanel::kArchiveScansId)->GetItemCount(), 1);
+    ASSERT_EQ(projects->GetItemText(0, 5), "1");
 
     const fs::path project = fs::path(projects->GetItem(0)->GetPath().utf8_string());
     MakeScan(project / "B.zscan");
@@ -485,8 +503,31 @@ TEST_F(Panel, WithTheObserverAFileAddedToAProjectRefreshesItsScans) {
         Pump(100);
     EXPECT_EQ(changed, Text(project));
     EXPECT_EQ(Scans(TransferPanel::kArchiveScansId)->GetItemCount(), 2);
-    modules.SetEnabled(App::ModuleId::KD700_FILESYSTEM_OBSERVER, false);
-    modules.SetAvailable(App::ModuleId::KD700_FILESYSTEM_OBSERVER, false);
+    EXPECT_EQ(projects->GetItemText(0, 5), "2");
+}
+
+TEST_F(Panel, WithTheObserverAFolderThatBecomesAProjectLaterIsListed) {
+    ArchiveWatcherOn watcher;
+    frame->Bind(KD_EVT_ARCHIVE_CHANGED, [&](wxCommandEvent& event) {
+        panel->RefreshArchiveForFile(wxFileName(event.GetString(), "x"));
+    });
+    const fs::path archive = folder.Path("archive");
+    MakeProjects(archive, {{"Bridge", {"A.zscan"}}});
+    SetArchive(archive);
+    ProjectListCtrl* projects = Projects(TransferPanel::kArchiveProjectsId);
+    ASSERT_EQ(projects->GetItemCount(), 1);
+
+    // As a file manager copies a project: the folder first, then its files.
+    const fs::path late = archive / "Projects" / "PRJ_Late";
+    fs::create_directory(late);
+    for (int wait = 0; wait < 10; ++wait)
+        Pump(100);
+    ASSERT_EQ(projects->GetItemCount(), 1) << "an empty folder is no project";
+    fs::copy_file(fs::path(projects->GetItem(0)->GetInfoFilePath().utf8_string()), late / "ProjectInfo.jpr");
+    MakeScan(late / "L.zscan");
+    for (int wait = 0; wait < 40 && projects->GetItemCount() < 2; ++wait)
+        Pump(100);
+    EXPECT_EQ(projects->GetItemCount(), 2);
 }
 
 std::string Bytes(const fs::path& file) {

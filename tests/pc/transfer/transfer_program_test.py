@@ -440,8 +440,9 @@ class TransferProgramTest(unittest.TestCase):
         self.assertEqual(sorted(after), sorted(before))
         self.assertEqual(sum(name != before[file] for file, name in after.items()), 1)
 
-        # Another program adds a project; the list follows by itself. It
-        # comes first by name and shows at the list's top.
+        # Another program adds a project as a file manager copies one: the
+        # folder first, its files a moment later. The list follows by
+        # itself; the project comes first by name and shows at the top.
         left, top, right, bottom = lists.areas["archive projects"]
 
         def project_rows(name):
@@ -450,7 +451,10 @@ class TransferProgramTest(unittest.TestCase):
         shown = project_rows("before_adding")
         staging = os.path.join(self.folder, "staging")
         make_project(staging, "Added", ["S1.zscan"])
-        os.rename(os.path.join(staging, "Projects", "PRJ_Added"), os.path.join(projects, "PRJ_Added"))
+        os.mkdir(os.path.join(projects, "PRJ_Added"))
+        time.sleep(1)
+        for name in ("ProjectInfo.jpr", "S1.zscan"):
+            shutil.copy(os.path.join(staging, "Projects", "PRJ_Added", name), os.path.join(projects, "PRJ_Added"))
         self.assertTrue(wait_for(lambda: (project_rows("added") != shown).any(axis=2).sum() > 200, 2),
                         "the added project did not appear")
 
