@@ -297,8 +297,11 @@ void TransferPanel::RefreshArchiveForFile(const wxFileName& file) {
             continue;
         matched = true;
         project->LoadScans(nullptr);
+        // Without paths of its own to select, the list keeps what the user
+        // selected: a scan renamed in place or added by another program
+        // leaves the selection as it was.
         if (project == selected)
-            RefillScanList(project, archiveScans_, &selectAfterPaths_);
+            RefillScanList(project, archiveScans_, selectAfterPaths_.empty() ? nullptr : &selectAfterPaths_);
     }
     if (matched)
         UpdateItemTexts(archiveProjects_); // the scan counts

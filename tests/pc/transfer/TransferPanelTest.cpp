@@ -10,6 +10,7 @@
 #include "common/AppModules.h"
 #include "pc/shell/AppConfig.h"
 #include "pc/transfer/FileDropTarget.h"
+#include "pc/transfer/ListSelection.h"
 #include "pc/transfer/ProjectInfoEditor.h"
 #include "pc/transfer/ProjectListCtrl.h"
 #include "pc/wx/FileDialog.h"
@@ -494,16 +495,21 @@ TEST_F(Panel, WithTheObserverAFileAddedToAProjectRefreshesItsScansAndCount) {
     ProjectListCtrl* projects = Projects(TransferPanel::kArchiveProjectsId);
     projects->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     Pump();
-    ASSERT_EQ(Scans(TransferPanel::kArchiveScansId)->GetItemCount(), 1);
+    ScanListCtrl* scans = Scans(TransferPanel::kArchiveScansId);
+    ASSERT_EQ(scans->GetItemCount(), 1);
     ASSERT_EQ(projects->GetItemText(0, 5), "1");
+    scans->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
 
     const fs::path project = fs::path(projects->GetItem(0)->GetPath().utf8_string());
     MakeScan(project / "B.zscan");
     for (int wait = 0; wait < 40 && Scans(TransferPanel::kArchiveScansId)->GetItemCount() < 2; ++wait)
         Pump(100);
     EXPECT_EQ(changed, Text(project));
-    EXPECT_EQ(Scans(TransferPanel::kArchiveScansId)->GetItemCount(), 2);
+    ASSERT_EQ(scans->GetItemCount(), 2);
     EXPECT_EQ(projects->GetItemText(0, 5), "2");
+    const auto selected = SelectedItems(*scans);
+    ASSERT_EQ(selected.size(), 1u) << "the user's selection is kept";
+    EXPECT_EQ(selected.front()->GetFullPath(), Text(project / "A.zscan"));
 }
 
 TEST_F(Panel, WithTheObserverAFolderThatBecomesAProjectLaterIsListed) {

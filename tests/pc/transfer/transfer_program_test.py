@@ -428,9 +428,13 @@ class TransferProgramTest(unittest.TestCase):
         run("xdotool", "type", "--delay", "20", "West")
         run("xdotool", "key", "Return")
         def renamed():
+            # While the program writes, the file or its temporary copy
+            # beside it is not yet what it will be.
+            if any(name.endswith(".tmp") for name in scan_files(middle)):
+                return None
             try:
                 now = scan_names(middle)
-            except BlockingIOError:  # the program is still writing the file
+            except OSError:  # locked while being written
                 return None
             return now if "West" in now.values() else None
 
