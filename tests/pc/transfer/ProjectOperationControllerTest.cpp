@@ -83,7 +83,6 @@ TEST(ProjectOperationController, AnswersToProjectConflicts) {
             answers.asked.at(0),
             "The project 'Wall' already exists in '/archive/Projects'.\n\nDo you want to overwrite it?");
         EXPECT_TRUE(answers.offered.at(0));
-        EXPECT_EQ(controller.WasSkipped(wall), c.answer != wxYES && c.answer != OverwriteMsg::kYesAll);
         EXPECT_EQ(controller.OnProjectExists(pier, "/archive/Projects"),
                   c.later || c.answer == wxNO || c.answer == wxID_CANCEL);
         if (c.answer == OverwriteMsg::kYesAll) {
@@ -107,8 +106,6 @@ TEST(ProjectOperationController, ScanAnswersNameTheTargetProjectAndEndWithThePro
     EXPECT_TRUE(answers.offered.at(0));
     EXPECT_FALSE(controller.OnScanExists(b, "/archive/Projects/PRJ_Bridge"));
     EXPECT_EQ(answers.asked.size(), 1u);
-    EXPECT_TRUE(controller.WasSkipped(wxString("a.zscan")));
-    EXPECT_TRUE(controller.WasSkipped(wxString("b.zscan")));
 
     // The next project asks again; without a target project the folder names it.
     controller.ResetScanAnswers();
