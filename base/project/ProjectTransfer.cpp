@@ -9,6 +9,7 @@
 #include <wx/intl.h>
 
 #include <algorithm>
+#include <set>
 
 // Passes every question on and keeps what was declined, so that a move never
 // deletes the only place a declined item exists.
@@ -64,6 +65,22 @@ std::vector<std::shared_ptr<Project>> ProjectsOf(const ProjectContainer& contain
     for (int index = 0; index < static_cast<int>(container.GetCount()); ++index)
         projects.push_back(container.GetProjectAt(index));
     return projects;
+}
+
+// The file of scan's copy in target, which listed the given files before:
+// a new file of its base name (a copy beside itself carries a time stamp, a
+// converted one a new extension), else the file it replaced.
+wxString CopyOf(const Scan& scan, const Project& target, const std::set<wxString>& listed) {
+    const wxString base = scan.GetBaseName();
+    for (int index = 0; index < target.GetScanCount(); ++index) {
+        const auto copy = target.GetScanAt(index);
+        const wxString name = copy->GetBaseName();
+        if (!listed.count(copy->GetFullPath()) && (name == base || name.StartsWith(base + "_")))
+            return copy->GetFullPath();
+    }
+    if (const auto replaced = target.FindScanByBaseName(base))
+        return replaced->GetFullPath();
+    return wxFileName(target.GetPath(), scan.GetFileName()).GetFullPath();
 }
 
 void RemoveNamed(wxArrayString& paths, const wxString& name) {
@@ -214,21 +231,19 @@ bool ProjectTransfer::CopyScan(const std::shared_ptr<Scan>& scan, const std::sha
     if (!source || (space_ && !space_(CopyKind::Scan, source->GetScanSize(scan), *target->GetContainer())))
         return false;
     answers_->SetTargetProject(target);
+    std::set<wxString> listed;
+    for (int index = 0; index < target->GetScanCount(); ++index)
+        listed.insert(target->GetScanAt(index)->GetFullPath());
     const bool copied = source->CopyScan(scan, target, backup_, answers_.get(), false);
     if (WasDeclined(scan->GetFullPath()))
         return false;
-    const auto found = target->FindScanByBaseName(scan->GetBaseName());
     if (intoArchive)
         ConvertRawScans(*target);
     if (!copied) {
         AddError(_("Failed to copy scan!"));
         return false;
     }
-    // A converted scan carries a new file name.
-    const auto converted = target->FindScanByBaseName(scan->GetBaseName());
-    copies_.Add(converted ? converted->GetFullPath()
-                : found   ? found->GetFullPath()
-                          : wxFileName(target->GetPath(), scan->GetFileName()).GetFullPath());
+    copies_.Add(CopyOf(*scan, *target, listed));
     return true;
 }
 

@@ -300,6 +300,8 @@ TEST_F(ProjectTransfers, AScanPastedIntoItsOwnProjectIsKeptAndCopiedBesideItself
     ASSERT_NE(copy, names.end());
     EXPECT_EQ(KdTest::ReadFile(StickFolder() / *copy), before);
     EXPECT_EQ(Five()->GetScanCount(), 6);
+    EXPECT_EQ(Strings(transfer.GetCopies()), std::vector<std::string>{(StickFolder() / *copy).string()})
+        << "the copy is selected, not its source";
 }
 
 TEST_F(ProjectTransfers, PastedItemsAreFoundInTheKnownContainersAndBesideThem) {
