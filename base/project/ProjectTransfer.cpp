@@ -318,6 +318,19 @@ std::shared_ptr<Scan> PasteSources::FindScan(const wxString& path) {
     return scan;
 }
 
+bool PasteSources::LieAt(const wxArrayString& paths, bool scans,
+                         const std::shared_ptr<Project>& targetProject,
+                         const ProjectContainer& targetContainer) {
+    if (paths.empty())
+        return false;
+    const auto source = FindProject(scans ? wxFileName(paths[0]).GetPath() : paths[0]);
+    if (!source)
+        return false;
+    if (scans)
+        return targetProject && source->GetPath() == targetProject->GetPath();
+    return source->GetPath().StartsWith(targetContainer.GetProjectsFolder());
+}
+
 bool ProjectTransfer::WasDeclined(const std::shared_ptr<Project>& project) const {
     const auto& declined = answers_->declinedProjects;
     return std::find(declined.begin(), declined.end(), project) != declined.end();

@@ -101,6 +101,11 @@ public:
     std::shared_ptr<Project> FindProject(const wxString& folder);
     // The scan of that file; its project lists its scans again when needed.
     std::shared_ptr<Scan> FindScan(const wxString& path);
+    // Whether the pasted items already lie where they would go: scans (as
+    // files) in the target project, projects (as folders) in the target
+    // container. A cut pasted there moves nothing.
+    bool LieAt(const wxArrayString& paths, bool scans, const std::shared_ptr<Project>& targetProject,
+               const ProjectContainer& targetContainer);
 
 private:
     std::vector<ProjectContainer*> known_;

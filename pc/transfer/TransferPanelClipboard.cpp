@@ -146,15 +146,9 @@ void TransferPanel::Paste() {
                                                [](const wxString& path) { return wxFileExists(path); });
     const bool move = !cutPaths_.empty();
     PasteSources sources({&deviceContainer_, &archiveContainer_});
-    const auto source = sources.FindProject(scans ? wxFileName(paths[0]).GetPath() : paths[0]);
-    bool samePlace = false;
-    if (source && scans) {
-        const auto target = FirstSelectedProject(targetIsArchive ? archiveProjects_ : deviceProjects_);
-        samePlace = target && source->GetPath() == target->GetPath();
-    } else if (source) {
-        samePlace = source->GetPath().StartsWith(
-            (targetIsArchive ? archiveContainer_ : deviceContainer_).GetProjectsFolder());
-    }
+    const bool samePlace = sources.LieAt(
+        paths, scans, FirstSelectedProject(targetIsArchive ? archiveProjects_ : deviceProjects_),
+        targetIsArchive ? archiveContainer_ : deviceContainer_);
     if (move && samePlace) {
         // Cut and pasted where it was: nothing moves and the cut ends.
         CancelCut();

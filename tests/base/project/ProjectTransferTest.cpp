@@ -318,6 +318,31 @@ TEST_F(ProjectTransfers, PastedItemsAreFoundInTheKnownContainersAndBesideThem) {
     EXPECT_FALSE(sources.FindProject(W(elsewhere.Path("Copy"))));
 }
 
+TEST_F(ProjectTransfers, PastedItemsLieAtTheirTargetOnlyInTheirOwnProjectOrContainer) {
+    const wxArrayString scans(1, W(StickFolder() / "RS_12.zscan"));
+    const wxArrayString projects(1, W(StickFolder()));
+    const struct {
+        const char* name;
+        const wxArrayString& paths;
+        bool scans;
+        std::shared_ptr<Project> project;
+        const ProjectContainer& container;
+        bool there;
+    } cases[] = {
+        {"a scan into its own project", scans, true, Five(), stick, true},
+        {"a scan into another project", scans, true, Target(), stick, false},
+        {"a scan without a target project", scans, true, nullptr, stick, false},
+        {"a project into its own container", projects, false, nullptr, stick, true},
+        {"a project into the archive", projects, false, Target(), archive, false},
+    };
+    PasteSources sources({&stick, &archive});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sources.LieAt(c.paths, c.scans, c.project, c.container), c.there);
+    }
+    EXPECT_FALSE(sources.LieAt(wxArrayString(), true, Five(), stick));
+}
+
 // Project folders made in a root, each with its information name.
 class CopiedProjects : public testing::Test {
 protected:
