@@ -18,7 +18,6 @@
 #include "pc/wx/GuiHelpers.h"
 #include "pc/wx/OverwriteMsg.h"
 
-#include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
