@@ -5,6 +5,7 @@
 #include <memory>
 
 class Project;
+class ProjectContainer;
 class Scan;
 
 // What the caller of a copy or move decides on the way. The defaults let
@@ -18,5 +19,11 @@ public:
     virtual bool OnProjectExists(const std::shared_ptr<Project>&, const wxString& /*targetProjectsFolder*/) {
         return true;
     }
+    // Where the next copy goes, so that a question can name it: projects go
+    // into a container, scans into a project.
+    virtual void SetTarget(ProjectContainer* /*container*/) {}
+    virtual void SetTargetProject(std::shared_ptr<Project> /*project*/) {}
+    // The scan answers of one project copy do not reach into the next.
+    virtual void ResetScanAnswers() {}
     virtual ~ProjManOpController() = default;
 };

@@ -19,10 +19,8 @@ TransferPanel::ProjectOperationController::ProjectOperationController(Question q
 
 bool TransferPanel::ProjectOperationController::OnProjectExists(const std::shared_ptr<Project>& project,
                                                                 const wxString& targetPath) {
-    if (cancelled_ || noneProjects_) {
-        skippedProjects_.push_back(project);
+    if (cancelled_ || noneProjects_)
         return false;
-    }
     if (yesAllProjects_)
         return true;
     const int answer = question_(
@@ -37,16 +35,13 @@ bool TransferPanel::ProjectOperationController::OnProjectExists(const std::share
     }
     if (answer == OverwriteMsg::kNoAll)
         noneProjects_ = true;
-    skippedProjects_.push_back(project);
     return false;
 }
 
 bool TransferPanel::ProjectOperationController::OnScanExists(const std::shared_ptr<Scan>& scan,
                                                              const wxString& targetFolder) {
-    if (cancelled_ || noneScans_) {
-        skippedScans_.Add(scan->GetFullPath());
+    if (cancelled_ || noneScans_)
         return false;
-    }
     if (yesAllProjects_ || yesAllScans_)
         return true;
     const int answer =
@@ -61,7 +56,6 @@ bool TransferPanel::ProjectOperationController::OnScanExists(const std::shared_p
     }
     if (answer == OverwriteMsg::kNoAll)
         noneScans_ = true;
-    skippedScans_.Add(scan->GetFullPath());
     return false;
 }
 
@@ -80,14 +74,6 @@ wxString TransferPanel::ProjectOperationController::TargetProjectName(const wxSt
 void TransferPanel::ProjectOperationController::ResetScanAnswers() {
     yesAllScans_ = false;
     noneScans_ = false;
-}
-
-bool TransferPanel::ProjectOperationController::WasSkipped(const std::shared_ptr<Project>& project) const {
-    return std::find(skippedProjects_.begin(), skippedProjects_.end(), project) != skippedProjects_.end();
-}
-
-bool TransferPanel::ProjectOperationController::WasSkipped(const wxString& scanPath) const {
-    return skippedScans_.Index(scanPath) != wxNOT_FOUND;
 }
 
 wxString HumanReadableSize(std::uint64_t bytes) {
@@ -132,30 +118,6 @@ wxString CopiedScanName(const wxString& name, const std::optional<wxString>& abo
         const wxString candidate = name + wxString::Format(" (%d)", n);
         if (!taken(candidate))
             return candidate;
-    }
-}
-
-CopiedProjectName NameCopiedProject(const ProjectContainer& container, const std::shared_ptr<Project>& copy) {
-    const wxString base = copy->GetInfo().GetProjectname();
-    const wxFileName folder(copy->GetPath());
-    const wxString baseFolder = folder.GetFullName();
-    const wxString parent = folder.GetPath();
-    wxString name = base;
-    wxString candidateFolder = baseFolder;
-    CopiedProjectName result;
-    for (int n = 1;;) {
-        result.project = container.FindProjectByPath(wxFileName(parent, candidateFolder).GetFullPath());
-        if (!result.project)
-            result.project = container.FindProjectByName(name);
-        candidateFolder = baseFolder + wxString::Format("%d", n);
-        if (container.FindProjectByFolderName(candidateFolder)) {
-            name = base + wxString::Format(" (%d)", n++);
-            continue;
-        }
-        while (container.FindProjectByProjectname(name))
-            name = base + wxString::Format(" (%d)", n++);
-        result.name = name;
-        return result;
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/project/ProjManOpController.h"
+#include "base/project/ProjectTransfer.h"
 #include "pc/transfer/TransferPanel.h"
 
 #include <wx/arrstr.h>
@@ -26,19 +26,12 @@ public:
     bool OnScanExists(const std::shared_ptr<Scan>& scan, const wxString& targetFolder) override;
     bool OnProjectExists(const std::shared_ptr<Project>& project, const wxString& targetPath) override;
 
-    // The scan answers of one project copy do not reach into the next.
-    void ResetScanAnswers();
-
-    void SetTarget(ProjectContainer* container) {
+    void ResetScanAnswers() override;
+    void SetTarget(ProjectContainer* container) override {
         targetContainer_ = container;
         targetProject_.reset();
     }
-    void SetTargetProject(std::shared_ptr<Project> project) { targetProject_ = std::move(project); }
-
-    bool WasSkipped(const std::shared_ptr<Project>& project) const;
-    bool WasSkipped(const wxString& scanPath) const;
-    const std::vector<std::shared_ptr<Project>>& GetSkippedProjects() const { return skippedProjects_; }
-    const wxArrayString& GetSkippedScans() const { return skippedScans_; }
+    void SetTargetProject(std::shared_ptr<Project> project) override { targetProject_ = std::move(project); }
 
 private:
     wxString TargetProjectName(const wxString& targetFolder) const;
@@ -46,8 +39,6 @@ private:
     Question question_;
     std::shared_ptr<Project> targetProject_;
     ProjectContainer* targetContainer_ = nullptr;
-    wxArrayString skippedScans_;
-    std::vector<std::shared_ptr<Project>> skippedProjects_;
     bool cancelled_ = false;
     bool yesAllProjects_ = false;
     bool noneProjects_ = false;
@@ -56,9 +47,6 @@ private:
     bool offerAllForProjects_;
     bool offerAllForScans_;
 };
-
-// What is copied, for the low-disk-space question.
-enum class CopyKind { Project, AllProjects, Scan, AllScans };
 
 // A byte count in 1024-based units with one decimal.
 wxString HumanReadableSize(std::uint64_t bytes);
@@ -73,17 +61,6 @@ std::optional<wxString> LowDiskSpaceQuestion(CopyKind kind, std::uint64_t needed
 wxString CopiedScanName(const wxString& name, const std::optional<wxString>& above,
                         const std::optional<wxString>& below,
                         const std::function<bool(const wxString&)>& taken);
-
-// After a project was copied into container (found in folder), the project
-// whose information name becomes the new name, so that two projects never
-// share a name: a copy beside "Wall" is "Wall (1)", a second one "Wall (2)".
-// Copies within one container lie in numbered folders beside the source
-// (folder, folder1, folder2 ...); the newest of them is the one renamed.
-struct CopiedProjectName {
-    std::shared_ptr<Project> project; // none when nothing is to be renamed
-    wxString name;
-};
-CopiedProjectName NameCopiedProject(const ProjectContainer& container, const std::shared_ptr<Project>& copy);
 
 // Scans may be cut only when each exists and is no raw scanner file, which is
 // only ever copied.

@@ -21,6 +21,8 @@
 class AppConfig;
 class Project;
 class ProjectListCtrl;
+class PasteSources;
+class ProjectTransfer;
 class Scan;
 class ScanListCtrl;
 class TransferProjectInfo;
@@ -139,14 +141,14 @@ public:
 
     class ProjectOperationController;
 
-    // Projects and scans. A move is a copy whose source the caller deletes;
-    // the model is never asked to move. The result is false for a skipped
-    // item as for a failure; failures have been shown.
+    // Projects and scans, through the transfer of one button press, paste or
+    // drop, whose texts ShowTransfer shows afterwards. The result is false
+    // for a declined item as for a failure.
     bool CopyProject(const std::shared_ptr<Project>& project, ProjectContainer* target, bool move,
-                     ProjectOperationController& controller, std::shared_ptr<Project>* copy = nullptr);
+                     ProjectTransfer& transfer);
     bool CopyAllProjects(ProjectContainer* source, ProjectContainer* target);
     bool CopyScan(const std::shared_ptr<Scan>& scan, const std::shared_ptr<Project>& target, bool move,
-                  bool targetIsArchive, ProjectOperationController& controller);
+                  bool targetIsArchive, ProjectTransfer& transfer);
     bool CopyAllScans(const std::shared_ptr<Project>& source, const std::shared_ptr<Project>& target);
     void DeleteSelection();
     // Saves with the folder following the name; the list is refilled
@@ -278,6 +280,9 @@ private:
     // Operations.
     std::unique_ptr<ProjectOperationController> MakeController(bool offerAllForProjects,
                                                                bool offerAllForScans);
+    ProjectTransfer MakeTransfer(ProjectOperationController& controller);
+    // The transfer's errors, then the sources it could not delete.
+    void ShowTransfer(const ProjectTransfer& transfer);
     bool AcceptDiskSpace(int kind, std::uint64_t needed, const ProjectContainer& target);
     void ShowError(const wxString& message);
     // Names the files and folders that could not be deleted, if any.
@@ -287,16 +292,18 @@ private:
     void CopySelectedScans(bool toArchive);
     void CopyAllProjectsTo(bool toArchive);
     void CopyAllScansTo(bool toArchive);
-    void FinishCopiedProject(ProjectListCtrl* list, const wxString& folder, bool targetIsArchive,
-                             bool nameClash);
+    // Names a copied scan apart from a neighbour of the same name and
+    // selects it.
     void FinishCopiedScan(ScanListCtrl* list, const wxString& path, const std::shared_ptr<Project>& target);
+    // The transfer's copied scans, each finished, then the list refilled.
+    void FinishCopiedScans(ScanListCtrl* list, const ProjectTransfer& transfer,
+                           const std::shared_ptr<Project>& target);
     void ReloadSide(bool archive);
     void RefillActiveSide(const wxArrayString* select);
-    std::shared_ptr<Project> FindPasteSource(const wxString& folder);
-    void PasteScans(const wxArrayString& paths, bool targetIsArchive, bool move, bool samePlace);
-    void PasteProjects(const wxArrayString& paths, bool targetIsArchive, bool move, bool samePlace);
-    void RemoveMovedSource(const wxString& path, bool targetIsArchive, bool remove);
-    void RemoveSkipped(const ProjectOperationController& controller);
+    void PasteScans(const wxArrayString& paths, PasteSources& sources, bool targetIsArchive, bool move);
+    void PasteProjects(const wxArrayString& paths, PasteSources& sources, bool targetIsArchive, bool move);
+    // A cut item leaves the cut list once moved or declined.
+    void EndCut(const wxString& path);
     void AddSelectedPaths(ListCtrl* list, wxFileDataObject& data) const;
 
     wxString ChooseFolder(const wxString& title, const wxString& start, long style);
@@ -320,11 +327,8 @@ private:
     wxArrayString cutPaths_;
     wxArrayString selectAfterPaths_;
     std::shared_ptr<Filesystem::DirObserver> dirObserver_;
-    // Containers made for pasted items from elsewhere; kept while a paste runs.
-    std::vector<std::unique_ptr<LocalProjectContainer>> pasteContainers_;
     std::shared_ptr<ArchiveDirChangeListener> archiveChangeListener_;
     bool backup_ = false;
-    bool targetMessageShown_ = false;
     bool sashCoupled_ = false;
     int dashIndex_ = -1;
 

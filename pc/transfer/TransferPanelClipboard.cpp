@@ -1,8 +1,8 @@
 // The transfer panel's clipboard: copy, cut, and paste with moves.
 
 #include "base/project/Project.h"
+#include "base/project/ProjectTransfer.h"
 #include "base/project/Scan.h"
-#include "common/DirObserver.h"
 #include "pc/transfer/ProjectListCtrl.h"
 #include "pc/transfer/ProjectOperationController.h"
 #include "pc/transfer/TransferPanel.h"
@@ -31,12 +31,6 @@ wxArrayString ClipboardFiles(bool& offered) {
         paths = data.GetFilenames();
     }
     return paths;
-}
-
-void RemoveFrom(wxArrayString& paths, const wxString& path) {
-    const int index = paths.Index(path);
-    if (index != wxNOT_FOUND)
-        paths.RemoveAt(static_cast<size_t>(index));
 }
 
 } // namespace
@@ -134,48 +128,6 @@ bool TransferPanel::CanPaste() const {
                               (archive ? archiveProjects_ : deviceProjects_)->GetSelectedItemCount());
 }
 
-std::shared_ptr<Project> TransferPanel::FindPasteSource(const wxString& folder) {
-    for (ProjectContainer* container : {static_cast<ProjectContainer*>(&deviceContainer_),
-                                        static_cast<ProjectContainer*>(&archiveContainer_)})
-        if (auto project = container->FindProjectByPath(folder))
-            return project;
-    // Items copied elsewhere on the PC: their project folder is expected in
-    // the "Projects" folder of a root two levels up. This only reads.
-    const wxFileName name = wxFileName::DirName(folder);
-    wxFileName root = name;
-    root.RemoveLastDir();
-    root.RemoveLastDir();
-    auto container = std::make_unique<LocalProjectContainer>(root.GetPath());
-    if (!container->Load(nullptr))
-        return nullptr;
-    auto project = container->FindProjectByPath(folder);
-    pasteContainers_.push_back(std::move(container));
-    return project;
-}
-
-void TransferPanel::RemoveMovedSource(const wxString& path, bool targetIsArchive, bool remove) {
-    if (cutPaths_.Index(path) == wxNOT_FOUND)
-        return;
-    if (remove) {
-        Filesystem::DirObserver::ScopedSuspend suspend(dirObserver_);
-        bool removed = true;
-        if (wxFileExists(path)) {
-            removed = wxRemoveFile(path);
-        } else {
-            ProjectListCtrl* list = targetIsArchive ? deviceProjects_ : archiveProjects_;
-            ProjectContainer& container = targetIsArchive ? deviceContainer_ : archiveContainer_;
-            if (const auto project = container.FindProjectByPath(path)) {
-                list->DeselectAll();
-                removed = container.DeleteProject(project);
-            }
-        }
-        if (!removed)
-            ShowDeleteFailures(wxArrayString(1, &path));
-    }
-    RemoveFrom(cutPaths_, path);
-    ReloadSide(!targetIsArchive);
-}
-
 void TransferPanel::Paste() {
     if (!activeList_)
         return;
@@ -193,90 +145,59 @@ void TransferPanel::Paste() {
     const bool scans = scanList || std::any_of(paths.begin(), paths.end(),
                                                [](const wxString& path) { return wxFileExists(path); });
     const bool move = !cutPaths_.empty();
-    const wxString sourceFolder = scans ? wxFileName(paths[0]).GetPath() : paths[0];
-    const auto source = FindPasteSource(sourceFolder);
-    bool samePlace = false;
-    if (source && scans) {
-        const auto target = FirstSelectedProject(targetIsArchive ? archiveProjects_ : deviceProjects_);
-        samePlace = target && source->GetPath() == target->GetPath();
-    } else if (source) {
-        samePlace = source->GetPath().StartsWith(
-            (targetIsArchive ? archiveContainer_ : deviceContainer_).GetProjectsFolder());
-    }
-    {
-        wxBusyCursor cursor;
-        std::unique_ptr<BusyMessage> busy;
-        if (!(move && samePlace))
-            busy = std::make_unique<BusyMessage>(
-                scans ? (move ? _("moving scan...") : _("copying scan..."))
-                      : (move ? _("moving project...") : _("copying project...")),
-                this);
-        if (scans)
-            PasteScans(paths, targetIsArchive, move, samePlace);
-        else
-            PasteProjects(paths, targetIsArchive, move, samePlace);
-    }
-    pasteContainers_.clear();
-    if (move && samePlace)
+    PasteSources sources({&deviceContainer_, &archiveContainer_});
+    const bool samePlace = sources.LieAt(
+        paths, scans, FirstSelectedProject(targetIsArchive ? archiveProjects_ : deviceProjects_),
+        targetIsArchive ? archiveContainer_ : deviceContainer_);
+    if (move && samePlace) {
+        // Cut and pasted where it was: nothing moves and the cut ends.
         CancelCut();
+    } else {
+        wxBusyCursor cursor;
+        BusyMessage busy(scans ? (move ? _("moving scan...") : _("copying scan..."))
+                               : (move ? _("moving project...") : _("copying project...")),
+                         this);
+        if (scans)
+            PasteScans(paths, sources, targetIsArchive, move);
+        else
+            PasteProjects(paths, sources, targetIsArchive, move);
+    }
     if (move)
         wxTheClipboard->Clear();
 }
 
-void TransferPanel::PasteScans(const wxArrayString& paths, bool targetIsArchive, bool move, bool samePlace) {
-    selectAfterPaths_.Clear();
+void TransferPanel::PasteScans(const wxArrayString& paths, PasteSources& sources, bool targetIsArchive,
+                               bool move) {
     auto controller = MakeController(false, paths.size() > 1);
-    ScanListCtrl* list = targetIsArchive ? archiveScans_ : deviceScans_;
+    ProjectTransfer transfer = MakeTransfer(*controller);
     const auto target = FirstSelectedProject(targetIsArchive ? archiveProjects_ : deviceProjects_);
-    targetMessageShown_ = false;
-    for (const wxString& path : paths) {
-        const auto source = FindPasteSource(wxFileName(path).GetPath());
-        if (!source || !target)
-            continue;
-        auto scan = source->FindScanByBaseName(wxFileName(path).GetName());
-        if (!scan && source->LoadScans(nullptr))
-            scan = source->FindScanByBaseName(wxFileName(path).GetName());
-        if (move && samePlace)
-            break;
-        const std::size_t skippedBefore = controller->GetSkippedScans().size();
-        if (CopyScan(scan, target, move, targetIsArchive, *controller) && move) {
-            // A scan the user declined to overwrite stays where it is.
-            RemoveMovedSource(path, targetIsArchive, controller->GetSkippedScans().size() == skippedBefore);
-            source->LoadScans(nullptr);
-        }
-    }
-    RemoveSkipped(*controller);
-    if (target) {
-        target->LoadScans(nullptr);
-        RefillScanList(target, list, &selectAfterPaths_);
-    }
+    for (const wxString& path : paths)
+        if (const auto scan = sources.FindScan(path); scan && target)
+            CopyScan(scan, target, move, targetIsArchive, transfer);
+    FinishCopiedScans(targetIsArchive ? archiveScans_ : deviceScans_, transfer, target);
+    if (move)
+        ReloadSide(!targetIsArchive);
+    ShowTransfer(transfer);
 }
 
-void TransferPanel::PasteProjects(const wxArrayString& paths, bool targetIsArchive, bool move,
-                                  bool samePlace) {
-    selectAfterPaths_.Clear();
+void TransferPanel::PasteProjects(const wxArrayString& paths, PasteSources& sources, bool targetIsArchive,
+                                  bool move) {
     int scanCount = 0;
     for (const wxString& path : paths) {
-        if (const auto project = FindPasteSource(path);
+        if (const auto project = sources.FindProject(path);
             project && scanCount < 2 && project->LoadScans(nullptr))
             scanCount += project->GetScanCount();
     }
     auto controller = MakeController(paths.size() > 1, scanCount > 1);
+    ProjectTransfer transfer = MakeTransfer(*controller);
     ProjectContainer* target = targetIsArchive ? &archiveContainer_ : &deviceContainer_;
-    for (const wxString& path : paths) {
-        const auto source = FindPasteSource(path);
-        if (!source)
-            continue;
-        if (move && samePlace)
-            break;
-        const std::size_t skippedBefore = controller->GetSkippedScans().size();
-        if (CopyProject(source, target, move, *controller) && move) {
-            // A project whose copy left out a declined scan keeps its source,
-            // the only place that scan exists.
-            RemoveMovedSource(path, targetIsArchive, controller->GetSkippedScans().size() == skippedBefore);
-        }
-    }
-    RemoveSkipped(*controller);
+    for (const wxString& path : paths)
+        if (const auto source = sources.FindProject(path))
+            CopyProject(source, target, move, transfer);
+    selectAfterPaths_ = transfer.GetCopies();
+    if (move)
+        ReloadSide(!targetIsArchive);
     RefillProjectList(target, targetIsArchive ? archiveProjects_ : deviceProjects_,
                       targetIsArchive ? archiveScans_ : deviceScans_, &selectAfterPaths_);
+    ShowTransfer(transfer);
 }

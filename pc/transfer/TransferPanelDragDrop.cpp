@@ -1,9 +1,8 @@
 // Dragging projects and scans between the transfer panel's lists.
 
 #include "base/project/Project.h"
-#include "base/project/ProjectDeleter.h"
+#include "base/project/ProjectTransfer.h"
 #include "base/project/Scan.h"
-#include "common/DirObserver.h"
 #include "pc/transfer/FileDropTarget.h"
 #include "pc/transfer/ListSelection.h"
 #include "pc/transfer/ProjectListCtrl.h"
@@ -119,24 +118,15 @@ bool TransferPanel::DropScans(ListCtrl& target, const wxPoint& point, bool move)
     const bool targetIsArchive = IsArchiveSide(&target);
     const auto scans = SelectedItems(*static_cast<ScanListCtrl*>(dragSourceList_));
     auto controller = MakeController(false, scans.size() > 1);
-    ProjectDeleter sources;
+    ProjectTransfer transfer = MakeTransfer(*controller);
     {
         wxBusyCursor cursor;
         BusyMessage busy(move ? _("moving scan...") : _("copying scan..."), this);
-        targetMessageShown_ = false;
-        for (const auto& scan : scans) {
-            // The source goes only once its copy is in place; a declined
-            // scan was not copied and stays.
-            if (!CopyScan(scan, project, move, targetIsArchive, *controller) || !move)
-                continue;
-            Filesystem::DirObserver::ScopedSuspend suspend(dirObserver_);
-            sources.DeleteScans({scan});
-        }
+        for (const auto& scan : scans)
+            CopyScan(scan, project, move, targetIsArchive, transfer);
     }
-    RemoveSkipped(*controller);
-    if (project)
-        RefillScanList(project, ScansOfSide(&target), &selectAfterPaths_);
-    ShowDeleteFailures(sources.GetFailed());
+    FinishCopiedScans(ScansOfSide(&target), transfer, project);
+    ShowTransfer(transfer);
     return true;
 }
 
@@ -146,29 +136,16 @@ void TransferPanel::DropProjects(ListCtrl& target, bool move) {
     for (const auto& project : projects)
         project->LoadScans(nullptr);
     auto controller = MakeController(projects.size() > 1, CountScans(projects) > 1);
-    ProjectDeleter sources;
+    ProjectTransfer transfer = MakeTransfer(*controller);
     bool copied = false;
     {
         wxBusyCursor cursor;
         BusyMessage busy(move ? _("moving project...") : _("copying project..."), this);
-        for (const auto& project : projects) {
-            const std::size_t skippedBefore = controller->GetSkippedScans().size();
-            // Each copy adds itself to the paths selected afterwards.
-            if (!CopyProject(project, container, move, *controller))
-                continue;
-            copied = true;
-            // A project whose copy left out a declined scan keeps its source,
-            // the only place that scan exists.
-            if (!move || controller->GetSkippedScans().size() != skippedBefore)
-                continue;
-            ProjectContainer* own = project->GetContainer();
-            Filesystem::DirObserver::ScopedSuspend suspend(dirObserver_);
-            if (const auto source = own->FindProjectByPath(project->GetPath()))
-                sources.DeleteProjects({source});
-            own->Load(nullptr);
-        }
+        for (const auto& project : projects)
+            copied = CopyProject(project, container, move, transfer) || copied;
     }
+    selectAfterPaths_ = transfer.GetCopies();
     if (copied)
         RefillProjectList(container, ProjectsOfSide(&target), ScansOfSide(&target), &selectAfterPaths_);
-    ShowDeleteFailures(sources.GetFailed());
+    ShowTransfer(transfer);
 }

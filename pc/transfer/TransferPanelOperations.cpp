@@ -4,6 +4,7 @@
 #include "base/project/Project.h"
 #include "base/project/ProjectDeleter.h"
 #include "base/project/ProjectRenamer.h"
+#include "base/project/ProjectTransfer.h"
 #include "base/project/Scan.h"
 #include "common/DirObserver.h"
 #include "pc/shell/UserMessage.h"
@@ -17,7 +18,6 @@
 #include "pc/wx/GuiHelpers.h"
 #include "pc/wx/OverwriteMsg.h"
 
-#include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
@@ -39,21 +39,6 @@ long RowOfScan(const ScanListCtrl& list, const wxString& path) {
         if (const auto scan = list.GetItem(row); scan && list.HasPath(*scan, path))
             return row;
     return -1;
-}
-
-void ConvertRawScans(const std::shared_ptr<Project>& project) {
-    for (int index = 0; index < project->GetScanCount(); ++index)
-        if (const auto scan = project->GetScanAt(index); scan && scan->IsRaw())
-            scan->ConvertRaw();
-}
-
-bool HasOtherProjectNamed(const ProjectContainer& container, const std::shared_ptr<Project>& project) {
-    for (int index = 0; index < static_cast<int>(container.GetCount()); ++index) {
-        const auto other = container.GetProjectAt(index);
-        if (other && other != project && other->GetName() == project->GetName())
-            return true;
-    }
-    return false;
 }
 
 std::vector<std::shared_ptr<Project>> ProjectsOf(const ProjectContainer& container) {
@@ -90,6 +75,23 @@ TransferPanel::MakeController(bool offerAllForProjects, bool offerAllForScans) {
         offerAllForProjects, offerAllForScans);
 }
 
+ProjectTransfer TransferPanel::MakeTransfer(ProjectOperationController& controller) {
+    return ProjectTransfer(
+        controller,
+        [this](CopyKind kind, std::uint64_t needed, const ProjectContainer& target) {
+            return AcceptDiskSpace(static_cast<int>(kind), needed, target);
+        },
+        backup_);
+}
+
+void TransferPanel::ShowTransfer(const ProjectTransfer& transfer) {
+    for (const wxString& error : transfer.GetErrors())
+        ShowError(error);
+    ShowDeleteFailures(transfer.GetFailedDeletes());
+    if (transfer.RenamedProjects())
+        NotifyListeners(&Listener::OnContentChanged);
+}
+
 bool TransferPanel::AcceptDiskSpace(int kind, std::uint64_t needed, const ProjectContainer& target) {
     const std::uint64_t available = freeSpace_ ? freeSpace_(target) : target.GetFreeDiskSpace();
     const auto question = LowDiskSpaceQuestion(static_cast<CopyKind>(kind), needed, available);
@@ -104,160 +106,52 @@ void TransferPanel::ReloadSide(bool archive) {
         ReloadDevice();
 }
 
-void TransferPanel::RemoveSkipped(const ProjectOperationController& controller) {
-    for (const auto& project : controller.GetSkippedProjects()) {
-        for (size_t i = selectAfterPaths_.GetCount(); i-- > 0;)
-            if (wxFileName(selectAfterPaths_[i]).GetFullName().IsSameAs(project->GetFolderName(), false))
-                selectAfterPaths_.RemoveAt(i);
-    }
-    for (const wxString& path : controller.GetSkippedScans())
-        for (size_t i = selectAfterPaths_.GetCount(); i-- > 0;)
-            if (wxFileName(selectAfterPaths_[i])
-                    .GetFullName()
-                    .IsSameAs(wxFileName(path).GetFullName(), false))
-                selectAfterPaths_.RemoveAt(i);
+void TransferPanel::EndCut(const wxString& path) {
+    if (const int cut = cutPaths_.Index(path); cut != wxNOT_FOUND)
+        cutPaths_.RemoveAt(static_cast<size_t>(cut));
 }
 
 // Copies --------------------------------------------------------------------
 
 bool TransferPanel::CopyProject(const std::shared_ptr<Project>& project, ProjectContainer* target, bool move,
-                                ProjectOperationController& controller, std::shared_ptr<Project>* copy) {
-    if (!project) {
-        ShowError(_("No project selected."));
+                                ProjectTransfer& transfer) {
+    if (!target)
         return false;
-    }
-    if (!target || !AcceptDiskSpace(static_cast<int>(CopyKind::Project), project->GetTotalSize(), *target))
-        return false;
-    Filesystem::DirObserver::ScopedSuspend suspend(dirObserver_);
     const bool targetIsArchive = target == &archiveContainer_;
-    controller.SetTarget(target);
-    const bool merge = !project->GetPath().StartsWith(target->GetProjectsFolder());
-    const bool copied =
-        project->GetContainer()->CopyProject(project, target, merge, backup_, &controller, false);
-    controller.ResetScanAnswers();
-    if (controller.WasSkipped(project)) {
-        if (move) {
-            const int cut = cutPaths_.Index(project->GetPath());
-            if (cut != wxNOT_FOUND)
-                cutPaths_.RemoveAt(static_cast<size_t>(cut));
-            ReloadSide(!targetIsArchive);
-        }
-        return false;
-    }
-    if (!copied)
-        ShowError(_("Failed to copy project!"));
-    const auto found = target->FindProjectByFolderName(project->GetFolderName());
-    if (copied && found) {
-        if (targetIsArchive)
-            ConvertRawScans(found);
-        FinishCopiedProject(targetIsArchive ? archiveProjects_ : deviceProjects_, found->GetPath(),
-                            targetIsArchive, HasOtherProjectNamed(*target, found));
-    }
-    if (copy)
-        *copy = found;
-    return copied;
-}
-
-void TransferPanel::FinishCopiedProject(ProjectListCtrl* list, const wxString& folder, bool targetIsArchive,
-                                        bool nameClash) {
-    ReloadSide(targetIsArchive);
-    ProjectContainer& container = targetIsArchive ? archiveContainer_ : deviceContainer_;
-    const auto project = container.FindProjectByPath(folder);
-    if (!project || !list)
-        return;
-    if (!nameClash) {
-        selectAfterPaths_.Add(project->GetPath());
-        return;
-    }
-    const CopiedProjectName named = NameCopiedProject(container, project);
-    if (!named.project)
-        return;
-    if (named.name != project->GetInfo().GetProjectname()) {
-        ProjectInfo info = named.project->GetInfo();
-        info.SetProjectname(named.name);
-        named.project->SetInfo(info);
-        if (named.project->SaveInfo(false))
-            NotifyListeners(&Listener::OnContentChanged);
-        else
-            ShowError(_("Failed to rename project!"));
-    }
-    selectAfterPaths_.Add(named.project->GetPath());
+    Filesystem::DirObserver::ScopedSuspend suspend(dirObserver_);
+    const bool done = move ? transfer.MoveProject(project, *target, targetIsArchive)
+                           : transfer.CopyProject(project, *target, targetIsArchive);
+    if (move && project && (done || transfer.WasDeclined(project)))
+        EndCut(project->GetPath());
+    return done;
 }
 
 bool TransferPanel::CopyAllProjects(ProjectContainer* source, ProjectContainer* target) {
-    selectAfterPaths_.Clear();
-    std::uint64_t needed = 0;
-    for (const auto& project : ProjectsOf(*source))
-        needed += project->GetTotalSize();
-    if (!AcceptDiskSpace(static_cast<int>(CopyKind::AllProjects), needed, *target))
-        return false;
     const auto targets = ProjectsOf(*target);
     auto controller = MakeController(targets.size() > 1, CountScans(targets) > 1);
-    controller->SetTarget(target);
-    const bool targetIsArchive = target == &archiveContainer_;
+    ProjectTransfer transfer = MakeTransfer(*controller);
     bool copied = false;
     {
         Filesystem::DirObserver::ScopedSuspend suspend(dirObserver_);
         BusyMessage busy(_("copying all projects..."), this);
-        copied = source->CopyAllProjects(target, true, backup_, controller.get(), false);
+        copied = transfer.CopyAllProjects(*source, *target, target == &archiveContainer_);
     }
-    ProjectListCtrl* list = targetIsArchive ? archiveProjects_ : deviceProjects_;
-    if (copied) {
-        for (const auto& project : ProjectsOf(*target)) {
-            if (targetIsArchive)
-                ConvertRawScans(project);
-            FinishCopiedProject(list, project->GetPath(), targetIsArchive,
-                                HasOtherProjectNamed(*target, project));
-        }
-    } else {
-        ShowError(_("Failed to copy projects!"));
-    }
-    RemoveSkipped(*controller);
-    RefillProjectList(target, list, targetIsArchive ? archiveScans_ : deviceScans_, &selectAfterPaths_);
+    selectAfterPaths_ = transfer.GetCopies();
+    const bool targetIsArchive = target == &archiveContainer_;
+    RefillProjectList(target, targetIsArchive ? archiveProjects_ : deviceProjects_,
+                      targetIsArchive ? archiveScans_ : deviceScans_, &selectAfterPaths_);
+    ShowTransfer(transfer);
     return copied;
 }
 
 bool TransferPanel::CopyScan(const std::shared_ptr<Scan>& scan, const std::shared_ptr<Project>& target,
-                             bool move, bool targetIsArchive, ProjectOperationController& controller) {
-    if (!scan) {
-        ShowError(_("No scan selected."));
-        return false;
-    }
-    if (!target) {
-        if (!targetMessageShown_)
-            ShowError(_("No target project selected"));
-        targetMessageShown_ = true;
-        return false;
-    }
-    Project* source = scan->GetProject();
-    const std::uint64_t needed = source ? source->GetScanSize(scan) : 0;
-    if (!source || !AcceptDiskSpace(static_cast<int>(CopyKind::Scan), needed, *target->GetContainer()))
-        return false;
+                             bool move, bool targetIsArchive, ProjectTransfer& transfer) {
     Filesystem::DirObserver::ScopedSuspend suspend(dirObserver_);
-    controller.SetTargetProject(target);
-    const bool copied = source->CopyScan(scan, target, backup_, &controller, false);
-    const auto found = target->FindScanByBaseName(scan->GetBaseName());
-    if (controller.WasSkipped(scan->GetFullPath())) {
-        if (move) {
-            const int cut = cutPaths_.Index(scan->GetFullPath());
-            if (cut != wxNOT_FOUND)
-                cutPaths_.RemoveAt(static_cast<size_t>(cut));
-            ReloadSide(!targetIsArchive);
-        }
-        return false;
-    }
-    if (targetIsArchive)
-        ConvertRawScans(target);
-    if (copied) {
-        const auto converted = target->FindScanByBaseName(scan->GetBaseName());
-        const wxString path = converted ? converted->GetFullPath()
-                              : found   ? found->GetFullPath()
-                                        : wxFileName(target->GetPath(), scan->GetFileName()).GetFullPath();
-        FinishCopiedScan(targetIsArchive ? archiveScans_ : deviceScans_, path, target);
-    } else {
-        ShowError(_("Failed to copy scan!"));
-    }
-    return copied;
+    const bool done = move ? transfer.MoveScan(scan, target, targetIsArchive)
+                           : transfer.CopyScan(scan, target, targetIsArchive);
+    if (move && scan && (done || transfer.WasDeclined(scan->GetFullPath())))
+        EndCut(scan->GetFullPath());
+    return done;
 }
 
 void TransferPanel::FinishCopiedScan(ScanListCtrl* list, const wxString& path,
@@ -284,84 +178,63 @@ void TransferPanel::FinishCopiedScan(ScanListCtrl* list, const wxString& path,
     selectAfterPaths_.Add(path);
 }
 
+void TransferPanel::FinishCopiedScans(ScanListCtrl* list, const ProjectTransfer& transfer,
+                                      const std::shared_ptr<Project>& target) {
+    selectAfterPaths_.Clear();
+    if (!target)
+        return;
+    for (const wxString& path : transfer.GetCopies())
+        FinishCopiedScan(list, path, target);
+    target->LoadScans(nullptr);
+    RefillScanList(target, list, &selectAfterPaths_);
+}
+
 bool TransferPanel::CopyAllScans(const std::shared_ptr<Project>& source,
                                  const std::shared_ptr<Project>& target) {
-    selectAfterPaths_.Clear();
-    if (!source) {
-        ShowError(_("No source project selected"));
-        return false;
-    }
-    if (!target) {
-        ShowError(_("No target project selected"));
-        targetMessageShown_ = true;
-        return false;
-    }
-    std::uint64_t needed = 0;
-    for (int index = 0; index < source->GetScanCount(); ++index)
-        needed += source->GetScanSize(source->GetScanAt(index));
-    if (!AcceptDiskSpace(static_cast<int>(CopyKind::AllScans), needed, *target->GetContainer()))
-        return false;
-    const bool targetIsArchive = target->GetContainer() == &archiveContainer_;
-    ScanListCtrl* list = targetIsArchive ? archiveScans_ : deviceScans_;
-    auto controller = MakeController(false, source->GetScanCount() > 1);
-    controller->SetTargetProject(target);
+    auto controller = MakeController(false, source && source->GetScanCount() > 1);
+    ProjectTransfer transfer = MakeTransfer(*controller);
+    const bool targetIsArchive = target && target->GetContainer() == &archiveContainer_;
     bool copied = false;
     {
         Filesystem::DirObserver::ScopedSuspend suspend(dirObserver_);
         BusyMessage busy(_("copying all scans..."), this);
-        copied = source->CopyAllScans(target, backup_, controller.get(), false);
+        copied = transfer.CopyAllScans(source, target, targetIsArchive);
     }
-    if (!copied) {
-        ShowError(_("Failed to copy all scans!"));
-        target->LoadScans(nullptr);
-        RefillScanList(target, list);
-        return false;
-    }
-    if (targetIsArchive)
-        ConvertRawScans(target);
-    for (int index = 0; index < target->GetScanCount(); ++index)
-        FinishCopiedScan(list, target->GetScanAt(index)->GetFullPath(), target);
-    RemoveSkipped(*controller);
-    RefillScanList(target, list, &selectAfterPaths_);
-    return true;
+    FinishCopiedScans(targetIsArchive ? archiveScans_ : deviceScans_, transfer, target);
+    ShowTransfer(transfer);
+    return copied;
 }
 
 // The copy buttons ----------------------------------------------------------
 
 void TransferPanel::CopySelectedProjects(bool toArchive) {
-    selectAfterPaths_.Clear();
     ProjectListCtrl* sourceList = toArchive ? deviceProjects_ : archiveProjects_;
     ProjectContainer* target = toArchive ? &archiveContainer_ : &deviceContainer_;
     const auto projects = SelectedItems(*sourceList);
     wxBusyCursor cursor;
     auto controller = MakeController(projects.size() > 1, CountScans(projects) > 1);
+    ProjectTransfer transfer = MakeTransfer(*controller);
     {
         BusyMessage busy(_("copying project..."), this);
         for (const auto& project : projects)
-            CopyProject(project, target, false, *controller);
+            CopyProject(project, target, false, transfer);
     }
-    RemoveSkipped(*controller);
+    selectAfterPaths_ = transfer.GetCopies();
     RefillProjectList(target, toArchive ? archiveProjects_ : deviceProjects_,
                       toArchive ? archiveScans_ : deviceScans_, &selectAfterPaths_);
+    ShowTransfer(transfer);
 }
 
 void TransferPanel::CopySelectedScans(bool toArchive) {
-    selectAfterPaths_.Clear();
     wxBusyCursor cursor;
     const auto target = FirstSelectedProject(toArchive ? archiveProjects_ : deviceProjects_);
-    targetMessageShown_ = false;
-    if (!target && !toArchive) {
-        ShowError(_("No target project selected"));
-        targetMessageShown_ = true;
-        return;
-    }
     const auto scans = SelectedItems(toArchive ? *deviceScans_ : *archiveScans_);
     auto controller = MakeController(false, scans.size() > 1);
+    ProjectTransfer transfer = MakeTransfer(*controller);
     for (const auto& scan : scans)
-        CopyScan(scan, target, false, toArchive, *controller);
-    RemoveSkipped(*controller);
-    if (target)
-        RefillScanList(target, toArchive ? archiveScans_ : deviceScans_, &selectAfterPaths_);
+        CopyScan(scan, target, false, toArchive, transfer);
+    FinishCopiedScans(toArchive ? archiveScans_ : deviceScans_, transfer, target);
+    ShowTransfer(transfer);
 }
 
 void TransferPanel::CopyAllProjectsTo(bool toArchive) {
@@ -374,9 +247,7 @@ void TransferPanel::CopyAllProjectsTo(bool toArchive) {
                        : _("Copy all projects from the archive to the device?")))
         return;
     wxBusyCursor cursor;
-    if (CopyAllProjects(toArchive ? &deviceContainer_ : &archiveContainer_, target))
-        RefillProjectList(target, toArchive ? archiveProjects_ : deviceProjects_,
-                          toArchive ? archiveScans_ : deviceScans_, &selectAfterPaths_);
+    CopyAllProjects(toArchive ? &deviceContainer_ : &archiveContainer_, target);
 }
 
 void TransferPanel::CopyAllScansTo(bool toArchive) {
@@ -391,8 +262,7 @@ void TransferPanel::CopyAllScansTo(bool toArchive) {
     wxBusyCursor cursor;
     const auto source = FirstSelectedProject(toArchive ? deviceProjects_ : archiveProjects_);
     const auto target = FirstSelectedProject(toArchive ? archiveProjects_ : deviceProjects_);
-    if (CopyAllScans(source, target))
-        RefillScanList(target, toArchive ? archiveScans_ : deviceScans_);
+    CopyAllScans(source, target);
 }
 
 void TransferPanel::OnCopyButton(wxCommandEvent& event) {

@@ -1,8 +1,6 @@
 #include "pc/transfer/ProjectOperationController.h"
 
 #include "base/project/LocalProject.h"
-#include "base/project/LocalProjectContainer.h"
-#include "base/project/ProjectRenamer.h"
 #include "base/project/Scan.h"
 #include "pc/wx/OverwriteMsg.h"
 #include "tests/support/TempFolder.h"
@@ -83,7 +81,6 @@ TEST(ProjectOperationController, AnswersToProjectConflicts) {
             answers.asked.at(0),
             "The project 'Wall' already exists in '/archive/Projects'.\n\nDo you want to overwrite it?");
         EXPECT_TRUE(answers.offered.at(0));
-        EXPECT_EQ(controller.WasSkipped(wall), c.answer != wxYES && c.answer != OverwriteMsg::kYesAll);
         EXPECT_EQ(controller.OnProjectExists(pier, "/archive/Projects"),
                   c.later || c.answer == wxNO || c.answer == wxID_CANCEL);
         if (c.answer == OverwriteMsg::kYesAll) {
@@ -107,8 +104,6 @@ TEST(ProjectOperationController, ScanAnswersNameTheTargetProjectAndEndWithThePro
     EXPECT_TRUE(answers.offered.at(0));
     EXPECT_FALSE(controller.OnScanExists(b, "/archive/Projects/PRJ_Bridge"));
     EXPECT_EQ(answers.asked.size(), 1u);
-    EXPECT_TRUE(controller.WasSkipped(wxString("a.zscan")));
-    EXPECT_TRUE(controller.WasSkipped(wxString("b.zscan")));
 
     // The next project asks again; without a target project the folder names it.
     controller.ResetScanAnswers();
@@ -156,73 +151,6 @@ TEST(CopiedScanName, RenamedOnlyBesideARowOfTheSameName) {
     EXPECT_EQ(CopiedScanName("Wall", wxString("wall"), std::nullopt, taken), "Wall");
     EXPECT_EQ(CopiedScanName("Wall", wxString("Wall"), std::nullopt, taken), "Wall (2)");
     EXPECT_EQ(CopiedScanName("Pier", std::nullopt, wxString("Pier"), taken), "Pier (1)");
-}
-
-// Project folders made in a root, each with its information name.
-class CopiedProjects : public testing::Test {
-protected:
-    void Make(const std::vector<std::pair<std::string, std::string>>& projects) {
-        const fs::path root = folder.Path() / "Projects";
-        for (const auto& [folderName, name] : projects) {
-            fs::create_directories(root / folderName);
-            LocalProject project(nullptr, wxString::FromUTF8((root / folderName).string()));
-            ProjectInfo info;
-            info.SetProjectname(wxString::FromUTF8(name));
-            project.SetInfo(info);
-            ASSERT_TRUE(project.SaveInfo(false));
-        }
-        ASSERT_TRUE(container.Load(nullptr));
-    }
-    std::shared_ptr<Project> Folder(const char* name) { return container.FindProjectByFolderName(name); }
-
-    KdTest::TempFolder folder{"kd-copied"};
-    LocalProjectContainer container{wxString::FromUTF8(folder.Path().string())};
-};
-
-TEST_F(CopiedProjects, ACopyBesideAProjectOfTheSameNameIsNumbered) {
-    Make({{"PRJ_Wall", "Wall"}, {"PRJ_Other", "Wall"}});
-    const auto named = NameCopiedProject(container, Folder("PRJ_Other"));
-    EXPECT_EQ(named.project, Folder("PRJ_Other"));
-    EXPECT_EQ(named.name, "Wall (1)");
-}
-
-TEST_F(CopiedProjects, ASecondCopyGetsTheNextNumber) {
-    Make({{"PRJ_Wall", "Wall"}, {"PRJ_B", "Wall (1)"}, {"PRJ_Other", "wall"}});
-    const auto named = NameCopiedProject(container, Folder("PRJ_Other"));
-    EXPECT_EQ(named.project, Folder("PRJ_Other"));
-    EXPECT_EQ(named.name, "wall (2)");
-}
-
-TEST_F(CopiedProjects, WithinOneContainerTheNewestNumberedFolderIsRenamed) {
-    Make({{"PRJ_Wall", "Wall"}, {"PRJ_Wall1", "Wall"}});
-    auto named = NameCopiedProject(container, Folder("PRJ_Wall"));
-    EXPECT_EQ(named.project, Folder("PRJ_Wall1"));
-    EXPECT_EQ(named.name, "Wall (1)");
-
-    Make({{"PRJ_Wall1", "Wall (1)"}, {"PRJ_Wall2", "Wall"}});
-    named = NameCopiedProject(container, Folder("PRJ_Wall"));
-    EXPECT_EQ(named.project, Folder("PRJ_Wall2"));
-    EXPECT_EQ(named.name, "Wall (2)");
-}
-
-TEST_F(CopiedProjects, RenamesAreTrimmedAndNeverTakeAnotherProjectsName) {
-    Make({{"PRJ_Wall", "Wall"}, {"PRJ_Pier", "Pier"}});
-    const auto wall = Folder("PRJ_Wall");
-    const struct {
-        const char* typed;
-        const char* accepted; // null when refused
-    } cases[] = {{"  Bridge \t", "Bridge"}, {"Bridge\nEast", "Bridge\nEast"},
-                 {"   ", nullptr},          {"", nullptr},
-                 {"pIER", nullptr},         {"Pier ", nullptr},
-                 {"WALL", nullptr},         {"Wall 2", "Wall 2"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.typed);
-        const auto name = AcceptedProjectName(container, *wall, c.typed);
-        EXPECT_EQ(name.has_value(), c.accepted != nullptr);
-        if (name && c.accepted) {
-            EXPECT_EQ(*name, c.accepted);
-        }
-    }
 }
 
 TEST(AcceptsPastedPaths, OnlyWhatExistsAndIsUnderstood) {
