@@ -93,26 +93,19 @@ bool AtomicFile::Close() {
     return true;
 }
 
-// Through the open stream, or through the name once Close came first.
+// Through a new descriptor, the stream being closed: the kernel reports a
+// failed write-back of the file to it all the same.
 bool AtomicFile::SyncFile() {
-    if (stream_.IsOpen()) {
-        if (std::ferror(stream_.Get())) {
-            Fail("Cannot write " + Quoted(target_), 0);
-            return false;
-        }
-        if (std::fflush(stream_.Get()) == 0 && ::fsync(::fileno(stream_.Get())) == 0)
-            return true;
-    } else if (const FileDescriptor file(::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC));
-               file.IsOpen() && ::fsync(file.Get()) == 0) {
+    if (const FileDescriptor file(::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC));
+        file.IsOpen() && ::fsync(file.Get()) == 0)
         return true;
-    }
     const int error = errno;
     Fail("Cannot write " + Quoted(target_), error);
     return false;
 }
 
 bool AtomicFile::Commit(Sync sync) {
-    if (temporary_.empty() || (sync == Sync::Own && !SyncFile()) || !Close())
+    if (!Close() || (sync == Sync::Own && !SyncFile()))
         return false;
     // A rename puts the file in place of whatever the entry is; over a device
     // or a pipe (a user may pick "/dev/null" as a target) that would replace
