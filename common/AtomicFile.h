@@ -25,7 +25,8 @@ public:
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    // False when the new file could not be made; Error tells why.
+    // False when the new file could not be made (Error tells why) or after
+    // Close.
     bool IsOpen() const { return stream_.IsOpen(); }
     // The new file, open for reading and writing; null when not open.
     std::FILE* Stream() const { return stream_.Get(); }
