@@ -76,20 +76,37 @@ AtomicFile::~AtomicFile() {
         ::unlink(temporary_.c_str());
 }
 
-bool AtomicFile::Commit() {
+bool AtomicFile::Close() {
     if (!stream_.IsOpen())
-        return false;
+        return !temporary_.empty();
     // A write that failed earlier leaves the stream's error flag, and errno
     // may tell of something else by now.
     if (std::ferror(stream_.Get())) {
         Fail("Cannot write " + Quoted(target_), 0);
         return false;
     }
-    if (std::fflush(stream_.Get()) != 0 || ::fsync(::fileno(stream_.Get())) != 0 || !stream_.Close()) {
+    if (std::fflush(stream_.Get()) != 0 || !stream_.Close()) {
         const int error = errno;
         Fail("Cannot write " + Quoted(target_), error);
         return false;
     }
+    return true;
+}
+
+// Through a new descriptor, the stream being closed: the kernel reports a
+// failed write-back of the file to it all the same.
+bool AtomicFile::SyncFile() {
+    if (const FileDescriptor file(::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC));
+        file.IsOpen() && ::fsync(file.Get()) == 0)
+        return true;
+    const int error = errno;
+    Fail("Cannot write " + Quoted(target_), error);
+    return false;
+}
+
+bool AtomicFile::Commit(Sync sync) {
+    if (!Close() || (sync == Sync::Own && !SyncFile()))
+        return false;
     // A rename puts the file in place of whatever the entry is; over a device
     // or a pipe (a user may pick "/dev/null" as a target) that would replace
     // the node itself, for every other program too.
@@ -104,7 +121,8 @@ bool AtomicFile::Commit() {
         return false;
     }
     temporary_.clear();
-    SyncFolder(target_.has_parent_path() ? target_.parent_path() : fs::path("."));
+    if (sync == Sync::Own)
+        SyncFolder(target_.has_parent_path() ? target_.parent_path() : fs::path("."));
     return true;
 }
 

@@ -25,7 +25,8 @@ public:
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    // False when the new file could not be made; Error tells why.
+    // False when the new file could not be made (Error tells why) or after
+    // Close.
     bool IsOpen() const { return stream_.IsOpen(); }
     // The new file, open for reading and writing; null when not open.
     std::FILE* Stream() const { return stream_.Get(); }
@@ -33,16 +34,28 @@ public:
     const std::filesystem::path& Path() const { return temporary_; }
     const std::filesystem::path& Target() const { return target_; }
 
+    // Who puts the new file and its folder entry on the disk: Commit itself,
+    // or a caller committing many files, which syncs their file system before
+    // the commits and each folder once after, so that the disk works on all of
+    // them together instead of waiting once per file.
+    enum class Sync { Own, ByCaller };
+
+    // Flushes and closes the new file, which keeps its temporary name until
+    // Commit; a caller staging many files holds no descriptor per file then.
+    // False when the file could not be written: it is gone then.
+    bool Close();
     // Flushes the stream, forces the file's bytes to the disk, renames it over
-    // the target and forces the folder entry too. False when the file could not
-    // be written or renamed: the new file is gone then and the target is as it
-    // was. Nothing is left to do after either answer.
-    bool Commit();
+    // the target and forces the folder entry too (the syncs only with
+    // Sync::Own). False when the file could not be written or renamed: the new
+    // file is gone then and the target is as it was. Nothing is left to do
+    // after either answer.
+    bool Commit(Sync sync = Sync::Own);
     // Why creating or committing failed, with the system's reason; empty
     // otherwise.
     const std::string& Error() const { return error_; }
 
 private:
+    bool SyncFile();
     void Fail(const std::string& what, int error);
 
     std::filesystem::path target_;

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 namespace {
 namespace fs = std::filesystem;
@@ -52,6 +54,126 @@ fs::path BackupPath(const fs::path& path) {
 bool Exists(const fs::path& path) {
     std::error_code error;
     return fs::exists(fs::symlink_status(path, error));
+}
+
+// Copies into one folder, each written and verified beside its target first;
+// Finish then puts them all on the disk with one sync, renames each over its
+// target and syncs the folder once, so that the disk works on all of them
+// together. Until Finish the folder is as it was: the copies of a batch that
+// fails or stops while staging are removed when it goes.
+class CopyBatch {
+public:
+    enum Outcome { Staged, Skipped, Failed };
+
+    CopyBatch(const wxString& folder, bool backup)
+        : folder_(folder), staging_(ToPath(folder)), backup_(backup) {}
+
+    // An existing scan of the same base name (zscan, zm or vkf) is replaced
+    // only when the controller agrees; declined or without a controller the
+    // scan is skipped.
+    Outcome StageScan(const std::shared_ptr<Scan>& scan, ProjManOpController* controller) {
+        if (!scan || !scan->Exists())
+            return Failed;
+        const fs::path source = ToPath(scan->GetFullPath());
+        fs::path target = ToPath(folder_) / ToPath(scan->GetFileName()).filename();
+        std::error_code error;
+        if (fs::equivalent(source, target, error))
+            target = ToPath(MakeUniqueTimestampedPath(FromPath(target.filename()), folder_));
+        std::vector<fs::path> existing;
+        for (const char* extension : ScanExtensions)
+            if (Exists(WithExtension(target, extension)))
+                existing.push_back(WithExtension(target, extension));
+        if (!existing.empty() && (!controller || !controller->OnScanExists(scan, folder_)))
+            return Skipped;
+        return Stage(scan, source, target, std::move(existing)) ? Staged : Failed;
+    }
+    // Replaces a file of the same name.
+    bool StageFile(const fs::path& source) {
+        return Stage(nullptr, source, ToPath(folder_) / source.filename(), {});
+    }
+
+    // False when a copy could not be put on the disk or take its name, or an
+    // old file of its scan could not be replaced; the copies before it keep
+    // their names, those after it are removed.
+    bool Finish() {
+        if (items_.empty())
+            return true;
+        if (!staging_.SyncFiles())
+            return false;
+        const bool finished =
+            std::all_of(items_.begin(), items_.end(), [&](Item& item) { return Commit(item); });
+        staging_.SyncEntries();
+        return finished;
+    }
+    // The scans whose copies are in place, on the disk, for a move to delete.
+    const std::vector<std::shared_ptr<Scan>>& CopiedScans() const { return copied_; }
+
+private:
+    struct Item {
+        std::shared_ptr<Scan> scan;
+        std::vector<fs::path> existing;
+        std::unique_ptr<StagedCopy> copy;
+    };
+
+    bool Stage(const std::shared_ptr<Scan>& scan, const fs::path& source, const fs::path& target,
+               std::vector<fs::path> existing) {
+        auto copy = std::make_unique<StagedCopy>(source, target);
+        if (!copy->IsReady())
+            return false;
+        items_.push_back({scan, std::move(existing), std::move(copy)});
+        return true;
+    }
+
+    bool Commit(Item& item) {
+        const fs::path target = item.copy->Target();
+        const bool keepOwn = backup_ && item.scan && HasBackupExtension(target) && Exists(target);
+        if (keepOwn && ::rename(target.c_str(), BackupPath(target).c_str()) != 0)
+            return false;
+        if (!item.copy->Commit(AtomicFile::Sync::ByCaller)) {
+            if (keepOwn)
+                ::rename(BackupPath(target).c_str(), target.c_str());
+            return false;
+        }
+        committed_.push_back(target);
+        bool replaced = true;
+        for (const fs::path& old : item.existing) {
+            // On FAT the other spelling of the target's own extension is the
+            // new copy; a scan's other files copied in the same batch are new
+            // too.
+            if (SameExtension(old, target) || IsCommitted(old))
+                continue;
+            if (!backup_)
+                replaced = ::unlink(old.c_str()) == 0 && replaced;
+            else if (HasBackupExtension(old))
+                replaced = ::rename(old.c_str(), BackupPath(old).c_str()) == 0 && replaced;
+        }
+        if (replaced && item.scan)
+            copied_.push_back(item.scan);
+        return replaced;
+    }
+
+    bool IsCommitted(const fs::path& path) const {
+        return std::any_of(committed_.begin(), committed_.end(), [&](const fs::path& target) {
+            return target.stem() == path.stem() && SameExtension(target, path);
+        });
+    }
+
+    wxString folder_;
+    StagingFolder staging_;
+    bool backup_;
+    std::vector<Item> items_;
+    std::vector<fs::path> committed_;
+    std::vector<std::shared_ptr<Scan>> copied_;
+};
+
+// A move deletes its sources only once their copies are in place and on the
+// disk.
+bool FinishCopies(CopyBatch& batch, Project& project, bool move) {
+    bool finished = batch.Finish();
+    if (move)
+        for (const std::shared_ptr<Scan>& scan : batch.CopiedScans())
+            finished = project.DeleteScan(scan) && finished;
+    return finished;
 }
 } // namespace
 
@@ -122,46 +244,35 @@ bool LocalProject::SaveInfo(bool renameFolder) {
 
 bool LocalProject::CopyScanToDir(const std::shared_ptr<Scan>& scan, const wxString& targetFolder, bool backup,
                                  ProjManOpController* controller, bool move) {
-    if (!scan || !scan->Exists() || !IsWritableFolder(targetFolder))
+    if (!IsWritableFolder(targetFolder))
         return false;
-    const fs::path source = ToPath(scan->GetFullPath());
-    fs::path target = ToPath(targetFolder) / ToPath(scan->GetFileName()).filename();
-    std::error_code error;
-    if (fs::equivalent(source, target, error))
-        target = ToPath(MakeUniqueTimestampedPath(FromPath(target.filename()), targetFolder));
-
-    std::vector<fs::path> existing;
-    for (const char* extension : ScanExtensions)
-        if (Exists(WithExtension(target, extension)))
-            existing.push_back(WithExtension(target, extension));
-    if (!existing.empty() && (!controller || !controller->OnScanExists(scan, targetFolder)))
+    CopyBatch batch(targetFolder, backup);
+    switch (batch.StageScan(scan, controller)) {
+    case CopyBatch::Staged:
+        return FinishCopies(batch, *this, move);
+    case CopyBatch::Skipped:
         return true;
+    case CopyBatch::Failed:
+        break;
+    }
+    return false;
+}
 
-    // Nothing in the target folder changes before a whole copy is there.
-    StagedCopy copy(source, target);
-    if (!copy.IsReady())
+bool LocalProject::CopyAllScansToDir(const wxString& targetFolder, bool backup,
+                                     ProjManOpController* controller, bool move) {
+    if (!IsWritableFolder(targetFolder))
         return false;
-    const bool keepOwn = backup && HasBackupExtension(target) && Exists(target);
-    if (keepOwn && ::rename(target.c_str(), BackupPath(target).c_str()) != 0)
-        return false;
-    if (!copy.Commit()) {
-        if (keepOwn)
-            ::rename(BackupPath(target).c_str(), target.c_str());
-        return false;
+    CopyBatch batch(targetFolder, backup);
+    for (int index = GetScanCount() - 1; index >= 0; --index) {
+        if (controller && controller->IsCancelled())
+            return true;
+        if (batch.StageScan(GetScanAt(index), controller) == CopyBatch::Failed)
+            return false;
     }
-    bool replaced = true;
-    for (const fs::path& old : existing) {
-        // On FAT the other spelling of the target's own extension is the new copy.
-        if (SameExtension(old, target))
-            continue;
-        if (!backup)
-            replaced = ::unlink(old.c_str()) == 0 && replaced;
-        else if (HasBackupExtension(old))
-            replaced = ::rename(old.c_str(), BackupPath(old).c_str()) == 0 && replaced;
-    }
-    if (!replaced)
-        return false;
-    return !move || DeleteScan(scan);
+    // The last question may have stopped the batch.
+    if (controller && controller->IsCancelled())
+        return true;
+    return FinishCopies(batch, *this, move);
 }
 
 bool LocalProject::DeleteScan(const std::shared_ptr<Scan>& scan) {
@@ -242,20 +353,21 @@ bool LocalProject::CopyTo(const wxString& targetProjectsFolder, bool merge, bool
         !folder.IsOpened() ||
         folder.Traverse(traverser, wxEmptyString, wxDIR_FILES | wxDIR_NO_FOLLOW) == (size_t)-1)
         return false;
-    bool ok = true;
+    CopyBatch batch(target, backup);
     for (const wxString& name : names) {
-        if (!ok || (controller && controller->IsCancelled()))
-            break;
+        if (controller && controller->IsCancelled())
+            return true;
         if (wxFileName(name).GetExt().StartsWith("~"))
             continue;
-        if (IsScanFileName(name)) {
-            ok = CopyScanToDir(std::make_shared<LocalScan>(name, this, wxDateTime()), target, backup,
-                               controller, move);
-            if (controller && controller->IsCancelled())
-                break;
-        } else {
-            ok = CopyFileVerified(ToPath(path_) / ToPath(name), ToPath(target) / ToPath(name));
-        }
+        const bool staged = IsScanFileName(name)
+                                ? batch.StageScan(std::make_shared<LocalScan>(name, this, wxDateTime()),
+                                                  controller) != CopyBatch::Failed
+                                : batch.StageFile(ToPath(path_) / ToPath(name));
+        if (!staged)
+            return false;
     }
-    return ok;
+    // The last question may have stopped the batch.
+    if (controller && controller->IsCancelled())
+        return true;
+    return FinishCopies(batch, *this, move);
 }

@@ -17,6 +17,8 @@ public:
                 ProjManOpController* controller, bool move) override;
     bool CopyScanToDir(const std::shared_ptr<Scan>& scan, const wxString& targetFolder, bool backup,
                        ProjManOpController* controller, bool move) override;
+    bool CopyAllScansToDir(const wxString& targetFolder, bool backup, ProjManOpController* controller,
+                           bool move) override;
     // Also drops listed objects of the same file, so that a scan moved
     // through a fresh object leaves no stale entry.
     bool DeleteScan(const std::shared_ptr<Scan>& scan) override;

@@ -133,18 +133,6 @@ bool Project::CopyAllScans(const std::shared_ptr<Project>& target, bool backup,
     return true;
 }
 
-bool Project::CopyAllScansToDir(const wxString& targetFolder, bool backup, ProjManOpController* controller,
-                                bool move) {
-    // A move takes scans out of the list, so it is walked from the end.
-    for (int index = GetScanCount() - 1; index >= 0; --index) {
-        if (controller && controller->IsCancelled())
-            return true;
-        if (!CopyScanToDir(GetScanAt(index), targetFolder, backup, controller, move))
-            return false;
-    }
-    return true;
-}
-
 bool Project::DeleteScanAt(int index) {
     const std::shared_ptr<Scan> scan = GetScanAt(index);
     return scan && DeleteScan(scan);

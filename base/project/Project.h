@@ -60,9 +60,12 @@ public:
                                ProjManOpController* controller, bool move) = 0;
     virtual bool CopyAllScans(const std::shared_ptr<Project>& target, bool backup,
                               ProjManOpController* controller, bool move);
-    // From the last scan to the first; cancelling stops with true.
+    // Asks about the scans from the last to the first; a scan that cannot be
+    // copied or a cancel (which answers true) stops the batch before any copy
+    // takes its name. A move deletes the sources once their copies are in
+    // place.
     virtual bool CopyAllScansToDir(const wxString& targetFolder, bool backup, ProjManOpController* controller,
-                                   bool move);
+                                   bool move) = 0;
     virtual bool DeleteScanAt(int index);
     virtual bool DeleteScan(const std::shared_ptr<Scan>& scan) = 0;
     virtual bool DeleteAllScans();

@@ -94,7 +94,7 @@ StagedCopy::StagedCopy(const fs::path& source, const fs::path& target, const Pro
     const FileDescriptor sourceFile(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (!sourceFile.IsOpen() || !file_.IsOpen())
         return;
-    ready_ = Write(sourceFile.Get(), ::fileno(file_.Stream()), progress);
+    ready_ = Write(sourceFile.Get(), ::fileno(file_.Stream()), progress) && file_.Close();
 }
 
 bool StagedCopy::Write(int sourceFile, int copyFile, const Progress& progress) {
@@ -124,11 +124,21 @@ bool StagedCopy::Write(int sourceFile, int copyFile, const Progress& progress) {
            SameContent(sourceFile, copyFile, size, buffers.get());
 }
 
-bool StagedCopy::Commit() {
+bool StagedCopy::Commit(AtomicFile::Sync sync) {
     if (!ready_)
         return false;
     ready_ = false;
-    return file_.Commit();
+    return file_.Commit(sync);
+}
+
+StagingFolder::StagingFolder(const fs::path& folder)
+    : folder_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+
+bool StagingFolder::SyncFiles() const { return folder_.IsOpen() && ::syncfs(folder_.Get()) == 0; }
+
+void StagingFolder::SyncEntries() const {
+    if (folder_.IsOpen())
+        ::fsync(folder_.Get());
 }
 
 bool CopyFileVerified(const fs::path& source, const fs::path& target, const StagedCopy::Progress& progress) {

@@ -1,7 +1,8 @@
 // Copying a project folder of generated raw scans into another folder with
-// Project::CopyAllScansToDir, each file written under a temporary name,
-// flushed, compared with its source and renamed, against std::filesystem::copy
-// of the same files in the same run. Prints the ratio of the two times.
+// Project::CopyAllScansToDir, each file written under a temporary name and
+// compared with its source, all of them synced to the disk at once and then
+// renamed, against std::filesystem::copy of the same files in the same run.
+// Prints the ratio of the two times.
 
 #include "base/project/LocalProject.h"
 #include "base/project/ProjManOpController.h"

@@ -111,6 +111,24 @@ TEST(AtomicFile, WithoutACommitTheTargetStaysAndTheNewFileGoes) {
     EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::string>{"scan.zscan"});
 }
 
+TEST(AtomicFile, AClosedFileKeepsItsTemporaryNameUntilTheCommitWhoeverSyncs) {
+    for (const AtomicFile::Sync sync : {AtomicFile::Sync::Own, AtomicFile::Sync::ByCaller}) {
+        const KdTest::TempFolder folder("atomic-file");
+        const fs::path target = folder.Write("scan.zscan", OldBytes);
+        AtomicFile file(target);
+        ASSERT_TRUE(file.IsOpen());
+        std::fputs("the new file", file.Stream());
+        ASSERT_TRUE(file.Close());
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_EQ(ReadFile(target), OldBytes);
+        EXPECT_EQ(ReadFile(file.Path()), "the new file");
+        ASSERT_TRUE(file.Commit(sync)) << file.Error();
+        EXPECT_EQ(ReadFile(target), "the new file");
+        EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::string>{"scan.zscan"});
+        EXPECT_FALSE(file.Commit(sync)) << "nothing is left to commit";
+    }
+}
+
 TEST(AtomicFile, AFailedSaveLeavesTheOldTargetAndNoNewFile) {
     const struct Case {
         const char* behaviour;

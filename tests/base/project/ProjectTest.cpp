@@ -14,6 +14,7 @@
 
 #include <csignal>
 #include <regex>
+#include <set>
 
 // Projects on disk: names, renames, scan copies with their overwrite and
 // backup rules, project copies and what a failed copy leaves behind.
@@ -461,6 +462,172 @@ TEST(Project, AScanThatCannotBeUnlinkedStaysListedAndOnDisk) {
     EXPECT_EQ(after.radar, 3u);
     EXPECT_EQ(after.rebar, 2u);
     EXPECT_EQ(FolderNames(root.Path("P")).size(), 6u);
+}
+
+// Answers the questions about the scans named in `declined` with no and the
+// others with yes, and stops once it was asked `stopAfter` questions.
+class BatchController : public ProjManOpController {
+public:
+    BatchController(std::set<std::string> declined, std::size_t stopAfter)
+        : declined_(std::move(declined)), stopAfter_(stopAfter) {}
+    bool IsCancelled() override { return asked.size() >= stopAfter_; }
+    bool OnScanExists(const std::shared_ptr<Scan>& scan, const wxString&) override {
+        asked.push_back(scan->GetFileName().ToStdString());
+        return !declined_.contains(asked.back());
+    }
+    std::vector<std::string> asked;
+
+private:
+    std::set<std::string> declined_;
+    std::size_t stopAfter_;
+};
+
+// Five scans of a project and an older version of each in the target folder,
+// where every name beside the scans would be a temporary left behind.
+struct FiveScanCopy {
+    KdTest::TempFolder root;
+    LocalProject project{nullptr, W(root.Path("Source"))};
+    std::vector<std::string> names;
+
+    FiveScanCopy() {
+        Tree source{{"ProjectInfo.jpr", InfoText("S")}}, target{{"notes.txt", "kept"}};
+        for (const char* name : {"RS_1.zscan", "RS_2.zm", "RS_3.zscan", "RS_4.zm", "RS_5.zscan"}) {
+            source[name] = std::string("new ") + name;
+            target[name] = std::string("old ") + name;
+        }
+        ProjectTrees::Write(root.Path("Source"), source);
+        ProjectTrees::Write(root.Path("Target"), target);
+        ProjectTrees::Write(root.Path("SourceBefore"), source);
+        ProjectTrees::Write(root.Path("TargetBefore"), target);
+        project.LoadScans(nullptr);
+        for (int index = 0; index < project.GetScanCount(); ++index)
+            names.push_back(project.GetScanAt(index)->GetFileName().ToStdString());
+    }
+    // The names in the order the copy asks about them.
+    std::vector<std::string> AskedOrder() const { return {names.rbegin(), names.rend()}; }
+    std::string Unchanged() const {
+        return Diff(root.Path("Target"), root.Path("TargetBefore")) +
+               Diff(root.Path("Source"), root.Path("SourceBefore"));
+    }
+};
+
+TEST(Project, ABatchOfFiveScansFailingAtTheFirstAMiddleOrTheLastScanChangesNoTarget) {
+    const std::string big(256 * 1024, 'b');
+    for (const int failing : {-1, 0, 2, 4}) {
+        for (const bool move : {false, true}) {
+            const std::string behaviour = "failing at " + std::to_string(failing) + (move ? ", moving" : "");
+            FiveScanCopy copy;
+            ASSERT_EQ(copy.names.size(), 5u);
+            if (failing >= 0)
+                copy.root.Write("Source/" + copy.names[failing], big);
+            BatchController controller({}, 99);
+            bool copied = false;
+            {
+                const FileSizeLimit limit(64 * 1024);
+                copied =
+                    copy.project.CopyAllScansToDir(W(copy.root.Path("Target")), false, &controller, move);
+            }
+            EXPECT_EQ(copied, failing < 0) << behaviour;
+            if (failing >= 0) {
+                ProjectTrees::Write(copy.root.Path("SourceBefore"), {{copy.names[failing], big}});
+                EXPECT_EQ(copy.Unchanged(), "") << behaviour;
+                EXPECT_EQ(copy.project.GetScanCount(), 5) << behaviour;
+                continue;
+            }
+            for (const std::string& name : copy.names)
+                EXPECT_EQ(ReadFile(copy.root.Path("Target") / name), "new " + name) << behaviour;
+            EXPECT_EQ(FolderNames(copy.root.Path("Target")).size(), 6u) << behaviour;
+            EXPECT_EQ(FolderNames(copy.root.Path("Source")).size(), move ? 1u : 6u) << behaviour;
+            EXPECT_EQ(copy.project.GetScanCount(), move ? 0 : 5) << behaviour;
+        }
+    }
+}
+
+TEST(Project, ABatchStoppedAtAnyQuestionChangesNoTarget) {
+    for (const std::size_t stopAfter : {1u, 3u, 5u}) {
+        FiveScanCopy copy;
+        BatchController controller({}, stopAfter);
+        EXPECT_TRUE(copy.project.CopyAllScansToDir(W(copy.root.Path("Target")), true, &controller, true));
+        EXPECT_EQ(controller.asked.size(), stopAfter);
+        EXPECT_EQ(copy.Unchanged(), "") << stopAfter;
+        EXPECT_EQ(copy.project.GetScanCount(), 5);
+    }
+}
+
+TEST(Project, ABatchAsksFromTheLastScanToTheFirstAndMovesOnlyWhatWasCopied) {
+    for (const int declined : {0, 2, 4}) {
+        FiveScanCopy copy;
+        const std::string kept = copy.names[declined];
+        BatchController controller({kept}, 99);
+        ASSERT_TRUE(copy.project.CopyAllScansToDir(W(copy.root.Path("Target")), false, &controller, true));
+        EXPECT_EQ(controller.asked, copy.AskedOrder()) << kept;
+        for (const std::string& name : copy.names)
+            EXPECT_EQ(ReadFile(copy.root.Path("Target") / name), (name == kept ? "old " : "new ") + name);
+        EXPECT_EQ(FolderNames(copy.root.Path("Source")), (std::vector<std::string>{"ProjectInfo.jpr", kept}));
+        ASSERT_EQ(copy.project.GetScanCount(), 1);
+        EXPECT_EQ(copy.project.GetScanAt(0)->GetFileName(), kept);
+    }
+}
+
+// Staged copies take their names one after the other; one that cannot (here
+// a folder holds its name) ends the batch there. The copies before it are in
+// place, whole; the others are not copied and their temporaries are gone.
+TEST(Project, AScanThatCannotTakeItsNameEndsTheBatchWithEveryCopyWholeOrAbsent) {
+    for (const int failing : {0, 2, 4}) {
+        FiveScanCopy copy;
+        const fs::path blocked = copy.root.Path("Target") / copy.names[failing];
+        fs::remove(blocked);
+        fs::create_directory(blocked);
+        BatchController controller({}, 99);
+        EXPECT_FALSE(copy.project.CopyAllScansToDir(W(copy.root.Path("Target")), false, &controller, true));
+        EXPECT_TRUE(fs::is_directory(blocked));
+        EXPECT_EQ(FolderNames(copy.root.Path("Target")).size(), 6u) << "no temporaries";
+        for (int index = 0; index < 5; ++index) {
+            const std::string& name = copy.names[index];
+            const bool copied = index > failing;
+            if (index != failing) {
+                EXPECT_EQ(ReadFile(copy.root.Path("Target") / name), (copied ? "new " : "old ") + name);
+            }
+            EXPECT_EQ(fs::exists(copy.root.Path("Source") / name), !copied) << name;
+        }
+        EXPECT_EQ(copy.project.GetScanCount(), failing + 1);
+    }
+}
+
+TEST(Project, BothFilesOfAScanCopiedInOneBatchStay) {
+    for (const bool backup : {false, true}) {
+        const KdTest::TempFolder root;
+        ProjectTrees::Write(root.Path(), {{"Source/ProjectInfo.jpr", InfoText("S")},
+                                          {"Source/RS_1.zm", "new raw"},
+                                          {"Source/RS_1.zscan", "new scan"},
+                                          {"Target/RS_1.zm", "old raw"}});
+        Tree expected{{"RS_1.zm", "new raw"}, {"RS_1.zscan", "new scan"}};
+        if (backup)
+            expected["RS_1.~zm"] = "old raw";
+        ProjectTrees::Write(root.Path("Expected"), expected);
+        LocalProject project(nullptr, W(root.Path("Source")));
+        project.LoadScans(nullptr);
+        Controller controller(true);
+        ASSERT_TRUE(project.CopyAllScansToDir(W(root.Path("Target")), backup, &controller, false));
+        EXPECT_EQ(Diff(root.Path("Target"), root.Path("Expected")), "") << backup;
+    }
+}
+
+TEST(Project, AProjectCopyFailingInTheMiddleLeavesNoFileInTheNewFolder) {
+    const KdTest::TempFolder root;
+    ProjectTrees::Write(root.Path(), {{"A/PRJ_1/ProjectInfo.jpr", InfoText("One")},
+                                      {"A/PRJ_1/RS_1.zscan", "one"},
+                                      {"A/PRJ_1/RS_2.zscan", std::string(256 * 1024, 'b')},
+                                      {"A/PRJ_1/photo.jpg", "photo"},
+                                      {"B/", ""}});
+    LocalProject project(nullptr, W(root.Path("A/PRJ_1")));
+    project.LoadScans(nullptr);
+    {
+        const FileSizeLimit limit(64 * 1024);
+        EXPECT_FALSE(project.CopyTo(W(root.Path("B")), false, false, nullptr, true));
+    }
+    EXPECT_EQ(FolderNames(root.Path("B/PRJ_1")), std::vector<std::string>{});
+    EXPECT_EQ(FolderNames(root.Path("A/PRJ_1")).size(), 4u);
 }
 
 TEST(Project, CopyToMakesANumberedFolderUnlessMerging) {
