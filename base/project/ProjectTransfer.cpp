@@ -11,6 +11,13 @@
 #include <algorithm>
 #include <set>
 
+namespace {
+// A plain prefix would take "/x/Projects2/..." for a path below "/x/Projects".
+bool LiesBelow(const wxString& path, const wxString& folder) {
+    return path.StartsWith(folder + wxFILE_SEP_PATH);
+}
+} // namespace
+
 // Passes every question on and keeps what was declined, so that a move never
 // deletes the only place a declined item exists.
 class ProjectTransfer::Recorder : public ProjManOpController {
@@ -137,7 +144,7 @@ bool ProjectTransfer::CopyProject(const std::shared_ptr<Project>& project, Proje
     answers_->SetTarget(&target);
     // Into another container the copy joins a project of the same folder
     // name; within one it becomes a numbered folder beside the source.
-    const bool merge = !project->GetPath().StartsWith(target.GetProjectsFolder());
+    const bool merge = !LiesBelow(project->GetPath(), target.GetProjectsFolder());
     const bool copied =
         project->GetContainer()->CopyProject(project, &target, merge, backup_, answers_.get(), false);
     answers_->ResetScanAnswers();
@@ -328,7 +335,7 @@ bool PasteSources::LieAt(const wxArrayString& paths, bool scans,
         return false;
     if (scans)
         return targetProject && source->GetPath() == targetProject->GetPath();
-    return source->GetPath().StartsWith(targetContainer.GetProjectsFolder());
+    return LiesBelow(source->GetPath(), targetContainer.GetProjectsFolder());
 }
 
 bool ProjectTransfer::WasDeclined(const std::shared_ptr<Project>& project) const {

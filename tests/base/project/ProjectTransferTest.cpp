@@ -321,6 +321,10 @@ TEST_F(ProjectTransfers, PastedItemsAreFoundInTheKnownContainersAndBesideThem) {
 TEST_F(ProjectTransfers, PastedItemsLieAtTheirTargetOnlyInTheirOwnProjectOrContainer) {
     const wxArrayString scans(1, W(StickFolder() / "RS_12.zscan"));
     const wxArrayString projects(1, W(StickFolder()));
+    // A project whose path only begins with the stick's projects folder.
+    ProjectTrees::Write(root.Path(),
+                        {{"Stick/Projects2/Projects/PRJ_Near/ProjectInfo.jpr", InfoText("Near")}});
+    const wxArrayString near(1, W(root.Path("Stick/Projects2/Projects/PRJ_Near")));
     const struct {
         const char* name;
         const wxArrayString& paths;
@@ -334,6 +338,7 @@ TEST_F(ProjectTransfers, PastedItemsLieAtTheirTargetOnlyInTheirOwnProjectOrConta
         {"a scan without a target project", scans, true, nullptr, stick, false},
         {"a project into its own container", projects, false, nullptr, stick, true},
         {"a project into the archive", projects, false, Target(), archive, false},
+        {"a project from a folder named like the stick's", near, false, nullptr, stick, false},
     };
     PasteSources sources({&stick, &archive});
     for (const auto& c : cases) {
