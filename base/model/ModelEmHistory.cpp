@@ -42,8 +42,7 @@ void ModelBase::ApplyUserSettings(const User::Settings& settings) {
     emOverlayApplied_ = show;
     emViewSettings_ = settings;
     // Both areas lie just above the top of the volume.
-    vtkProp3D* areas[] = {uncoveredArea_->GetActor(), ambiguousArea_->GetActor()};
-    PlaceAlongAxis(areas, 2, 0, -GetTotalDepthOffset(), 0.5);
+    decorations_->PlaceAreas(-GetTotalDepthOffset());
     if (scan_)
         scan_->emViewSettings = settings;
     ConnectTopView2D();
