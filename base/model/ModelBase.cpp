@@ -13,13 +13,11 @@
 #include "base/vis/PreProcessScan.h"
 #include "base/vis/SceneObjects.h"
 #include "base/vis/TopView.h"
-#include "base/vis/ViewHelpers.h"
 #include "base/vis/VtkOut.h"
 #include "common/Log.h"
 
 #include <vtkActor.h>
 #include <vtkImageActor.h>
-#include <vtkPolyData.h>
 #include <vtkProperty.h>
 #include <vtkRenderer.h>
 

@@ -3,7 +3,6 @@
 #include "base/scan/Scan.h"
 #include "base/vis/SceneObjects.h"
 #include "base/vis/TopView.h"
-#include "base/vis/ViewHelpers.h"
 
 #include <vtkActor.h>
 

@@ -1,15 +1,12 @@
 #include "base/model/ModelBase.h"
 
 #include "base/model/ScanObjects.h"
-#include "base/model/SceneObjectField.h"
 #include "base/scan/FileExceptions.h"
 #include "base/scan/Scan.h"
-#include "base/scanvol/ScanCoverage.h"
 #include "base/scanvol/ScanVolume.h"
 #include "base/vis/ChainInput.h"
 #include "base/vis/PreProcessScan.h"
 #include "base/vis/SceneObjects.h"
-#include "base/vis/ViewHelpers.h"
 #include "common/Progress.h"
 #include "src/Imaging/AlgoBase.h"
 

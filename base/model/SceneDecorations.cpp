@@ -295,6 +295,6 @@ void SceneDecorations::BuildAreas(const HDF::Scan& scan, bool dense) {
 }
 
 void SceneDecorations::PlaceAreas(double top) {
-    MoveAlong(uncoveredArea_->GetActor(), 0, top);
-    MoveAlong(ambiguousArea_->GetActor(), 0, top + AmbiguousAreaDepth);
+    vtkProp3D* areas[] = {uncoveredArea_->GetActor(), ambiguousArea_->GetActor()};
+    PlaceAlongAxis(areas, 2, 0, top, AmbiguousAreaDepth);
 }
