@@ -88,9 +88,15 @@ void Model::SetRenderingEnabled(bool render3D, bool render2D) {
 vtkImageActor* Model::GetTopView2DActor() const { return topView2D_->GetActor(); }
 vtkImageActor* Model::GetCutPlane2DActorX() const { return scanObjectsX_->sectionImage->GetActor(); }
 vtkImageActor* Model::GetCutPlane2DActorY() const { return scanObjectsY_->sectionImage->GetActor(); }
-vtkActor* Model::GetSumUpEdgeLineX() const { return slabLowerX_->GetActor(); }
-vtkActor* Model::GetSumUpEdgeLineY() const { return slabLowerY_->GetActor(); }
-vtkActor* Model::GetSumUpEdgeMarkerX() const { return slabMarkerLower_->GetActor(); }
+vtkActor* Model::GetSumUpEdgeLineX() const {
+    return decorations_->GetLine(SceneDecorations::Line::SlabLowerX).GetActor();
+}
+vtkActor* Model::GetSumUpEdgeLineY() const {
+    return decorations_->GetLine(SceneDecorations::Line::SlabLowerY).GetActor();
+}
+vtkActor* Model::GetSumUpEdgeMarkerX() const {
+    return decorations_->GetMark(SceneDecorations::Mark::SlabMarkerLower).GetActor();
+}
 
 void Model::Render() {
     if (!scanObjectsX_->HasData())
@@ -112,7 +118,7 @@ void Model::SetupScene() {
     SetPolyData(*outerTolerance_, groundTruth_->GetOuterTolerancePolyData());
     for (auto* object : {rebars_.get(), plates_.get(), outerTolerance_.get()})
         renderer3D_->AddActor(object->GetActor());
-    SetGridVisible(surfaceLineX_->GetActor()->GetVisibility() != 0);
+    SetGridVisible(decorations_->IsShown(SceneDecorations::Line::SurfaceX));
     Update2DLayout();
     UpdateCursorGraphics();
     scanObjectsY_->sectionImage->GetActor()->SetVisibility(IsQuickScan() ? 0 : 1);

@@ -1,7 +1,6 @@
 #include "base/model/ModelBase.h"
 
 #include "base/model/ColorSchemes.h"
-#include "base/model/ScaleSet.h"
 #include "base/model/ScanObjects.h"
 #include "base/model/SceneColours.h"
 #include "base/scan/Scan.h"
@@ -26,38 +25,18 @@ bool IsShown(vtkProp* prop) { return prop != nullptr && prop->GetVisibility() !=
 
 void Show(vtkProp* prop, bool shown) { prop->SetVisibility(shown ? 1 : 0); }
 
-void Paint(Scale& ruler, const wxColour& colour) {
-    ruler.SetColor(colour.Red(), colour.Green(), colour.Blue());
-}
-
-wxColour RulerColour(const Scale& ruler) {
-    double rgb[3] = {0.0, 0.0, 0.0};
-    ruler.GetColor(rgb);
-    return ColourOf(rgb);
-}
-
 // Signed bytes from scripts: a percentage beyond 0..100 would wrap.
 int Percent(int value) { return std::clamp(value, 0, 100); }
 } // namespace
 
 void ModelBase::SetGridVisible(bool visible) {
-    const bool quick = IsQuickScan();
-    Show(scales_->quickScanDepth.GetAssembly(), visible && quick);
-    Show(scales_->quickScanLength.GetAssembly(), visible && quick);
-    Show(scales_->topView.GetAssembly(), visible);
-    Show(scales_->depth.GetAssembly(), visible);
-    Show(scales_->imageScanDepthHorizontal.GetAssembly(), visible && !quick);
-    Show(scales_->imageScanDepthVertical.GetAssembly(), visible && !quick);
-    Show(surfaceLineX_->GetActor(), visible);
-    Show(overlayBand_->GetActor(), visible);
-    Show(surfaceLineY_->GetActor(), visible && !quick);
-    Show(directionMark_->GetActor(), visible && quick);
+    decorations_->ShowGrid(visible, IsQuickScan());
     NotifyChange(Visibility);
     RequestRender();
 }
 
 void ModelBase::SetStartPointVisible(bool visible) {
-    Show(startPoint_->GetActor(), visible);
+    decorations_->ShowStartPoint(visible);
     NotifyChange(Visibility);
     RequestRender();
 }
@@ -90,8 +69,8 @@ void ModelBase::SetOutlineYVisible(bool visible) {
     RequestRender();
 }
 
-bool ModelBase::IsGridVisible() const { return IsShown(scales_->topView.GetAssembly()); }
-bool ModelBase::IsStartPointVisible() const { return IsShown(startPoint_->GetActor()); }
+bool ModelBase::IsGridVisible() const { return decorations_->IsGridShown(); }
+bool ModelBase::IsStartPointVisible() const { return decorations_->IsStartPointShown(); }
 bool ModelBase::IsSurfaceXVisible() const { return IsShown(scanObjectsX_->isoSurface->GetActor()); }
 bool ModelBase::IsSurfaceYVisible() const { return IsShown(scanObjectsY_->isoSurface->GetActor()); }
 bool ModelBase::IsOutlineXVisible() const { return IsShown(scanObjectsX_->outline->GetActor()); }
@@ -110,37 +89,15 @@ template <typename Paint> void Recolour(ModelBase& model, Paint&& paint) {
 } // namespace
 
 void ModelBase::SetBackgroundColor(const wxColour& colour) {
-    Recolour(*this, [&] {
-        for (vtkRenderer* renderer : {renderer3D_, renderer2D_})
-            renderer->SetBackground(colour.Red() / 255.0, colour.Green() / 255.0, colour.Blue() / 255.0);
-        // The rulers beside the images stay readable on a plain white or
-        // black background; the grid-coloured ones keep the grid's colour.
-        const wxColour* rulers = nullptr;
-        if (colour == *wxWHITE)
-            rulers = wxBLACK;
-        else if (colour == *wxBLACK)
-            rulers = wxWHITE;
-        if (rulers != nullptr)
-            for (Scale* ruler :
-                 {static_cast<Scale*>(&scales_->quickScanLength), static_cast<Scale*>(&scales_->depth),
-                  static_cast<Scale*>(&scales_->imageScanDepthHorizontal),
-                  static_cast<Scale*>(&scales_->imageScanDepthVertical)})
-                Paint(*ruler, *rulers);
-    });
+    Recolour(*this, [&] { decorations_->PaintBackground(colour); });
 }
 
 void ModelBase::SetGridColor(const wxColour& colour) {
-    Recolour(*this, [&] {
-        Paint(scales_->quickScanDepth, colour);
-        Paint(scales_->topView, colour);
-        for (vtkActor* actor : {surfaceLineX_->GetActor(), surfaceLineY_->GetActor(),
-                                overlayBand_->GetActor(), directionMark_->GetActor()})
-            Paint(actor, colour);
-    });
+    Recolour(*this, [&] { decorations_->PaintGrid(colour); });
 }
 
 void ModelBase::SetStartPointColor(const wxColour& colour) {
-    Recolour(*this, [&] { Paint(startPoint_->GetActor(), colour); });
+    Recolour(*this, [&] { decorations_->PaintStartPoint(colour); });
 }
 
 void ModelBase::SetSurfaceXColor(const wxColour& colour) {
@@ -160,21 +117,15 @@ void ModelBase::SetOutlineYColor(const wxColour& colour) {
 }
 
 void ModelBase::SetCursorColor(const wxColour& colour) {
-    Recolour(*this, [&] {
-        for (auto* line :
-             {&cursorLineX_, &cursorLineY_, &slabUpperX_, &slabLowerX_, &slabUpperY_, &slabLowerY_})
-            Paint((*line)->GetActor(), colour);
-        for (auto* mark : {&slabMarkerUpper_, &slabMarkerLower_})
-            Paint((*mark)->GetActor(), colour);
-    });
+    Recolour(*this, [&] { decorations_->PaintCursor(colour); });
 }
 
 void ModelBase::SetUncoveredAreaColor(const wxColour& colour) {
-    Recolour(*this, [&] { Paint(uncoveredArea_->GetActor(), colour); });
+    Recolour(*this, [&] { decorations_->PaintUncoveredArea(colour); });
 }
 
 void ModelBase::SetAmbiguousAreaColor(const wxColour& colour) {
-    Recolour(*this, [&] { Paint(ambiguousArea_->GetActor(), colour); });
+    Recolour(*this, [&] { decorations_->PaintAmbiguousArea(colour); });
 }
 
 void ModelBase::SetDepthMarkerColor(const wxColour& colour) {
@@ -188,16 +139,16 @@ void ModelBase::SetQsrMarkersColor(const wxColour& colour) {
     Recolour(*this, [&] { markers_->RecolourDistances(colour); });
 }
 
-wxColour ModelBase::GetBackgroundColor() const { return ColourOf(renderer3D_->GetBackground()); }
-wxColour ModelBase::GetGridColor() const { return RulerColour(scales_->topView); }
-wxColour ModelBase::GetStartPointColor() const { return ColourOf(startPoint_->GetActor()); }
+wxColour ModelBase::GetBackgroundColor() const { return decorations_->GetBackgroundColour(); }
+wxColour ModelBase::GetGridColor() const { return decorations_->GetGridColour(); }
+wxColour ModelBase::GetStartPointColor() const { return decorations_->GetStartPointColour(); }
 wxColour ModelBase::GetSurfaceXColor() const { return ColourOf(scanObjectsX_->isoSurface->GetActor()); }
 wxColour ModelBase::GetSurfaceYColor() const { return ColourOf(scanObjectsY_->isoSurface->GetActor()); }
 wxColour ModelBase::GetOutlineXColor() const { return ColourOf(scanObjectsX_->outline->GetActor()); }
 wxColour ModelBase::GetOutlineYColor() const { return ColourOf(scanObjectsY_->outline->GetActor()); }
-wxColour ModelBase::GetCursorColor() const { return ColourOf(cursorLineX_->GetActor()); }
-wxColour ModelBase::GetUncoveredAreaColor() const { return ColourOf(uncoveredArea_->GetActor()); }
-wxColour ModelBase::GetAmbiguousAreaColor() const { return ColourOf(ambiguousArea_->GetActor()); }
+wxColour ModelBase::GetCursorColor() const { return decorations_->GetCursorColour(); }
+wxColour ModelBase::GetUncoveredAreaColor() const { return decorations_->GetUncoveredAreaColour(); }
+wxColour ModelBase::GetAmbiguousAreaColor() const { return decorations_->GetAmbiguousAreaColour(); }
 wxColour ModelBase::GetDepthMarkerColor() const { return ColourOf(calibrationMarkerTop_->GetActor()); }
 
 wxColour ModelBase::GetQsrMarkersColor() const { return markers_->GetDistanceColour(); }
@@ -261,15 +212,11 @@ void ModelBase::SetBscanContrast(int percent) {
 }
 
 void ModelBase::SetUnscannedAreaStyle(double lineWidth, double barLength) {
-    uncoveredLineWidth_ = lineWidth;
-    uncoveredBarLength_ = barLength;
+    decorations_->SetUnscannedAreaStyle(lineWidth, barLength);
 }
 
 void ModelBase::SetCursorVisible(bool visible) {
-    for (auto* line : {&cursorLineX_, &cursorLineY_, &slabUpperX_, &slabLowerX_, &slabUpperY_, &slabLowerY_})
-        Show((*line)->GetActor(), visible);
-    for (auto* mark : {&slabMarkerUpper_, &slabMarkerLower_})
-        Show((*mark)->GetActor(), visible && IsQuickScan());
+    decorations_->ShowCursor(visible, IsQuickScan());
     NotifyChange(Visibility);
     RequestRender();
     if (visible)

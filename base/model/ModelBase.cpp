@@ -13,37 +13,18 @@
 #include "base/vis/PreProcessScan.h"
 #include "base/vis/SceneObjects.h"
 #include "base/vis/TopView.h"
-#include "base/vis/ViewHelpers.h"
 #include "base/vis/VtkOut.h"
 #include "common/Log.h"
 
 #include <vtkActor.h>
 #include <vtkImageActor.h>
-#include <vtkPolyData.h>
 #include <vtkProperty.h>
 #include <vtkRenderer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
-
-namespace {
-// The 2D view's layers along x, nearest to the viewer last.
-constexpr double MarkerLayer = -1600.0;
-// The overlay band lets the section image show through.
-constexpr std::uint8_t OverlayBandOpacity = 180;
-constexpr int AreaLineWidth = 3;
-constexpr double SlabDash = 3.0; // mm
-
-// Slab markers: arrow heads beside the quick-scan depth ruler, corners in
-// (y, z), pointing at the slab bound from above (-1) or below (+1).
-void BuildSlabMarker(GenericPolyData& marker, double zSign) {
-    const double tip[3] = {MarkerLayer, 0.0, 0.0};
-    const double left[3] = {MarkerLayer, -10.0, 15.0 * zSign};
-    const double right[3] = {MarkerLayer, 10.0, 15.0 * zSign};
-    SetPolyData(marker, CreateTriangle(tip, left, right, true));
-}
-} // namespace
 
 ModelBase::ModelBase(VtkOut* vtkOut)
     : vtkOut_(vtkOut), renderer3D_(vtkRenderer::New()), renderer2D_(vtkRenderer::New()) {
@@ -87,31 +68,14 @@ void ModelBase::ConnectTopView2D() {
 void ModelBase::CreateSceneObjects() {
     topView_ = vtkSmartPointer<TopView>::Take(TopView::New());
     ReplaceSceneObject(topView2D_, renderer2D_, std::make_unique<CutPlane2D>('z'));
-    ReplaceSceneObject(startPoint_, renderer3D_, std::make_unique<Cone>(50.0, 200.0));
-    for (auto* line : {&cursorLineX_, &cursorLineY_, &slabUpperX_, &slabLowerX_, &slabUpperY_, &slabLowerY_,
-                       &surfaceLineX_, &surfaceLineY_})
-        ReplaceSceneObject(*line, renderer2D_);
-    for (auto* mark : {&overlayBand_, &slabMarkerUpper_, &slabMarkerLower_, &directionMark_})
-        ReplaceSceneObject(*mark, renderer2D_);
     for (auto* marker : {&calibrationMarkerTop_, &calibrationMarkerX_, &calibrationMarkerY_})
         ReplaceSceneObject(*marker, renderer2D_);
     scales_ = std::make_unique<ScaleSet>();
-    ReplaceSceneObject(uncoveredArea_, renderer2D_);
-    ReplaceSceneObject(ambiguousArea_, renderer2D_);
 
-    renderer3D_->AddActor(startPoint_->GetActor());
     renderer3D_->AddActor(topView_);
-    renderer3D_->AddActor(uncoveredArea_->GetActor());
-    renderer3D_->AddActor(ambiguousArea_->GetActor());
     renderer2D_->AddActor(topView2D_->GetActor());
     topView2D_->GetActor()->SetVisibility(0);
-    for (vtkProp* prop : std::initializer_list<vtkProp*>{
-             cursorLineX_->GetActor(), cursorLineY_->GetActor(), slabUpperX_->GetActor(),
-             slabLowerX_->GetActor(), slabUpperY_->GetActor(), slabLowerY_->GetActor(),
-             surfaceLineX_->GetActor(), surfaceLineY_->GetActor(), overlayBand_->GetActor(),
-             slabMarkerUpper_->GetActor(), slabMarkerLower_->GetActor(), directionMark_->GetActor(),
-             uncoveredArea_->GetActor(), ambiguousArea_->GetActor()})
-        renderer2D_->AddViewProp(prop);
+    decorations_ = std::make_unique<SceneDecorations>(renderer3D_, renderer2D_, *scales_);
     markers_ = std::make_unique<MarkerDisplay>(renderer2D_);
     scales_->AddTo(renderer2D_, renderer3D_);
     // The depth-calibration marks stay hidden until a scan places them.
@@ -122,39 +86,22 @@ void ModelBase::CreateSceneObjects() {
         mark->SetVisibility(0);
     }
 
-    uncoveredArea_->SetLineWidth(AreaLineWidth);
-    ambiguousArea_->SetLineWidth(AreaLineWidth);
-    directionMark_->SetLineWidth(AreaLineWidth);
     scanObjectsX_->sectionImage->GetActor()->SetOpacity(1.0);
     scanObjectsY_->sectionImage->GetActor()->SetOpacity(1.0);
     topView2D_->GetActor()->SetOpacity(1.0);
-    overlayBand_->SetOpacity(OverlayBandOpacity);
-    // The lower slab bounds draw dashed, three on and one off.
-    slabLowerX_->SetDashes(SlabDash, SlabDash / 3.0);
-    slabLowerY_->SetDashes(SlabDash, SlabDash / 3.0);
-    BuildSlabMarker(*slabMarkerUpper_, -1.0);
-    BuildSlabMarker(*slabMarkerLower_, 1.0);
 }
 
 void ModelBase::DestroySceneObjects() {
-    RemoveSceneObject(startPoint_, renderer3D_);
+    // The decorations hold on to the rulers: they go first.
+    decorations_.reset();
     renderer3D_->RemoveActor(topView_);
     topView_ = nullptr;
     RemoveSceneObject(topView2D_, renderer2D_);
-    for (auto* line : {&cursorLineX_, &cursorLineY_, &slabUpperX_, &slabLowerX_, &slabUpperY_, &slabLowerY_,
-                       &surfaceLineX_, &surfaceLineY_})
-        RemoveSceneObject(*line, renderer2D_);
-    for (auto* mark : {&overlayBand_, &slabMarkerUpper_, &slabMarkerLower_, &directionMark_})
-        RemoveSceneObject(*mark, renderer2D_);
     for (auto* marker : {&calibrationMarkerTop_, &calibrationMarkerX_, &calibrationMarkerY_})
         RemoveSceneObject(*marker, renderer2D_);
     scales_->RemoveFrom(renderer2D_, renderer3D_);
     scales_.reset();
     markers_.reset();
-    for (auto* area : {&uncoveredArea_, &ambiguousArea_}) {
-        renderer3D_->RemoveActor((*area)->GetActor());
-        RemoveSceneObject(*area, renderer2D_);
-    }
 }
 
 void ModelBase::UnitsObserver::OnUnitsChanged(int) { model_.UpdateScales(); }
@@ -176,7 +123,8 @@ GroundTruth::Scene* ModelBase::GetGroundTruthScene() const { return groundTruth_
 std::shared_ptr<HDF::Scan> ModelBase::GetCurrentScan() const { return scan_; }
 
 void ModelBase::GetStartPointPosition(double position[3]) const {
-    startPoint_->GetActor()->GetPosition(position);
+    const SceneDecorations::Position tip = decorations_->GetStartPointPosition();
+    std::copy(tip.begin(), tip.end(), position);
 }
 
 void ModelBase::GetOrigins(Vec3& cornerX, Vec3& cornerY) const {

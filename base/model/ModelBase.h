@@ -5,6 +5,7 @@
 #include "base/model/MarkerLabel.h"
 #include "base/model/MementoManager.h"
 #include "base/model/OverlayList.h"
+#include "base/model/SceneDecorations.h"
 #include "base/scan/AnnotationItem.h"
 #include "base/scan/DrillHole.h"
 #include "base/scan/ScanUserSettings.h"
@@ -28,9 +29,6 @@
 
 class CalibrationMarker;
 class CutPlane2D;
-class Cone;
-class GenericPolyData;
-class Line3D;
 class LookupTable;
 class ScaleSet;
 class TopView;
@@ -461,7 +459,9 @@ public:
     vtkRenderer* GetRenderer3D() const { return renderer3D_; }
     vtkRenderer* GetRenderer2D() const { return renderer2D_; }
     // The corners of the quick-scan direction mark, as last applied.
-    const std::array<Vec3, 3>& GetDirectionMarkCorners() const { return directionMarkCorners_; }
+    const std::array<Vec3, 3>& GetDirectionMarkCorners() const {
+        return decorations_->GetDirectionMarkCorners();
+    }
     // The tip of the start-point cone.
     void GetStartPointPosition(double position[3]) const;
 
@@ -501,19 +501,9 @@ protected:
         ModelBase& model_;
     };
 
-    // The twelve lines and marks of the 2D view.
-    std::unique_ptr<Line3D> cursorLineX_;
-    std::unique_ptr<Line3D> cursorLineY_;
-    std::unique_ptr<Line3D> slabUpperX_;
-    std::unique_ptr<Line3D> slabLowerX_;
-    std::unique_ptr<Line3D> slabUpperY_;
-    std::unique_ptr<Line3D> slabLowerY_;
-    std::unique_ptr<Line3D> surfaceLineX_;
-    std::unique_ptr<Line3D> surfaceLineY_;
-    std::unique_ptr<GenericPolyData> overlayBand_;
-    std::unique_ptr<GenericPolyData> slabMarkerUpper_;
-    std::unique_ptr<GenericPolyData> slabMarkerLower_;
-    std::unique_ptr<GenericPolyData> directionMark_;
+    // The start point, the 2D view's lines and marks and the unscanned areas
+    // with their look, and the background.
+    std::unique_ptr<SceneDecorations> decorations_;
     // Where the depth was calibrated: in the top view, the X and the Y section.
     std::unique_ptr<CalibrationMarker> calibrationMarkerTop_;
     std::unique_ptr<CalibrationMarker> calibrationMarkerX_;
@@ -549,9 +539,6 @@ protected:
     std::unique_ptr<ScanObjects> scanObjectsY_;
     vtkSmartPointer<TopView> topView_;
     std::unique_ptr<CutPlane2D> topView2D_;
-    std::unique_ptr<Cone> startPoint_;
-    std::unique_ptr<GenericPolyData> uncoveredArea_;
-    std::unique_ptr<GenericPolyData> ambiguousArea_;
 
     std::unique_ptr<GroundTruth::Scene> groundTruth_;
     std::unique_ptr<LookupTable> crossSectionLut_;
@@ -565,10 +552,6 @@ protected:
 
     std::shared_ptr<HDF::Scan> scan_;
 
-    double uncoveredLineWidth_ = 0.1;
-    double uncoveredBarLength_ = 0.5;
-    double ambiguousLineWidth_ = 0.1;
-    double ambiguousBarLength_ = 0.5;
     double maxVisibleDepth_ = 320.0; // mm
     std::string comment_;            // UTF-8
 
@@ -610,6 +593,4 @@ private:
     void DeliverPending();
     // The open scan's user settings, null without a scan.
     const ScanUserSettings* OpenScanSettings() const;
-
-    std::array<Vec3, 3> directionMarkCorners_{};
 };

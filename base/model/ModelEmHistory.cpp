@@ -3,7 +3,6 @@
 #include "base/scan/Scan.h"
 #include "base/vis/SceneObjects.h"
 #include "base/vis/TopView.h"
-#include "base/vis/ViewHelpers.h"
 
 #include <vtkActor.h>
 
@@ -42,8 +41,7 @@ void ModelBase::ApplyUserSettings(const User::Settings& settings) {
     emOverlayApplied_ = show;
     emViewSettings_ = settings;
     // Both areas lie just above the top of the volume.
-    vtkProp3D* areas[] = {uncoveredArea_->GetActor(), ambiguousArea_->GetActor()};
-    PlaceAlongAxis(areas, 2, 0, -GetTotalDepthOffset(), 0.5);
+    decorations_->PlaceAreas(-GetTotalDepthOffset());
     if (scan_)
         scan_->emViewSettings = settings;
     ConnectTopView2D();

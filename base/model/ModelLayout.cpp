@@ -2,26 +2,20 @@
 
 #include "base/model/ScaleSet.h"
 #include "base/model/ScanObjects.h"
-#include "base/model/SceneObjectField.h"
 #include "base/scan/Scan.h"
 #include "base/vis/SceneObjects.h"
 
 #include <vtkActor.h>
-#include <vtkCellArray.h>
 #include <vtkCoordinate.h>
 #include <vtkImageActor.h>
 #include <vtkMapper.h>
 #include <vtkNew.h>
-#include <vtkPoints.h>
-#include <vtkPolyData.h>
 #include <vtkRenderer.h>
 
 #include <algorithm>
 #include <array>
 
 namespace {
-// The 2D view's layers along x: lines and rulers before the images.
-constexpr double LineLayer = -1500.0;
 // The quick-scan length ruler stands this far below the visible depth.
 constexpr double LengthRulerGap = 10.0;
 // The quick-scan depth ruler keeps this far inside the X section image, and
@@ -30,38 +24,9 @@ constexpr double DepthRulerInset = 50.0;
 constexpr double SlabMarkerGap = 10.0;
 // The quick-scan direction mark keeps at least this far from the start.
 constexpr double DirectionMarkMargin = 10.0;
-// The uncovered and ambiguous areas lie on the surface, the second just below
-// so that both show where they meet.
-constexpr double AmbiguousAreaDepth = 0.5;
-
-using Point = Layout2D::Point;
-
-void PlaceLine(Line3D& line, const Point& from, const Point& to) {
-    line.SetPoint1(LineLayer, from[0], from[1]);
-    line.SetPoint2(LineLayer, to[0], to[1]);
-}
-
+// Rulers stand in the lines' layer, before the images.
 void Place2D(vtkProp3D* prop, double horizontal, double vertical) {
-    prop->SetPosition(LineLayer, horizontal, vertical);
-}
-
-// Quadrilaterals as two triangles each, in the line layer.
-vtkSmartPointer<vtkPolyData> Quads(const std::vector<std::array<Point, 4>>& quads) {
-    auto points = vtkSmartPointer<vtkPoints>::New();
-    auto triangles = vtkSmartPointer<vtkCellArray>::New();
-    for (const auto& quad : quads) {
-        const vtkIdType first = points->GetNumberOfPoints();
-        for (const Point& p : quad)
-            points->InsertNextPoint(LineLayer, p[0], p[1]);
-        const vtkIdType lower[3] = {first, first + 1, first + 2};
-        const vtkIdType upper[3] = {first, first + 2, first + 3};
-        triangles->InsertNextCell(3, lower);
-        triangles->InsertNextCell(3, upper);
-    }
-    auto polygon = vtkSmartPointer<vtkPolyData>::New();
-    polygon->SetPoints(points);
-    polygon->SetPolys(triangles);
-    return polygon;
+    prop->SetPosition(SceneDecorations::LineLayer, horizontal, vertical);
 }
 
 // Horizontal world position of a point of the renderer's viewport given in
@@ -88,12 +53,7 @@ void ModelBase::Update2DLayout() {
     const Layout2D l = Layout2D::Compute(in);
     layout2D_ = l;
 
-    PlaceLine(*cursorLineX_, {l.a, cursorY_}, {l.e, cursorY_});
-    PlaceLine(*cursorLineY_, {cursorX_, l.d}, {cursorX_, l.f});
-    for (Line3D* line : {slabUpperX_.get(), slabLowerX_.get(), surfaceLineX_.get()})
-        PlaceLine(*line, l.sectionLineX[0], l.sectionLineX[1]);
-    for (Line3D* line : {slabUpperY_.get(), slabLowerY_.get(), surfaceLineY_.get()})
-        PlaceLine(*line, l.sectionLineY[0], l.sectionLineY[1]);
+    decorations_->Place(l, cursorX_, cursorY_, overlayDepthShift_, quickScan_);
 
     const double right = l.sectionLineX[1][0];
     Place2D(scales_->quickScanDepth.GetAssembly(), right, l.h);
@@ -107,14 +67,6 @@ void ModelBase::Update2DLayout() {
     // places: the markers follow the images.
     if (HasDepthCalibration())
         PlaceCalibrationMarkers();
-
-    const double s = overlayDepthShift_;
-    const double left = l.sectionLineX[0][0];
-    std::vector<std::array<Point, 4>> band{
-        {Point{left, l.h - s}, {right, l.h - s}, {right, l.h}, {left, l.h}}};
-    if (!quickScan_)
-        band.push_back({Point{l.k - s, l.m0}, {l.k - s, l.m}, {l.k, l.m}, {l.k, l.m0}});
-    SetPolyData(*overlayBand_, Quads(band));
 }
 
 void ModelBase::UpdateSumUpLines(const double& thickness) {
@@ -123,16 +75,7 @@ void ModelBase::UpdateSumUpLines(const double& thickness) {
     const double z2 = std::min(std::max(cursorZ_ + thickness, top), maxVisibleDepth_);
     const double hx = scanObjectsX_->sectionImage->GetActor()->GetPosition()[2];
     const double hy = scanObjectsY_->sectionImage->GetActor()->GetPosition()[1];
-    slabUpperX_->SetZ(hx + z1);
-    slabLowerX_->SetZ(hx + z2);
-    slabUpperY_->SetY(hy + z1);
-    slabLowerY_->SetY(hy + z2);
-    for (const auto& [marker, z] :
-         {std::pair{slabMarkerUpper_.get(), z1}, std::pair{slabMarkerLower_.get(), z2}}) {
-        double position[3];
-        marker->GetActor()->GetPosition(position);
-        marker->GetActor()->SetPosition(position[0], position[1], hx + z);
-    }
+    decorations_->PlaceSlab(hx, hy, z1, z2);
 }
 
 void ModelBase::UpdateScales() {
@@ -168,13 +111,7 @@ void ModelBase::UpdateScales() {
              &scales.quickScanDepth, &scales.quickScanLength, &scales.imageScanDepthHorizontal})
         scale->GetAssembly()->SetOrientation(0.0, 270.0, 0.0);
     scales.imageScanDepthVertical.GetAssembly()->SetOrientation(0.0, 0.0, 90.0);
-
-    for (const auto& [area, depthOfArea] :
-         {std::pair{uncoveredArea_.get(), top}, std::pair{ambiguousArea_.get(), top + AmbiguousAreaDepth}}) {
-        double position[3];
-        area->GetActor()->GetPosition(position);
-        area->GetActor()->SetPosition(depthOfArea, position[1], position[2]);
-    }
+    decorations_->PlaceAreas(top);
 }
 
 void ModelBase::Update2DScalePositions() {
@@ -187,10 +124,7 @@ void ModelBase::Update2DScalePositions() {
     double position[3];
     ruler->GetPosition(position);
     ruler->SetPosition(position[0], horizontal, position[2]);
-    for (GenericPolyData* marker : {slabMarkerUpper_.get(), slabMarkerLower_.get()}) {
-        marker->GetActor()->GetPosition(position);
-        marker->GetActor()->SetPosition(position[0], horizontal - SlabMarkerGap, position[2]);
-    }
+    decorations_->MoveSlabMarkers(horizontal - SlabMarkerGap);
     if (!scan_ || !quickScan_)
         return;
     double mark = 0.0;
@@ -206,6 +140,5 @@ void ModelBase::Update2DScalePositions() {
     default:
         break;
     }
-    directionMark_->GetActor()->GetPosition(position);
-    directionMark_->GetActor()->SetPosition(position[0], mark, position[2]);
+    decorations_->MoveDirectionMark(mark);
 }

@@ -1,15 +1,12 @@
 #include "base/model/ModelBase.h"
 
 #include "base/model/ScanObjects.h"
-#include "base/model/SceneObjectField.h"
 #include "base/scan/FileExceptions.h"
 #include "base/scan/Scan.h"
-#include "base/scanvol/ScanCoverage.h"
 #include "base/scanvol/ScanVolume.h"
 #include "base/vis/ChainInput.h"
 #include "base/vis/PreProcessScan.h"
 #include "base/vis/SceneObjects.h"
-#include "base/vis/ViewHelpers.h"
 #include "common/Progress.h"
 #include "src/Imaging/AlgoBase.h"
 
@@ -47,10 +44,8 @@ constexpr double PaddedLength8x8 = 1440.0; // mm
 // The start-point cone stands at x = 99 in the 3D view; the direction mark of
 // quick scans sits among the 2D view's lines.
 constexpr double ConeX = 99.0;
-constexpr Vec3 DirectionMarkPosition{-1500.0, 0.0, 75.0};
+constexpr Vec3 DirectionMarkPosition{SceneDecorations::LineLayer, 0.0, 75.0};
 constexpr Vec3 QuickScanConePosition{ConeX, 0.0, -55.0};
-
-void Place(vtkActor* actor, const Vec3& p) { actor->SetPosition(p[0], p[1], p[2]); }
 
 // The length a sample distance of the scan is checked with, as the sample
 // distance setter will accept it.
@@ -231,8 +226,7 @@ void ModelBase::SetScan(std::shared_ptr<HDF::Scan> scan, bool keepSettings) {
     scanObjectsX_->chain->SetSpacing(spacing.data());
     scanObjectsY_->chain->SetSpacing(spacing.data());
 
-    SetPolyData(*uncoveredArea_, HDF::BuildCoverage(*scan, uncoveredLineWidth_, uncoveredBarLength_));
-    SetPolyData(*ambiguousArea_, BuildCorruptSweepsPolyData(*scan, uiLanguage_ == 112));
+    decorations_->BuildAreas(*scan, uiLanguage_ == 112);
 
     scan->AlignChannels();
     scan->PadAScans(scan->GetMaxAScanCount());
@@ -318,11 +312,8 @@ void ModelBase::BuildVolumes(HDF::Scan& scan, const Vec3& spacing) {
 void ModelBase::PlaceQuickScan(const HDF::Scan& scan) {
     if (scan.startPoint == HDF::RightLeft || scan.startPoint == HDF::BottomUp)
         scanOffsetX_ = static_cast<double>(scan.xSweeps.GetAScanCount()) * sampleDistance_ - QuickScanOffset;
-    directionMarkCorners_ = DirectionMarkCorners(scan.startPoint);
-    const auto& c = directionMarkCorners_;
-    SetPolyData(*directionMark_, CreateTriangle(c[0].data(), c[1].data(), c[2].data(), false));
-    Place(directionMark_->GetActor(), DirectionMarkPosition);
-    Place(startPoint_->GetActor(), QuickScanConePosition);
+    decorations_->ShapeDirectionMark(DirectionMarkCorners(scan.startPoint), DirectionMarkPosition);
+    decorations_->PlaceStartPoint(QuickScanConePosition);
 }
 
 void ModelBase::PlaceImageScan(const HDF::Scan& scan) {
@@ -331,22 +322,21 @@ void ModelBase::PlaceImageScan(const HDF::Scan& scan) {
     const double far = grid + 60.0;
     const double alongX = static_cast<double>(scan.xSweeps.GetAScanCount()) * sampleDistance_ - grid - 120.0;
     const double alongY = static_cast<double>(scan.ySweeps.GetAScanCount()) * sampleDistance_ - grid - 120.0;
-    vtkActor* cone = startPoint_->GetActor();
     switch (scan.startPoint) {
     case HDF::TopLeft:
-        cone->SetPosition(ConeX, -60.0, -60.0);
+        decorations_->PlaceStartPoint({ConeX, -60.0, -60.0});
         break;
     case HDF::TopRight:
-        cone->SetPosition(ConeX, far, -60.0);
+        decorations_->PlaceStartPoint({ConeX, far, -60.0});
         scanOffsetX_ = alongX;
         break;
     case HDF::BottomRight:
-        cone->SetPosition(ConeX, far, far);
+        decorations_->PlaceStartPoint({ConeX, far, far});
         scanOffsetX_ = alongX;
         scanOffsetY_ = alongY;
         break;
     case HDF::BottomLeft:
-        cone->SetPosition(ConeX, -60.0, far);
+        decorations_->PlaceStartPoint({ConeX, -60.0, far});
         scanOffsetY_ = alongY;
         break;
     default:

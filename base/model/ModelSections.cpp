@@ -363,21 +363,20 @@ void ModelBase::UpdateDistanceMarkers(const ScanUserSettings& settings) {
 
 void ModelBase::UpdateCursorGraphics() {
     UpdateSumUpLines(GetSumUpThickness());
-    cursorLineX_->SetZ(cursorY_);
-    cursorLineY_->SetY(cursorX_);
+    decorations_->MoveCursorLines(cursorX_, cursorY_);
     const int imageScan = quickScan_ ? 0 : 1;
-    slabUpperY_->GetActor()->SetVisibility(imageScan);
-    slabLowerY_->GetActor()->SetVisibility(imageScan);
-    const int depthRuler = scales_->quickScanDepth.GetAssembly()->GetVisibility();
-    slabMarkerUpper_->GetActor()->SetVisibility(depthRuler);
-    slabMarkerLower_->GetActor()->SetVisibility(depthRuler);
+    decorations_->ShowSlab(!quickScan_);
     const int valid = IsDepthCalibrationValid() ? 1 : 0;
     calibrationMarkerTop_->GetActor()->SetVisibility(valid);
     calibrationMarkerX_->GetActor()->SetVisibility(valid);
     calibrationMarkerY_->GetActor()->SetVisibility(valid * imageScan);
 }
 
-double ModelBase::GetCursorLineHalfLengthX() const { return cursorLineX_->GetLength() / 2; }
-double ModelBase::GetCursorLineHalfLengthY() const { return cursorLineY_->GetLength() / 2; }
+double ModelBase::GetCursorLineHalfLengthX() const {
+    return decorations_->GetLine(SceneDecorations::Line::CursorX).GetLength() / 2;
+}
+double ModelBase::GetCursorLineHalfLengthY() const {
+    return decorations_->GetLine(SceneDecorations::Line::CursorY).GetLength() / 2;
+}
 double ModelBase::GetPaddedCursorLineHalfLengthX() const { return 1.03 * GetCursorLineHalfLengthX(); }
 double ModelBase::GetPaddedCursorLineHalfLengthY() const { return 1.03 * GetCursorLineHalfLengthY(); }

@@ -51,16 +51,17 @@ public:
     // Name and end points (horizontal, vertical) of every 2D line.
     Json::Value Lines() const {
         Json::Value out;
-        const std::pair<const char*, const Line3D*> lines[] = {
-            {"cursorX", cursorLineX_.get()},   {"cursorY", cursorLineY_.get()},
-            {"slabUpperX", slabUpperX_.get()}, {"slabLowerX", slabLowerX_.get()},
-            {"slabUpperY", slabUpperY_.get()}, {"slabLowerY", slabLowerY_.get()},
-            {"surfaceX", surfaceLineX_.get()}, {"surfaceY", surfaceLineY_.get()}};
+        using Line = SceneDecorations::Line;
+        const std::pair<const char*, Line> lines[] = {
+            {"cursorX", Line::CursorX},       {"cursorY", Line::CursorY},
+            {"slabUpperX", Line::SlabUpperX}, {"slabLowerX", Line::SlabLowerX},
+            {"slabUpperY", Line::SlabUpperY}, {"slabLowerY", Line::SlabLowerY},
+            {"surfaceX", Line::SurfaceX},     {"surfaceY", Line::SurfaceY}};
         for (const auto& [name, line] : lines) {
             Json::Value ends(Json::arrayValue);
             for (int i = 0; i < 2; ++i) {
                 double p[3];
-                line->GetPoint(i, p);
+                decorations_->GetLine(line).GetPoint(i, p);
                 ends.append(Pair(p[1], p[2]));
             }
             out[name] = ends;

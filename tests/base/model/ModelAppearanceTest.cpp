@@ -23,9 +23,9 @@ class AppearanceModel : public ModelTest::RecordingModel {
 public:
     LookupTable& Table() { return *crossSectionLut_; }
     const ScaleSet& Rulers() const { return *scales_; }
-    bool CursorShown() const { return cursorLineX_->GetActor()->GetVisibility() != 0; }
-    bool SlabShown() const { return slabLowerY_->GetActor()->GetVisibility() != 0; }
-    bool SlabMarkerShown() const { return slabMarkerUpper_->GetActor()->GetVisibility() != 0; }
+    bool CursorShown() const { return decorations_->IsShown(SceneDecorations::Line::CursorX); }
+    bool SlabShown() const { return decorations_->IsShown(SceneDecorations::Line::SlabLowerY); }
+    bool SlabMarkerShown() const { return decorations_->IsShown(SceneDecorations::Mark::SlabMarkerUpper); }
 };
 
 class Appearance : public ::testing::Test {

@@ -39,11 +39,18 @@ std::array<Point, 2> Ends(vtkActor* line) {
 // Exposes the model's 2D objects to the checks.
 class LayoutModel : public ModelTest::CountingModel {
 public:
-    vtkActor* CursorLineX() const { return cursorLineX_->GetActor(); }
-    vtkActor* SurfaceLineY() const { return surfaceLineY_->GetActor(); }
-    vtkActor* SlabLowerX() const { return slabLowerX_->GetActor(); }
+    vtkActor* CursorLineX() const {
+        return decorations_->GetLine(SceneDecorations::Line::CursorX).GetActor();
+    }
+    vtkActor* SurfaceLineY() const {
+        return decorations_->GetLine(SceneDecorations::Line::SurfaceY).GetActor();
+    }
+    vtkActor* SlabLowerX() const {
+        return decorations_->GetLine(SceneDecorations::Line::SlabLowerX).GetActor();
+    }
     vtkPolyData* OverlayBand() const {
-        return vtkPolyData::SafeDownCast(overlayBand_->GetActor()->GetMapper()->GetInput());
+        return vtkPolyData::SafeDownCast(
+            decorations_->GetMark(SceneDecorations::Mark::OverlayBand).GetActor()->GetMapper()->GetInput());
     }
     void SetSumUpThicknessField(double mm) { sumUpThickness_ = mm; }
 };

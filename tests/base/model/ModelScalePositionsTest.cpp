@@ -17,8 +17,13 @@ namespace {
 // Exposes the marks beside the quick-scan depth ruler.
 class PositionsModel : public ModelTest::CountingModel {
 public:
-    double SlabMarkerHorizontal() const { return slabMarkerUpper_->GetActor()->GetPosition()[1]; }
-    double DirectionMarkHorizontal() const { return directionMark_->GetActor()->GetPosition()[1]; }
+    double SlabMarkerHorizontal() const { return Horizontal(SceneDecorations::Mark::SlabMarkerUpper); }
+    double DirectionMarkHorizontal() const { return Horizontal(SceneDecorations::Mark::DirectionMark); }
+
+private:
+    double Horizontal(SceneDecorations::Mark mark) const {
+        return decorations_->GetMark(mark).GetActor()->GetPosition()[1];
+    }
 };
 
 // The world's horizontal coordinate at a fraction of the view's width, from
