@@ -207,7 +207,7 @@ void ModelBase::SetScan(std::shared_ptr<HDF::Scan> scan, bool keepSettings) {
     double temperature = scan->GetMeanDelayTemperature();
     if (!(temperature >= LowestTemperature && temperature <= HighestTemperature))
         temperature = ReferenceTemperature;
-    calibratedPermittivity_ = 0.0f;
+    processing_.SetCalibratedPermittivity(0.0f);
     SetSampleTime(static_cast<float>(scan->sampleTime *
                                      (1.0 + (temperature - ReferenceTemperature) * SampleTimePerKelvin)),
                   false);
@@ -246,7 +246,7 @@ void ModelBase::SetScan(std::shared_ptr<HDF::Scan> scan, bool keepSettings) {
     else if (IsGridKind(scan->scanKind))
         PlaceImageScan(*scan);
 
-    const double depth = -(permittivity_ * depthOffsetSlope_ + depthOffset_ + overlayDepthShift_);
+    const double depth = -(processing_.GetDepthOffset() + overlayDepthShift_);
     SetOrigins(depth, -scanOffsetX_, 0.0, depth, 0.0, -scanOffsetY_);
 
     if (!keepSettings) {
@@ -271,8 +271,8 @@ void ModelBase::PadAndCutAScans(HDF::Scan& scan) {
         scanOffsetX_ = QuickScanOffset;
     } else if (IsGridKind(scan.scanKind)) {
         scanOffsetX_ = ImageScanOffset;
-        scan.PadAScans(PaddedAScans(scan.scanKind, sampleDistance_));
-        scan.TruncateAScans(CutAScans(scan.scanKind, sampleDistance_));
+        scan.PadAScans(PaddedAScans(scan.scanKind, processing_.GetSampleDistance()));
+        scan.TruncateAScans(CutAScans(scan.scanKind, processing_.GetSampleDistance()));
     }
 }
 
@@ -317,7 +317,8 @@ void ModelBase::BuildVolumes(HDF::Scan& scan, const Vec3& spacing) {
 
 void ModelBase::PlaceQuickScan(const HDF::Scan& scan) {
     if (scan.startPoint == HDF::RightLeft || scan.startPoint == HDF::BottomUp)
-        scanOffsetX_ = static_cast<double>(scan.xSweeps.GetAScanCount()) * sampleDistance_ - QuickScanOffset;
+        scanOffsetX_ = static_cast<double>(scan.xSweeps.GetAScanCount()) * processing_.GetSampleDistance() -
+                       QuickScanOffset;
     directionMarkCorners_ = DirectionMarkCorners(scan.startPoint);
     const auto& c = directionMarkCorners_;
     SetPolyData(*directionMark_, CreateTriangle(c[0].data(), c[1].data(), c[2].data(), false));
@@ -329,8 +330,10 @@ void ModelBase::PlaceImageScan(const HDF::Scan& scan) {
     scanOffsetY_ = scanOffsetX_;
     const double grid = GridSize(scan.scanKind);
     const double far = grid + 60.0;
-    const double alongX = static_cast<double>(scan.xSweeps.GetAScanCount()) * sampleDistance_ - grid - 120.0;
-    const double alongY = static_cast<double>(scan.ySweeps.GetAScanCount()) * sampleDistance_ - grid - 120.0;
+    const double alongX =
+        static_cast<double>(scan.xSweeps.GetAScanCount()) * processing_.GetSampleDistance() - grid - 120.0;
+    const double alongY =
+        static_cast<double>(scan.ySweeps.GetAScanCount()) * processing_.GetSampleDistance() - grid - 120.0;
     vtkActor* cone = startPoint_->GetActor();
     switch (scan.startPoint) {
     case HDF::TopLeft:

@@ -45,7 +45,7 @@ public:
     vtkPolyData* OverlayBand() const {
         return vtkPolyData::SafeDownCast(overlayBand_->GetActor()->GetMapper()->GetInput());
     }
-    void SetSumUpThicknessField(double mm) { sumUpThickness_ = mm; }
+    void SetSumUpThicknessField(double mm) { processing_.SetSumUpThickness(BothChains(), mm); }
 };
 
 class Layout : public ::testing::Test {

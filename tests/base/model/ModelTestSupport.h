@@ -31,7 +31,7 @@ public:
         cursorZ_ = z;
     }
     // The permittivity alone, as a pipeline read-back leaves it.
-    void SetPermittivityField(float permittivity) { permittivity_ = permittivity; }
+    void SetPermittivityField(float permittivity) { processing_.HoldPermittivity(permittivity); }
     int renders = 0;
     std::vector<int> stored;
 
