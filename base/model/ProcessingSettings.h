@@ -75,8 +75,6 @@ public:
     // a value within the tolerance of the current one changes nothing.
     bool SetPermittivity(const Chains& chains, float value);
     float GetPermittivity() const { return permittivity_; }
-    // A permittivity the chains already hold, kept without applying it.
-    void HoldPermittivity(float value) { permittivity_ = value; }
 
     // The calibration remembers the permittivity it was made at; 0 is none.
     void MarkCalibrated() { calibratedPermittivity_ = permittivity_; }

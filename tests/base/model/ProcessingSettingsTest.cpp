@@ -192,7 +192,9 @@ TEST_F(BareChains, CalibrationHoldsWithinThePermittivityTolerance) {
         bool valid;
     } cases[] = {{6.3f, true}, {6.3009f, true}, {6.2991f, true}, {6.302f, false}, {6.298f, false}};
     for (const auto& c : cases) {
-        settings.HoldPermittivity(c.permittivity);
+        // From afar, so that no change is within the tolerance.
+        settings.SetPermittivity(chains, 9.0f);
+        ASSERT_TRUE(settings.SetPermittivity(chains, c.permittivity)) << c.permittivity;
         EXPECT_EQ(settings.IsCalibrationValid(), c.valid) << c.permittivity;
     }
     settings.SetCalibratedPermittivity(0.0f);
