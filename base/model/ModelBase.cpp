@@ -23,8 +23,6 @@
 #include <vtkProperty.h>
 #include <vtkRenderer.h>
 
-#include <cmath>
-#include <cstdio>
 #include <vector>
 
 namespace {
