@@ -69,8 +69,8 @@ Model::Model() : ModelBase(VtkOut::New()) {
     plates_ = MakeGroundTruthActor(*this, renderer3D_, 128, 128, 255);
     outerTolerance_ = MakeGroundTruthActor(*this, renderer3D_, 255, 0, 0);
     outerTolerance_->SetOpacity(OuterToleranceOpacity);
-    SetGlobalSampleTime(sampleTime_);
-    SetGlobalSampleDistance(sampleDistance_);
+    SetGlobalSampleTime(processing_.GetSampleTime());
+    SetGlobalSampleDistance(processing_.GetSampleDistance());
     SetUseDedicatedContrastOnRawCutplane(true);
 }
 

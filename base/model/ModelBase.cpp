@@ -21,13 +21,11 @@
 #include <vtkProperty.h>
 #include <vtkRenderer.h>
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
 #include <vector>
 
 ModelBase::ModelBase(VtkOut* vtkOut)
-    : vtkOut_(vtkOut), renderer3D_(vtkRenderer::New()), renderer2D_(vtkRenderer::New()) {
+    : vtkOut_(vtkOut), processing_([this](const std::string& text) { Log(text); }),
+      renderer3D_(vtkRenderer::New()), renderer2D_(vtkRenderer::New()) {
     scanObjectsX_ = std::make_unique<ScanObjects>(this, &renderer3D_, &renderer2D_, 0);
     scanObjectsY_ = std::make_unique<ScanObjects>(this, &renderer3D_, &renderer2D_, 1);
     groundTruth_ = std::make_unique<GroundTruth::Scene>();
@@ -152,82 +150,53 @@ void ModelBase::SetOrigins(const Vec3& cornerX, const Vec3& cornerY) {
     UpdateTopView();
     UpdateScales();
     Update2DLayout();
-    UpdateSumUpLines(sumUpThickness_);
+    UpdateSumUpLines(processing_.GetSumUpThickness());
 }
 
 void ModelBase::SetOrigins(double x0, double x1, double x2, double y0, double y1, double y2) {
     SetOrigins(Vec3{x0, x1, x2}, Vec3{y0, y1, y2});
 }
 
-double ModelBase::GetDepthOffset() const { return permittivity_ * depthOffsetSlope_ + depthOffset_; }
+double ModelBase::GetDepthOffset() const { return processing_.GetDepthOffset(); }
 
 double ModelBase::GetTotalDepthOffset() const { return GetDepthOffset() + overlayDepthShift_; }
 
-void ModelBase::ComputeSpacing(Vec3& spacing) const {
-    // Half the two-way travel time at the speed of light, in mm per sample.
-    const float root = std::sqrt(permittivity_);
-    spacing = {sampleTime_ * 500.0 * 1e-12 * 299792458.0 / root, sampleDistance_, trackDistance_};
-}
+void ModelBase::ComputeSpacing(Vec3& spacing) const { spacing = processing_.Spacing(); }
 
-float ModelBase::GetPermittivity() const { return permittivity_; }
-
-namespace {
-// Replaces a value below the smallest usable one by its default, with the
-// error line, and logs the value kept.
-float CheckedValue(const ModelBase& model, float value, float fallback, const char* what, const char* unit) {
-    char line[160];
-    // NaN and infinities pass a plain "below" test; they are as unusable.
-    if (!(std::isfinite(value) && value >= 0.01f)) {
-        std::snprintf(line, sizeof line, "ERROR: Invalid %s '%.0f %s' is replaced with default %s", what,
-                      value, unit, what);
-        model.Log(line);
-        value = fallback;
-    }
-    std::snprintf(line, sizeof line, "Set %s to '%.0f %s'", what, value, unit);
-    model.Log(line);
-    return value;
-}
-} // namespace
+float ModelBase::GetPermittivity() const { return processing_.GetPermittivity(); }
 
 void ModelBase::SetSampleTime(float picoseconds, bool update) {
-    sampleTime_ = CheckedValue(*this, picoseconds, 50.0f, "sample time", "ps");
-    SetGlobalSampleTime(sampleTime_);
+    processing_.SetSampleTime(picoseconds);
+    SetGlobalSampleTime(processing_.GetSampleTime());
     if (!update)
         return;
-    Vec3 spacing;
-    ComputeSpacing(spacing);
-    scanObjectsX_->chain->SetSpacing(spacing.data());
-    scanObjectsY_->chain->SetSpacing(spacing.data());
-    UpdateDepthRange();
-    scanObjectsX_->ReapplyCrossSectionPos();
-    scanObjectsY_->ReapplyCrossSectionPos();
-    RequestRender();
+    processing_.ApplySpacing(BothChains());
+    RedoAfter(ProcessingSettings::Setting::SampleTime);
 }
 
-float ModelBase::GetSampleTime() const { return sampleTime_; }
+float ModelBase::GetSampleTime() const { return processing_.GetSampleTime(); }
 
 void ModelBase::SetSampleDistance(float mm) {
-    sampleDistance_ = CheckedValue(*this, mm, 5.0f, "sample distance", "mm");
-    SetGlobalSampleDistance(sampleDistance_);
+    processing_.SetSampleDistance(mm);
+    SetGlobalSampleDistance(processing_.GetSampleDistance());
 }
 
-void ModelBase::SetTrackDistance(float mm) {
-    trackDistance_ = CheckedValue(*this, mm, 30.0f, "track distance", "mm");
-}
+void ModelBase::SetTrackDistance(float mm) { processing_.SetTrackDistance(mm); }
 
 void ModelBase::SetGazdagFlag(bool on) {
-    scanObjectsX_->chain->SetGazdagUseFFT(on);
-    scanObjectsY_->chain->SetGazdagUseFFT(on);
-    RequestRender();
+    ProcessingSettings::SetGazdagFlag(BothChains(), on);
+    RedoAfter(ProcessingSettings::Setting::GazdagFlag);
 }
 
 void ModelBase::SetUseDedicatedContrastOnRawCutplane(bool on) {
-    dedicatedContrastOnRaw_ = on;
+    processing_.SetDedicatedContrastOnRaw(on);
     scanObjectsX_->SetUseDedicatedContrastOnRawCutplane(on);
     scanObjectsY_->SetUseDedicatedContrastOnRawCutplane(on);
 }
 
-bool ModelBase::GetUseDedicatedContrastOnRawCutplane() const { return dedicatedContrastOnRaw_; }
+bool ModelBase::GetUseDedicatedContrastOnRawCutplane() const {
+    return processing_.GetDedicatedContrastOnRaw();
+}
 
 double ModelBase::GetMaxVisibleDepth() const { return maxVisibleDepth_; }
 

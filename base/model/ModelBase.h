@@ -5,6 +5,7 @@
 #include "base/model/MarkerLabel.h"
 #include "base/model/MementoManager.h"
 #include "base/model/OverlayList.h"
+#include "base/model/ProcessingSettings.h"
 #include "base/model/SceneDecorations.h"
 #include "base/scan/AnnotationItem.h"
 #include "base/scan/DrillHole.h"
@@ -398,9 +399,9 @@ public:
     using SettingsTransaction = TransactionManager<User::Settings>::Transaction;
     // offset in mm, slope in mm per unit of permittivity.
     void SetDepthOffset(double offset, double slope);
-    double GetDepthOffsetSlope() const { return depthOffsetSlope_; }
+    double GetDepthOffsetSlope() const { return processing_.GetDepthOffsetSlope(); }
     void SetMigrationAlgorithm(std::int32_t index);
-    std::int32_t GetMigrationAlgorithm() const { return migrationIndex_; }
+    std::int32_t GetMigrationAlgorithm() const { return processing_.GetMigrationAlgorithm(); }
     SettingsTransaction BeginSettingsTransaction(std::uint8_t changeMask);
     std::shared_ptr<User::Settings> GetCurrentSettings() const;
     SettingsHistory& GetSettingsHistory() const { return *settingsHistory_; }
@@ -514,15 +515,11 @@ protected:
     VtkOut* vtkOut_;
     std::set<IView*> views_;
 
-    float permittivity_ = 6.3f;
-    float calibratedPermittivity_ = 0.0f;
-    float sampleTime_ = 50.0f;    // ps
-    float sampleDistance_ = 5.0f; // mm
-    float trackDistance_ = 30.0f; // mm
-    double scanOffsetX_ = 0.0;    // mm
-    double scanOffsetY_ = 0.0;    // mm
-    double depthOffset_ = 39.8;   // mm
-    double depthOffsetSlope_ = -1.42;
+    // The processing settings; ModelBase alone redoes what their changes
+    // leave to redo (RedoAfter).
+    ProcessingSettings processing_;
+    double scanOffsetX_ = 0.0; // mm
+    double scanOffsetY_ = 0.0; // mm
     OverlayList overlays_;
     double overlayDepthShift_ = 0.0; // mm
     double cursorX_ = 0.0;
@@ -544,10 +541,7 @@ protected:
     std::unique_ptr<LookupTable> crossSectionLut_;
     std::unique_ptr<LookupTable> coverageLut_;
 
-    int autoGainMode_ = 0;
     int colorScheme_ = 0;
-    int migrationIndex_ = 0;
-    bool dedicatedContrastOnRaw_ = false;
     bool quickScan_ = false;
 
     std::shared_ptr<HDF::Scan> scan_;
@@ -558,7 +552,6 @@ protected:
     std::unique_ptr<UnitsObserver> unitsObserver_;
     ScanUserSettings userSettings_;
     std::map<int, std::vector<std::uint8_t>> previewImages_;
-    double sumUpThickness_ = 0.0; // mm
     // The numeric id of the user-interface language; 112 asks for the dense
     // corrupt-sweep mark.
     std::int32_t uiLanguage_ = -1;
@@ -568,6 +561,9 @@ protected:
     std::unique_ptr<ChangeListener> changeListener_;
 
     BatchingState batching_;
+
+    // Both directions' chains, X first.
+    ProcessingSettings::Chains BothChains() const;
 
 private:
     friend class ScanObjects;
@@ -591,6 +587,9 @@ private:
     void PadAndCutAScans(HDF::Scan& scan);
     void BuildVolumes(HDF::Scan& scan, const Vec3& spacing);
     void DeliverPending();
+    // Redoes, in one fixed order, what a change of the setting leaves to
+    // redo, with one render for all of it.
+    void RedoAfter(ProcessingSettings::Setting setting);
     // The open scan's user settings, null without a scan.
     const ScanUserSettings* OpenScanSettings() const;
 };

@@ -10,9 +10,6 @@
 #include <cmath>
 
 namespace {
-// A calibration is valid while the permittivity stays this close (single
-// precision) to the calibrated one.
-constexpr float PermittivityTolerance = 0.001f;
 // The cursor is at the calibration within 10 mm.
 constexpr double AtCalibrationDistance2 = 100.0; // mm²
 
@@ -71,16 +68,16 @@ void ModelBase::CalibrateDepthAtCursor() {
     position["X"] = cursorX_;
     position["Y"] = cursorY_;
     position["Z"] = cursorZ_;
-    calibratedPermittivity_ = permittivity_;
+    processing_.MarkCalibrated();
     Json::Value& parameters = ObjectMember(record, "Parameters");
-    parameters["Permittivity"] = permittivity_;
+    parameters["Permittivity"] = processing_.GetPermittivity();
     parameters["TimeZero"] = GetTimeZero();
-    parameters["DepthOffset"] = depthOffset_;
-    parameters["DepthOffsetSlope"] = depthOffsetSlope_;
-    parameters["MigrationAlgorithm"] = MigrationName(migrationIndex_);
+    parameters["DepthOffset"] = processing_.GetDepthOffsetConstant();
+    parameters["DepthOffsetSlope"] = processing_.GetDepthOffsetSlope();
+    parameters["MigrationAlgorithm"] = MigrationName(processing_.GetMigrationAlgorithm());
     Json::Value& calibrated = ObjectMember(record, "Calibrated");
     calibrated["Z"] = cursorZ_;
-    calibrated["Permittivity"] = calibratedPermittivity_;
+    calibrated["Permittivity"] = processing_.GetCalibratedPermittivity();
 
     PlaceCalibrationMarkers();
     UpdateCursorGraphics();
@@ -91,16 +88,14 @@ void ModelBase::ClearDepthCalibration() {
     if (!scan_)
         return;
     scan_->userSettings.markers.depthCalibration = Json::Value();
-    calibratedPermittivity_ = 0.0f;
+    processing_.SetCalibratedPermittivity(0.0f);
     UpdateCursorGraphics();
     NotifyChange(DepthCalibration);
 }
 
-bool ModelBase::HasDepthCalibration() const { return calibratedPermittivity_ != 0.0f; }
+bool ModelBase::HasDepthCalibration() const { return processing_.HasCalibration(); }
 
-bool ModelBase::IsDepthCalibrationValid() const {
-    return std::abs(permittivity_ - calibratedPermittivity_) < PermittivityTolerance;
-}
+bool ModelBase::IsDepthCalibrationValid() const { return processing_.IsCalibrationValid(); }
 
 bool ModelBase::IsCursorAtDepthCalibration() const {
     if (!HasDepthCalibration() || !scan_)

@@ -202,7 +202,7 @@ void ModelBase::SetScan(std::shared_ptr<HDF::Scan> scan, bool keepSettings) {
     double temperature = scan->GetMeanDelayTemperature();
     if (!(temperature >= LowestTemperature && temperature <= HighestTemperature))
         temperature = ReferenceTemperature;
-    calibratedPermittivity_ = 0.0f;
+    processing_.SetCalibratedPermittivity(0.0f);
     SetSampleTime(static_cast<float>(scan->sampleTime *
                                      (1.0 + (temperature - ReferenceTemperature) * SampleTimePerKelvin)),
                   false);
@@ -240,7 +240,7 @@ void ModelBase::SetScan(std::shared_ptr<HDF::Scan> scan, bool keepSettings) {
     else if (IsGridKind(scan->scanKind))
         PlaceImageScan(*scan);
 
-    const double depth = -(permittivity_ * depthOffsetSlope_ + depthOffset_ + overlayDepthShift_);
+    const double depth = -(processing_.GetDepthOffset() + overlayDepthShift_);
     SetOrigins(depth, -scanOffsetX_, 0.0, depth, 0.0, -scanOffsetY_);
 
     if (!keepSettings) {
@@ -265,8 +265,8 @@ void ModelBase::PadAndCutAScans(HDF::Scan& scan) {
         scanOffsetX_ = QuickScanOffset;
     } else if (IsGridKind(scan.scanKind)) {
         scanOffsetX_ = ImageScanOffset;
-        scan.PadAScans(PaddedAScans(scan.scanKind, sampleDistance_));
-        scan.TruncateAScans(CutAScans(scan.scanKind, sampleDistance_));
+        scan.PadAScans(PaddedAScans(scan.scanKind, processing_.GetSampleDistance()));
+        scan.TruncateAScans(CutAScans(scan.scanKind, processing_.GetSampleDistance()));
     }
 }
 
@@ -311,7 +311,8 @@ void ModelBase::BuildVolumes(HDF::Scan& scan, const Vec3& spacing) {
 
 void ModelBase::PlaceQuickScan(const HDF::Scan& scan) {
     if (scan.startPoint == HDF::RightLeft || scan.startPoint == HDF::BottomUp)
-        scanOffsetX_ = static_cast<double>(scan.xSweeps.GetAScanCount()) * sampleDistance_ - QuickScanOffset;
+        scanOffsetX_ = static_cast<double>(scan.xSweeps.GetAScanCount()) * processing_.GetSampleDistance() -
+                       QuickScanOffset;
     decorations_->ShapeDirectionMark(DirectionMarkCorners(scan.startPoint), DirectionMarkPosition);
     decorations_->PlaceStartPoint(QuickScanConePosition);
 }
@@ -320,8 +321,10 @@ void ModelBase::PlaceImageScan(const HDF::Scan& scan) {
     scanOffsetY_ = scanOffsetX_;
     const double grid = GridSize(scan.scanKind);
     const double far = grid + 60.0;
-    const double alongX = static_cast<double>(scan.xSweeps.GetAScanCount()) * sampleDistance_ - grid - 120.0;
-    const double alongY = static_cast<double>(scan.ySweeps.GetAScanCount()) * sampleDistance_ - grid - 120.0;
+    const double alongX =
+        static_cast<double>(scan.xSweeps.GetAScanCount()) * processing_.GetSampleDistance() - grid - 120.0;
+    const double alongY =
+        static_cast<double>(scan.ySweeps.GetAScanCount()) * processing_.GetSampleDistance() - grid - 120.0;
     switch (scan.startPoint) {
     case HDF::TopLeft:
         decorations_->PlaceStartPoint({ConeX, -60.0, -60.0});

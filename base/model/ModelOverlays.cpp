@@ -72,7 +72,7 @@ std::string ModelBase::GetOverlays() const { return overlays_.ToJson(); }
 double ModelBase::GetOverlayDepthShift() const { return overlayDepthShift_; }
 
 void ModelBase::ApplyOverlays() {
-    overlayDepthShift_ = overlays_.DepthShift(permittivity_);
+    overlayDepthShift_ = overlays_.DepthShift(GetPermittivity());
     const std::string text = overlays_.ToJson();
     scanObjectsX_->chain->SetOverlays(text);
     scanObjectsY_->chain->SetOverlays(text);

@@ -140,7 +140,7 @@ void ModelBase::ApplyVisualizationSettings(const ScanUserSettings& settings) {
 
     const Json::Value& calibrated = Find(settings.markers.depthCalibration, {"Calibrated", "Permittivity"});
     if (calibrated.isDouble()) {
-        calibratedPermittivity_ = calibrated.asFloat();
+        processing_.SetCalibratedPermittivity(calibrated.asFloat());
         PlaceCalibrationMarkers();
         UpdateCursorGraphics();
     } else {

@@ -52,7 +52,7 @@ public:
         return vtkPolyData::SafeDownCast(
             decorations_->GetMark(SceneDecorations::Mark::OverlayBand).GetActor()->GetMapper()->GetInput());
     }
-    void SetSumUpThicknessField(double mm) { sumUpThickness_ = mm; }
+    void SetSumUpThicknessField(double mm) { processing_.SetSumUpThickness(BothChains(), mm); }
 };
 
 class Layout : public ::testing::Test {

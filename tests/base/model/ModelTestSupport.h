@@ -30,8 +30,8 @@ public:
         cursorY_ = y;
         cursorZ_ = z;
     }
-    // The permittivity alone, as a pipeline read-back leaves it.
-    void SetPermittivityField(float permittivity) { permittivity_ = permittivity; }
+    // The permittivity alone, without what its change redoes in the scene.
+    void SetPermittivityField(float permittivity) { processing_.SetPermittivity(BothChains(), permittivity); }
     int renders = 0;
     std::vector<int> stored;
 

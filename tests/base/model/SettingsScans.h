@@ -67,7 +67,7 @@ public:
         return static_cast<int>(std::count(changes.begin(), changes.end(), changeType));
     }
     void SetOverlayDepthShift(double mm) { overlayDepthShift_ = mm; }
-    double GetDepthOffsetConstant() const { return depthOffset_; }
+    double GetDepthOffsetConstant() const { return processing_.GetDepthOffsetConstant(); }
 
     int renders = 0;
     std::vector<int> changes;

@@ -52,7 +52,7 @@ public:
         cursorX_ = x;
         cursorY_ = y;
         cursorZ_ = z;
-        sumUpThickness_ = thickness;
+        processing_.SetSumUpThickness(BothChains(), thickness);
     }
 };
 
