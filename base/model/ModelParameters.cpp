@@ -40,8 +40,12 @@ void ModelBase::RedoAfter(ProcessingSettings::Setting setting) {
     }
     if (due(Settings::SectionData))
         SetCrossSectionData(scanObjectsX_->GetCrossSectionData(), true);
-    if (redo.announced >= 0)
-        NotifyChange(redo.announced);
+    const auto announce = [&] {
+        if (redo.announced >= 0)
+            NotifyChange(redo.announced);
+    };
+    if (!due(Settings::LateAnnouncement))
+        announce();
     if (due(Settings::DepthSlice))
         MoveCrossSectionZ(cursorZ_);
     if (due(Settings::SumUpSlab))
@@ -52,6 +56,8 @@ void ModelBase::RedoAfter(ProcessingSettings::Setting setting) {
         Update2DLayout();
     if (due(Settings::CursorGraphics))
         UpdateCursorGraphics();
+    if (due(Settings::LateAnnouncement))
+        announce();
     if (due(Settings::SceneData))
         NotifyChange(SceneData);
     if (due(Settings::SectionPositions) && scanObjectsX_->HasData())

@@ -17,8 +17,8 @@ ProcessingSettings::FollowUps ProcessingSettings::FollowUpsOf(Setting setting) {
                     SectionPositions | Render,
                 ModelBase::Permittivity};
     case Setting::TimeZero:
-        return {StageShift | DepthRange | Sections | DepthSlice | Layout | CursorGraphics | SceneData |
-                    Render,
+        return {StageShift | DepthRange | Sections | DepthSlice | Layout | CursorGraphics | LateAnnouncement |
+                    SceneData | Render,
                 ModelBase::TimeZero};
     case Setting::DepthOffset:
         return {Origins | DepthRange | SceneData | Render, -1};

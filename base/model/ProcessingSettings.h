@@ -28,15 +28,18 @@ public:
         DepthRange = 1u << 3,  // the volumes' depth limits
         Sections = 1u << 4,    // the X and Y sections shown again where they are
         SectionData = 1u << 5, // the sections' data type applied again
-        // (here the setting's own change type is announced)
+        // (here the setting's own change type is announced, unless late)
         DepthSlice = 1u << 6, // the depth slice moved to the cursor
         SumUpSlab = 1u << 7,  // the sum-up thickness applied again
         TopView = 1u << 8,    // the top view rebuilt
         Layout = 1u << 9,     // the 2D layout
         CursorGraphics = 1u << 10,
-        SceneData = 1u << 11,        // announced
-        SectionPositions = 1u << 12, // announced while a scan is open
-        Render = 1u << 13,
+        // the setting's own change type announced here, once the views'
+        // geometry has followed
+        LateAnnouncement = 1u << 11,
+        SceneData = 1u << 12,        // announced
+        SectionPositions = 1u << 13, // announced while a scan is open
+        Render = 1u << 14,
     };
     using Steps = std::uint32_t;
 

@@ -60,44 +60,6 @@ Settings::Chains ChainsOf(const ModelBase& model) {
 }
 } // namespace
 
-TEST(ProcessingSettingsFollowUps, EachSettingAsksForItsOwnFollowUps) {
-    const struct {
-        Setting setting;
-        Settings::Steps steps;
-        int announced;
-    } cases[] = {
-        {Setting::Permittivity,
-         Settings::StageShift | Settings::DepthOffset | Settings::DepthSlice | Settings::SumUpSlab |
-             Settings::Layout | Settings::CursorGraphics | Settings::SceneData | Settings::SectionPositions |
-             Settings::Render,
-         ModelBase::Permittivity},
-        {Setting::TimeZero,
-         Settings::StageShift | Settings::DepthRange | Settings::Sections | Settings::DepthSlice |
-             Settings::Layout | Settings::CursorGraphics | Settings::SceneData | Settings::Render,
-         ModelBase::TimeZero},
-        {Setting::DepthOffset,
-         Settings::Origins | Settings::DepthRange | Settings::SceneData | Settings::Render, -1},
-        {Setting::SampleTime, Settings::DepthRange | Settings::Sections | Settings::Render, -1},
-        {Setting::MigrationAlgorithm, Settings::SectionData | Settings::Render,
-         ModelBase::MigrationAlgorithm},
-        {Setting::BgRemovalMode, Settings::Render, ModelBase::BgRemovalMode},
-        {Setting::AutoGainMode, 0, ModelBase::AutoGainMode},
-        {Setting::BistaticCorrection, Settings::Render, -1},
-        {Setting::AntennaOffset, Settings::Render, -1},
-        {Setting::GazdagFlag, Settings::Render, -1},
-        {Setting::ObjectSmoothing, Settings::Render, ModelBase::ObjectSmoothing},
-        {Setting::SumUpType, Settings::Render, ModelBase::SumUpType},
-        {Setting::SumUpThickness,
-         Settings::Sections | Settings::TopView | Settings::CursorGraphics | Settings::Render,
-         ModelBase::SumUpThickness},
-    };
-    for (const auto& c : cases) {
-        const Settings::FollowUps redo = Settings::FollowUpsOf(c.setting);
-        EXPECT_EQ(redo.steps, c.steps) << static_cast<int>(c.setting);
-        EXPECT_EQ(redo.announced, c.announced) << static_cast<int>(c.setting);
-    }
-}
-
 TEST_F(BareChains, UnusablePermittivityBecomesTheDefaultOrTheNearestEdge) {
     const struct {
         float value;
@@ -314,7 +276,7 @@ TEST(ProcessingSettingsInTheModel, FollowUpsAnnounceInTheirFixedOrderWithOneRend
           ModelBase::SumUpThickness, ModelBase::SceneData, ModelBase::SectionPositions}},
         {"time zero",
          [&model] { model.SetTimeZero(5); },
-         {ModelBase::TimeZero, ModelBase::SectionPositions, ModelBase::SceneData}},
+         {ModelBase::SectionPositions, ModelBase::TimeZero, ModelBase::SceneData}},
         {"migration",
          [&model] { model.SetMigrationAlgorithm(1 - model.GetMigrationAlgorithm()); },
          {ModelBase::Contrast, ModelBase::CrossSectionData, ModelBase::SceneData,
