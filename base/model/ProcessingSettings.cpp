@@ -8,6 +8,20 @@
 #include <cmath>
 #include <cstdio>
 
+namespace {
+// Hands a value to both chains unless the X chain holds it already; true
+// when it changed.
+template <typename Value>
+bool ApplyChanged(const ProcessingSettings::Chains& chains, Value current, Value value,
+                  void (PreProcessScan::*apply)(Value)) {
+    if (value == current)
+        return false;
+    for (PreProcessScan* chain : chains)
+        (chain->*apply)(value);
+    return true;
+}
+} // namespace
+
 ProcessingSettings::FollowUps ProcessingSettings::FollowUpsOf(Setting setting) {
     switch (setting) {
     case Setting::Permittivity:
@@ -209,19 +223,13 @@ bool ProcessingSettings::SetAutoGainMode(const Chains& chains, int mode) {
 }
 
 bool ProcessingSettings::SetBistaticCorrection(const Chains& chains, bool on) {
-    if (on == chains[0]->IsBistaticCorrectionEnabled())
-        return false;
-    for (PreProcessScan* chain : chains)
-        chain->SetBistaticCorrectionEnabled(on);
-    return true;
+    return ApplyChanged(chains, chains[0]->IsBistaticCorrectionEnabled(), on,
+                        &PreProcessScan::SetBistaticCorrectionEnabled);
 }
 
 bool ProcessingSettings::SetAntennaOffset(const Chains& chains, std::int32_t millimetres) {
-    if (millimetres == chains[0]->GetAntennaOffset())
-        return false;
-    for (PreProcessScan* chain : chains)
-        chain->SetAntennaOffset(millimetres);
-    return true;
+    return ApplyChanged<int>(chains, chains[0]->GetAntennaOffset(), millimetres,
+                             &PreProcessScan::SetAntennaOffset);
 }
 
 void ProcessingSettings::SetGazdagFlag(const Chains& chains, bool on) {
@@ -230,11 +238,7 @@ void ProcessingSettings::SetGazdagFlag(const Chains& chains, bool on) {
 }
 
 bool ProcessingSettings::SetObjectSmoothing(const Chains& chains, bool on) {
-    if (on == chains[0]->GetObjectSmoothing())
-        return false;
-    for (PreProcessScan* chain : chains)
-        chain->SetObjectSmoothing(on);
-    return true;
+    return ApplyChanged(chains, chains[0]->GetObjectSmoothing(), on, &PreProcessScan::SetObjectSmoothing);
 }
 
 bool ProcessingSettings::SetSumUpType(const Chains& chains, int type) {
