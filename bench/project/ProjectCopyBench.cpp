@@ -2,14 +2,19 @@
 // Project::CopyAllScansToDir, each file written under a temporary name and
 // compared with its source, all of them synced to the disk at once and then
 // renamed, against std::filesystem::copy of the same files in the same run.
-// Prints the ratio of the two times.
+// Prints the ratio of the two times, and, to show what the verification
+// itself costs, the ratio to the plain copy followed by one sync of the
+// target's file system.
 
 #include "base/project/LocalProject.h"
 #include "base/project/ProjManOpController.h"
 #include "bench/BenchSupport.h"
 #include "bench/ShellCommand.h"
+#include "common/FileDescriptor.h"
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -36,12 +41,24 @@ const fs::path& Folder() {
     return folder;
 }
 
+void CopyAll(const fs::path& source, const fs::path& target) {
+    for (const auto& entry : fs::directory_iterator(source))
+        fs::copy(entry.path(), target / entry.path().filename(), fs::copy_options::overwrite_existing);
+}
+
 void PlainCopy(benchmark::State& state) {
-    const fs::path source = Folder() / "source";
-    const fs::path target = Folder() / "target";
     for (auto _ : state)
-        for (const auto& entry : fs::directory_iterator(source))
-            fs::copy(entry.path(), target / entry.path().filename(), fs::copy_options::overwrite_existing);
+        CopyAll(Folder() / "source", Folder() / "target");
+}
+
+void SyncedCopy(benchmark::State& state) {
+    const fs::path target = Folder() / "target";
+    const FileDescriptor folder(::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (auto _ : state) {
+        CopyAll(Folder() / "source", target);
+        if (::syncfs(folder.Get()) != 0)
+            state.SkipWithError("sync failed");
+    }
 }
 
 void ProjectCopy(benchmark::State& state) {
@@ -56,19 +73,22 @@ void ProjectCopy(benchmark::State& state) {
 }
 
 BENCHMARK(PlainCopy)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(SyncedCopy)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(ProjectCopy)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 class RatioReporter : public Bench::TimesReporter {
 public:
     void PrintRatios() const {
         const double plain = TimeOf("PlainCopy");
+        const double synced = TimeOf("SyncedCopy");
         const double verified = TimeOf("ProjectCopy");
-        if (plain > 0.0 && verified > 0.0)
+        if (plain > 0.0 && synced > 0.0 && verified > 0.0)
             std::printf(
                 "\n%d scans of %.1f MB: verified project copy as a ratio to std::filesystem::copy: %.2f "
-                "(goal: at most 2)\n",
+                "(goal: at most 2)\n"
+                "the same as a ratio to std::filesystem::copy followed by one sync of the disk: %.2f\n",
                 ScanCount, static_cast<double>(fs::file_size(Folder() / "source" / "RS_1.zm")) / 1e6,
-                verified / plain);
+                verified / plain, verified / synced);
     }
 };
 } // namespace
