@@ -22,8 +22,10 @@
 #include <utility>
 
 namespace {
-const wxString InfoFileName = "ProjectInfo.jpr";
-const std::string DateFormat = "%Y-%m-%d %H:%M:%S";
+// Constants, not objects built at start: other files' static objects may
+// write project information before this file's objects exist.
+constexpr char InfoFileName[] = "ProjectInfo.jpr";
+constexpr char DateFormat[] = "%Y-%m-%d %H:%M:%S";
 // The file holds seven short texts; anything this large is not one of ours.
 constexpr std::uintmax_t MaxInfoFileBytes = 1024 * 1024;
 
