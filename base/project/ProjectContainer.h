@@ -54,6 +54,7 @@ public:
     // "Projects".
     wxString GetProjectsFolder(const wxString& root = wxString()) const;
     bool AreProjectInfosValid() const { return infoValid_; }
+    const std::vector<std::shared_ptr<Project>>& GetProjects() const { return projects_; }
     std::shared_ptr<Project> GetProjectAt(int index) const;
     // The finders compare without case.
     std::shared_ptr<Project> FindProjectByPath(const wxString& path) const;

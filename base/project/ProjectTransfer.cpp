@@ -67,13 +67,6 @@ bool HasOtherProjectNamed(const ProjectContainer& container, const std::shared_p
     return false;
 }
 
-std::vector<std::shared_ptr<Project>> ProjectsOf(const ProjectContainer& container) {
-    std::vector<std::shared_ptr<Project>> projects;
-    for (int index = 0; index < static_cast<int>(container.GetCount()); ++index)
-        projects.push_back(container.GetProjectAt(index));
-    return projects;
-}
-
 // The file of scan's copy in target, which listed the given files before:
 // a new file of its base name (a copy beside itself carries a time stamp, a
 // converted one a new extension), else the file it replaced.
@@ -207,7 +200,7 @@ void ProjectTransfer::FinishCopiedProject(ProjectContainer& target, const wxStri
 
 bool ProjectTransfer::CopyAllProjects(ProjectContainer& source, ProjectContainer& target, bool intoArchive) {
     std::uint64_t needed = 0;
-    for (const auto& project : ProjectsOf(source))
+    for (const auto& project : source.GetProjects())
         needed += project->GetTotalSize();
     if (space_ && !space_(CopyKind::AllProjects, needed, target))
         return false;
@@ -216,7 +209,9 @@ bool ProjectTransfer::CopyAllProjects(ProjectContainer& source, ProjectContainer
         AddError(_("Failed to copy projects!"));
         return false;
     }
-    for (const auto& project : ProjectsOf(target)) {
+    // A copy: finishing a project may reload the container.
+    const auto copied = target.GetProjects();
+    for (const auto& project : copied) {
         if (intoArchive)
             ConvertRawScans(*project);
         FinishCopiedProject(target, project->GetPath());

@@ -393,10 +393,7 @@ void TransferPanel::RefillProjectList(ProjectContainer* container, ProjectListCt
     list->ClearItems();
     if (scans)
         scans->ClearItems();
-    std::vector<std::shared_ptr<Project>> projects;
-    for (int index = 0; index < static_cast<int>(container->GetCount()); ++index)
-        projects.push_back(container->GetProjectAt(index));
-    FillRows(*list, projects, cutPaths_, selected, firstPath);
+    FillRows(*list, container->GetProjects(), cutPaths_, selected, firstPath);
     NotifyListeners(&Listener::OnContentChanged);
     list->Resort();
     list->FitColumns();

@@ -41,13 +41,6 @@ long RowOfScan(const ScanListCtrl& list, const wxString& path) {
     return -1;
 }
 
-std::vector<std::shared_ptr<Project>> ProjectsOf(const ProjectContainer& container) {
-    std::vector<std::shared_ptr<Project>> projects;
-    for (int index = 0; index < static_cast<int>(container.GetCount()); ++index)
-        projects.push_back(container.GetProjectAt(index));
-    return projects;
-}
-
 } // namespace
 
 // Frame -----------------------------------------------------------------------
@@ -127,7 +120,7 @@ bool TransferPanel::CopyProject(const std::shared_ptr<Project>& project, Project
 }
 
 bool TransferPanel::CopyAllProjects(ProjectContainer* source, ProjectContainer* target) {
-    const auto targets = ProjectsOf(*target);
+    const auto targets = target->GetProjects();
     auto controller = MakeController(targets.size() > 1, CountScans(targets) > 1);
     ProjectTransfer transfer = MakeTransfer(*controller);
     bool copied = false;
