@@ -1,5 +1,6 @@
 #include "common/AtomicFile.h"
 
+#include "common/DiskRoom.h"
 #include "common/FileDescriptor.h"
 #include "common/StaleTemporaries.h"
 
@@ -74,6 +75,16 @@ AtomicFile::~AtomicFile() {
     stream_.Close();
     if (!temporary_.empty())
         ::unlink(temporary_.c_str());
+}
+
+bool AtomicFile::Reserve(std::uint64_t bytes) {
+    if (!stream_.IsOpen())
+        return false;
+    const std::string error = ReserveDiskRoom(::fileno(stream_.Get()), target_, bytes);
+    if (error.empty())
+        return true;
+    Fail(error, 0);
+    return false;
 }
 
 bool AtomicFile::Close() {

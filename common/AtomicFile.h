@@ -2,6 +2,7 @@
 
 #include "common/StdioFile.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -39,6 +40,12 @@ public:
     // the commits and each folder once after, so that the disk works on all of
     // them together instead of waiting once per file.
     enum class Sync { Own, ByCaller };
+
+    // Takes the disk room of a new file of bytes bytes (ReserveDiskRoom), the
+    // file then being at least that long; a writer that truncates the file
+    // gives the room back and takes it again with a second call. False when
+    // it does not fit: the file is gone then and Error tells why.
+    bool Reserve(std::uint64_t bytes);
 
     // Flushes and closes the new file, which keeps its temporary name until
     // Commit; a caller staging many files holds no descriptor per file then.

@@ -2,15 +2,17 @@
 
 #include "base/project/PathText.h"
 #include "base/project/ScanNames.h"
+#include "base/project/StagedCopy.h"
 #include "base/scan/Scan.h"
 #include "base/zscan/ByteData.h"
-#include "base/zscan/TempFile.h"
+#include "base/zscan/NewScanFile.h"
 #include "common/Exception.h"
 #include "common/Log.h"
 
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 
 bool EmbedRawScanFile = false;
 
@@ -28,17 +30,21 @@ bool IsFolderWritable(const fs::path& file) {
 // it as the check that it is readable, and only then renames it over the
 // target. Throws Exception; the target is untouched on every failure.
 void ConvertInto(const fs::path& raw, const fs::path& target) {
-    HDF::TempFile temp(target.string());
+    std::optional<HDF::NewScanFile> file;
     {
         HDF::Scan scan;
         scan.Open(raw.string(), false, false);
-        scan.SaveAs(temp.Path(), MakeConvertedByText());
+        const std::uint64_t embedded = EmbedRawScanFile ? fs::file_size(raw) + HDF::RoomPerObject : 0;
+        file.emplace(target.string(), scan.NewFileBytes() + embedded);
+        scan.WriteNewFile(*file, MakeConvertedByText());
     }
-    if (EmbedRawScanFile && !HDF::WriteBlobFromFile(temp.Path(), ScannerFileDataset, raw.string()))
+    if (EmbedRawScanFile && !HDF::WriteBlobFromFile(file->Path(), ScannerFileDataset, raw.string()))
         throw Exception("Cannot embed \"" + raw.string() + "\" in the converted scan file");
-    HDF::Scan check;
-    check.Open(temp.Path(), true, true);
-    temp.Commit();
+    {
+        HDF::Scan check;
+        check.Open(file->Path(), true, true);
+    }
+    file->Commit();
 }
 
 // The conversion's failures: the scan-file library's exceptions, and any other
@@ -53,17 +59,6 @@ bool TryConvertInto(const fs::path& raw, const fs::path& target) {
     }
 }
 
-bool TryCopy(const fs::path& source, const fs::path& target) {
-    try {
-        HDF::TempFile temp(target.string());
-        fs::copy_file(source, temp.Path(), fs::copy_options::overwrite_existing);
-        temp.Commit();
-        return true;
-    } catch (const std::exception& error) {
-        Log::LogException(error);
-        return false;
-    }
-}
 } // namespace
 
 wxString ConvertRawScanFile(const wxString& fileName) {
@@ -87,5 +82,5 @@ bool ConvertRawScanFileTo(const wxString& rawFile, const wxString& targetFile, b
     std::error_code error;
     if (!overwrite && fs::exists(fs::symlink_status(target, error)))
         return false;
-    return IsRawScanFile(rawFile) ? TryConvertInto(raw, target) : TryCopy(raw, target);
+    return IsRawScanFile(rawFile) ? TryConvertInto(raw, target) : CopyFileVerified(raw, target);
 }

@@ -1,6 +1,7 @@
 #include "base/project/StagedCopy.h"
 
 #include "common/FileDescriptor.h"
+#include "common/Log.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -102,6 +103,10 @@ bool StagedCopy::Write(int sourceFile, int copyFile, const Progress& progress) {
     if (::fstat(sourceFile, &sourceState) != 0 || !S_ISREG(sourceState.st_mode))
         return false;
     const auto size = static_cast<std::uint64_t>(sourceState.st_size);
+    if (!file_.Reserve(size)) {
+        Log::Stream(Log::error, "Copy") << file_.Error();
+        return false;
+    }
     // Left unset: clearing them cost as much as the comparison.
     const auto buffers = std::make_unique_for_overwrite<char[]>(2 * ChunkBytes);
     bool inKernel = true;

@@ -11,7 +11,8 @@
 // with its source (size and bytes) before it may take the target's name, on
 // the disk by then. Targets are often removable drives that are pulled early,
 // so an existing target is replaced only by a copy known to be whole, and a
-// failed copy leaves the target folder as it was.
+// failed copy leaves the target folder as it was. The copy's room is taken
+// first, so that a drive too full for it refuses the copy (logged) at once.
 class StagedCopy {
 public:
     // Told the bytes copied so far and the source's size after each chunk;

@@ -27,6 +27,8 @@ class EMScan7Trk;
 
 namespace HDF {
 
+class NewScanFile;
+
 // The in-memory document of one radar scan, filled from one .zscan or .zm
 // file. Held by shared pointer; every live document is listed in Instances so
 // that a caller can find the document that already has a file open.
@@ -140,14 +142,21 @@ public:
     void ReadPreviewImage(const H5::Group& root, int edge);
 
     // Writes the document as a new file through a temporary file beside it;
-    // throws Exception and leaves an existing file as it was on failure.
+    // throws Exception and leaves an existing file as it was on failure, a
+    // disk without room for the file too.
     void SaveAs(const std::string& path, const std::string& secondText);
+    // What SaveAs does short of the rename: the document into the new file,
+    // whose room NewFileBytes gives at most. Throws Exception.
+    void WriteNewFile(NewScanFile& target, const std::string& secondText);
+    std::uint64_t NewFileBytes() const;
     void WriteAll(H5::H5File& file);
     // Rewrites the user settings, EM view settings and preview images of the
     // document's file; false when not writable or on failure. This and the
     // snapshot changes build a complete new file beside the old one and
     // rename it over it, so that a crash leaves the one or the other.
     bool WriteUserSettings();
+    // At most the room of what WriteUserSettings writes anew.
+    std::uint64_t SettingsBytes() const;
     void WritePreviewImages(H5::Group& root);
     // Hands each user-settings text (application, information, the markers,
     // the EM modules) to write, with the group it belongs in: the one list of

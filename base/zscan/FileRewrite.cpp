@@ -1,7 +1,7 @@
 #include "base/zscan/FileRewrite.h"
 
+#include "base/zscan/NewScanFile.h"
 #include "base/zscan/ScanFileAccess.h"
-#include "base/zscan/TempFile.h"
 #include "base/zscan/UserBlock.h"
 #include "common/Exception.h"
 
@@ -127,13 +127,17 @@ void CopyGroup(const H5::Group& from, H5::Group& to, const std::string& path,
     }
 }
 
+// At most the room a copy of a file of the size takes: the copied objects'
+// headers may be laid out larger than the old file's writer laid them out.
+std::uint64_t CopyBytes(std::uintmax_t size) { return size + size / 8 + RoomPerObject; }
+
 // Builds the whole new file and closes it, so that every HDF5 failure, also
 // one of the last flush, surfaces here. Returns the user block's size.
-hsize_t BuildCopy(const std::string& original, const std::string& path, const std::set<std::string>& leftOut,
+hsize_t BuildCopy(const std::string& original, NewScanFile& target, const std::set<std::string>& leftOut,
                   const std::function<void(H5::H5File&)>& edit) {
     const H5::H5File old = OpenScanFile(original, false);
     const H5::FileCreatPropList creation = old.getCreatePlist();
-    H5::H5File file = CreateScanFile(path, creation);
+    H5::H5File file = target.Create(creation);
     {
         const H5::Group oldRoot = old.openGroup("/");
         H5::Group root = file.openGroup("/");
@@ -147,17 +151,17 @@ hsize_t BuildCopy(const std::string& original, const std::string& path, const st
 } // namespace
 
 void RewriteScanFile(const std::string& path, const std::set<std::string>& leftOut,
-                     const std::function<void(H5::H5File&)>& edit) {
+                     const std::function<void(H5::H5File&)>& edit, std::uint64_t editBytes) {
     // A link to the scan stays a link: the file it names is the one replaced.
     const std::string target = fs::is_symlink(path) ? fs::canonical(path).string() : path;
     // The rename needs only the folder writable; a file the user made read-only stays so.
     if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
         throw Exception("\"" + target + "\" cannot be written");
-    TempFile temp(target);
-    const hsize_t userBlock = BuildCopy(target, temp.Path(), leftOut, edit);
-    CopyUserBlock(target, temp.Path(), static_cast<std::size_t>(userBlock));
-    fs::permissions(temp.Path(), fs::status(target).permissions());
-    temp.Commit();
+    NewScanFile copy(target, CopyBytes(fs::file_size(target)) + editBytes);
+    const hsize_t userBlock = BuildCopy(target, copy, leftOut, edit);
+    CopyUserBlock(target, copy.Path(), static_cast<std::size_t>(userBlock));
+    fs::permissions(copy.Path(), fs::status(target).permissions());
+    copy.Commit();
 }
 
 } // namespace HDF

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
@@ -15,9 +16,11 @@ namespace HDF {
 // moment leaves either the old file or the new one. The new file gets the old
 // one's user block, creation properties, root attributes and every object by
 // copy, except the objects named in leftOut (absolute paths), which the edit
-// writes anew; then edit changes the new file. The old file is read only.
-// Throws the HDF5 failure or Exception; the old file then stays as it was.
+// writes anew; then edit changes the new file, writing at most editBytes
+// (objects counted with their RoomPerObject). The old file is read only.
+// Throws the HDF5 failure or Exception, also when the disk has no room for the
+// new file; the old file then stays as it was.
 void RewriteScanFile(const std::string& path, const std::set<std::string>& leftOut,
-                     const std::function<void(H5::H5File&)>& edit);
+                     const std::function<void(H5::H5File&)>& edit, std::uint64_t editBytes);
 
 } // namespace HDF

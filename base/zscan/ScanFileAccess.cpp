@@ -16,10 +16,10 @@ H5::H5File OpenScanFile(const std::string& path, bool writable) {
                       Hdf18Access());
 }
 
-H5::H5File CreateScanFile(const std::string& path) {
+H5::FileCreatPropList NewScanFileCreation() {
     H5::FileCreatPropList creation;
     creation.setUserblock(UserBlockSize);
-    return CreateScanFile(path, creation);
+    return creation;
 }
 
 H5::H5File CreateScanFile(const std::string& path, const H5::FileCreatPropList& creation) {

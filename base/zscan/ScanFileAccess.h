@@ -11,10 +11,10 @@ namespace HDF {
 // 1.8 readers in the field.
 H5::H5File OpenScanFile(const std::string& path, bool writable);
 
-// A new, empty scan file with the 512-byte user block; an existing file at the
-// path is replaced.
-H5::H5File CreateScanFile(const std::string& path);
-// The same with the creation properties (user block, sizes) of another file.
+// The creation properties of a new scan file: the 512-byte user block.
+H5::FileCreatPropList NewScanFileCreation();
+// A new, empty scan file of the creation properties (user block, sizes); an
+// existing file at the path is replaced.
 H5::H5File CreateScanFile(const std::string& path, const H5::FileCreatPropList& creation);
 
 // Whether each link along the path below the group exists, asked link by link

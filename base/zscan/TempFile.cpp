@@ -9,6 +9,11 @@ TempFile::TempFile(const std::string& target) : file_(target), path_(file_.Path(
         throw Exception(file_.Error());
 }
 
+void TempFile::Reserve(std::uint64_t bytes) {
+    if (!file_.Reserve(bytes))
+        throw Exception(file_.Error());
+}
+
 void TempFile::Commit() {
     if (!file_.Commit())
         throw Exception(file_.Error());

@@ -2,6 +2,7 @@
 
 #include "common/AtomicFile.h"
 
+#include <cstdint>
 #include <string>
 
 namespace HDF {
@@ -17,6 +18,9 @@ public:
     TempFile& operator=(const TempFile&) = delete;
 
     const std::string& Path() const { return path_; }
+    // Takes the disk room of a file of bytes bytes (AtomicFile::Reserve);
+    // throws Exception when it does not fit, the file being gone then.
+    void Reserve(std::uint64_t bytes);
     // Renames the file over the target; throws Exception on failure.
     void Commit();
 

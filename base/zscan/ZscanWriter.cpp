@@ -2,14 +2,15 @@
 #include "base/zscan/ByteData.h"
 #include "base/zscan/FileRewrite.h"
 #include "base/zscan/H5Log.h"
+#include "base/zscan/NewScanFile.h"
 #include "base/zscan/ScanFileAccess.h"
 #include "base/zscan/SnapshotName.h"
 #include "base/zscan/StagedReplace.h"
 #include "base/zscan/StringData.h"
 #include "base/zscan/SweepData.h"
-#include "base/zscan/TempFile.h"
 #include "base/zscan/UserBlock.h"
 #include "common/Exception.h"
+#include "common/JsonText.h"
 #include "common/Log.h"
 
 #include <H5Cpp.h>
@@ -48,6 +49,46 @@ void WriteMarkerTexts(H5::Group& markers, const Json::Value& depthCalibration, c
     write(markers, "Drillholes", lists.drillholes.ToJson());
 }
 
+// Bounds of the disk room that the objects a write stores take, reserved
+// before the write.
+std::uint64_t BytesRoom(std::uint64_t bytes) { return bytes + RoomPerObject; }
+
+std::uint64_t TextRoom(const Json::Value& value) { return BytesRoom(ToStyledJson(value).size()); }
+
+// A JsonWriter that adds up the room of the texts instead of writing them.
+Scan::JsonWriter TextCounter(std::uint64_t& bytes) {
+    return [&bytes](H5::Group&, const std::string&, const Json::Value& value) { bytes += TextRoom(value); };
+}
+
+std::uint64_t BScanRoom(const BScan& bscan) {
+    std::uint64_t samples = 0;
+    for (const AScan& aScan : bscan.aScans)
+        samples += aScan.size();
+    // Compressed only where that makes a chunk smaller.
+    return BytesRoom(samples * sizeof(std::int16_t));
+}
+
+std::uint64_t SweepListRoom(const SweepList& list) {
+    std::uint64_t bytes = RoomPerObject;
+    for (const Sweep& sweep : list) {
+        bytes += RoomPerObject + BScanRoom(sweep.control) +
+                 BytesRoom(sweep.temperatures.size() * sizeof(SensorTemp)) +
+                 BytesRoom(sweep.emRecords.size() * sizeof(SensorEM));
+        for (const auto& channel : sweep.channels)
+            bytes += BScanRoom(channel.second);
+    }
+    return bytes;
+}
+
+// The snapshot's group and its markers' group with their texts.
+std::uint64_t SnapshotRoom(const Json::Value& application, const Json::Value& depthCalibration,
+                           const ScanMarkers& lists) {
+    std::uint64_t bytes = 3 * RoomPerObject + TextRoom(application);
+    H5::Group none;
+    WriteMarkerTexts(none, depthCalibration, lists, TextCounter(bytes));
+    return bytes;
+}
+
 // What a settings save writes anew; everything else is copied as it is.
 const std::set<std::string>& SettingsObjects() {
     static const std::set<std::string> objects = {
@@ -65,10 +106,10 @@ const std::set<std::string>& SettingsObjects() {
 
 // RewriteScanFile; a failure is logged and gives false.
 bool Rewrite(const std::string& path, const std::set<std::string>& leftOut,
-             const std::function<void(H5::H5File&)>& edit) {
+             const std::function<void(H5::H5File&)>& edit, std::uint64_t editBytes) {
     SilenceLibraryErrors();
     try {
-        RewriteScanFile(path, leftOut, edit);
+        RewriteScanFile(path, leftOut, edit, editBytes);
         return true;
     } catch (const H5::Exception& error) {
         LogH5Error(error);
@@ -95,18 +136,42 @@ void LogRefusedName(const std::string& name) {
 } // namespace
 
 void Scan::SaveAs(const std::string& path, const std::string& secondText) {
+    NewScanFile file(path, NewFileBytes());
+    WriteNewFile(file, secondText);
+    file.Commit();
+}
+
+void Scan::WriteNewFile(NewScanFile& target, const std::string& secondText) {
     SilenceLibraryErrors();
-    TempFile temp(path);
     try {
-        H5::H5File file = CreateScanFile(temp.Path());
+        H5::H5File file = target.Create(NewScanFileCreation());
         WriteAll(file);
         file.close();
     } catch (const H5::Exception& error) {
         LogH5Error(error);
         throw Exception(error.getDetailMsg());
     }
-    WriteUserBlock(temp.Path(), secondText);
-    temp.Commit();
+    WriteUserBlock(target.Path(), secondText);
+}
+
+// Follows WriteAll object by object.
+std::uint64_t Scan::NewFileBytes() const {
+    // The superblock, the root group with its attributes and the groups
+    // holding the rest.
+    std::uint64_t bytes = 8 * RoomPerObject + TextRoom(AssemblyList) + TextRoom(MetaData) +
+                          SweepListRoom(xSweeps) + SweepListRoom(ySweeps) + SettingsBytes();
+    if (!productionData.empty())
+        bytes += BytesRoom(productionData.size()) + TextRoom(Calibration);
+    return bytes;
+}
+
+std::uint64_t Scan::SettingsBytes() const {
+    std::uint64_t bytes = RoomPerObject;
+    H5::Group none;
+    WriteSettingsTexts(none, none, TextCounter(bytes));
+    for (const auto& image : previewImages)
+        bytes += BytesRoom(image.second.size());
+    return bytes;
 }
 
 void Scan::WriteAll(H5::H5File& file) {
@@ -143,13 +208,16 @@ bool Scan::WriteUserSettings() {
         return false;
     // A complete new file replaces the old one, so that a crash leaves one or
     // the other, never a mixture; the radar data is copied as stored.
-    return Rewrite(filePath, SettingsObjects(), [&](H5::H5File& file) {
-        H5::Group root = file.openGroup("/");
-        H5::Group settings = root.openGroup("UserSettings");
-        H5::Group markers = settings.openGroup("Markers");
-        WriteSettingsTexts(settings, markers, WriteJsonDataSet);
-        WritePreviewImages(root);
-    });
+    return Rewrite(
+        filePath, SettingsObjects(),
+        [&](H5::H5File& file) {
+            H5::Group root = file.openGroup("/");
+            H5::Group settings = root.openGroup("UserSettings");
+            H5::Group markers = settings.openGroup("Markers");
+            WriteSettingsTexts(settings, markers, WriteJsonDataSet);
+            WritePreviewImages(root);
+        },
+        SettingsBytes());
 }
 
 void Scan::WriteSettingsTexts(H5::Group& settings, H5::Group& markers, const JsonWriter& write) const {
@@ -189,16 +257,20 @@ int Scan::AddSnapshot(const std::string& name, const ScanUserSettings& settings)
         LogRefusedName(name);
         return -1;
     }
-    const bool added = Rewrite(filePath, {}, [&](H5::H5File& file) {
-        H5::Group userSettingsGroup = file.openGroup("/UserSettings");
-        H5::Group snapshots = userSettingsGroup.nameExists("Snapshots")
-                                  ? userSettingsGroup.openGroup("Snapshots")
-                                  : userSettingsGroup.createGroup("Snapshots");
-        H5::Group snapshot = snapshots.createGroup(name);
-        WriteJsonDataSet(snapshot, "Application", settings.application);
-        H5::Group markers = snapshot.createGroup("Markers");
-        WriteMarkerTexts(markers, settings.markers.depthCalibration, userSettings.markers, WriteJsonDataSet);
-    });
+    const bool added = Rewrite(
+        filePath, {},
+        [&](H5::H5File& file) {
+            H5::Group userSettingsGroup = file.openGroup("/UserSettings");
+            H5::Group snapshots = userSettingsGroup.nameExists("Snapshots")
+                                      ? userSettingsGroup.openGroup("Snapshots")
+                                      : userSettingsGroup.createGroup("Snapshots");
+            H5::Group snapshot = snapshots.createGroup(name);
+            WriteJsonDataSet(snapshot, "Application", settings.application);
+            H5::Group markers = snapshot.createGroup("Markers");
+            WriteMarkerTexts(markers, settings.markers.depthCalibration, userSettings.markers,
+                             WriteJsonDataSet);
+        },
+        SnapshotRoom(settings.application, settings.markers.depthCalibration, userSettings.markers));
     if (!added)
         return -1;
     return GetSnapshotCount() - 1;
@@ -248,7 +320,8 @@ bool Scan::DeleteSnapshot(const std::string& name) {
     }
     if (!HasSnapshot(filePath, name))
         return false;
-    return Rewrite(filePath, {SnapshotsPath + "/" + name}, [](H5::H5File&) {});
+    return Rewrite(
+        filePath, {SnapshotsPath + "/" + name}, [](H5::H5File&) {}, 0);
 }
 
 bool Scan::DeleteSnapshot(int index) {

@@ -7,6 +7,7 @@
 #include "base/model/SettingsKeys.h"
 #include "base/scan/Scan.h"
 #include "base/vis/SceneObjects.h"
+#include "common/AtomicFile.h"
 
 #include <json/json.h>
 #include <vtkActor.h>
@@ -133,8 +134,22 @@ bool WritePreview(const Model& model, int edge, const std::string& path) {
         std::cerr << "the scan has no preview of edge " << edge << "\n";
         return false;
     }
-    wxFileOutputStream out(wxString::FromUTF8(path));
-    return out.IsOk() && wxBMPHandler().SaveFile(&preview, out, false) && out.Close();
+    // An old file at the path stays whole until the new one is.
+    AtomicFile file(path);
+    if (!file.IsOpen()) {
+        std::cerr << file.Error() << "\n";
+        return false;
+    }
+    wxFileOutputStream out(wxString::FromUTF8(file.Path().string()));
+    if (!wxBMPHandler().SaveFile(&preview, out, false) || !out.Close()) {
+        std::cerr << "Cannot write \"" << path << "\"\n";
+        return false;
+    }
+    if (!file.Commit()) {
+        std::cerr << file.Error() << "\n";
+        return false;
+    }
+    return true;
 }
 
 // A whole number or a real, with a point whatever the locale.
