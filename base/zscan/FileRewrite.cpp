@@ -150,8 +150,8 @@ hsize_t BuildCopy(const std::string& original, NewScanFile& target, const std::s
 }
 } // namespace
 
-void RewriteScanFile(const std::string& path, const std::set<std::string>& leftOut,
-                     const std::function<void(H5::H5File&)>& edit, std::uint64_t editBytes) {
+void RewriteScanFile(const std::string& path, const std::set<std::string>& leftOut, std::uint64_t editBytes,
+                     const std::function<void(H5::H5File&)>& edit) {
     // A link to the scan stays a link: the file it names is the one replaced.
     const std::string target = fs::is_symlink(path) ? fs::canonical(path).string() : path;
     // The rename needs only the folder writable; a file the user made read-only stays so.

@@ -20,7 +20,7 @@ namespace HDF {
 // (objects counted with their RoomPerObject). The old file is read only.
 // Throws the HDF5 failure or Exception, also when the disk has no room for the
 // new file; the old file then stays as it was.
-void RewriteScanFile(const std::string& path, const std::set<std::string>& leftOut,
-                     const std::function<void(H5::H5File&)>& edit, std::uint64_t editBytes);
+void RewriteScanFile(const std::string& path, const std::set<std::string>& leftOut, std::uint64_t editBytes,
+                     const std::function<void(H5::H5File&)>& edit);
 
 } // namespace HDF

@@ -105,11 +105,11 @@ const std::set<std::string>& SettingsObjects() {
 }
 
 // RewriteScanFile; a failure is logged and gives false.
-bool Rewrite(const std::string& path, const std::set<std::string>& leftOut,
-             const std::function<void(H5::H5File&)>& edit, std::uint64_t editBytes) {
+bool Rewrite(const std::string& path, const std::set<std::string>& leftOut, std::uint64_t editBytes,
+             const std::function<void(H5::H5File&)>& edit) {
     SilenceLibraryErrors();
     try {
-        RewriteScanFile(path, leftOut, edit, editBytes);
+        RewriteScanFile(path, leftOut, editBytes, edit);
         return true;
     } catch (const H5::Exception& error) {
         LogH5Error(error);
@@ -208,16 +208,13 @@ bool Scan::WriteUserSettings() {
         return false;
     // A complete new file replaces the old one, so that a crash leaves one or
     // the other, never a mixture; the radar data is copied as stored.
-    return Rewrite(
-        filePath, SettingsObjects(),
-        [&](H5::H5File& file) {
-            H5::Group root = file.openGroup("/");
-            H5::Group settings = root.openGroup("UserSettings");
-            H5::Group markers = settings.openGroup("Markers");
-            WriteSettingsTexts(settings, markers, WriteJsonDataSet);
-            WritePreviewImages(root);
-        },
-        SettingsBytes());
+    return Rewrite(filePath, SettingsObjects(), SettingsBytes(), [&](H5::H5File& file) {
+        H5::Group root = file.openGroup("/");
+        H5::Group settings = root.openGroup("UserSettings");
+        H5::Group markers = settings.openGroup("Markers");
+        WriteSettingsTexts(settings, markers, WriteJsonDataSet);
+        WritePreviewImages(root);
+    });
 }
 
 void Scan::WriteSettingsTexts(H5::Group& settings, H5::Group& markers, const JsonWriter& write) const {
@@ -257,20 +254,18 @@ int Scan::AddSnapshot(const std::string& name, const ScanUserSettings& settings)
         LogRefusedName(name);
         return -1;
     }
-    const bool added = Rewrite(
-        filePath, {},
-        [&](H5::H5File& file) {
-            H5::Group userSettingsGroup = file.openGroup("/UserSettings");
-            H5::Group snapshots = userSettingsGroup.nameExists("Snapshots")
-                                      ? userSettingsGroup.openGroup("Snapshots")
-                                      : userSettingsGroup.createGroup("Snapshots");
-            H5::Group snapshot = snapshots.createGroup(name);
-            WriteJsonDataSet(snapshot, "Application", settings.application);
-            H5::Group markers = snapshot.createGroup("Markers");
-            WriteMarkerTexts(markers, settings.markers.depthCalibration, userSettings.markers,
-                             WriteJsonDataSet);
-        },
-        SnapshotRoom(settings.application, settings.markers.depthCalibration, userSettings.markers));
+    const std::uint64_t room =
+        SnapshotRoom(settings.application, settings.markers.depthCalibration, userSettings.markers);
+    const bool added = Rewrite(filePath, {}, room, [&](H5::H5File& file) {
+        H5::Group userSettingsGroup = file.openGroup("/UserSettings");
+        H5::Group snapshots = userSettingsGroup.nameExists("Snapshots")
+                                  ? userSettingsGroup.openGroup("Snapshots")
+                                  : userSettingsGroup.createGroup("Snapshots");
+        H5::Group snapshot = snapshots.createGroup(name);
+        WriteJsonDataSet(snapshot, "Application", settings.application);
+        H5::Group markers = snapshot.createGroup("Markers");
+        WriteMarkerTexts(markers, settings.markers.depthCalibration, userSettings.markers, WriteJsonDataSet);
+    });
     if (!added)
         return -1;
     return GetSnapshotCount() - 1;
@@ -320,8 +315,7 @@ bool Scan::DeleteSnapshot(const std::string& name) {
     }
     if (!HasSnapshot(filePath, name))
         return false;
-    return Rewrite(
-        filePath, {SnapshotsPath + "/" + name}, [](H5::H5File&) {}, 0);
+    return Rewrite(filePath, {SnapshotsPath + "/" + name}, 0, [](H5::H5File&) {});
 }
 
 bool Scan::DeleteSnapshot(int index) {
