@@ -1,4 +1,5 @@
 #include "tools/kd-tool/Command.h"
+#include "tools/kd-tool/Headless.h"
 
 #include "base/project/RawScanConversion.h"
 
@@ -17,6 +18,8 @@ int Run(const KdTool::Arguments& arguments) {
     // The note names the application object's program.
     wxAppConsole application;
     application.SetAppName("kd-tool");
+    // Why a conversion failed is logged.
+    KdTool::LogToStderr();
     EmbedRawScanFile = embed;
     if (!ConvertRawScanFileTo(wxString::FromUTF8(arguments[0]), wxString::FromUTF8(arguments[1]), true))
         throw std::runtime_error("cannot convert \"" + arguments[0] + "\"");

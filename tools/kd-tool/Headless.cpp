@@ -24,10 +24,14 @@ void StderrLogWriter::Write(const Log::Msg& msg) {
         Log::FormatLine(std::cerr, msg);
 }
 
-HeadlessScan::HeadlessScan(const std::string& file, bool readOnly, std::unique_ptr<Model> model)
-    : model_(std::move(model)) {
+void LogToStderr() {
     Log::RegisterLevels();
     Log::SetWriter(std::make_shared<StderrLogWriter>(), false);
+}
+
+HeadlessScan::HeadlessScan(const std::string& file, bool readOnly, std::unique_ptr<Model> model)
+    : model_(std::move(model)) {
+    LogToStderr();
     vtkOutputWindow::SetInstance(output_);
     model_->SetRenderingEnabled(false, false);
     model_->OpenScan(file, readOnly);

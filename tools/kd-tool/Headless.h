@@ -26,6 +26,9 @@ protected:
     void Write(const Log::Msg& msg) override;
 };
 
+// Sends the log to standard error (StderrLogWriter).
+void LogToStderr();
+
 // A scan opened the way the program opens it, in a model without windows;
 // the log and the processing messages go to standard error.
 class HeadlessScan {

@@ -1,0 +1,181 @@
+#!/usr/bin/python3
+"""Writes of scan files onto a disk without room for them, through kd-tool.
+
+    check_full_disk.py KD_TOOL TOOLS_DIR WORKDIR
+
+A settings save, a snapshot, a conversion of a raw file over a scan and a
+preview written over a file, for a small scan and one at the 8x8 cap (280
+A-scans of 512 samples), on a disk that is full and under a file-size limit
+(SIGXFSZ ignored, so that a write past it fails as one on a full disk does):
+each exits with status 1 and the reason ("Not enough space on" for scan
+files), never by a signal, and leaves the old file byte for byte and nothing
+beside it. The full disk is a tmpfs filled up to 16 KiB, where mounting one
+is allowed; elsewhere only the file-size limit runs. The scans' 96-pixel
+previews are BMP pictures made by ImageMagick.
+
+With room, the same writes succeed and a written scan file ends where its
+HDF5 superblock says the data ends: the room reserved for the write and left
+unused is not left in the file.
+"""
+import contextlib
+import filecmp
+import os
+import resource
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+
+import h5py
+import numpy
+
+kd_tool, tools, work = sys.argv[1], sys.argv[2], sys.argv[3]
+
+# Less than the smallest write below takes: the 96-pixel preview, 27 KiB.
+FREE_ON_FULL_DISK = 16 * 1024
+FILE_SIZE_LIMIT = 16 * 1024
+HDF5_SIGNATURE = b"\x89HDF\r\n\x1a\n"
+
+
+def generate(tool, *args):
+    subprocess.run([sys.executable, os.path.join(tools, tool)] + list(args), check=True,
+                   stdout=subprocess.DEVNULL)
+
+
+@contextlib.contextmanager
+def full_disk(folder):
+    """A tmpfs over folder whose room, beyond what is put on it before the
+    yield returns control, is FREE_ON_FULL_DISK; None where no tmpfs can be
+    mounted."""
+    os.makedirs(folder, exist_ok=True)
+    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64m", "tmpfs", folder],
+                             capture_output=True).returncode == 0
+    try:
+        yield folder if mounted else None
+    finally:
+        if mounted:
+            subprocess.run(["umount", "-l", folder], check=True)
+
+
+def fill(folder):
+    stat = os.statvfs(folder)
+    free = stat.f_bavail * stat.f_frsize
+    with open(os.path.join(folder, "filler"), "wb") as filler:
+        filler.truncate(0)
+        filler.write(bytes(max(0, free - FREE_ON_FULL_DISK)))
+
+
+def limited_file_size():
+    resource.setrlimit(resource.RLIMIT_FSIZE, (FILE_SIZE_LIMIT, FILE_SIZE_LIMIT))
+    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+
+
+def stored_end(path):
+    """The end-of-file address the superblock records (HDF5 file format,
+    superblock versions 0 to 3, 8-byte addresses), found after the user
+    block."""
+    with open(path, "rb") as f:
+        data = f.read(64 * 1024)
+    offset = 0
+    while data[offset:offset + 8] != HDF5_SIGNATURE:
+        offset = 512 if offset == 0 else offset * 2
+    version = data[offset + 8]
+    # Base, free-space (versions 0, 1) or extension address, end of file.
+    addresses_at = offset + (24 + (4 if version == 1 else 0) if version in (0, 1) else 12)
+    return struct.unpack_from("<QQQ", data, addresses_at)[2]
+
+
+def operations(scan, raw, picture):
+    """(name, kd-tool arguments, the file that must stay, the reason's text)"""
+    return [
+        ("settings save", ["open", scan, "--set", "Permittivity=9.5", "--save"], scan, "Not enough space on"),
+        ("snapshot", ["open", scan, "--snapshot"], scan, "Not enough space on"),
+        ("preview over a file", ["open", scan, "--read-only", "--preview", picture, "--edge", "96"], picture,
+         "Cannot write"),
+        # Last: the converted scan has the raw file's previews.
+        ("conversion over a scan", ["convert", raw, scan], scan, "Not enough space on"),
+    ]
+
+
+def check_refused(name, args, kept, reason, folder, preexec, failures):
+    before = sorted(os.listdir(folder))
+    reference = os.path.join(work, "reference")
+    shutil.copy(kept, reference)
+    try:
+        run = subprocess.run([kd_tool] + args, capture_output=True, text=True, preexec_fn=preexec)
+        if run.returncode != 1:
+            failures.append("%s: exit status %d, not 1" % (name, run.returncode))
+        if reason not in run.stderr:
+            failures.append("%s: no \"%s\" in %r" % (name, reason, run.stderr[-600:]))
+        if not filecmp.cmp(kept, reference, shallow=False):
+            failures.append("%s: %s changed" % (name, os.path.basename(kept)))
+        if sorted(os.listdir(folder)) != before:
+            failures.append("%s: left %s" % (name, sorted(set(os.listdir(folder)) - set(before))))
+    finally:
+        os.remove(reference)
+
+
+def check_with_room(name, args, written, folder, failures):
+    run = subprocess.run([kd_tool] + args, capture_output=True, text=True)
+    if run.returncode != 0:
+        failures.append("%s with room: exit %d\n%s" % (name, run.returncode, run.stderr[-600:]))
+        return
+    if written.endswith(".zscan") and os.path.getsize(written) != stored_end(written):
+        failures.append("%s with room: %d bytes, the data ends at %d" %
+                        (name, os.path.getsize(written), stored_end(written)))
+    leftovers = [entry for entry in os.listdir(folder) if entry.endswith(".tmp")]
+    if leftovers:
+        failures.append("%s with room: left %s" % (name, leftovers))
+
+
+def main():
+    failures = []
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    sizes = {"small": (["--kind", "4x4", "--ascans", "60"], ["--kind", "4x4"]),
+             "8x8 cap": (["--kind", "8x8", "--ascans", "280", "--samples", "512"],
+                         ["--kind", "8x8", "--records", "281"])}
+    for size, (scan_args, raw_args) in sizes.items():
+        source = os.path.join(work, "source.zscan")
+        raw = os.path.join(work, "source.zm")
+        generate("make_zscan.py", "scan", source, *scan_args)
+        preview = subprocess.run(["convert", "-size", "96x96", "xc:#3060c0", "bmp3:-"], capture_output=True,
+                                 check=True).stdout
+        with h5py.File(source, "r+") as f:
+            del f["Images/96x96"]
+            f["Images"].create_dataset("96x96", data=numpy.frombuffer(preview, dtype=numpy.uint8))
+        generate("make_zm.py", "scan", raw, *raw_args)
+        picture_source = os.path.join(work, "old.bmp")
+        subprocess.run(["convert", "-size", "40x30", "xc:#c03060", "bmp3:" + picture_source], check=True)
+
+        with full_disk(os.path.join(work, "disk")) as disk:
+            if disk is not None:
+                scan = shutil.copy(source, os.path.join(disk, "scan.zscan"))
+                picture = shutil.copy(picture_source, os.path.join(disk, "picture.bmp"))
+                fill(disk)
+                for name, args, kept, reason in operations(scan, raw, picture):
+                    check_refused("%s scan, full disk, %s" % (size, name), args, kept, reason, disk, None,
+                                  failures)
+            else:
+                print("no tmpfs could be mounted: the full disk is left to the file-size limit")
+
+        folder = os.path.join(work, "limited")
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        scan = shutil.copy(source, os.path.join(folder, "scan.zscan"))
+        picture = shutil.copy(picture_source, os.path.join(folder, "picture.bmp"))
+        for name, args, kept, reason in operations(scan, raw, picture):
+            check_refused("%s scan, file-size limit, %s" % (size, name), args, kept, reason, folder,
+                          limited_file_size, failures)
+        for name, args, written, _ in operations(scan, raw, picture):
+            check_with_room("%s scan, %s" % (size, name), args, written, folder, failures)
+
+    for failure in failures:
+        print("FAIL:", failure)
+    if failures:
+        sys.exit(1)
+    print("ok")
+
+
+main()
