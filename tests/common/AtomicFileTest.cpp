@@ -10,6 +10,7 @@
 
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -165,6 +166,69 @@ TEST(AtomicFile, AFailedSaveLeavesTheOldTargetAndNoNewFile) {
         EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"scan.zscan"});
         fs::permissions(folder, fs::perms(0755));
     }
+}
+
+// In a child process, so that the file-size limit and the ignored SIGXFSZ
+// (a write past the limit then fails as one on a full disk does) stay there.
+// Whether the reservation was refused with the reason and took the new file
+// along; false also when the child died.
+bool ReservationRefused(const fs::path& target, std::uint64_t bytes, rlim_t fileSizeLimit) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlimit limit{fileSizeLimit, fileSizeLimit};
+        ::signal(SIGXFSZ, SIG_IGN);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        AtomicFile file(target);
+        const bool refused = file.IsOpen() && !file.Reserve(bytes) && file.Path().empty() &&
+                             file.Error().find("Not enough space on \"" + target.parent_path().string() +
+                                               "\" for \"scan.zscan\"") == 0;
+        ::_exit(refused ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+TEST(AtomicFile, ARoomLargerThanTheDiskOrTheFileSizeLimitIsRefusedAndTheNewFileGoes) {
+    const struct Case {
+        const char* behaviour;
+        bool smallDisk;
+        rlim_t fileSizeLimit;
+    } cases[] = {
+        {"a disk without the room", true, RLIM_INFINITY},
+        {"a file-size limit below the room", false, 64 * 1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        const KdTest::TempFolder root("atomic-file");
+        const fs::path folder = root.Path("disk");
+        fs::create_directory(folder);
+        std::optional<SmallDisk> disk;
+        if (c.smallDisk && !disk.emplace(folder).IsMounted()) {
+            if (KdTest::RunningInCi())
+                ADD_FAILURE() << "cannot mount a tmpfs";
+            continue;
+        }
+        const fs::path target = folder / "scan.zscan";
+        std::ofstream(target, std::ios::binary) << OldBytes;
+        EXPECT_TRUE(ReservationRefused(target, 1 << 20, c.fileSizeLimit));
+        EXPECT_EQ(ReadFile(target), OldBytes);
+        EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"scan.zscan"});
+    }
+}
+
+TEST(AtomicFile, AReservedFileIsAsLongAsItsRoomAndAnEmptiedOneIsReservedAgain) {
+    const KdTest::TempFolder folder("atomic-file");
+    const fs::path target = folder.Path("scan.zscan");
+    AtomicFile file(target);
+    ASSERT_TRUE(file.Reserve(1 << 20)) << file.Error();
+    EXPECT_EQ(fs::file_size(file.Path()), 1u << 20);
+    // As HDF5 creates its file over the temporary.
+    std::ofstream(file.Path(), std::ios::binary | std::ios::trunc) << "new";
+    ASSERT_TRUE(file.Reserve(4096)) << file.Error();
+    EXPECT_EQ(fs::file_size(file.Path()), 4096u);
+    ASSERT_TRUE(file.Commit()) << file.Error();
+    EXPECT_EQ(ReadFile(target).substr(0, 3), "new");
 }
 
 TEST(AtomicFile, AnEntryThatIsNoRegularFileFailsTheCommitAndStays) {

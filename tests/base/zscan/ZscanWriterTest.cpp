@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 namespace {
 const std::string FixtureText = "Converted by Fixture V2.1.0.0";
@@ -109,6 +110,53 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, RoundTrip,
                              std::replace(name.begin(), name.end(), '.', '_');
                              return name;
                          });
+
+// Every sample of every B-scan drawn at random, count A-scans of samples
+// each: nothing for deflate to squeeze.
+void FillWithNoise(SweepList& list, std::size_t count, std::size_t samples, std::mt19937& random) {
+    std::uniform_int_distribution<int> value(-32768, 32767);
+    for (Sweep& sweep : list) {
+        std::vector<BScan*> bscans{&sweep.control};
+        for (auto& channel : sweep.channels)
+            bscans.push_back(&channel.second);
+        for (BScan* bscan : bscans) {
+            bscan->aScans.assign(count, AScan(samples));
+            for (AScan& aScan : bscan->aScans)
+                std::generate(aScan.begin(), aScan.end(),
+                              [&] { return static_cast<std::int16_t>(value(random)); });
+        }
+    }
+}
+
+// The room a new file takes first bounds what HDF5 then writes into it: a
+// file larger than its room would meet a full disk after all.
+TEST(SaveAs, TheRoomTakenBoundsTheFileWritten) {
+    const struct Case {
+        const char* behaviour;
+        const char* fixture;
+        std::size_t aScans; // 0: as stored
+    } cases[] = {
+        {"a quick scan as stored", "latest_quick.zscan", 0},
+        {"an image scan with settings, markers and previews", "latest_rich.zscan", 0},
+        {"incompressible samples at the quick-scan cap", "latest_quick.zscan", 2040},
+        {"incompressible samples at the 8x8 cap", "latest_8x8.zscan", 280},
+    };
+    std::mt19937 random(5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        HDF::Scan scan;
+        scan.Open(ZscanFixtures::Path(c.fixture).string(), false, false);
+        if (c.aScans != 0) {
+            FillWithNoise(scan.xSweeps, c.aScans, 512, random);
+            FillWithNoise(scan.ySweeps, c.aScans, 512, random);
+        }
+        const auto file = ZscanFixtures::TempFolder("room") / "scan.zscan";
+        scan.SaveAs(file.string(), "");
+        // Larger, the file outgrew its room; as large, the room left unused
+        // was not given back.
+        EXPECT_LT(std::filesystem::file_size(file), scan.NewFileBytes());
+    }
+}
 
 TEST(SaveAs, ProductionDataBringsTheCalibration) {
     HDF::Scan scan;
