@@ -1,7 +1,7 @@
 #include "common/AtomicFile.h"
 
 #include "tests/support/Files.h"
-#include "tests/support/Skip.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/UnprivilegedFiles.h"
 
@@ -9,8 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,25 +54,6 @@ public:
 
 private:
     mode_t previous_;
-};
-
-// A small tmpfs over a folder for a scope, so that a write runs out of space.
-class SmallDisk {
-public:
-    explicit SmallDisk(const fs::path& folder) : folder_(folder) {
-        mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") == 0;
-    }
-    ~SmallDisk() {
-        if (mounted_)
-            ::umount2(folder_.c_str(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-    bool IsMounted() const { return mounted_; }
-
-private:
-    fs::path folder_;
-    bool mounted_ = false;
 };
 
 TEST(AtomicFile, ANewFileHasTheBytesWrittenAndTheUsersModeAndNothingIsLeftBeside) {
@@ -146,12 +125,9 @@ TEST(AtomicFile, AFailedSaveLeavesTheOldTargetAndNoNewFile) {
         const KdTest::TempFolder root("atomic-file");
         const fs::path folder = root.Path("disk");
         fs::create_directory(folder);
-        std::optional<SmallDisk> disk;
-        if (c.smallDisk && !disk.emplace(folder).IsMounted()) {
-            if (KdTest::RunningInCi())
-                ADD_FAILURE() << "cannot mount a tmpfs";
+        std::optional<KdTest::SmallDisk> disk;
+        if (!KdTest::MountSmallDiskIfWanted(disk, c.smallDisk, folder, "64k"))
             continue;
-        }
         const fs::path target = folder / "scan.zscan";
         std::ofstream(target, std::ios::binary) << OldBytes;
         fs::permissions(folder, c.folderMode);
@@ -168,25 +144,13 @@ TEST(AtomicFile, AFailedSaveLeavesTheOldTargetAndNoNewFile) {
     }
 }
 
-// In a child process, so that the file-size limit and the ignored SIGXFSZ
-// (a write past the limit then fails as one on a full disk does) stay there.
 // Whether the reservation was refused with the reason and took the new file
-// along; false also when the child died.
-bool ReservationRefused(const fs::path& target, std::uint64_t bytes, rlim_t fileSizeLimit) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const rlimit limit{fileSizeLimit, fileSizeLimit};
-        ::signal(SIGXFSZ, SIG_IGN);
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        AtomicFile file(target);
-        const bool refused = file.IsOpen() && !file.Reserve(bytes) && file.Path().empty() &&
-                             file.Error().find("Not enough space on \"" + target.parent_path().string() +
-                                               "\" for \"scan.zscan\"") == 0;
-        ::_exit(refused ? 0 : 1);
-    }
-    int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
+// along.
+bool ReservationRefused(const fs::path& target, std::uint64_t bytes) {
+    AtomicFile file(target);
+    return file.IsOpen() && !file.Reserve(bytes) && file.Path().empty() &&
+           file.Error().find("Not enough space on \"" + target.parent_path().string() +
+                             "\" for \"scan.zscan\"") == 0;
 }
 
 TEST(AtomicFile, ARoomLargerThanTheDiskOrTheFileSizeLimitIsRefusedAndTheNewFileGoes) {
@@ -203,15 +167,13 @@ TEST(AtomicFile, ARoomLargerThanTheDiskOrTheFileSizeLimitIsRefusedAndTheNewFileG
         const KdTest::TempFolder root("atomic-file");
         const fs::path folder = root.Path("disk");
         fs::create_directory(folder);
-        std::optional<SmallDisk> disk;
-        if (c.smallDisk && !disk.emplace(folder).IsMounted()) {
-            if (KdTest::RunningInCi())
-                ADD_FAILURE() << "cannot mount a tmpfs";
+        std::optional<KdTest::SmallDisk> disk;
+        if (!KdTest::MountSmallDiskIfWanted(disk, c.smallDisk, folder, "64k"))
             continue;
-        }
         const fs::path target = folder / "scan.zscan";
         std::ofstream(target, std::ios::binary) << OldBytes;
-        EXPECT_TRUE(ReservationRefused(target, 1 << 20, c.fileSizeLimit));
+        EXPECT_TRUE(KdTest::RunWithFileSizeLimit(c.fileSizeLimit,
+                                                 [&] { return ReservationRefused(target, 1 << 20); }));
         EXPECT_EQ(ReadFile(target), OldBytes);
         EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"scan.zscan"});
     }

@@ -3,6 +3,7 @@
 #include "base/project/StagedCopy.h"
 #include "tests/base/project/ProjectFolder.h"
 #include "tests/support/Files.h"
+#include "tests/support/SmallDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,40 @@ TEST(ScanSaveAs, AFailedCopyPutsTheOldTargetBackAndTellsWhy) {
     EXPECT_EQ(FolderNames(folder.Path()), (std::vector<std::string>{"copy.zscan", "wall.zscan"}));
     EXPECT_EQ(run.saveAs.GetErrors(), std::vector<wxString>{"Couldn't copy current file to target file!"});
     EXPECT_FALSE(run.saveAs.GetBackup().IsOk());
+}
+
+// The old target stays and nothing is left beside it: no part of the copy,
+// no backup.
+TEST(ScanSaveAs, ACopyOntoAFullDiskPutsTheOldTargetBack) {
+    const struct Case {
+        const char* behaviour;
+        bool smallDisk;
+        rlim_t fileSizeLimit;
+    } cases[] = {
+        {"a disk without room for the copy", true, RLIM_INFINITY},
+        {"a file-size limit below the copy", false, 64 * 1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        const ProjectFolder folder;
+        const fs::path source = folder.Path() / "wall.zscan";
+        WriteFileBytes(source, std::string(256 * 1024, 's'));
+        const fs::path disk = folder.Path() / "stick";
+        fs::create_directory(disk);
+        std::optional<KdTest::SmallDisk> small;
+        if (!KdTest::MountSmallDiskIfWanted(small, c.smallDisk, disk, "128k"))
+            continue;
+        const fs::path target = disk / "copy.zscan";
+        WriteFileBytes(target, OldTarget);
+        EXPECT_TRUE(KdTest::RunWithFileSizeLimit(c.fileSizeLimit, [&] {
+            const SaveAsRun run(source, target);
+            return !run.saved && !run.adopted &&
+                   run.saveAs.GetErrors() ==
+                       std::vector<wxString>{"Couldn't copy current file to target file!"};
+        }));
+        EXPECT_EQ(ReadFile(target), OldTarget);
+        EXPECT_EQ(FolderNames(disk), std::vector<std::string>{"copy.zscan"});
+    }
 }
 
 TEST(ScanSaveAs, ARawFileIsConvertedAndKept) {
