@@ -44,9 +44,9 @@ void State::EnterThread(lua_State* L) {
 }
 
 // Lua documents lua_sethook as safe to call at any time, also from a signal
-// handler: it only stores the hook, its mask and its count. The running
-// thread cannot end meanwhile, since it cannot leave the coroutine functions
-// without the lock.
+// handler: it only stores the hook, its mask and its count. A resumed thread
+// is held by its caller while it runs, and the caller takes the running role
+// back under the lock before the thread can be collected.
 void State::HookEveryInstruction() {
     const std::lock_guard lock(hookLock_);
     everyInstruction_ = true;
