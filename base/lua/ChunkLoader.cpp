@@ -1,15 +1,18 @@
 #include "base/lua/ChunkLoader.h"
 
+#include "base/lua/CoroutineFunctions.h"
 #include "base/lua/FileFunctions.h"
 #include "base/lua/RegularFile.h"
 #include "base/lua/State.h"
 #include "base/lua/StringFunctions.h"
+#include "base/lua/TableFunctions.h"
 
 #include <fcntl.h>
 #include <lua.hpp>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <filesystem>
@@ -19,6 +22,32 @@ namespace Lua {
 namespace {
 
 const char kRefusedBinary[] = "refused to load a precompiled chunk";
+
+// Hands a chunk's text to Lua's compiler in pieces and asks the stop check
+// between them: the compiler, which no hook reaches, takes seconds for a text
+// of a hundred megabytes. Lua's loaders catch the error raised here like any
+// compile error, and the script's next instruction meets the stop again.
+struct Pieces {
+    const char* text;
+    std::size_t left;
+    bool started = false;
+};
+
+constexpr std::size_t kPieceBytes = std::size_t{1} << 16;
+
+const char* NextPiece(lua_State* L, void* data, std::size_t* size) {
+    auto& pieces = *static_cast<Pieces*>(data);
+    if (pieces.left == 0)
+        return nullptr;
+    if (pieces.started)
+        State::CheckStop(L);
+    pieces.started = true;
+    *size = std::min(pieces.left, kPieceBytes);
+    const char* piece = pieces.text;
+    pieces.text += *size;
+    pieces.left -= *size;
+    return piece;
+}
 
 // The first readable file that a template of package.path names; the ones
 // tried are added to tried in Lua's own wording.
@@ -146,122 +175,41 @@ int SafeUnpack(lua_State* L) {
     return static_cast<int>(count);
 }
 
-// Comparisons between two asks of the state's stop check in table.sort.
-constexpr unsigned kComparisonsPerCheck = 1u << 12;
-
-// Lua 5.1's table.sort, step for step, so that equal elements end where Lua
-// puts them and its errors are Lua's; the comparisons count towards a look at
-// the stop check. Lua's own runs in C from start to end when it compares with
-// "<" or with a C function, and a table laid out against its quicksort takes
-// quadratic time, past any time limit.
-class Sorter {
-public:
-    explicit Sorter(lua_State* L) : L_(L) {}
-
-    // Sorts t[l..u] of the table at index 1 by the order at index 2 (nil for
-    // "<"), recursing into the smaller part only.
-    void Sort(int l, int u) {
-        while (l < u) {
-            // Orders a[l], a[(l+u)/2] and a[u].
-            lua_rawgeti(L_, 1, l);
-            lua_rawgeti(L_, 1, u);
-            if (Less(-1, -2))
-                Swap(l, u);
-            else
-                lua_pop(L_, 2);
-            if (u - l == 1)
-                break;
-            int i = (l + u) / 2;
-            lua_rawgeti(L_, 1, i);
-            lua_rawgeti(L_, 1, l);
-            if (Less(-2, -1)) {
-                Swap(i, l);
-            } else {
-                lua_pop(L_, 1);
-                lua_rawgeti(L_, 1, u);
-                if (Less(-1, -2))
-                    Swap(i, u);
-                else
-                    lua_pop(L_, 2);
-            }
-            if (u - l == 2)
-                break;
-            // The pivot P goes to a[u-1]; a[l] <= P <= a[u] already.
-            lua_rawgeti(L_, 1, i);
-            lua_pushvalue(L_, -1);
-            lua_rawgeti(L_, 1, u - 1);
-            Swap(i, u - 1);
-            i = l;
-            int j = u - 1;
-            for (;;) {
-                while (lua_rawgeti(L_, 1, ++i), Less(-1, -2)) {
-                    if (i > u)
-                        luaL_error(L_, "invalid order function for sorting");
-                    lua_pop(L_, 1);
-                }
-                while (lua_rawgeti(L_, 1, --j), Less(-3, -1)) {
-                    if (j < l)
-                        luaL_error(L_, "invalid order function for sorting");
-                    lua_pop(L_, 1);
-                }
-                if (j < i) {
-                    lua_pop(L_, 3);
-                    break;
-                }
-                Swap(i, j);
-            }
-            lua_rawgeti(L_, 1, u - 1);
-            lua_rawgeti(L_, 1, i);
-            Swap(u - 1, i);
-            if (i - l < u - i) {
-                j = l;
-                i = i - 1;
-                l = i + 2;
-            } else {
-                j = i + 1;
-                i = u;
-                u = j - 2;
-            }
-            Sort(j, i);
+// Lua 5.1's collectgarbage. A whole collection runs in C from start to end,
+// which takes seconds for a heap near the memory cap; here it goes in single
+// steps of the collector, asking the stop check between them, until the cycle
+// under way and then a whole new one ended: what was garbage at the call is
+// gone, as with Lua's own.
+int CollectGarbage(lua_State* L) {
+    static const char* const options[] = {"stop", "restart",  "collect",    "count",
+                                          "step", "setpause", "setstepmul", nullptr};
+    static const int codes[] = {LUA_GCSTOP, LUA_GCRESTART,  LUA_GCCOLLECT,   LUA_GCCOUNT,
+                                LUA_GCSTEP, LUA_GCSETPAUSE, LUA_GCSETSTEPMUL};
+    const int code = codes[luaL_checkoption(L, 1, "collect", options)];
+    const int argument = luaL_optint(L, 2, 0);
+    switch (code) {
+    case LUA_GCCOLLECT: {
+        StepCounter counter(L);
+        for (int cycles = 0; cycles < 2;) {
+            counter.Step();
+            cycles += lua_gc(L, LUA_GCSTEP, 0);
         }
+        lua_pushnumber(L, 0);
+        return 1;
     }
-
-private:
-    // Stores the two values on top at t[i] and t[j].
-    void Swap(int i, int j) {
-        lua_rawseti(L_, 1, i);
-        lua_rawseti(L_, 1, j);
+    case LUA_GCCOUNT: {
+        const int kilobytes = lua_gc(L, LUA_GCCOUNT, 0);
+        const int bytes = lua_gc(L, LUA_GCCOUNTB, 0);
+        lua_pushnumber(L, kilobytes + static_cast<lua_Number>(bytes) / 1024);
+        return 1;
     }
-
-    bool Less(int a, int b) {
-        if (++comparisons_ == kComparisonsPerCheck) {
-            comparisons_ = 0;
-            State::CheckStop(L_);
-        }
-        if (lua_isnil(L_, 2))
-            return lua_lessthan(L_, a, b) != 0;
-        lua_pushvalue(L_, 2);
-        lua_pushvalue(L_, a - 1);
-        lua_pushvalue(L_, b - 2);
-        lua_call(L_, 2, 1);
-        const bool less = lua_toboolean(L_, -1) != 0;
-        lua_pop(L_, 1);
-        return less;
+    case LUA_GCSTEP:
+        lua_pushboolean(L, lua_gc(L, code, argument));
+        return 1;
+    default:
+        lua_pushnumber(L, lua_gc(L, code, argument));
+        return 1;
     }
-
-    lua_State* L_;
-    unsigned comparisons_ = 0;
-};
-
-int SafeSort(lua_State* L) {
-    luaL_checktype(L, 1, LUA_TTABLE);
-    const int count = static_cast<int>(lua_objlen(L, 1));
-    luaL_checkstack(L, 40, "");
-    if (!lua_isnoneornil(L, 2))
-        luaL_checktype(L, 2, LUA_TFUNCTION);
-    lua_settop(L, 2);
-    Sorter(L).Sort(1, count);
-    return 0;
 }
 
 // The message handler that xpcall installs around the script's own: an error
@@ -350,6 +298,27 @@ void HideStandardInput(lua_State* L) {
     lua_pushnil(L);
     lua_setfield(L, io, "stdin");
     lua_pop(L, 2);
+}
+
+// getmetatable on a file handle gives a copy of the handles' metatable, also
+// the table where handles find their methods, as with script objects and
+// their class table: a finalizer set in the metatable itself would run with
+// Lua's hooks off, beyond any time limit.
+void ProtectFileHandles(lua_State* L) {
+    luaL_getmetatable(L, LUA_FILEHANDLE);
+    lua_newtable(L);
+    lua_pushnil(L);
+    while (lua_next(L, -3)) {
+        lua_pushvalue(L, -2);
+        lua_insert(L, -2);
+        lua_settable(L, -4);
+    }
+    lua_pushvalue(L, -1);
+    lua_setfield(L, -2, "__index");
+    lua_pushvalue(L, -1);
+    lua_setfield(L, -3, "__index");
+    lua_setfield(L, -2, "__metatable");
+    lua_pop(L, 1);
 }
 
 void RemoveFields(lua_State* L, const char* table, std::initializer_list<const char*> names) {
@@ -443,7 +412,8 @@ int LoadChunk(lua_State* L, const char* text, std::size_t size, const char* chun
             lua_pushstring(L, kRefusedBinary);
         return LUA_ERRSYNTAX;
     }
-    return luaL_loadbuffer(L, text, size, chunkName);
+    Pieces pieces{text, size};
+    return lua_load(L, &NextPiece, &pieces, chunkName);
 }
 
 int LoadFileChunk(lua_State* L, const char* path) {
@@ -483,12 +453,12 @@ void OpenSafeLibraries(lua_State* L) {
     RemoveFields(L, "_G", {"newproxy"});
     ReplaceSearchers(L);
     OpenStringFunctions(L);
-    lua_getglobal(L, "table");
-    lua_pushcfunction(L, SafeSort);
-    lua_setfield(L, -2, "sort");
-    lua_pop(L, 1);
+    OpenTableFunctions(L);
+    OpenCoroutineFunctions(L);
+    ProtectFileHandles(L);
     lua_register(L, "unpack", SafeUnpack);
     lua_register(L, "xpcall", SafeXPCall);
+    lua_register(L, "collectgarbage", CollectGarbage);
     lua_register(L, "load", SafeLoad);
     lua_register(L, "loadstring", SafeLoadString);
     lua_register(L, "loadfile", SafeLoadFile);

@@ -14,6 +14,7 @@
 #include "base/lua/ScriptClass.h"
 #include "base/lua/State.h"
 #include "base/lua/Tolerances.h"
+#include "base/lua/Watchdog.h"
 
 #include <wx/filename.h>
 #include <wx/filesys.h>
@@ -33,6 +34,9 @@ constexpr int kHookInstructions = 1000;
 constexpr std::chrono::milliseconds kYieldPause(100);
 // The loaded-modules entry of a module whose body is running.
 char moduleSentinel;
+// A printed text or error message goes to the log widened to wide
+// characters, outside the script's memory cap, so a longer one is cut.
+constexpr std::size_t kMaxPrintedBytes = std::size_t{1} << 20;
 
 LuaEngine& EngineOf(lua_State* L) { return *static_cast<LuaEngine*>(Lua::State::Of(L).GetOwner()); }
 
@@ -47,6 +51,17 @@ const char* KindText(int status) {
     default:
         return "unkown error";
     }
+}
+
+// The UTF-8 text, cut at a character's start past kMaxPrintedBytes, with a
+// note of how much was left out.
+wxString PrintedText(const char* text, std::size_t size) {
+    if (size <= kMaxPrintedBytes)
+        return wxString::FromUTF8(text, size);
+    std::size_t kept = kMaxPrintedBytes;
+    while (kept > 0 && (static_cast<unsigned char>(text[kept]) & 0xC0) == 0x80)
+        --kept;
+    return wxString::FromUTF8(text, kept) + " [... " + std::to_string(size - kept) + " more bytes not shown]";
 }
 
 wxString ProgramFolder(Lua::GuiConnector* connector) {
@@ -139,7 +154,11 @@ bool LuaEngine::Run(std::string script, const Variables* inputs, Variables* outp
         return false;
     state.SetStopCheck([this] { return StopReason(clock_()); });
     lua_atpanic(L, &Panic);
-    lua_sethook(L, &LineHook, LUA_MASKLINE | LUA_MASKCOUNT, kHookInstructions);
+    state.SetHook(L, &LineHook, LUA_MASKLINE | LUA_MASKCOUNT, kHookInstructions);
+    // Past the deadline the hook comes at every instruction, so that a script
+    // calling long C functions in a loop stops after the one under way.
+    const Lua::Watchdog watchdog(std::chrono::seconds(timeLimit_),
+                                 [&state] { state.HookEveryInstruction(); });
     PreparePackagePath();
     inputs_ = inputs;
     outputs_ = outputs;
@@ -190,9 +209,10 @@ int LuaEngine::Protected(lua_State* L, int (*step)(lua_State*), void* data) {
 void LuaEngine::ReportError(const char* kind, lua_State* L) {
     // Converting a number on the stack would allocate outside protection.
     wxString message;
-    if (lua_type(L, -1) == LUA_TSTRING)
-        message = wxString::FromUTF8(lua_tostring(L, -1));
-    else if (lua_type(L, -1) == LUA_TNUMBER)
+    if (lua_type(L, -1) == LUA_TSTRING) {
+        const char* text = lua_tostring(L, -1);
+        message = PrintedText(text, std::strlen(text));
+    } else if (lua_type(L, -1) == LUA_TNUMBER)
         message = wxString::Format("%.14g", lua_tonumber(L, -1));
     else
         message = wxS("(error object is not a string)");
@@ -320,14 +340,14 @@ void LuaEngine::LineHook(lua_State* L, lua_Debug* event) {
         // every so many instructions only, which costs a fraction of a hook
         // on every line.
         if (event->event == LUA_HOOKLINE)
-            lua_sethook(L, &LineHook, LUA_MASKCOUNT, kHookInstructions);
+            Lua::State::Of(L).SetHook(L, &LineHook, LUA_MASKCOUNT, kHookInstructions);
         engine.stopped_ = engine.MaybeYield(now);
         if (!engine.stopped_)
             return;
     }
     // From now on every instruction raises, so a script that catches the
     // error with pcall meets it again outside the pcall at once.
-    lua_sethook(L, &LineHook, LUA_MASKCOUNT, 1);
+    Lua::State::Of(L).SetHook(L, &LineHook, LUA_MASKCOUNT, 1);
     luaL_error(L, "%s", engine.StopReason(now));
 }
 
@@ -373,14 +393,13 @@ int LuaEngine::ScriptPrint(lua_State* L) {
             return luaL_error(L, "'tostring' must return a string to 'print'");
         luaL_addvalue(&buffer);
     }
-    luaL_addchar(&buffer, '\n');
     luaL_pushresult(&buffer);
     std::size_t size = 0;
     const char* text = lua_tolstring(L, -1, &size);
     Lua::Detail::ErrorText error;
     try {
         if (Lua::GuiConnector* connector = Lua::GlobalGuiConnector.load())
-            connector->Print(wxString::FromUTF8(text, size));
+            connector->Print(PrintedText(text, size) + "\n");
         return 0;
     } catch (const std::exception& e) {
         error.Take(e);

@@ -8,6 +8,7 @@ namespace Lua {
 
 State::State(void* owner, std::size_t memoryCap) : owner_(owner), memoryCap_(memoryCap) {
     state_ = lua_newstate(&State::Allocate, this);
+    running_ = state_;
 }
 
 State::~State() {
@@ -24,6 +25,33 @@ State& State::Of(lua_State* L) {
 void State::CheckStop(lua_State* L) {
     if (const char* reason = Of(L).StopReason())
         luaL_error(L, "%s", reason);
+}
+
+void State::SetHook(lua_State* L, Hook hook, int mask, int count) {
+    const std::lock_guard lock(hookLock_);
+    hook_ = hook;
+    if (everyInstruction_)
+        lua_sethook(L, hook, LUA_MASKCOUNT, 1);
+    else
+        lua_sethook(L, hook, mask, count);
+}
+
+void State::EnterThread(lua_State* L) {
+    const std::lock_guard lock(hookLock_);
+    running_ = L;
+    if (everyInstruction_ && hook_)
+        lua_sethook(L, hook_, LUA_MASKCOUNT, 1);
+}
+
+// Lua documents lua_sethook as safe to call at any time, also from a signal
+// handler: it only stores the hook, its mask and its count. A resumed thread
+// is held by its caller while it runs, and the caller takes the running role
+// back under the lock before the thread can be collected.
+void State::HookEveryInstruction() {
+    const std::lock_guard lock(hookLock_);
+    everyInstruction_ = true;
+    if (hook_ && running_)
+        lua_sethook(running_, hook_, LUA_MASKCOUNT, 1);
 }
 
 void* State::Allocate(void* self, void* block, std::size_t oldSize, std::size_t newSize) {

@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <functional>
+#include <mutex>
 
 struct lua_State;
+struct lua_Debug;
 
 namespace Lua {
 
@@ -37,6 +39,22 @@ public:
     // Raises the stop reason as a Lua error when there is one.
     static void CheckStop(lua_State* L);
 
+    // Lua keeps a hook per Lua thread and calls it between instructions only,
+    // so a long C call between two counted hooks outruns any limit. Another
+    // program thread (a watchdog at the deadline) can make the hook come at
+    // every instruction, but only of the Lua thread that runs, which the
+    // state learns from the coroutine functions as they switch threads.
+    using Hook = void (*)(lua_State*, lua_Debug*);
+    // Sets the hook of the Lua thread L; once every instruction was asked
+    // for, the hook stays at every instruction whatever the mask and count.
+    void SetHook(lua_State* L, Hook hook, int mask, int count);
+    // L runs from now on. Its hook comes at every instruction when that was
+    // asked for already.
+    void EnterThread(lua_State* L);
+    // From any program thread: the hook of the running Lua thread, and of
+    // every one that runs later, comes at every instruction.
+    void HookEveryInstruction();
+
 private:
     static void* Allocate(void* self, void* block, std::size_t oldSize, std::size_t newSize);
 
@@ -45,6 +63,30 @@ private:
     std::size_t bytesInUse_ = 0;
     lua_State* state_ = nullptr;
     StopCheck stopCheck_;
+
+    // Guards the three below, which a watchdog thread reads.
+    std::mutex hookLock_;
+    lua_State* running_ = nullptr;
+    Hook hook_ = nullptr;
+    bool everyInstruction_ = false;
+};
+
+// Counts the steps of a long loop in C and asks the state's stop check every
+// so many of them: one ask reads the clock.
+class StepCounter {
+public:
+    explicit StepCounter(lua_State* L) : L_(L) {}
+    void Step() {
+        if (++steps_ == kStepsPerCheck) {
+            steps_ = 0;
+            State::CheckStop(L_);
+        }
+    }
+
+private:
+    static constexpr unsigned kStepsPerCheck = 1u << 12;
+    lua_State* L_;
+    unsigned steps_ = 0;
 };
 
 } // namespace Lua

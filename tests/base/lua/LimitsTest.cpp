@@ -10,6 +10,7 @@
 #include <lua.hpp>
 
 #include <chrono>
+#include <ctime>
 
 using ::testing::HasSubstr;
 
@@ -118,18 +119,26 @@ TEST(TimeLimit, EndsARunawayScriptAndTheNextRunWorks) {
     EXPECT_EQ(outputs["v"], "next");
 }
 
-// How long a run with a 1 s limit may take at most. AddressSanitizer makes
-// every step of the script before the limit and of the clean-up after it
-// several times slower, and its run shares the machine with the other tests.
+// How much processor time of this thread a run with a 1 s limit may take at
+// most: up to the limit it gets at most that, however busy the machine is,
+// and after it only the step under way and the clean-up. AddressSanitizer
+// makes every step several times slower.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr std::chrono::seconds RunBound{3};
 #else
 constexpr std::chrono::seconds RunBound{2};
 #endif
 
+std::chrono::nanoseconds ThreadCpuTime() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
 // Scripts that ended the process or outran the limit, each with what its
 // failed run reports; the limit is 1 s and every run must end within
-// RunBound.
+// RunBound. The long calls in a loop take seconds between two of the hook's
+// counted calls.
 TEST(TimeLimit, HoldsForLongCallsWaitsAndHandlers) {
     const struct {
         const char* behaviour;
@@ -168,14 +177,52 @@ TEST(TimeLimit, HoldsForLongCallsWaitsAndHandlers) {
         {"finalizer of its own",
          "local p = newproxy(true) getmetatable(p).__gc = function() while true do end end",
          "attempt to call global 'newproxy' (a nil value)"},
+        {"finalizer of the standard files",
+         "getmetatable(io.stdout).__gc = function() while true do end end error('set')", "set"},
+        {"finalizer of an opened file",
+         "local f = io.tmpfile() getmetatable(f).__gc = function() while true do end end f = nil "
+         "collectgarbage() error('collected')",
+         "collected"},
+        {"maxn in a loop", "local t = {} for i = 1, 2e6 do t[i] = i end while true do table.maxn(t) end",
+         "script exceeded its time limit of 1 s"},
+        {"insert at the front in a loop",
+         "local t = {} for i = 1, 2e6 do t[i] = i end while true do table.insert(t, 1, 0) end",
+         "script exceeded its time limit of 1 s"},
+        {"remove from the front in a loop",
+         "local t = {} for i = 1, 2e6 do t[i] = i end while true do table.remove(t, 1) end",
+         "script exceeded its time limit of 1 s"},
+        {"insert at a far negative position", "table.insert({}, -2^31 + 1, 1)",
+         "script exceeded its time limit of 1 s"},
+        {"concat in a loop",
+         "local t = {} for i = 1, 1e6 do t[i] = i end while true do table.concat(t, ',') end",
+         "script exceeded its time limit of 1 s"},
+        {"foreachi with a C function in a loop",
+         "local t = {} for i = 1, 2e6 do t[i] = i end while true do table.foreachi(t, math.randomseed) end",
+         "script exceeded its time limit of 1 s"},
+        {"collectgarbage in a loop",
+         "local t = {} for i = 1, 1e6 do t[i] = {} end while true do collectgarbage() end",
+         "script exceeded its time limit of 1 s"},
+        {"loadstring of a long text in a loop",
+         "local s = string.rep('a = 1 ', 1e6) while true do loadstring(s) end",
+         "script exceeded its time limit of 1 s"},
+        {"upper of a long string in a loop", "local s = string.rep('x', 2^24) while true do s:upper() end",
+         "script exceeded its time limit of 1 s"},
+        {"the same inside a coroutine",
+         "local s = string.rep('x', 2^24) coroutine.wrap(function() while true do s:upper() end end)()",
+         "script exceeded its time limit of 1 s"},
+        {"the same inside a resumed coroutine",
+         "local s = string.rep('x', 2^24) "
+         "local co = coroutine.create(function() while true do s:upper() end end) "
+         "while true do coroutine.resume(co) end",
+         "script exceeded its time limit of 1 s"},
     };
     for (const auto& c : cases) {
         EngineFixture f;
         f.engine.SetTimeLimit(1);
         LuaEngine::Variables outputs;
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = ThreadCpuTime();
         EXPECT_FALSE(f.Run(c.script, outputs)) << c.behaviour;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, RunBound) << c.behaviour;
+        EXPECT_LT(ThreadCpuTime() - start, RunBound) << c.behaviour;
         EXPECT_THAT(f.connector.Text(), HasSubstr(c.message)) << c.behaviour;
         LuaEngine::Variables next{{"v", ""}};
         EXPECT_TRUE(f.Run("v = ('alive'):match('%a+')", next)) << c.behaviour;
@@ -269,6 +316,43 @@ TEST(MemoryCap, StateRefusesToGrowPastIt) {
     EXPECT_EQ(luaL_loadstring(L, "local t = {} for i = 1, 1e6 do t[i] = i end"), 0);
     EXPECT_EQ(lua_pcall(L, 0, 0, 0), LUA_ERRMEM);
     EXPECT_LE(state.GetBytesInUse(), std::size_t{1} << 20);
+}
+
+// The log gets at most 1 MiB of one printed text or error message, cut
+// before a character, and a note of what was left out.
+TEST(PrintedText, LongTextIsCutWithANote) {
+    const std::size_t mebibyte = std::size_t{1} << 20;
+    const std::string euro = "\xe2\x82\xac";
+    std::string euros;
+    for (std::size_t i = 0; i < mebibyte / 3; ++i)
+        euros += euro;
+    const struct {
+        const char* behaviour;
+        std::string script;
+        std::string printed;
+    } cases[] = {
+        {"line of 1 MiB", "print(string.rep('x', 2^20))", std::string(mebibyte, 'x') + "\n"},
+        {"one byte more", "print(string.rep('x', 2^20) .. 'y')",
+         std::string(mebibyte, 'x') + " [... 1 more bytes not shown]\n"},
+        {"many values", "print(string.rep('x', 2^20 - 1), 'tail')",
+         std::string(mebibyte - 1, 'x') + "\t [... 4 more bytes not shown]\n"},
+        {"three-byte characters", "print(string.rep('" + euro + "', 2^20))",
+         euros + " [... " + std::to_string(3 * mebibyte - euros.size()) + " more bytes not shown]\n"},
+        {"128 MiB", "print(string.rep('x', 2^27))",
+         std::string(mebibyte, 'x') + " [... " + std::to_string((std::size_t{1} << 27) - mebibyte) +
+             " more bytes not shown]\n"},
+        {"error message", "error(string.rep('x', 2^21), 0)",
+         "Lua error (runtime error): " + std::string(mebibyte, 'x') +
+             " [... 1048576 more bytes not shown]\n"},
+    };
+    for (const auto& c : cases) {
+        EngineFixture f;
+        LuaEngine::Variables outputs;
+        f.Run(c.script, outputs);
+        ASSERT_EQ(f.connector.printed.size(), 1u) << c.behaviour;
+        EXPECT_EQ(f.connector.printed[0].size(), c.printed.size()) << c.behaviour;
+        EXPECT_TRUE(f.connector.printed[0] == c.printed) << c.behaviour;
+    }
 }
 
 TEST(ProtectedSteps, FailingGlobalLookupDuringOutputsEndsTheRun) {

@@ -10,6 +10,7 @@ namespace {
 
 const std::string kSnippets = KD_SOURCE_DIR "/tests/base/lua/reference_snippets.lua";
 const std::string kPatternSnippets = KD_SOURCE_DIR "/tests/base/lua/pattern_snippets.lua";
+const std::string kTableSnippets = KD_SOURCE_DIR "/tests/base/lua/table_snippets.lua";
 
 std::string ReferenceOutput(const std::string& snippets = kSnippets) {
     int status = 0;
@@ -54,15 +55,24 @@ TEST(Reference, EnginePrintsWhatLua51Prints) {
     EXPECT_EQ(f.connector.Text(), ReferenceOutput());
 }
 
+// The snippets file run by the engine prints what lua5.1 prints, which is at
+// least minimumSize bytes.
+void ExpectReferenceOutput(const std::string& snippets, std::size_t minimumSize) {
+    EngineFixture f;
+    ASSERT_TRUE(f.engine.RunFile(wxString::FromUTF8(snippets), nullptr, nullptr)) << f.connector.Text();
+    const std::string expected = ReferenceOutput(snippets);
+    ASSERT_GT(expected.size(), minimumSize);
+    EXPECT_EQ(f.connector.Text(), expected);
+}
+
 // The sandbox's own pattern functions, rep, unpack and xpcall on a table of
 // subjects, patterns, replacements and malformed patterns.
-TEST(Reference, SandboxStringFunctionsGiveLua51Results) {
-    EngineFixture f;
-    ASSERT_TRUE(f.engine.RunFile(wxString::FromUTF8(kPatternSnippets), nullptr, nullptr))
-        << f.connector.Text();
-    const std::string expected = ReferenceOutput(kPatternSnippets);
-    ASSERT_GT(expected.size(), 100000u);
-    EXPECT_EQ(f.connector.Text(), expected);
+TEST(Reference, SandboxStringFunctionsGiveLua51Results) { ExpectReferenceOutput(kPatternSnippets, 100000); }
+
+// The sandbox's own table functions, collectgarbage, resume and wrap, the
+// loaders' texts in pieces and the file handles' metatable.
+TEST(Reference, SandboxTableCoroutineAndLoadFunctionsGiveLua51Results) {
+    ExpectReferenceOutput(kTableSnippets, 3000);
 }
 
 TEST(Reference, GermanProcessLocaleChangesNothingInsideTheRun) {

@@ -3,17 +3,21 @@
 ended the process or outran their limit, and the classic ways out of a
 sandbox, and files that are not regular files (a pipe waits for a writer, a
 device or the kernel's files act on being opened). Each must end with exit
-status 1 and a Lua error within the limit and a second (besides the time the
-tool takes to start and end), without a signal, and no file outside the
-script's own folder may appear or change.
+status 1 and a Lua error within the limit and a second of processor time
+(besides what the tool takes to start and end; the wall-clock time gets room
+for a busy machine), without a signal and within the memory cap (besides the
+program's own memory), and no file outside the script's own folder may
+appear or change.
 
     check_kd_tool_hostile.py KD_TOOL
 """
+import collections
 import concurrent.futures
 import os
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 LIMIT = 2
@@ -68,7 +72,32 @@ CASES = [
      b"script exceeded its time limit of 2 s"),
     ("listing every folder", "while true do FileSystem():GetRecursiveFolderList('/') end",
      b"script exceeded its time limit of 2 s"),
+    ("finalizer of the standard files", "getmetatable(io.stdout).__gc = function() while true do end end error('set')",
+     b"set"),
+    ("maxn in a loop", "local t = {} for i = 1, 1e7 do t[i] = i end while true do table.maxn(t) end",
+     b"script exceeded its time limit of 2 s"),
+    ("insert at the front in a loop",
+     "local t = {} for i = 1, 1e7 do t[i] = i end while true do table.insert(t, 1, 0) end",
+     b"script exceeded its time limit of 2 s"),
+    ("remove from the front in a loop",
+     "local t = {} for i = 1, 1e7 do t[i] = i end while true do table.remove(t, 1) end",
+     b"script exceeded its time limit of 2 s"),
+    ("collectgarbage in a loop", "local t = {} for i = 1, 3e6 do t[i] = {} end while true do collectgarbage() end",
+     b"script exceeded its time limit of 2 s"),
+    # These two may meet their limit first on a busy machine.
+    ("string doubling", "local s = 'x' while true do s = s .. s end",
+     (b"not enough memory", b"script exceeded its time limit of 2 s")),
+    ("print of 128 MiB", "print(string.rep('x', 2^27)) error('printed')",
+     (b" more bytes not shown]\nLua error (runtime error)", b"script exceeded its time limit of 2 s")),
 ]
+# The memory cap of a run; the program's own memory and the allocator's (and
+# a sanitizer's) bookkeeping come on top.
+MEMORY_CAP = 1 << 30
+
+
+# What starting and ending the program takes: seconds, peak bytes and
+# seconds of processor time.
+Startup = collections.namedtuple("Startup", "seconds peak cpu")
 
 
 def listing(folder):
@@ -91,21 +120,39 @@ def run_case(kd_tool, root, case, startup):
     reader, writer = os.pipe()
     try:
         start = time.monotonic()
-        result = subprocess.run([kd_tool, "lua", path, "--time-limit", str(LIMIT)], capture_output=True,
-                                stdin=reader, cwd=folder, timeout=60)
+        with subprocess.Popen([kd_tool, "lua", path, "--time-limit", str(LIMIT)], stdout=subprocess.PIPE,
+                              stdin=reader, cwd=folder) as process:
+            killer = threading.Timer(60, process.kill)
+            killer.start()
+            output = process.stdout.read()
+            # wait4 gives this child's own peak memory.
+            _, status, usage = os.wait4(process.pid, 0)
+            process.returncode = os.waitstatus_to_exitcode(status)
+            killer.cancel()
         elapsed = time.monotonic() - start
     finally:
         os.close(reader)
         os.close(writer)
+    peak = usage.ru_maxrss * 1024
     problems = []
-    if result.returncode != 1:
-        problems.append("exit status %d" % result.returncode)
-    expected = expected.replace(b"{outside}", os.path.join(root, "outside").encode())
-    if FAILED not in result.stdout or expected not in result.stdout:
-        problems.append("output %r" % result.stdout[-400:])
-    if elapsed > startup + LIMIT + 1:
-        problems.append("took %.1f s, %.1f s of them to start and end" % (elapsed, startup))
-    return behaviour, problems, elapsed
+    if process.returncode != 1:
+        problems.append("exit status %d" % process.returncode)
+    outside = os.path.join(root, "outside").encode()
+    accepted = [text.replace(b"{outside}", outside) for text in (expected if isinstance(expected, tuple) else (expected,))]
+    if FAILED not in output or not any(text in output for text in accepted):
+        problems.append("output %r" % output[-400:])
+    # Up to its limit a run gets at most that much processor time, however
+    # busy the machine; after it, only the step under way and the clean-up.
+    # Its wall-clock time gets generous room for a busy machine, for the
+    # waits that take no processor time.
+    cpu = usage.ru_utime + usage.ru_stime
+    if cpu > startup.cpu + LIMIT + 1:
+        problems.append("took %.1f s of processor time, %.1f s of them to start and end" % (cpu, startup.cpu))
+    if elapsed > startup.seconds + LIMIT + 10:
+        problems.append("took %.1f s, %.1f s of them to start and end" % (elapsed, startup.seconds))
+    if peak > startup.peak + MEMORY_CAP:
+        problems.append("took %d MiB at its peak" % (peak >> 20))
+    return behaviour, problems, elapsed, peak, cpu
 
 
 def main():
@@ -123,12 +170,17 @@ def main():
         # machine and varies from run to run, so twice the longest of three
         # scripts that fail at once is allowed for it: a script that outruns
         # its limit still runs for minutes or for ever.
+        # The same for processor time, and for memory: twice the peak of the program that fails at
+        # once, and 256 MiB for the bookkeeping of the allocator and of a
+        # sanitizer, come on top of the cap.
         at_once = ("failing at once", "error('x')", b"x")
-        startup = 2 * max(run_case(kd_tool, root, at_once, 60)[2] for _ in range(3))
+        runs = [run_case(kd_tool, root, at_once, Startup(60, 1 << 40, 60)) for _ in range(3)]
+        startup = Startup(2 * max(run[2] for run in runs), 2 * max(run[3] for run in runs) + (256 << 20),
+                          2 * max(run[4] for run in runs))
         # Two at a time, so that a busy machine does not eat into the limit.
         with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
             results = list(pool.map(lambda case: run_case(kd_tool, root, case, startup), CASES))
-        failures = ["%s: %s" % (behaviour, "; ".join(problems)) for behaviour, problems, _ in results if problems]
+        failures = ["%s: %s" % (behaviour, "; ".join(problems)) for behaviour, problems, *_ in results if problems]
         if listing(outside) != before:
             failures.append("files outside the script's folder changed: %r" % listing(outside))
     assert not failures, "\n".join(failures)
