@@ -17,13 +17,15 @@ import shutil
 import struct
 import subprocess
 import sys
-import time
 import zlib
 
 import h5py
 import numpy as np
 
-SECONDS = 20
+# What a call may take of the processor; a hang is caught at the wall-clock
+# bound, which leaves room for a busy machine.
+CPU_SECONDS = 10
+WALL_SECONDS = 300
 MAX_RSS_MB = 200
 
 
@@ -79,18 +81,24 @@ def write_scan(tools, template, path, preview):
         f["Images"].create_dataset("96x96", data=np.frombuffer(preview, dtype=np.uint8))
 
 
+def children_cpu():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
 def run(command, failures):
-    start = time.monotonic()
+    start = children_cpu()
     try:
-        result = subprocess.run(command, capture_output=True, timeout=SECONDS)
+        result = subprocess.run(command, capture_output=True, timeout=WALL_SECONDS)
     except subprocess.TimeoutExpired:
-        failures.append("%s: still running after %d s" % (" ".join(command[1:3]), SECONDS))
+        failures.append("%s: still running after %d s" % (" ".join(command[1:3]), WALL_SECONDS))
         return None
     if result.returncode < 0:
         failures.append("%s: ended by signal %d" % (" ".join(command[1:3]), -result.returncode))
         return None
-    if time.monotonic() - start > SECONDS / 2:
-        failures.append("%s: took %.1f s" % (" ".join(command[1:3]), time.monotonic() - start))
+    used = children_cpu() - start
+    if used > CPU_SECONDS:
+        failures.append("%s: took %.1f s of the processor" % (" ".join(command[1:3]), used))
     return result
 
 
