@@ -3,12 +3,14 @@
 #include "base/scan/FileExceptions.h"
 #include "base/zscan/H5Log.h"
 #include "base/zscan/ScanFileAccess.h"
+#include "base/zscan/ScanFileLock.h"
 #include "base/zscan/StagedReplace.h"
 #include "common/Log.h"
 
 #include <H5Cpp.h>
 
 #include <fstream>
+#include <functional>
 
 namespace HDF {
 namespace {
@@ -34,6 +36,24 @@ H5::Group OpenParentGroups(H5::H5File& file, const std::string& datasetPath, std
     if (leaf.empty() || leaf == "." || leaf == "..")
         throw H5::GroupIException("WriteBlob", "no dataset name in \"" + datasetPath + "\"");
     return group;
+}
+
+// Runs change on the scan file opened for writing, locked against the other
+// writers so that a rewrite of the file under way cannot drop the change; a
+// failure is logged and gives false.
+bool ChangeInPlace(const std::string& path, const std::function<void(H5::H5File&)>& change) {
+    SilenceLibraryErrors();
+    try {
+        const ScanFileLock lock(path);
+        H5::H5File file = OpenScanFile(path, true);
+        change(file);
+        return true;
+    } catch (const H5::Exception& error) {
+        LogH5Error(error);
+    } catch (const Exception& error) {
+        Log::LogException(error);
+    }
+    return false;
 }
 } // namespace
 
@@ -75,19 +95,13 @@ bool TryReadBlob(const H5::Group& group, const std::string& path, Bytes& bytes, 
 }
 
 bool WriteBlob(const std::string& path, const std::string& datasetPath, const Bytes& bytes) {
-    SilenceLibraryErrors();
-    try {
-        H5::H5File file = OpenScanFile(path, true);
+    return ChangeInPlace(path, [&](H5::H5File& file) {
         std::string leaf;
         H5::Group parent = OpenParentGroups(file, datasetPath, leaf);
         ReplaceObject(parent, leaf, [&](H5::Group& group, const std::string& staged) {
             WriteByteDataSet(group, staged, bytes);
         });
-        return true;
-    } catch (const H5::Exception& error) {
-        LogH5Error(error);
-        return false;
-    }
+    });
 }
 
 bool WriteBlobFromStream(const std::string& path, const std::string& datasetPath, std::istream& in,
@@ -148,15 +162,7 @@ Bytes ReadAudioComment(const std::string& path) {
 }
 
 bool RemoveObject(const std::string& path, const std::string& objectPath) {
-    SilenceLibraryErrors();
-    try {
-        H5::H5File file = OpenScanFile(path, true);
-        file.unlink(objectPath);
-        return true;
-    } catch (const H5::Exception& error) {
-        LogH5Error(error);
-        return false;
-    }
+    return ChangeInPlace(path, [&](H5::H5File& file) { file.unlink(objectPath); });
 }
 
 } // namespace HDF

@@ -2,6 +2,7 @@
 
 #include "base/zscan/NewScanFile.h"
 #include "base/zscan/ScanFileAccess.h"
+#include "base/zscan/ScanFileLock.h"
 #include "base/zscan/UserBlock.h"
 #include "common/Exception.h"
 
@@ -44,10 +45,14 @@ void CopyAttributes(const H5::H5Object& from, H5::H5Object& to) {
         const H5::Attribute source = from.openAttribute(static_cast<unsigned>(index));
         const H5::DataType type = source.getDataType();
         const H5::DataSpace space = source.getSpace();
-        std::vector<unsigned char> buffer(type.getSize() *
-                                          static_cast<std::size_t>(space.getSimpleExtentNpoints()));
-        source.read(type, buffer.data());
         H5::Attribute copy = to.createAttribute(source.getName(), type, space);
+        // An attribute without values (a null or zero-sized dataspace) is
+        // complete once created; reading it would fail.
+        const auto points = static_cast<std::size_t>(space.getSimpleExtentNpoints());
+        if (points == 0)
+            continue;
+        std::vector<unsigned char> buffer(type.getSize() * points);
+        source.read(type, buffer.data());
         copy.write(type, buffer.data());
         // Variable-length values were read as pointers into memory of their own.
         if (H5Tdetect_class(type.getId(), H5T_VLEN) > 0 || H5Tis_variable_str(type.getId()) > 0)
@@ -154,6 +159,9 @@ void RewriteScanFile(const std::string& path, const std::set<std::string>& leftO
                      const std::function<void(H5::H5File&)>& edit) {
     // A link to the scan stays a link: the file it names is the one replaced.
     const std::string target = fs::is_symlink(path) ? fs::canonical(path).string() : path;
+    // Held from the read to the rename: another writer's change made meanwhile
+    // would be lost with the old file.
+    const ScanFileLock lock(target);
     // The rename needs only the folder writable; a file the user made read-only stays so.
     if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
         throw Exception("\"" + target + "\" cannot be written");

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "common/FileDescriptor.h"
+
+#include <chrono>
+#include <string>
+
+namespace HDF {
+
+// Keeps the other writers of scan files, in this process or another, from
+// changing a scan file while it is held: an exclusive lock on the file, held
+// until destruction. A writer waiting while the holder renames a new file over
+// the path locks the file that has the name then. Readers are not held back.
+// The lock is an open-file-description lock (fcntl), not flock: the HDF5
+// library flocks every file it opens, shared for reading, which an exclusive
+// flock of the writer's own would refuse.
+class ScanFileLock {
+public:
+    static constexpr std::chrono::seconds DefaultWait{30};
+
+    // Throws Exception when the file cannot be opened for writing, or when
+    // another writer still holds it after wait.
+    explicit ScanFileLock(const std::string& path, std::chrono::milliseconds wait = DefaultWait);
+
+private:
+    // Closing the description releases its lock.
+    FileDescriptor file_;
+};
+
+} // namespace HDF

@@ -1,0 +1,122 @@
+#!/usr/bin/python3
+"""Rewrites of one scan by several writers, and of scans with value-less
+attributes, checked with h5py.
+
+    check_writers.py race SNAPSHOT_WRITER TOOLS_DIR WORKDIR
+        20 times, two processes add a snapshot each to the same scan at the
+        8x8 cap (280 A-scans of 512 samples) at once: every writer that reports
+        success has its snapshot in the file, and a refused one says why.
+    check_writers.py empty SNAPSHOT_WRITER KD_TOOL TOOLS_DIR WORKDIR
+        a scan with attributes of a null dataspace and of zero points, on the
+        root, on a group that a save rebuilds and on a dataset, takes a settings
+        save and a snapshot, and h5py reads every such attribute back as it was.
+"""
+import os
+import shutil
+import subprocess
+import sys
+
+import h5py
+import numpy as np
+
+RACE_RUNS = 20
+REFUSAL = "is being changed by another program"
+SNAPSHOTS = "UserSettings/Snapshots"
+
+
+def make_scan(tools, path, *args):
+    subprocess.run([sys.executable, os.path.join(tools, "make_zscan.py"), "scan", path] + list(args), check=True)
+
+
+def snapshots(path):
+    with h5py.File(path, "r") as f:
+        return set(f[SNAPSHOTS]) if SNAPSHOTS in f else set()
+
+
+def race(writer, tools, work):
+    base = os.path.join(work, "base.zscan")
+    make_scan(tools, base, "--kind", "8x8", "--ascans", "280", "--samples", "512")
+    scan = os.path.join(work, "scan.zscan")
+    both_stored = 0
+    for run in range(RACE_RUNS):
+        shutil.copyfile(base, scan)
+        names = ["2024-01-02 10:%02d:00" % run, "2024-01-02 11:%02d:00" % run]
+        writers = [subprocess.Popen([writer, scan, name], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                   for name in names]
+        results = [(w.wait(), w.stderr.read()) for w in writers]
+        for w in writers:
+            w.stdout.close()
+            w.stderr.close()
+        stored = snapshots(scan)
+        for name, (status, log) in zip(names, results):
+            if status == 0:
+                assert name in stored, "run %d: %s reported success but is not stored (%s)" % (run, name, stored)
+            else:
+                assert status == 1 and REFUSAL in log, "run %d: %s failed without a reason: %s" % (run, name, log)
+        assert any(status == 0 for status, _ in results), "run %d: both writers refused" % run
+        assert stored <= set(names), stored
+        both_stored += len(stored) == 2
+    print("%d of %d pairs stored both snapshots" % (both_stored, RACE_RUNS))
+
+
+# name -> (object, value): a null dataspace of several types and a simple one without points.
+EMPTY_ATTRIBUTES = {
+    "NullText": h5py.Empty("S12"),
+    "NullInt": h5py.Empty("<i4"),
+    "NullDouble": h5py.Empty("<f8"),
+    "NoPoints": np.zeros((0,), "<u2"),
+}
+HOLDERS = ["/", "UserSettings", "Measuring/MetaData"]
+
+
+def empty_attributes(path):
+    found = {}
+    with h5py.File(path, "r") as f:
+        for holder in HOLDERS:
+            for name in EMPTY_ATTRIBUTES:
+                attribute = f[holder].attrs.get_id(name)
+                found[(holder, name)] = (attribute.get_space().get_simple_extent_type(),
+                                         attribute.shape, attribute.dtype, f[holder].attrs[name].__class__)
+    return found
+
+
+def settings_text(path):
+    with h5py.File(path, "r") as f:
+        return bytes(f["UserSettings/Application"][()])
+
+
+def empty(writer, kd_tool, tools, work):
+    scan = os.path.join(work, "empty.zscan")
+    make_scan(tools, scan, "--kind", "8x8", "--ascans", "280", "--samples", "512")
+    with h5py.File(scan, "r+") as f:
+        for holder in HOLDERS:
+            for name, value in EMPTY_ATTRIBUTES.items():
+                f[holder].attrs[name] = value
+    before = empty_attributes(scan)
+    assert before[("/", "NullInt")][0] == h5py.h5s.NULL, before
+    application = settings_text(scan)
+    saved = subprocess.run([kd_tool, "open", scan, "--set", "Permittivity=7", "--save"],
+                           capture_output=True, text=True)
+    assert saved.returncode == 0, saved.stderr
+    assert settings_text(scan) != application, "the save stored nothing"
+    assert empty_attributes(scan) == before, (empty_attributes(scan), before)
+    added = subprocess.run([writer, scan, "2024-01-02 10:00:00"], capture_output=True, text=True)
+    assert added.returncode == 0, added.stderr
+    assert snapshots(scan) == {"2024-01-02 10:00:00"}
+    assert empty_attributes(scan) == before
+
+
+def main():
+    mode = sys.argv[1]
+    work = sys.argv[-1]
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    if mode == "race":
+        race(sys.argv[2], sys.argv[3], work)
+    else:
+        empty(sys.argv[2], sys.argv[3], sys.argv[4], work)
+    print("ok")
+
+
+if __name__ == "__main__":
+    main()
