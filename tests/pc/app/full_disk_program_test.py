@@ -12,13 +12,10 @@ steps store the new permittivity and show no box.
 
 usage: full_disk_program_test.py PROGRAM TOOLS_DIR
 """
-import contextlib
 import filecmp
 import json
 import os
-import resource
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -27,8 +24,10 @@ import unittest
 import h5py
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 from program_driver import (TITLE, Program, geometry, key, pixels, run, screenshot, wait_for,  # noqa: E402
                             window_manager)
+from small_disk import file_size_limit, fill, full_disk  # noqa: E402
 
 PROGRAM = None
 TOOLS = None
@@ -42,31 +41,6 @@ def permittivity(scan):
         text = f["/UserSettings/Application"][()]
     document = json.loads(text.decode("utf-8") if isinstance(text, bytes) else text)
     return document["Processing"]["Permittivity"]
-
-
-def limited_file_size():
-    resource.setrlimit(resource.RLIMIT_FSIZE, (FILE_SIZE_LIMIT, FILE_SIZE_LIMIT))
-    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-
-
-@contextlib.contextmanager
-def full_disk(folder):
-    """A tmpfs mounted over the folder for the block; None where none can be
-    mounted."""
-    os.makedirs(folder)
-    mounted = run("mount", "-t", "tmpfs", "-o", "size=64m", "tmpfs", folder).returncode == 0
-    try:
-        yield folder if mounted else None
-    finally:
-        if mounted:
-            subprocess.run(["umount", "-l", folder], check=True)
-
-
-def fill(folder):
-    """Takes all of the folder's disk but FREE_ON_FULL_DISK."""
-    stat = os.statvfs(folder)
-    with open(os.path.join(folder, "filler"), "wb") as filler:
-        filler.write(bytes(max(0, stat.f_bavail * stat.f_frsize - FREE_ON_FULL_DISK)))
 
 
 class FullDiskProgramTest(unittest.TestCase):
@@ -149,13 +123,13 @@ class FullDiskProgramTest(unittest.TestCase):
             if stick is None:
                 self.skipTest("no tmpfs can be mounted here: the file-size limit stands in for the full disk")
             scan = shutil.copy(self.source, os.path.join(stick, "scan.zscan"))
-            fill(stick)
+            fill(stick, FREE_ON_FULL_DISK)
             self.check_refused(scan)
 
     def test_a_save_past_the_file_size_limit_shows_why_and_keeps_the_scan(self):
         stick = os.path.join(self.folder, "stick")
         os.makedirs(stick)
-        self.check_refused(shutil.copy(self.source, os.path.join(stick, "scan.zscan")), limited_file_size)
+        self.check_refused(shutil.copy(self.source, os.path.join(stick, "scan.zscan")), file_size_limit(FILE_SIZE_LIMIT))
 
     def test_with_room_the_save_stores_the_change_and_shows_no_box(self):
         stick = os.path.join(self.folder, "stick")
