@@ -155,6 +155,9 @@ public:
     // snapshot changes build a complete new file beside the old one and
     // rename it over it, so that a crash leaves the one or the other.
     bool WriteUserSettings();
+    // Why the last of these rewrites failed (a disk without room for the new
+    // file, say); empty after one that succeeded.
+    std::string writeFailure;
     // At most the room of what WriteUserSettings writes anew.
     std::uint64_t SettingsBytes() const;
     void WritePreviewImages(H5::Group& root);

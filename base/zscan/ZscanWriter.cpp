@@ -104,17 +104,21 @@ const std::set<std::string>& SettingsObjects() {
     return objects;
 }
 
-// RewriteScanFile; a failure is logged and gives false.
+// RewriteScanFile; a failure is logged and gives false, and failure says why
+// (empty after a success).
 bool Rewrite(const std::string& path, const std::set<std::string>& leftOut, std::uint64_t editBytes,
-             const std::function<void(H5::H5File&)>& edit) {
+             std::string& failure, const std::function<void(H5::H5File&)>& edit) {
     SilenceLibraryErrors();
+    failure.clear();
     try {
         RewriteScanFile(path, leftOut, editBytes, edit);
         return true;
     } catch (const H5::Exception& error) {
         LogH5Error(error);
+        failure = error.getDetailMsg();
     } catch (const std::exception& error) {
         Log::LogException(error);
+        failure = error.what();
     }
     return false;
 }
@@ -208,7 +212,7 @@ bool Scan::WriteUserSettings() {
         return false;
     // A complete new file replaces the old one, so that a crash leaves one or
     // the other, never a mixture; the radar data is copied as stored.
-    return Rewrite(filePath, SettingsObjects(), SettingsBytes(), [&](H5::H5File& file) {
+    return Rewrite(filePath, SettingsObjects(), SettingsBytes(), writeFailure, [&](H5::H5File& file) {
         H5::Group root = file.openGroup("/");
         H5::Group settings = root.openGroup("UserSettings");
         H5::Group markers = settings.openGroup("Markers");
@@ -256,7 +260,7 @@ int Scan::AddSnapshot(const std::string& name, const ScanUserSettings& settings)
     }
     const std::uint64_t room =
         SnapshotRoom(settings.application, settings.markers.depthCalibration, userSettings.markers);
-    const bool added = Rewrite(filePath, {}, room, [&](H5::H5File& file) {
+    const bool added = Rewrite(filePath, {}, room, writeFailure, [&](H5::H5File& file) {
         H5::Group userSettingsGroup = file.openGroup("/UserSettings");
         H5::Group snapshots = userSettingsGroup.nameExists("Snapshots")
                                   ? userSettingsGroup.openGroup("Snapshots")
@@ -315,7 +319,7 @@ bool Scan::DeleteSnapshot(const std::string& name) {
     }
     if (!HasSnapshot(filePath, name))
         return false;
-    return Rewrite(filePath, {SnapshotsPath + "/" + name}, 0, [](H5::H5File&) {});
+    return Rewrite(filePath, {SnapshotsPath + "/" + name}, 0, writeFailure, [](H5::H5File&) {});
 }
 
 bool Scan::DeleteSnapshot(int index) {

@@ -173,7 +173,13 @@ void MainFrame::SaveScan() {
     if (!scan || !scan->settingsWritable)
         return;
     model->StoreSettingToJson(ModelBase::All);
-    scan->WriteUserSettings();
+    // The changes stay in the program only: the user must learn that the
+    // file did not take them (a full stick, say) before closing it.
+    if (!scan->WriteUserSettings())
+        App::ShowMessage(wxString::Format(_("The settings could not be saved in \"%s\"."),
+                                          wxString::FromUTF8(scan->GetFileName())) +
+                             "\n\n" + wxString::FromUTF8(scan->writeFailure),
+                         wxOK | wxICON_ERROR, this);
 }
 
 bool MainFrame::IsCurrentScanReadable() const {

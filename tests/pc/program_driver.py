@@ -139,9 +139,11 @@ def write_settings(folder, text=""):
 class Program:
     """One run of the program with the HOME and XDG folders below its folder
     and the folder's "bin" first on PATH (where a test puts its recording
-    xdg-open)."""
+    xdg-open). preexec runs in the child before the program starts (a limit
+    of its own, say)."""
 
-    def __init__(self, program, folder, args=(), env_extra=None, cwd=None, disclaimer=False, stderr_file=None):
+    def __init__(self, program, folder, args=(), env_extra=None, cwd=None, disclaimer=False, stderr_file=None,
+                 preexec=None):
         self.folder = folder
         env = dict(os.environ)
         for name in XDG_FOLDERS:
@@ -159,7 +161,8 @@ class Program:
             if stderr_file:
                 self.errors = open(stderr_file, "w")
             self.process = subprocess.Popen([os.path.abspath(program)] + list(args), env=env, cwd=cwd or folder,
-                                            stdout=self.log, stderr=self.errors or subprocess.STDOUT)
+                                            stdout=self.log, stderr=self.errors or subprocess.STDOUT,
+                                            preexec_fn=preexec)
         except BaseException:
             self.close_files()
             raise

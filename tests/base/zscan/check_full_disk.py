@@ -17,18 +17,18 @@ With room, the same writes succeed and a written scan file ends where its
 HDF5 superblock says the data ends: the room reserved for the write and left
 unused is not left in the file.
 """
-import contextlib
 import filecmp
 import os
-import resource
 import shutil
-import signal
 import struct
 import subprocess
 import sys
 
 import h5py
 import numpy
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from small_disk import file_size_limit, fill, full_disk  # noqa: E402
 
 kd_tool, tools, work = sys.argv[1], sys.argv[2], sys.argv[3]
 
@@ -41,34 +41,6 @@ HDF5_SIGNATURE = b"\x89HDF\r\n\x1a\n"
 def generate(tool, *args):
     subprocess.run([sys.executable, os.path.join(tools, tool)] + list(args), check=True,
                    stdout=subprocess.DEVNULL)
-
-
-@contextlib.contextmanager
-def full_disk(folder):
-    """A tmpfs over folder whose room, beyond what is put on it before the
-    yield returns control, is FREE_ON_FULL_DISK; None where no tmpfs can be
-    mounted."""
-    os.makedirs(folder, exist_ok=True)
-    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64m", "tmpfs", folder],
-                             capture_output=True).returncode == 0
-    try:
-        yield folder if mounted else None
-    finally:
-        if mounted:
-            subprocess.run(["umount", "-l", folder], check=True)
-
-
-def fill(folder):
-    stat = os.statvfs(folder)
-    free = stat.f_bavail * stat.f_frsize
-    with open(os.path.join(folder, "filler"), "wb") as filler:
-        filler.truncate(0)
-        filler.write(bytes(max(0, free - FREE_ON_FULL_DISK)))
-
-
-def limited_file_size():
-    resource.setrlimit(resource.RLIMIT_FSIZE, (FILE_SIZE_LIMIT, FILE_SIZE_LIMIT))
-    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
 
 
 def stored_end(path):
@@ -153,7 +125,7 @@ def main():
             if disk is not None:
                 scan = shutil.copy(source, os.path.join(disk, "scan.zscan"))
                 picture = shutil.copy(picture_source, os.path.join(disk, "picture.bmp"))
-                fill(disk)
+                fill(disk, FREE_ON_FULL_DISK)
                 for name, args, kept, reason in operations(scan, raw, picture):
                     check_refused("%s scan, full disk, %s" % (size, name), args, kept, reason, disk, None,
                                   failures)
@@ -167,7 +139,7 @@ def main():
         picture = shutil.copy(picture_source, os.path.join(folder, "picture.bmp"))
         for name, args, kept, reason in operations(scan, raw, picture):
             check_refused("%s scan, file-size limit, %s" % (size, name), args, kept, reason, folder,
-                          limited_file_size, failures)
+                          file_size_limit(FILE_SIZE_LIMIT), failures)
         for name, args, written, _ in operations(scan, raw, picture):
             check_with_room("%s scan, %s" % (size, name), args, written, folder, failures)
 
