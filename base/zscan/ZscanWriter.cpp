@@ -265,6 +265,10 @@ int Scan::AddSnapshot(const std::string& name, const ScanUserSettings& settings)
         H5::Group snapshots = userSettingsGroup.nameExists("Snapshots")
                                   ? userSettingsGroup.openGroup("Snapshots")
                                   : userSettingsGroup.createGroup("Snapshots");
+        // Another program may have stored one of this name (the same second)
+        // while this one waited for the file.
+        if (snapshots.nameExists(name))
+            throw Exception("a snapshot named \"" + name + "\" exists already");
         H5::Group snapshot = snapshots.createGroup(name);
         WriteJsonDataSet(snapshot, "Application", settings.application);
         H5::Group markers = snapshot.createGroup("Markers");

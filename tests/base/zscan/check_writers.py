@@ -57,6 +57,20 @@ def race(writer, tools, work):
         assert stored <= set(names), stored
         both_stored += len(stored) == 2
     print("%d of %d pairs stored both snapshots" % (both_stored, RACE_RUNS))
+    same_name(writer, base, scan)
+
+
+def same_name(writer, base, scan):
+    """Two writers of one snapshot name (taken in the same second): one
+    stores it, the other says why it cannot."""
+    shutil.copyfile(base, scan)
+    name = "2024-01-02 12:00:00"
+    results = [subprocess.Popen([writer, scan, name], stderr=subprocess.PIPE, text=True) for _ in range(2)]
+    results = [(w.wait(), w.communicate()[1]) for w in results]
+    assert sorted(status for status, _ in results) == [0, 1], results
+    refused = next(log for status, log in results if status == 1)
+    assert "exists already" in refused or REFUSAL in refused, refused
+    assert snapshots(scan) == {name}
 
 
 # name -> (object, value): a null dataspace of several types and a simple one without points.
