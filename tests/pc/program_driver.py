@@ -9,6 +9,7 @@ import contextlib
 import os
 import shutil
 import subprocess
+import tempfile
 import time
 
 TITLE = "Talvo Pravik KD 700"
@@ -228,3 +229,56 @@ def window_manager():
     finally:
         wm.terminate()
         wm.wait()
+
+
+def native_children(window):
+    """The window's native child windows as (x, y, width, height) on the
+    screen, from xwininfo: the render views' OpenGL canvases are the main
+    window's only ones of any size."""
+    boxes = []
+    for line in run("xwininfo", "-children", "-id", window).stdout.splitlines():
+        # "  0x4001a5 (has no name): ()  575x523+421+97  +870+273"
+        fields = line.split()
+        if not fields or not fields[0].startswith("0x") or len(fields) < 2:
+            continue
+        size, absolute = fields[-2], fields[-1]
+        if "x" not in size or not absolute.startswith("+"):
+            continue
+        w, h = size.split("+")[0].split("x")
+        x, y = absolute[1:].split("+")[:2]
+        boxes.append((int(x), int(y), int(w), int(h)))
+    return boxes
+
+
+def render_view(window):
+    """The screen box of the main window's render view."""
+    return max(native_children(window), key=lambda box: box[2] * box[3], default=None)
+
+
+def differing_pixels(first, second, box, fuzz="3%"):
+    """How many pixels of the box differ between two screenshots, by
+    ImageMagick's compare."""
+    x, y, w, h = box
+    with tempfile.TemporaryDirectory() as folder:
+        cuts = [os.path.join(folder, f"{i}.png") for i in range(2)]
+        for shot, cut in zip((first, second), cuts):
+            run("convert", shot, "-crop", f"{w}x{h}+{x}+{y}", "+repage", cut)
+        # compare prints the count on its error output.
+        result = run("compare", "-fuzz", fuzz, "-metric", "AE", *cuts, "null:")
+    return int(float(result.stderr.split()[0]))
+
+
+def settled_screenshot(folder, name, box, seconds=60):
+    """A screenshot once the box looked the same in two shots a second
+    apart, so that a render under way has ended."""
+    path = screenshot(folder, name)
+    before = os.path.join(folder, name + "-before.png")
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        shutil.move(path, before)
+        time.sleep(1.0)
+        path = screenshot(folder, name)
+        if differing_pixels(before, path, box, "0%") == 0:
+            break
+    os.remove(before)
+    return path
