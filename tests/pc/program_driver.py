@@ -282,3 +282,11 @@ def settled_screenshot(folder, name, box, seconds=60):
             break
     os.remove(before)
     return path
+
+
+def message_text(box):
+    """The text of a message box, copied from its label (selectable in GTK's
+    message boxes, reached with Shift+Tab) through the clipboard."""
+    key(box, "shift+Tab", "ctrl+a", "ctrl+c")
+    time.sleep(0.3)
+    return run("timeout", "5", "xclip", "-o", "-selection", "clipboard").stdout
