@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,12 +14,15 @@ namespace {
 
 // What the user does, and the event it gives the panel under the pointer.
 struct Input {
+    const char* name;
     const char* xdotool;
     wxEventType type;
     // Whether a yield for paints alone, which holds input back, comes between
     // the input and the drop.
     bool heldBack;
 };
+
+void PrintTo(const Input& input, std::ostream* out) { *out << input.name; }
 
 class PendingInputTest : public FrameTest, public ::testing::WithParamInterface<Input> {
 protected:
@@ -71,10 +75,13 @@ TEST_P(PendingInputTest, InputMadeBeforeTheDropIsNeverHandledWhileTheRestIs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, PendingInputTest,
-                         ::testing::Values(Input{"click 1", wxEVT_LEFT_DOWN, false},
-                                           Input{"key a", wxEVT_KEY_DOWN, false},
-                                           Input{"click 4", wxEVT_MOUSEWHEEL, false},
-                                           Input{"click 1", wxEVT_LEFT_DOWN, true},
-                                           Input{"key a", wxEVT_KEY_DOWN, true}));
+                         ::testing::Values(Input{"Click", "click 1", wxEVT_LEFT_DOWN, false},
+                                           Input{"Key", "key a", wxEVT_KEY_DOWN, false},
+                                           Input{"Wheel", "click 4", wxEVT_MOUSEWHEEL, false},
+                                           Input{"ClickHeldBack", "click 1", wxEVT_LEFT_DOWN, true},
+                                           Input{"KeyHeldBack", "key a", wxEVT_KEY_DOWN, true}),
+                         [](const ::testing::TestParamInfo<Input>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
