@@ -11,6 +11,7 @@ import shutil
 import subprocess
 import tempfile
 import time
+import unittest
 
 TITLE = "Talvo Pravik KD 700"
 # The folders every run gets fresh, below the run's folder.
@@ -178,6 +179,11 @@ class Program:
         """The main window once it is shown, else None."""
         return wait_for(lambda: next((w for w, name in self.windows() if is_main_window(w, name)), None), seconds)
 
+    def scan_window(self, seconds=90):
+        """The main window once its title names an open scan, else None."""
+        return wait_for(lambda: next((w for w, name in self.windows() if name.endswith(" - " + TITLE)), None),
+                        seconds)
+
     def dialogs(self):
         """The program's shown windows besides the main window and the busy
         messages."""
@@ -290,3 +296,25 @@ def message_text(box):
     key(box, "shift+Tab", "ctrl+a", "ctrl+c")
     time.sleep(0.3)
     return run("timeout", "5", "xclip", "-o", "-selection", "clipboard").stdout
+
+
+class ProgramRunTest(unittest.TestCase):
+    """A test with a fresh folder and at most one run of the program in it
+    (self.program), stopped when the test ends."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="kd700pcsw-")
+        self.program = None
+
+    def tearDown(self):
+        if self.program:
+            self.program.stop()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def make_cap_scan(self, tools):
+        """An 8x8 image scan at the reader's caps (280 A-scans a B-scan, 512
+        samples) from our generator, in the folder; its path."""
+        scan = os.path.join(self.folder, "cap8x8.zscan")
+        subprocess.check_call(["/usr/bin/python3", os.path.join(tools, "make_zscan.py"), "scan", scan, "--kind",
+                               "8x8", "--ascans", "280", "--samples", "512"], stdout=subprocess.DEVNULL)
+        return scan

@@ -8,16 +8,13 @@ generated 8x8 scan at the reader's caps.
 usage: script_stop_program_test.py PROGRAM TOOLS_DIR
 """
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from program_driver import (TITLE, Program, choose_file, differing_pixels, geometry, key, message_text,  # noqa: E402
-                            run, settled_screenshot, wait_for, window_manager, window_name)
+from program_driver import (Program, ProgramRunTest, choose_file, differing_pixels, geometry, key,  # noqa: E402
+                            message_text, run, settled_screenshot, wait_for, window_manager, window_name)
 
 PROGRAM = None
 TOOLS = None
@@ -31,21 +28,13 @@ CLICKS = (("tab", 100, 52), ("2d3d", 55, 156))
 DIFFERING_BUDGET = 0.002
 
 
-class ScriptStopProgramTest(unittest.TestCase):
+class ScriptStopProgramTest(ProgramRunTest):
     def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="kd700pcsw-stop-")
-        self.scan = os.path.join(self.folder, "cap8x8.zscan")
-        subprocess.check_call(["/usr/bin/python3", os.path.join(TOOLS, "make_zscan.py"), "scan", self.scan,
-                               "--kind", "8x8", "--ascans", "280", "--samples", "512"], stdout=subprocess.DEVNULL)
+        super().setUp()
+        self.scan = self.make_cap_scan(TOOLS)
         self.script = os.path.join(self.folder, "endless.lua")
         with open(self.script, "w") as f:
             f.write("while true do end\n")
-        self.program = None
-
-    def tearDown(self):
-        if self.program:
-            self.program.stop()
-        shutil.rmtree(self.folder, ignore_errors=True)
 
     def log(self):
         with open(os.path.join(self.folder, "program.log"), errors="replace") as f:
@@ -76,8 +65,7 @@ class ScriptStopProgramTest(unittest.TestCase):
 
     def test_stopped_script_says_so_and_drops_the_clicks_made_while_it_ran(self):
         self.program = Program(PROGRAM, self.folder, ["-dev", "-in", self.scan])
-        window = wait_for(lambda: next((w for w, name in self.program.windows() if name.endswith(" - " + TITLE)),
-                                       None), 90)
+        window = self.program.scan_window()
         self.assertIsNotNone(window, "the scan did not open")
         box = geometry(window)
         left, top, width, height = box

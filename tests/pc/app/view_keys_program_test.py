@@ -10,15 +10,12 @@ reader's caps.
 usage: view_keys_program_test.py PROGRAM TOOLS_DIR
 """
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from program_driver import (TITLE, Program, differing_pixels, key, render_view, run,  # noqa: E402
-                            settled_screenshot, wait_for, window_manager, window_name)
+from program_driver import (TITLE, Program, ProgramRunTest, differing_pixels, key, render_view,  # noqa: E402
+                            run, settled_screenshot, wait_for, window_manager, window_name)
 
 PROGRAM = None
 TOOLS = None
@@ -38,18 +35,10 @@ def green_share(png, box):
     return float(out)
 
 
-class ViewKeysProgramTest(unittest.TestCase):
+class ViewKeysProgramTest(ProgramRunTest):
     def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="kd700pcsw-keys-")
-        self.scan = os.path.join(self.folder, "cap8x8.zscan")
-        subprocess.check_call(["/usr/bin/python3", os.path.join(TOOLS, "make_zscan.py"), "scan", self.scan,
-                               "--kind", "8x8", "--ascans", "280", "--samples", "512"], stdout=subprocess.DEVNULL)
-        self.program = None
-
-    def tearDown(self):
-        if self.program:
-            self.program.stop()
-        shutil.rmtree(self.folder, ignore_errors=True)
+        super().setUp()
+        self.scan = self.make_cap_scan(TOOLS)
 
     def shot(self, name):
         return settled_screenshot(self.folder, name, self.view)
@@ -64,8 +53,7 @@ class ViewKeysProgramTest(unittest.TestCase):
 
     def test_keys_typed_into_the_view_leave_both_views_as_they_were(self):
         self.program = Program(PROGRAM, self.folder, ["-in", self.scan])
-        window = wait_for(lambda: next((w for w, name in self.program.windows() if name.endswith(" - " + TITLE)),
-                                       None), 90)
+        window = self.program.scan_window()
         self.assertIsNotNone(window, "the scan did not open")
         self.view = wait_for(lambda: render_view(window), 30)
         self.assertIsNotNone(self.view, "no render view")
