@@ -184,6 +184,37 @@ class Program:
         return wait_for(lambda: next((w for w, name in self.windows() if name.endswith(" - " + TITLE)), None),
                         seconds)
 
+    def settled_screenshot(self, name, box, ready=lambda shot: True, seconds=90):
+        """A screenshot once no busy message is up, the box looked the same
+        in two shots a second apart and ready(shot) holds, so that work and
+        a render under way have ended."""
+        path = screenshot(self.folder, name)
+        before = os.path.join(self.folder, name + "-before.png")
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            shutil.move(path, before)
+            time.sleep(1.0)
+            path = screenshot(self.folder, name)
+            if not self.busy_messages() and differing_pixels(before, path, box, "0%") == 0 and ready(path):
+                break
+        os.remove(before)
+        return path
+
+    def drawn_view(self, window, seconds=90):
+        """The screen box of the main window's render view once no busy
+        message is up and the view shows its grid; None when it did not
+        come to that."""
+        def drawn():
+            view = render_view(window)
+            if not view or self.busy_messages():
+                return None
+            return view if view_drawn(screenshot(self.folder, "view"), view) else None
+        return wait_for(drawn, seconds, 0.5)
+
+    def busy_messages(self):
+        """The program's shown busy messages (the script's stop message too)."""
+        return [w for w, _ in self.windows() if window_type(w) == "UTILITY"]
+
     def dialogs(self):
         """The program's shown windows besides the main window and the busy
         messages."""
@@ -274,20 +305,19 @@ def differing_pixels(first, second, box, fuzz="3%"):
     return int(float(result.stderr.split()[0]))
 
 
-def settled_screenshot(folder, name, box, seconds=60):
-    """A screenshot once the box looked the same in two shots a second
-    apart, so that a render under way has ended."""
-    path = screenshot(folder, name)
-    before = os.path.join(folder, name + "-before.png")
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        shutil.move(path, before)
-        time.sleep(1.0)
-        path = screenshot(folder, name)
-        if differing_pixels(before, path, box, "0%") == 0:
-            break
-    os.remove(before)
-    return path
+def green_share(png, box):
+    """The share of the box's pixels whose green is above half: a render
+    view's grids and labels, which a red/blue stereo picture shows without
+    green."""
+    x, y, w, h = box
+    out = run("convert", png, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-channel", "G", "-separate",
+              "-threshold", "50%", "-format", "%[fx:mean]", "info:").stdout
+    return float(out)
+
+
+def view_drawn(png, box):
+    """Whether the render view in the box shows its grid."""
+    return green_share(png, box) > 0.002
 
 
 def message_text(box):

@@ -14,7 +14,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from program_driver import (Program, ProgramRunTest, choose_file, differing_pixels, geometry, key,  # noqa: E402
-                            message_text, run, settled_screenshot, wait_for, window_manager, window_name)
+                            message_text, run, wait_for, window_manager, window_name)
 
 PROGRAM = None
 TOOLS = None
@@ -49,9 +49,7 @@ class ScriptStopProgramTest(ProgramRunTest):
         end."""
         key(window, "ctrl+e")
         self.assertTrue(choose_file(SCRIPT_DIALOG, self.script), "no script dialog")
-        self.assertTrue(wait_for(lambda: [w for w, _ in self.program.windows()
-                                          if w != window and not self.program.dialogs()], 10, 0.1),
-                        "no stop message")
+        self.assertTrue(wait_for(self.program.busy_messages, 10, 0.1), "no stop message")
         run("xdotool", "mousemove", str(x), str(y), "click", "1", "mousemove", "0", "0")
         # A few of the hook's turns pass while the click is in the queue.
         time.sleep(0.5)
@@ -67,14 +65,15 @@ class ScriptStopProgramTest(ProgramRunTest):
         self.program = Program(PROGRAM, self.folder, ["-dev", "-in", self.scan])
         window = self.program.scan_window()
         self.assertIsNotNone(window, "the scan did not open")
+        run("xdotool", "mousemove", "0", "0")
+        self.assertIsNotNone(self.program.drawn_view(window), "the scan is not drawn")
         box = geometry(window)
         left, top, width, height = box
-        run("xdotool", "mousemove", "0", "0")
-        before = settled_screenshot(self.folder, "before", box)
+        before = self.program.settled_screenshot("before", box)
         for name, x, y in CLICKS:
             with self.subTest(click=name):
                 text = self.stop_run_after_click(window, left + x, top + y)
-                after = settled_screenshot(self.folder, "after-" + name, box)
+                after = self.program.settled_screenshot("after-" + name, box)
                 self.assertLessEqual(differing_pixels(before, after, box), DIFFERING_BUDGET * width * height,
                                      f"the click on {name} was carried out after the run")
                 self.assertEqual(text.strip(), "Script stopped.")

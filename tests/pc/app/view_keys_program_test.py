@@ -14,8 +14,8 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from program_driver import (TITLE, Program, ProgramRunTest, differing_pixels, key, render_view,  # noqa: E402
-                            run, settled_screenshot, wait_for, window_manager, window_name)
+from program_driver import (TITLE, Program, ProgramRunTest, differing_pixels, green_share, key,  # noqa: E402
+                            run, view_drawn, window_manager, window_name)
 
 PROGRAM = None
 TOOLS = None
@@ -26,22 +26,13 @@ VTK_KEYS = ("3", "w", "s", "f", "p", "r", "j", "t", "u", "e", "q")
 DIFFERING_BUDGET = 0.002
 
 
-def green_share(png, box):
-    """The share of the box's pixels whose green is above half: the grid and
-    the labels, which a red/blue stereo picture shows without green."""
-    x, y, w, h = box
-    out = run("convert", png, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-channel", "G", "-separate",
-              "-threshold", "50%", "-format", "%[fx:mean]", "info:").stdout
-    return float(out)
-
-
 class ViewKeysProgramTest(ProgramRunTest):
     def setUp(self):
         super().setUp()
         self.scan = self.make_cap_scan(TOOLS)
 
     def shot(self, name):
-        return settled_screenshot(self.folder, name, self.view)
+        return self.program.settled_screenshot(name, self.view, lambda shot: view_drawn(shot, self.view))
 
     def assert_same_view(self, reference, name):
         shot = self.shot(name)
@@ -55,8 +46,8 @@ class ViewKeysProgramTest(ProgramRunTest):
         self.program = Program(PROGRAM, self.folder, ["-in", self.scan])
         window = self.program.scan_window()
         self.assertIsNotNone(window, "the scan did not open")
-        self.view = wait_for(lambda: render_view(window), 30)
-        self.assertIsNotNone(self.view, "no render view")
+        self.view = self.program.drawn_view(window)
+        self.assertIsNotNone(self.view, "the scan is not drawn")
         x, y, w, h = self.view
         # The pictures to compare with come from the menu shortcuts alone.
         key(window, "ctrl+3")
@@ -64,8 +55,6 @@ class ViewKeysProgramTest(ProgramRunTest):
         key(window, "ctrl+2")
         shown_2d = self.shot("2d")
         self.assertGreater(differing_pixels(shown_2d, shown_3d, self.view), 0.2 * w * h, "Ctrl+3 showed no 3D view")
-        for shot in (shown_2d, shown_3d):
-            self.assertGreater(green_share(shot, self.view), 0.002, f"{shot}: no grid drawn")
         # A click beside the sections' depth ruler, where nothing is picked,
         # gives the view the focus; the pointer stays there, where VTK's
         # pick and fly-to would look.
