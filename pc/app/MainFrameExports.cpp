@@ -50,14 +50,18 @@ void MainFrame::OnExecuteScript(wxCommandEvent&) {
     GetConfig().WriteConfigString("LastOpenScriptPath", lastScriptPath_);
     luaEngine_->extraScriptFolders = lastScriptPath_;
     bool ok = false;
+    bool stopped = false;
     {
         const ScriptStopMessage stop(*luaEngine_, this);
         Log::Write(Log::info, "Lua", ">>> Execute script: " + path.utf8_string());
         ok = luaEngine_->RunFile(path, nullptr, nullptr);
         Log::Write(Log::info, "Lua", "<<< Finished executing script\n");
+        stopped = stop.Stopped();
     }
     if (ok)
         App::ShowMessage(_("Script successfully executed."), wxOK | wxICON_INFORMATION | wxCENTRE);
+    else if (stopped)
+        App::ShowMessage(_("Script stopped."), wxOK | wxICON_INFORMATION | wxCENTRE);
     else
         App::ShowMessage(_("Failed to execute script!\n(Please see log output for details.)"),
                          wxOK | wxICON_ERROR | wxCENTRE);

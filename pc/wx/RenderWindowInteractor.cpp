@@ -58,14 +58,6 @@ InteractorHandler MouseHandler(const wxMouseEvent& event) {
     return nullptr;
 }
 
-InteractorHandler KeyHandler(wxEventType type) {
-    if (type == wxEVT_KEY_DOWN)
-        return &vtkRenderWindowInteractor::KeyPressEvent;
-    if (type == wxEVT_KEY_UP)
-        return &vtkRenderWindowInteractor::KeyReleaseEvent;
-    return &vtkRenderWindowInteractor::CharEvent;
-}
-
 // VTK keeps one byte per key, the character typed; keys without a character
 // in that range go as 0.
 char VtkKeyCode(const wxKeyEvent& event) {
@@ -73,7 +65,7 @@ char VtkKeyCode(const wxKeyEvent& event) {
     if (key == WXK_NONE || key >= 0x80)
         return '\0';
     // Presses and releases name a letter key by its capital.
-    if (event.GetEventType() != wxEVT_CHAR && !event.ShiftDown() && key >= 'A' && key <= 'Z')
+    if (!event.ShiftDown() && key >= 'A' && key <= 'Z')
         return static_cast<char>(key - 'A' + 'a');
     return static_cast<char>(key);
 }
@@ -109,7 +101,10 @@ RenderWindowInteractor::RenderWindowInteractor(wxWindow* parent, wxWindowID id, 
           wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION,
           wxEVT_MOUSEWHEEL, wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW})
         Bind(type, &RenderWindowInteractor::OnMouse, this);
-    for (const auto& type : {wxEVT_KEY_DOWN, wxEVT_KEY_UP, wxEVT_CHAR})
+    // Presses and releases only: VTK's styles act on typed characters (3
+    // for stereo, w for wireframe, r for a camera reset and more), which
+    // would change the scene behind the program's back.
+    for (const auto& type : {wxEVT_KEY_DOWN, wxEVT_KEY_UP})
         Bind(type, &RenderWindowInteractor::OnKey, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &RenderWindowInteractor::OnCaptureLost, this);
 }
@@ -220,8 +215,11 @@ void RenderWindowInteractor::OnKey(wxKeyEvent& event) {
                                           static_cast<int>(position.y * scale), event.ControlDown(),
                                           event.ShiftDown(), VtkKeyCode(event), event.IsAutoRepeat() ? 1 : 0);
     interactor_->SetAltKey(event.AltDown());
-    (interactor_->*KeyHandler(event.GetEventType()))();
-    // Passed on so that a key press also becomes a character event.
+    if (event.GetEventType() == wxEVT_KEY_DOWN)
+        interactor_->KeyPressEvent();
+    else
+        interactor_->KeyReleaseEvent();
+    // Passed on: the key may be a shortcut of the window's menus.
     event.Skip();
 }
 

@@ -12,8 +12,9 @@ class vtkObject;
 
 // The window a VTK scene is shown in: an OpenGL canvas whose context VTK's
 // generic render window draws into, and an interactor that receives the
-// canvas's mouse, wheel, key, size and paint events. The mouse is captured
-// while a button is held, so that a drag that leaves the window still ends.
+// canvas's mouse, wheel, key press and release, size and paint events; typed
+// characters are not passed on. The mouse is captured while a button is
+// held, so that a drag that leaves the window still ends.
 class RenderWindowInteractor : public wxGLCanvas {
 public:
     RenderWindowInteractor(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size,

@@ -103,6 +103,10 @@ VtkWindowMixIn::VtkWindowMixIn(wxWindow* parent, int id, vtkRenderer* renderer)
     interactor->SetEnableRender(false);
     interactor->SetStillUpdateRate(0.0);
     window_->SetLabel("RenderWindow");
+    // Ready for a stereo display; stereo rendering itself stays off.
+    vtkRenderWindow* renderWindow = window_->GetRenderWindow();
+    renderWindow->StereoCapableWindowOn();
+    renderWindow->SetStereoTypeToCrystalEyes();
 
     rendererObserver_->mixIn = this;
     rendererDelegate_->UsedOn();

@@ -9,7 +9,9 @@ import contextlib
 import os
 import shutil
 import subprocess
+import tempfile
 import time
+import unittest
 
 TITLE = "Talvo Pravik KD 700"
 # The folders every run gets fresh, below the run's folder.
@@ -180,6 +182,42 @@ class Program:
         """The main window once it is shown, else None."""
         return wait_for(lambda: next((w for w, name in self.windows() if is_main_window(w, name)), None), seconds)
 
+    def scan_window(self, seconds=90):
+        """The main window once its title names an open scan, else None."""
+        return wait_for(lambda: next((w for w, name in self.windows() if name.endswith(" - " + TITLE)), None),
+                        seconds)
+
+    def settled_screenshot(self, name, box, ready=lambda shot: True, seconds=90):
+        """A screenshot once no busy message is up, the box looked the same
+        in two shots a second apart and ready(shot) holds, so that work and
+        a render under way have ended."""
+        path = screenshot(self.folder, name)
+        before = os.path.join(self.folder, name + "-before.png")
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            shutil.move(path, before)
+            time.sleep(1.0)
+            path = screenshot(self.folder, name)
+            if not self.busy_messages() and differing_pixels(before, path, box, "0%") == 0 and ready(path):
+                break
+        os.remove(before)
+        return path
+
+    def drawn_view(self, window, seconds=90):
+        """The screen box of the main window's render view once no busy
+        message is up and the view shows its grid; None when it did not
+        come to that."""
+        def drawn():
+            view = render_view(window)
+            if not view or self.busy_messages():
+                return None
+            return view if view_drawn(screenshot(self.folder, "view"), view) else None
+        return wait_for(drawn, seconds, 0.5)
+
+    def busy_messages(self):
+        """The program's shown busy messages (the script's stop message too)."""
+        return [w for w, _ in self.windows() if window_type(w) == "UTILITY"]
+
     def dialogs(self):
         """The program's shown windows besides the main window and the busy
         messages."""
@@ -231,3 +269,85 @@ def window_manager():
     finally:
         wm.terminate()
         wm.wait()
+
+
+def native_children(window):
+    """The window's native child windows as (x, y, width, height) on the
+    screen, from xwininfo: the render views' OpenGL canvases are the main
+    window's only ones of any size."""
+    boxes = []
+    for line in run("xwininfo", "-children", "-id", window).stdout.splitlines():
+        # "  0x4001a5 (has no name): ()  575x523+421+97  +870+273"
+        fields = line.split()
+        if not fields or not fields[0].startswith("0x") or len(fields) < 2:
+            continue
+        size, absolute = fields[-2], fields[-1]
+        if "x" not in size or not absolute.startswith("+"):
+            continue
+        w, h = size.split("+")[0].split("x")
+        x, y = absolute[1:].split("+")[:2]
+        boxes.append((int(x), int(y), int(w), int(h)))
+    return boxes
+
+
+def render_view(window):
+    """The screen box of the main window's render view."""
+    return max(native_children(window), key=lambda box: box[2] * box[3], default=None)
+
+
+def differing_pixels(first, second, box, fuzz="3%"):
+    """How many pixels of the box differ between two screenshots, by
+    ImageMagick's compare."""
+    x, y, w, h = box
+    with tempfile.TemporaryDirectory() as folder:
+        cuts = [os.path.join(folder, f"{i}.png") for i in range(2)]
+        for shot, cut in zip((first, second), cuts):
+            run("convert", shot, "-crop", f"{w}x{h}+{x}+{y}", "+repage", cut)
+        # compare prints the count on its error output.
+        result = run("compare", "-fuzz", fuzz, "-metric", "AE", *cuts, "null:")
+    return int(float(result.stderr.split()[0]))
+
+
+def green_share(png, box):
+    """The share of the box's pixels whose green is above half: a render
+    view's grids and labels, which a red/blue stereo picture shows without
+    green."""
+    x, y, w, h = box
+    out = run("convert", png, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-channel", "G", "-separate",
+              "-threshold", "50%", "-format", "%[fx:mean]", "info:").stdout
+    return float(out)
+
+
+def view_drawn(png, box):
+    """Whether the render view in the box shows its grid."""
+    return green_share(png, box) > 0.002
+
+
+def message_text(box):
+    """The text of a message box, copied from its label (selectable in GTK's
+    message boxes, reached with Shift+Tab) through the clipboard."""
+    key(box, "shift+Tab", "ctrl+a", "ctrl+c")
+    time.sleep(0.3)
+    return run("timeout", "5", "xclip", "-o", "-selection", "clipboard").stdout
+
+
+class ProgramRunTest(unittest.TestCase):
+    """A test with a fresh folder and at most one run of the program in it
+    (self.program), stopped when the test ends."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="kd700pcsw-")
+        self.program = None
+
+    def tearDown(self):
+        if self.program:
+            self.program.stop()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def make_cap_scan(self, tools):
+        """An 8x8 image scan at the reader's caps (280 A-scans a B-scan, 512
+        samples) from our generator, in the folder; its path."""
+        scan = os.path.join(self.folder, "cap8x8.zscan")
+        subprocess.check_call(["/usr/bin/python3", os.path.join(tools, "make_zscan.py"), "scan", scan, "--kind",
+                               "8x8", "--ascans", "280", "--samples", "512"], stdout=subprocess.DEVNULL)
+        return scan

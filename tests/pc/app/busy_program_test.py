@@ -4,7 +4,7 @@
 model's volumes take at that depth) through File > Open leaves no trace of the closed file dialog and
 shows a painted busy message, a permittivity change shows it while the chain
 runs again, and an endless script started with Ctrl+E shows
-its stop message, ends at Esc with the failure box, and the program opens a
+its stop message, ends at Esc with the box that says so, and the program opens a
 scan afterwards.
 
 usage: busy_program_test.py PROGRAM TOOLS_DIR

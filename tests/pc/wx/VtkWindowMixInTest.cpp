@@ -104,6 +104,22 @@ private:
     std::vector<Call>& calls_;
 };
 
+// Where a camera stands and looks.
+struct CameraPose {
+    std::array<double, 3> position;
+    std::array<double, 3> focalPoint;
+    std::array<double, 3> viewUp;
+    bool operator==(const CameraPose&) const = default;
+};
+
+CameraPose Pose(vtkCamera* camera) {
+    CameraPose pose{};
+    camera->GetPosition(pose.position.data());
+    camera->GetFocalPoint(pose.focalPoint.data());
+    camera->GetViewUp(pose.viewUp.data());
+    return pose;
+}
+
 std::vector<unsigned long> InputIds(const std::vector<Call>& calls) {
     std::vector<unsigned long> ids;
     for (const auto& c : calls)
@@ -514,9 +530,40 @@ TEST_F(VtkWindowMixInInputTest, TypedCharacterGivesKeyPressAndReleaseButNoCharEv
     ASSERT_TRUE(PumpUntil([&] { return InputIds(calls).size() >= 2; }));
     PumpFor(0.1);
     EXPECT_THAT(InputIds(calls), ElementsAre(vtkCommand::KeyPressEvent, vtkCommand::KeyReleaseEvent));
-    // The character did reach the interactor; the listeners are not told.
-    EXPECT_TRUE(raw.Saw(vtkCommand::CharEvent));
+    // The interactor hears of the key, never of the character typed.
+    EXPECT_FALSE(raw.Saw(vtkCommand::CharEvent));
     EXPECT_EQ(canvas->GetInteractor()->GetKeyCode(), 'a');
+}
+
+// VTK's styles would switch stereo on (3), draw wireframes (w), move the
+// camera (r, f, j, t), outline a picked prop (p) or end the loop (e, q).
+TEST_F(VtkWindowMixInInputTest, VtkCharacterKeysLeaveSceneAndWindowAsTheyWere) {
+    vtkNew<vtkCubeSource> cube;
+    const auto actor = MakeActor(cube, 0.2, 0.6, 1.0);
+    renderer->AddActor(actor);
+    renderer->ResetCamera();
+    renderer->GetActiveCamera()->Azimuth(30.0);
+    Repaint();
+    const CameraPose before = Pose(renderer->GetActiveCamera());
+    const std::size_t props = Props(renderer).size();
+    EXPECT_TRUE(renderWindow->GetStereoCapableWindow());
+    MoveTo(100, 75);
+    canvas->SetFocus();
+    PumpFor(0.1);
+    for (const char* typed : {"3", "ctrl+3", "w", "s", "f", "p", "r", "j", "t", "u", "e", "q"}) {
+        calls.clear();
+        XdoTool(std::string("key ") + typed);
+        ASSERT_TRUE(PumpUntil([&] {
+            const auto ids = InputIds(calls);
+            return std::count(ids.begin(), ids.end(), vtkCommand::KeyReleaseEvent) > 0;
+        })) << typed;
+        Repaint();
+        EXPECT_FALSE(renderWindow->GetStereoRender()) << typed;
+        EXPECT_EQ(actor->GetProperty()->GetRepresentation(), VTK_SURFACE) << typed;
+        EXPECT_EQ(Pose(renderer->GetActiveCamera()), before) << typed;
+        EXPECT_EQ(Props(renderer).size(), props) << typed;
+    }
+    EXPECT_TRUE(canvas->IsShown());
 }
 
 TEST_F(VtkWindowMixInInputTest, EnteringWindowGivesNoEvent) {
