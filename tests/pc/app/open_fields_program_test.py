@@ -114,6 +114,17 @@ class OpenFieldsProgramTest(unittest.TestCase):
         run("xdotool", "key", "ctrl+a")
         type_text(text)
 
+    def save_as(self, window, target):
+        """Saves the open scan with Ctrl+S, which goes to Save As for a scan
+        whose settings are not saved in place, as the target; the dialog."""
+        key(window, "ctrl+s")
+        saver = wait_for(lambda: [w for w in self.program.dialogs() if window_name(w) == "Save as"], 30)
+        self.assertTrue(saver, "no save dialog")
+        key(saver[0], "ctrl+a")
+        type_text(target)
+        run("xdotool", "key", "Return")
+        return saver[0]
+
     def shot(self, name):
         path = screenshot(self.folder, name)
         self.shots.append(path)
@@ -187,14 +198,9 @@ class OpenFieldsProgramTest(unittest.TestCase):
         self.settle(window)
         self.assertEqual(self.model_permittivity(window), "8.00")
         copy = os.path.join(self.folder, "copy.zscan")
-        key(window, "ctrl+s")
-        saver = wait_for(lambda: [w for w in self.program.dialogs() if window_name(w) == "Save as"], 30)
-        self.assertTrue(saver, "no save dialog")
-        key(saver[0], "ctrl+a")
-        type_text(copy)
-        run("xdotool", "key", "Return")
+        saver = self.save_as(window, copy)
         self.assertTrue(wait_for(lambda: os.path.exists(copy), 60))
-        box = self.box(saver)
+        box = self.box([saver])
         self.shot("save_as_box")
         self.dismiss(box)
         self.assertEqual(content(copy), content(old))
@@ -211,12 +217,7 @@ class OpenFieldsProgramTest(unittest.TestCase):
         self.type_into_concrete(window, "9")
         run("xdotool", "key", "Return")
         self.settle(window)
-        key(window, "ctrl+s")
-        saver = wait_for(lambda: [w for w in self.program.dialogs() if window_name(w) == "Save as"], 30)
-        self.assertTrue(saver, "no save dialog")
-        key(saver[0], "ctrl+a")
-        type_text(target)
-        run("xdotool", "key", "Return")
+        self.save_as(window, target)
         self.assertTrue(wait_for(lambda: window_name(window).endswith(" - " + TITLE) and
                                  "[Read-Only]" not in window_name(window), 120),
                         "the converted scan is not open writable")
