@@ -20,6 +20,10 @@ bool SameFile(const wxFileName& a, const wxFileName& b) {
 
 } // namespace
 
+bool ScanSaveAs::KeepsSettings(const wxFileName& source, bool settingsWritable) {
+    return settingsWritable || IsRawScanFile(source.GetFullPath());
+}
+
 ScanSaveAs::ScanSaveAs(const wxFileName& source, const wxFileName& target, FileCopier copy)
     : source_(source), target_(target), copy_(std::move(copy)) {}
 

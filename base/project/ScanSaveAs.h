@@ -20,6 +20,12 @@ public:
     // opening it, after a copy by its name, then saves the settings into it.
     using Adopt = std::function<void(Written how)>;
 
+    // Whether the file that Save As writes from the source holds the open
+    // scan's settings: a raw file is converted into the current format, which
+    // stores them; a copy keeps the source's format and stores them only
+    // where the open document (settingsWritable) could store its own.
+    static bool KeepsSettings(const wxFileName& source, bool settingsWritable);
+
     // Both paths absolute; copy writes a scan file to the target.
     ScanSaveAs(const wxFileName& source, const wxFileName& target, FileCopier copy);
 

@@ -23,6 +23,7 @@
 #include <wx/notebook.h>
 #include <wx/utils.h>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -91,7 +92,12 @@ void MainFrame::OnRecentFile(wxCommandEvent& event) {
 
 bool MainFrame::LoadScan(const wxFileName& requested, bool convert) {
     ModelBase* model = Model::GetInstance();
-    auto changes = model->GuardChanges();
+    // The views hear of the new scan when the batch ends, before any box of
+    // the opening: a box takes the focus, and a field that loses it must
+    // show the scan the model holds by then, not the one before.
+    std::optional<ModelBase::ChangesGuard> changes(std::in_place, model);
+    visuPanel_->CommitPendingEdits();
+    const std::shared_ptr<HDF::Scan> previousScan = model->GetCurrentScan();
     ResetTitle();
     KD700PCSWApp& app = wxGetApp();
     // A failed load keeps the model's scan, so the path goes back to it.
@@ -140,6 +146,7 @@ bool MainFrame::LoadScan(const wxFileName& requested, bool convert) {
         failure = NotAScanFile(file);
         cause = CauseOf(e);
     }
+    changes.reset();
     if (!failure.empty()) {
         success = false;
         if (const auto scan = model->GetCurrentScan())
@@ -150,13 +157,23 @@ bool MainFrame::LoadScan(const wxFileName& requested, bool convert) {
         App::ShowFailure(failure, "LoadScan", file.GetFullPath().utf8_string() + ": " + cause);
     }
     UpdateTitle();
+    // A failure can leave the model without a scan or with the half-opened
+    // one: what was typed into the page then would belong to no scan the
+    // user knows and stay in the model for the next one.
+    const std::shared_ptr<HDF::Scan> heldScan = model->GetCurrentScan();
+    visuPanel_->Enable(heldScan && (success || heldScan == previousScan));
     if (!success)
         return false;
     GetConfig().SaveFileHistory(*fileHistory_);
-    if (!writable && file.IsFileWritable())
+    if (!writable && file.IsFileWritable() && ScanSaveAs::KeepsSettings(file, false))
         // The file itself could be written: it is its format that is only read.
         App::ShowMessage(_("This file format is opened read-only: settings will not be saved within this "
                            "file.\nTo keep your changes, save the scan with \"Save Scan File As...\"."),
+                         wxOK | wxICON_EXCLAMATION);
+    else if (!writable && file.IsFileWritable())
+        // Save As copies such a file as it is.
+        App::ShowMessage(_("This file format is opened read-only: settings will not be saved within this "
+                           "file, nor within a copy saved with \"Save Scan File As...\"."),
                          wxOK | wxICON_EXCLAMATION);
     else if (!writable)
         App::ShowMessage(
@@ -223,14 +240,19 @@ bool MainFrame::SaveScanAs() {
     source = Normalised(wxString::FromUTF8(scan->GetFileName()));
     const wxFileName target = Normalised(chosen);
     ScanSaveAs saveAs(source, target, copyFile_);
+    const bool keepsSettings = ScanSaveAs::KeepsSettings(source, scan->settingsWritable);
     bool result = false;
     {
         wxBusyCursor busy;
         result = saveAs.Run([&](ScanSaveAs::Written how) {
+            if (how != ScanSaveAs::Written::InPlace) {
+                scan->filePath = target.GetFullPath().utf8_string();
+                scan->settingsWritable = keepsSettings;
+            }
+            // Opening the converted file first saves what was changed on the
+            // raw scan into it.
             if (how == ScanSaveAs::Written::Converted)
                 LoadScan(target, false);
-            else if (how == ScanSaveAs::Written::Copied)
-                scan->filePath = target.GetFullPath().utf8_string();
             SaveScan();
         });
         transferPanel_->RefreshArchiveForFile(target);
@@ -251,9 +273,14 @@ bool MainFrame::SaveScanAs() {
                 "\nBackup file:\n" + (backup.IsOk() ? backup.GetFullPath() : wxString()) + "\n";
         Log::Write(Log::error, "SaveAs", text.utf8_string());
     }
-    if (!result)
+    if (!result) {
         wxMessageBox(text, _("Save as"), wxOK | wxICON_ERROR, this);
-    else
-        transferPanel_->RefreshArchiveForFile(wxFileName(lastSaveAsFolder, wxEmptyString));
-    return result;
+        return false;
+    }
+    transferPanel_->RefreshArchiveForFile(wxFileName(lastSaveAsFolder, wxEmptyString));
+    if (!keepsSettings)
+        wxMessageBox(_("The scan was saved as it was opened, without your changes: settings are not saved "
+                       "within this file."),
+                     _("Save as"), wxOK | wxICON_EXCLAMATION, this);
+    return true;
 }

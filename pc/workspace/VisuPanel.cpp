@@ -8,6 +8,7 @@
 #include "pc/workspace/SnapshotsDialog.h"
 #include "pc/workspace/VisuControls.h"
 #include "pc/workspace/VisuViewPanel.h"
+#include "pc/wx/DoubleValueCtrl.h"
 
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -27,6 +28,15 @@ std::vector<std::uint8_t>& LastAudioComment() {
 // The temporary file's name; it stays for the rest of the run, in the
 // process's private temporary folder.
 const char* const AudioCommentName = "eucjcu399493930";
+
+void CommitFieldEdits(wxWindow& window) {
+    for (wxWindow* child : window.GetChildren()) {
+        if (auto* field = dynamic_cast<DoubleValueCtrl*>(child))
+            field->CommitEdit();
+        else
+            CommitFieldEdits(*child);
+    }
+}
 
 } // namespace
 
@@ -115,13 +125,22 @@ void VisuPanel::SetSashPosition(int position) {
 int VisuPanel::GetSashPosition() const { return splitter_ ? splitter_->GetSashPosition() : 0; }
 
 void VisuPanel::OnCommentKillFocus(wxFocusEvent& event) {
-    Model::GetInstance()->SetComment(comment_->GetValue().utf8_string());
+    CommitComment();
     event.Skip();
 }
+
+void VisuPanel::CommitComment() { Model::GetInstance()->SetComment(comment_->GetValue().utf8_string()); }
 
 void VisuPanel::OnUpdateComment(wxUpdateUIEvent& event) {
     const auto scan = Model::GetInstance()->GetCurrentScan();
     event.Enable(scan && scan->settingsWritable);
+}
+
+void VisuPanel::CommitPendingEdits() {
+    if (sideBar_ != nullptr)
+        CommitFieldEdits(*sideBar_);
+    if (comment_ != nullptr && comment_->IsModified())
+        CommitComment();
 }
 
 void VisuPanel::UpdateAudioComment() {

@@ -46,6 +46,11 @@ public:
     void SetSashPosition(int position);
     int GetSashPosition() const;
 
+    // Hands what the user typed into a field of the page and has not yet
+    // left (a number field, the comment) to the open scan, for which it was
+    // typed, before the model takes another scan.
+    void CommitPendingEdits();
+
     // Shows the open scan's audio comment: written to the private temporary
     // folder and loaded into the media control when its bytes are new.
     void UpdateAudioComment();
@@ -67,6 +72,7 @@ private:
     void OnToggleViewMode(wxCommandEvent& event);
     void OnSnapshots(wxCommandEvent& event);
     void OnCommentKillFocus(wxFocusEvent& event);
+    void CommitComment();
 
     VisuControls* sideBar_ = nullptr;
     wxSplitterWindow* splitter_ = nullptr;

@@ -66,7 +66,7 @@ void DoubleValueTextCtrl::OnMouseWheel(wxMouseEvent& event) {
 
 void DoubleValueTextCtrl::OnKillFocus(wxFocusEvent& event) {
     if (owner_ != nullptr)
-        owner_->SyncFromText(true, true);
+        owner_->CommitEdit();
     event.Skip();
 }
 
@@ -115,9 +115,12 @@ bool DoubleValueCtrl::SetValue(double x) {
     const DoubleValueRules::Update update = rules_.SetValue(x, text_->GetValue());
     if (update.text) {
         text_->ChangeValue(*update.text);
-        text_->DiscardEdits();
         OnValueStored();
     }
+    // The field shows a value now, also when its text already read so: no
+    // edit is left to hand over.
+    if (update.taken)
+        text_->DiscardEdits();
     return update.inRange;
 }
 
@@ -197,6 +200,11 @@ void DoubleValueCtrl::SetSnapToTicks(bool snap) {
         SetValue(rules_.GetValue());
 }
 
+void DoubleValueCtrl::CommitEdit() {
+    if (text_ != nullptr && text_->IsModified())
+        SyncFromText(true, true);
+}
+
 void DoubleValueCtrl::ApplyModifiedText() {
     if (text_ != nullptr && text_->IsModified())
         SyncFromText(false, true);
@@ -248,7 +256,7 @@ void DoubleValueCtrl::OnSetFocus(wxFocusEvent& event) {
 }
 
 void DoubleValueCtrl::OnKillFocus(wxFocusEvent& event) {
-    SyncFromText(true, true);
+    CommitEdit();
     event.Skip();
 }
 

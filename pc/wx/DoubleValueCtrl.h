@@ -40,6 +40,10 @@ public:
     virtual bool HasRange() const { return rules_.HasRange(); }
     virtual bool InRange(double x) const { return rules_.InRange(x); }
     virtual void SyncFromText(bool sendEvent, bool forceValid);
+    // Hands over what the user typed, as leaving the field does. Only the
+    // user's own edit counts: a text the field was given, or one already
+    // handed over, sends nothing.
+    void CommitEdit();
 
     void SetRange(double min, double max);
     // An increment that is no positive finite number is refused.

@@ -117,6 +117,24 @@ TEST(ScanSaveAs, ARawFileIsConvertedAndKept) {
     EXPECT_EQ(ReadFile(raw), rawBytes);
 }
 
+// The written file holds the open scan's settings when Save As converts a raw
+// file (of any case of extension) into the current format, or when the copied
+// document could store its own.
+TEST(ScanSaveAs, TheWrittenFileKeepsTheSettingsWhereItsFormatStoresThem) {
+    const struct {
+        const char* source;
+        bool settingsWritable;
+        bool keeps;
+    } cases[] = {
+        {"/scans/raw.zm", false, true},
+        {"/scans/RAW.ZM", false, true},
+        {"/scans/wall.zscan", true, true},
+        {"/scans/old-format.zscan", false, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ScanSaveAs::KeepsSettings(wxFileName(c.source), c.settingsWritable), c.keeps) << c.source;
+}
+
 TEST(ScanSaveAs, ABrokenRawFileLeavesTheOldTarget) {
     const ProjectFolder folder;
     const fs::path raw = folder.Add("raw/truncated.zm");

@@ -3,10 +3,14 @@
 
 #include "pc/app/MainFrame.h"
 #include "base/model/Model.h"
+#include "base/project/RawScanConversion.h"
 #include "base/scan/Scan.h"
 #include "common/LogWriter.h"
 #include "pc/app/App.h"
 #include "pc/shell/AppConfig.h"
+#include "pc/workspace/PropertiesParam.h"
+#include "pc/workspace/VisuPanel.h"
+#include "pc/wx/SliderCtrlDbl.h"
 #include "tests/pc/app/ProgramEnvironment.h"
 #include "tests/support/Capture.h"
 #include "tests/support/ScopeGuards.h"
@@ -28,6 +32,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -104,6 +109,72 @@ std::string ReadBytes(const std::filesystem::path& file) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Answers a message box with OK, keeps its text and runs what the box does to
+// the window behind it while it is up.
+class BoxWhile : public wxExpectModalBase<wxMessageDialog> {
+public:
+    BoxWhile(wxString* text, std::function<void()> shown) : text_(text), shown_(std::move(shown)) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override {
+        *text_ = dialog->GetMessage();
+        shown_();
+        return wxID_OK;
+    }
+
+private:
+    wxString* text_;
+    std::function<void()> shown_;
+};
+
+// A scan file written by the generator with the arguments.
+void MakeScan(const std::filesystem::path& file, const std::string& arguments) {
+    const std::string command = std::string(KD_PYTHON) + " " KD_SOURCE_DIR "/tools/make_zscan.py scan " +
+                                arguments + " '" + file.string() + "' > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+// A 4x4 raw scanner file written by the generator.
+void MakeRaw(const std::filesystem::path& file) {
+    const std::string command = std::string(KD_PYTHON) +
+                                " " KD_SOURCE_DIR "/tools/make_zm.py scan --kind 4x4 " + Quoted(file) +
+                                " > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+// The permittivity and the comment a scan file stores, read with h5py.
+std::string StoredSettings(const std::filesystem::path& file) {
+    return Output(std::string(KD_PYTHON) +
+                  " -c \"import h5py, json, sys; f = h5py.File(sys.argv[1], 'r'); "
+                  "a = json.loads(f['/UserSettings/Application'][()]); "
+                  "i = json.loads(f['/UserSettings/Information'][()]); "
+                  "print(a['Processing']['Permittivity'], i['Comment'])\" " +
+                  Quoted(file));
+}
+
+// The names and digests of a scan file's preview pictures, read with h5py.
+std::string StoredPreviews(const std::filesystem::path& file) {
+    return Output(std::string(KD_PYTHON) +
+                  " -c \"import h5py, hashlib, sys; f = h5py.File(sys.argv[1], 'r'); "
+                  "print([(n, hashlib.md5(f['Images'][n][()].tobytes()).hexdigest()) for n in "
+                  "sorted(f['Images'])])\" " +
+                  Quoted(file));
+}
+
+// Replaces the text as typing does, marking it modified.
+void TypeText(wxTextCtrl* field, const wxString& text) {
+    field->SelectAll();
+    field->WriteText(text);
+    field->MarkDirty();
+}
+
+// What the toolkit sends a field when another window takes the focus.
+void TakeFocusFrom(wxWindow* field) {
+    wxFocusEvent loss(wxEVT_KILL_FOCUS, field->GetId());
+    loss.SetEventObject(field);
+    field->GetEventHandler()->ProcessEvent(loss);
+}
+
 class MainFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -139,6 +210,9 @@ protected:
     void Answer(const std::filesystem::path& path) {
         frame_->SetSavePathChooser(
             [path](const wxString&, const wxString&) { return wxString(path.string()); });
+    }
+    wxSliderCtrlDbl* PermittivityField() const {
+        return dynamic_cast<wxSliderCtrlDbl*>(frame_->FindWindow(PropertiesParam::ID_PERMITTIVITY));
     }
     wxString CurrentFile() const {
         return wxString::FromUTF8(Model::GetInstance()->GetCurrentScan()->GetFileName());
@@ -317,6 +391,7 @@ TEST_F(MainFrameTest, FailedOpeningIsToldInTheUsersWordsAndKeepsTheTitle) {
             logged |= record.tag == "LoadScan" && record.text.find(c.file) != std::string::npos;
         EXPECT_TRUE(logged) << c.behaviour << ": the cause is not in the log";
         EXPECT_EQ(frame_->GetTitle(), title) << c.behaviour;
+        EXPECT_TRUE(frame_->GetVisuPanel()->IsEnabled()) << c.behaviour << ": the open scan's page is off";
         // The scan opened last is still the open one.
         EXPECT_EQ(wxGetApp().GetCurrentScanPath(), wxString(scan_.string())) << c.behaviour;
     }
@@ -327,10 +402,7 @@ TEST_F(MainFrameTest, FailedOpeningIsToldInTheUsersWordsAndKeepsTheTitle) {
 // the plain message.
 TEST_F(MainFrameTest, ReadOnlyOpeningSaysWhy) {
     const std::filesystem::path raw = folder_.Path("raw.zm");
-    const std::string command = std::string(KD_PYTHON) +
-                                " " KD_SOURCE_DIR "/tools/make_zm.py scan --kind 4x4 " + Quoted(raw) +
-                                " > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    MakeRaw(raw);
     wxString message, caption;
     wxTEST_DIALOG(Load(raw), CaptureMessage(&message, &caption));
     EXPECT_EQ(message,
@@ -344,6 +416,82 @@ TEST_F(MainFrameTest, ReadOnlyOpeningSaysWhy) {
     wxTEST_DIALOG(Load(scan_), CaptureMessage(&message));
     EXPECT_EQ(message,
               "The selected scan file is not writable.\nSettings will not be saved within this file.");
+}
+
+// A value typed into the permittivity field and not yet committed belongs to
+// the scan it was typed for: opening another scan saves it with that scan.
+// The box of the next opening takes the focus from the field once the page
+// shows the new scan, so the new scan keeps its own value.
+TEST_F(MainFrameTest, AnEditLeftInAFieldStaysWithItsScanWhenAnotherOpens) {
+    const std::filesystem::path wall = folder_.Path("wall4.zscan");
+    const std::filesystem::path old = folder_.Path("old.zscan");
+    MakeScan(wall, "--kind 8x8 --sample-distance 20 --permittivity 4.0");
+    MakeScan(old, "--kind 8x8 --sample-distance 20 --version 1.0.0.0 --permittivity 5.2");
+    Load(wall);
+    wxSliderCtrlDbl* field = PermittivityField();
+    ASSERT_NE(field, nullptr);
+    ASSERT_DOUBLE_EQ(field->GetValue(), 4.0);
+    TypeText(field->GetTextCtrl(), "9");
+    wxString message;
+    wxString shownUnderTheBox;
+    wxTEST_DIALOG(Load(old), BoxWhile(&message, [&] {
+                      shownUnderTheBox = field->GetTextCtrl()->GetValue();
+                      TakeFocusFrom(field->GetTextCtrl());
+                  }));
+    EXPECT_TRUE(message.StartsWith("This file format is opened read-only")) << message;
+    EXPECT_EQ(shownUnderTheBox.utf8_string(), "5.2");
+    EXPECT_FLOAT_EQ(Model::GetInstance()->GetPermittivity(), 5.2f);
+    EXPECT_EQ(field->GetTextCtrl()->GetValue().utf8_string(), "5.2");
+    EXPECT_EQ(StoredSettings(wall), "9.0 made by make_zscan.py\n");
+    // A later focus loss hands over nothing: the field holds no edit.
+    TakeFocusFrom(field->GetTextCtrl());
+    EXPECT_FLOAT_EQ(Model::GetInstance()->GetPermittivity(), 5.2f);
+}
+
+// Save As of a format whose settings cannot be stored copies the scan as it
+// is, and both boxes say that the changes stay out of the copy.
+TEST_F(MainFrameTest, SaveAsOfAReadOnlyFormatSaysTheCopyHoldsNoChanges) {
+    const std::filesystem::path old = folder_.Path("old.zscan");
+    const std::filesystem::path copy = folder_.Path("copy.zscan");
+    MakeScan(old, "--kind 8x8 --sample-distance 20 --version 1.0.0.0 --permittivity 5.2");
+    wxString opening, saved, caption;
+    wxTEST_DIALOG(Load(old), CaptureMessage(&opening));
+    EXPECT_EQ(opening, "This file format is opened read-only: settings will not be saved within this file, "
+                       "nor within a copy saved with \"Save Scan File As...\".");
+    Model::GetInstance()->SetPermittivity(9.25f);
+    Answer(copy);
+    bool result = false;
+    wxTEST_DIALOG(result = frame_->SaveScanAs(), CaptureMessage(&saved, &caption));
+    EXPECT_TRUE(result);
+    EXPECT_EQ(saved, "The scan was saved as it was opened, without your changes: settings are not saved "
+                     "within this file.");
+    EXPECT_EQ(caption, "Save as");
+    EXPECT_EQ(ReadBytes(copy), ReadBytes(old));
+    EXPECT_EQ(CurrentFile(), wxString(copy.string()));
+}
+
+// Save As of a raw file converts it into the current format and stores in the
+// new file what was changed on the raw scan, without a box.
+TEST_F(MainFrameTest, SaveAsOfARawFileStoresTheChangesInTheConvertedFile) {
+    const std::filesystem::path raw = folder_.Path("raw.zm");
+    const std::filesystem::path target = folder_.Path("converted.zscan");
+    MakeRaw(raw);
+    wxString opening;
+    wxTEST_DIALOG(Load(raw), CaptureMessage(&opening));
+    EXPECT_TRUE(opening.Contains("To keep your changes, save the scan")) << opening;
+    Model::GetInstance()->SetPermittivity(9.25f);
+    Model::GetInstance()->SetComment("typed on the raw scan");
+    Answer(target);
+    DialogRecorder dialogs;
+    EXPECT_TRUE(frame_->SaveScanAs());
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(CurrentFile(), wxString(target.string()));
+    EXPECT_FLOAT_EQ(Model::GetInstance()->GetPermittivity(), 9.25f);
+    EXPECT_EQ(StoredSettings(target), "9.25 typed on the raw scan\n");
+    // The conversion's previews stay.
+    const std::filesystem::path converted = folder_.Path("plain.zscan");
+    ASSERT_TRUE(ConvertRawScanFileTo(wxString(raw.string()), wxString(converted.string()), false));
+    EXPECT_EQ(StoredPreviews(target), StoredPreviews(converted));
 }
 
 TEST_F(MainFrameTest, NewerFileVersionNamesBothVersions) {

@@ -4,10 +4,12 @@
 #include "tests/support/CommaLocale.h"
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/uiaction.h>
 
 #include <clocale>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -178,6 +180,57 @@ TEST(SliderCtrlDbl, KeysAndTypedTextOnTheSlider) {
     EXPECT_EQ(slider->GetTextCtrl()->GetValue(), "1.2");
     ASSERT_FALSE(finals.empty());
     EXPECT_EQ(finals.back(), 1);
+}
+
+// Leaving the field hands over only what the user typed: a text the field was
+// given or one already handed over sends nothing, however often the focus
+// moves away (a message box, another control).
+TEST(SliderCtrlDbl, LeavingTheFieldHandsOverOnlyTheUsersOwnEdit) {
+    std::vector<double> finals;
+    TestFrame frame;
+    auto* slider = new wxSliderCtrlDbl(frame.Get(), 13602, wxEmptyString, wxPoint(10, 60), wxSize(300, -1), 0,
+                                       0.5, 12, 6.3, 0.1, 1);
+    auto* other = new wxButton(frame.Get(), wxID_ANY, "other", wxPoint(10, 120));
+    slider->Bind(wxEVT_COMMAND_SLIDER_UPDATED, [&](wxCommandEvent& event) {
+        if (event.GetExtraLong() != 0)
+            finals.push_back(slider->GetValue());
+    });
+    wxTextCtrl* field = slider->GetTextCtrl();
+    auto leave = [&] {
+        field->SetFocus();
+        Pump(50);
+        other->SetFocus();
+        Pump(50);
+    };
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        std::vector<double> sent;
+    } steps[] = {
+        {"focus in and out", [] {}, {}},
+        {"a value set by the program", [&] { slider->SetValue(4.0); }, {}},
+        {"a typed value", [&] { TypeText(field, "9"); }, {9.0}},
+        {"the focus leaving again", [] {}, {}},
+        {"a typed value committed with Enter",
+         [&] {
+             TypeText(field, "7.5");
+             PressKey(field, WXK_RETURN);
+         },
+         {7.5}},
+        {"the value the field shows typed again", [&] { TypeText(field, "7.5"); }, {7.5}},
+    };
+    for (const auto& s : steps) {
+        finals.clear();
+        s.act();
+        leave();
+        EXPECT_EQ(finals, s.sent) << s.step;
+    }
+    // Handed over without the focus moving, once.
+    TypeText(field, "2");
+    finals.clear();
+    slider->CommitEdit();
+    slider->CommitEdit();
+    EXPECT_EQ(finals, std::vector<double>{2.0});
 }
 
 TEST(SliderCtrlDbl, ControlsAreCreatableByName) {
