@@ -500,6 +500,34 @@ TEST_P(PropertiesMarkersTest, PositionColumnsHoldTheirHeadingsAndWidestValues) {
     }
 }
 
+// The side bar's width holds every column: the text column's heading shows
+// whole, without scrolling, before the first marker and with markers at both
+// ends of the scan.
+TEST_P(PropertiesMarkersTest, TextColumnHeadingShowsWholeWithinThePage) {
+    OpenPage();
+    const auto check = [&](const char* when) {
+        const int text = list_->GetColumnCount() - 1;
+        constexpr int Margins = 12;
+        EXPECT_GE(list_->GetColumnWidth(text), list_->GetTextExtent(Heading(text)).GetWidth() + Margins)
+            << when;
+        int sum = 0;
+        for (int column = 0; column < list_->GetColumnCount(); ++column)
+            sum += list_->GetColumnWidth(column);
+        EXPECT_LE(sum, list_->GetClientSize().GetWidth()) << when;
+    };
+    check("empty");
+    AddAt(0, 0, 0);
+    PlaceCursor(1e6, 1e6, 1e6);
+    AddAt(bounds_[1] - bounds_[0], bounds_[3] - bounds_[2], bounds_[5] - bounds_[4]);
+    ASSERT_EQ(list_->GetItemCount(), 2);
+    for (const auto system : {UnitsSelector::Metric, UnitsSelector::Imperial}) {
+        UnitsSelector::GetInstance().SetUnitSystem(system);
+        Pump(30);
+        check(system == UnitsSelector::Metric ? "metric" : "imperial");
+    }
+    Screenshot(std::string("markers_heading_") + (WithZ() ? "annotations" : "drillholes"));
+}
+
 TEST_P(PropertiesMarkersTest, QuickScanShowsXInMetresOrFeet) {
     const std::filesystem::path quick = folder_.Path("quick.zscan");
     Generate("make_zscan.py", quick, "--kind quick");
