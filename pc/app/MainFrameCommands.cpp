@@ -186,12 +186,13 @@ void MainFrame::ToggleLogPane() {
         splitter_->Unsplit(logView_);
     } else {
         logView_->Show();
-        // Rows fitted to their texts may be taller than the default.
+        // Room for the newest rows as they are, some of which may be fitted
+        // to texts of several lines.
         const int rows = logView_->GetNumberRows();
-        const int rowHeight = rows > 0 ? logView_->GetRowSize(rows - 1) : logView_->GetDefaultRowSize();
-        const int rowsHeight = logView_->GetColLabelSize() + MinimumLogRows * rowHeight +
-                               wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, logView_) +
-                               splitter_->GetSashSize();
+        int rowsHeight = logView_->GetColLabelSize() +
+                         wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, logView_) + splitter_->GetSashSize();
+        for (int i = 0; i < MinimumLogRows; ++i)
+            rowsHeight += i < rows ? logView_->GetRowSize(rows - 1 - i) : logView_->GetDefaultRowSize();
         splitter_->SplitHorizontally(contentPanel_, logView_,
                                      OpeningLogSash(logSash_, rowsHeight, splitter_->GetClientSize().y));
         // Rows that came while the pane was closed could not be scrolled to;

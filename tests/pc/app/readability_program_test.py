@@ -181,19 +181,15 @@ class ReadabilityTest(unittest.TestCase):
         x, y, width, height = geometry(window)
 
         def row_lines():
-            # The grid draws a line of one colour across the whole pane under
-            # each row; the pane's rows are those lines at the one spacing.
-            pixels = rgb(self.shot("log_pane"))[y + height // 2:y + height, x + 60:x + width - 40]
-            lines = []
-            for i, row in enumerate(pixels):
-                if (row == row[0]).all() and tuple(row[0]) != (255, 255, 255) and \
-                        not (i > 0 and (pixels[i - 1] == row[0]).all()):
-                    lines.append(i)
-            gaps = numpy.diff(lines)
-            if len(gaps) == 0:
-                return None
-            pitch = numpy.bincount(gaps).argmax()
-            return (gaps == pitch).sum() + 1 >= 5 and pitch >= 15
+            # The grid draws a line of one colour under each row, across its
+            # columns; rows are at least 15 pixels high.
+            right = x + min(width, 1000) - 40
+            pixels = rgb(self.shot("log_pane"))[y + height // 2:y + height, x + 60:right]
+            lines = [i for i, row in enumerate(pixels)
+                     if (row == row[0]).all() and tuple(row[0]) != (255, 255, 255)
+                     and not (i > 0 and (pixels[i - 1] == row[0]).all())]
+            rows = [b for a, b in zip(lines, lines[1:]) if b - a >= 15]
+            return len(rows) >= 5
 
         self.assertTrue(wait_for(row_lines, 20), "fewer than five log rows")
         self.assertEqual(self.program.close(window), 0)

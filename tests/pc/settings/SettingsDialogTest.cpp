@@ -78,6 +78,22 @@ protected:
 
     Values File() const { return KdDialogTest::SettingsFileValues(folder.Path() / "settings.conf"); }
 
+    // Chooses the language (none: keeps the one shown), presses OK, checks
+    // the notices and the stored language, and ends the dialog.
+    void ChooseLanguageAndOk(const char* choose, const char* storedAfter, std::size_t notices,
+                             const char* name) {
+        KdDialogTest::MessageBoxes boxes;
+        RunModal(*dialog, {[&] {
+            if (choose)
+                Choose(Language(), choose);
+            ClickOn(*dialog->FindWindow(wxID_OK));
+        }});
+        EXPECT_EQ(boxes.shown.size(), notices) << name;
+        EXPECT_EQ(File()["Language"], storedAfter) << name;
+        dialog->Destroy();
+        dialog = nullptr;
+    }
+
     KdTest::TempFolder folder;
     SettingsStore store{folder.Path() / "settings.conf"};
     MemorySecretStore secrets{true};
@@ -173,18 +189,9 @@ TEST_F(SettingsDialogTest, StoredLanguagesAndTheNotice) {
     AddLanguage("Italiano", wxLANGUAGE_ITALIAN_ITALY);
     for (const Case& c : cases) {
         Store("Language", c.stored);
-        SettingsDialog& settings = Dialog();
+        Dialog();
         EXPECT_EQ(Language().GetStringSelection(), c.shownFirst) << c.name;
-        KdDialogTest::MessageBoxes boxes;
-        RunModal(settings, {[&] {
-                     if (c.choose)
-                         Choose(Language(), c.choose);
-                     ClickOn(*settings.FindWindow(wxID_OK));
-                 }});
-        EXPECT_EQ(boxes.shown.size(), c.notices) << c.name;
-        EXPECT_EQ(File()["Language"], c.storedAfter) << c.name;
-        dialog->Destroy();
-        dialog = nullptr;
+        ChooseLanguageAndOk(c.choose, c.storedAfter, c.notices, c.name);
     }
 }
 
@@ -208,18 +215,9 @@ TEST_F(SettingsDialogTest, WithoutStoredLanguageTheRunningOneIsShownAndKeepingIt
     wxLocale running;
     running.Init(wxLANGUAGE_GERMAN_GERMANY, wxLOCALE_DONT_LOAD_DEFAULT);
     for (const Case& c : cases) {
-        SettingsDialog& settings = Dialog();
+        Dialog();
         EXPECT_EQ(Language().GetStringSelection(), "Deutsch") << c.name;
-        KdDialogTest::MessageBoxes boxes;
-        RunModal(settings, {[&] {
-                     if (c.choose)
-                         Choose(Language(), c.choose);
-                     ClickOn(*settings.FindWindow(wxID_OK));
-                 }});
-        EXPECT_EQ(boxes.shown.size(), c.notices) << c.name;
-        EXPECT_EQ(File()["Language"], c.storedAfter) << c.name;
-        dialog->Destroy();
-        dialog = nullptr;
+        ChooseLanguageAndOk(c.choose, c.storedAfter, c.notices, c.name);
         store.Config().DeleteEntry("Language");
         store.Config().Flush();
     }

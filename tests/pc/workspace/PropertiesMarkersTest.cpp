@@ -161,6 +161,13 @@ protected:
             model_->AddDrillholeAtCursor();
         Pump(30);
     }
+    // Markers at the scan's nearest and farthest corners.
+    void AddAtBothEnds() {
+        AddAt(0, 0, 0);
+        PlaceCursor(1e6, 1e6, 1e6);
+        AddAt(bounds_[1] - bounds_[0], bounds_[3] - bounds_[2], bounds_[5] - bounds_[4]);
+        ASSERT_EQ(list_->GetItemCount(), 2);
+    }
     std::array<double, 3> Position(int index) const {
         std::array<double, 3> p{};
         if (WithZ())
@@ -480,10 +487,7 @@ TEST_P(PropertiesMarkersTest, HeadingsAndValuesFollowTheUnitSystemAtOnce) {
 // pixels the toolkit draws on either side of a text.
 TEST_P(PropertiesMarkersTest, PositionColumnsHoldTheirHeadingsAndWidestValues) {
     OpenPage();
-    AddAt(0, 0, 0);
-    PlaceCursor(1e6, 1e6, 1e6);
-    AddAt(bounds_[1] - bounds_[0], bounds_[3] - bounds_[2], bounds_[5] - bounds_[4]);
-    ASSERT_EQ(list_->GetItemCount(), 2);
+    AddAtBothEnds();
     for (const auto system : {UnitsSelector::Metric, UnitsSelector::Imperial}) {
         UnitsSelector::GetInstance().SetUnitSystem(system);
         Pump(30);
@@ -516,10 +520,7 @@ TEST_P(PropertiesMarkersTest, TextColumnHeadingShowsWholeWithinThePage) {
         EXPECT_LE(sum, list_->GetClientSize().GetWidth()) << when;
     };
     check("empty");
-    AddAt(0, 0, 0);
-    PlaceCursor(1e6, 1e6, 1e6);
-    AddAt(bounds_[1] - bounds_[0], bounds_[3] - bounds_[2], bounds_[5] - bounds_[4]);
-    ASSERT_EQ(list_->GetItemCount(), 2);
+    AddAtBothEnds();
     for (const auto system : {UnitsSelector::Metric, UnitsSelector::Imperial}) {
         UnitsSelector::GetInstance().SetUnitSystem(system);
         Pump(30);
