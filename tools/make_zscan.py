@@ -9,12 +9,13 @@
                            [--version V] [--sample-time PS] [--sample-distance MM]
                            [--track-distance MM] [--permittivity E]
                            [--delay-temperature C|none] [--start TEXT] [--markers]
+                           [--comment TEXT]
         one well-formed scan, for benchmarks and for opening tests: the delay-line
         temperature is the same in every A-scan (none: no temperature records),
         the start text is the image scan's start corner or the quick scan's
         direction as the device writes it. --markers stores two drill holes and
         two annotations inside the scanned area (see placed_markers()) instead
-        of the fixtures' markers.
+        of the fixtures' markers. --comment replaces the scan's comment.
 
 B-scan samples follow sample_value() below (also written into the manifest as
 "sampleFormula"), so a reader test can tell a swapped axis, sweep, channel,
@@ -579,6 +580,7 @@ def main():
     scan.add_argument("--delay-temperature")
     scan.add_argument("--start")
     scan.add_argument("--markers", action="store_true")
+    scan.add_argument("--comment")
     args = parser.parse_args()
     if args.command == "fixtures":
         write_fixtures(args.outdir, fixture_set(), ".zscan", SAMPLE_FORMULA)
@@ -604,6 +606,8 @@ def main():
                 fixture.scan_direction_text = args.start
             else:
                 fixture.start_point_text = args.start
+        if args.comment is not None:
+            fixture.information["Comment"] = args.comment
         if args.markers:
             fixture.drillholes, fixture.annotations = placed_markers(
                 args.kind, args.ascans * fixture.sample_distance)

@@ -33,14 +33,14 @@ void RemoveLabels(const std::vector<MarkerLabel>& labels, vtkRenderer* renderer)
 // One label per point of points, numbered by number(k), in the 2D view.
 template <typename Number>
 void MakeLabels(std::vector<MarkerLabel>& labels, vtkPoints* points, const wxColour& colour,
-                vtkRenderer* renderer, bool addToRenderer, bool shift, Number&& number) {
+                vtkRenderer* renderer, bool addToRenderer, bool shift, double size, Number&& number) {
     const wxColour disc = LabelDiscColour(colour);
     for (vtkIdType k = 0; k < points->GetNumberOfPoints(); ++k) {
         MarkerLabel label;
         label.SetText(std::to_string(number(k)));
         const double* p = points->GetPoint(k);
         label.SetPosition(p[0], p[1], p[2]);
-        label.SetScale(LabelScale);
+        label.SetScale(LabelScale * size);
         label.SetCamera(renderer->GetActiveCamera());
         label.SetColors(colour, disc, colour);
         if (addToRenderer)
@@ -50,7 +50,7 @@ void MakeLabels(std::vector<MarkerLabel>& labels, vtkPoints* points, const wxCol
     if (shift)
         for (MarkerLabel& label : labels) {
             const auto p = label.GetPosition();
-            label.SetPosition(p[0], p[1] + LabelShift, p[2] + LabelShift);
+            label.SetPosition(p[0], p[1] + LabelShift * size, p[2] + LabelShift * size);
         }
 }
 
@@ -124,7 +124,7 @@ void MarkerDisplay::RebuildDrillholes(const HDF::ScanUserSettings& settings, boo
     drillholeLabels2D_.clear();
     if (Shows2DLabels(settings.drillholeLabel2D))
         MakeLabels(drillholeLabels2D_, drillholePoints_, GetDrillholeColour(), renderer2D_, true,
-                   IsBottomRight(settings.drillholeLabel2D), [](vtkIdType k) { return k + 1; });
+                   IsBottomRight(settings.drillholeLabel2D), size_, [](vtkIdType k) { return k + 1; });
 }
 
 void MarkerDisplay::RebuildAnnotations(const HDF::ScanUserSettings& settings, bool anyPlaced, bool quickScan,
@@ -151,8 +151,14 @@ void MarkerDisplay::RebuildAnnotations(const HDF::ScanUserSettings& settings, bo
     const vtkIdType perItem = quickScan ? 2 : 3;
     if (Shows2DLabels(settings.annotationLabel2D))
         MakeLabels(annotationLabels2D_, annotationPoints_, GetAnnotationColour(), renderer2D_, !keepHidden,
-                   IsBottomRight(settings.annotationLabel2D),
+                   IsBottomRight(settings.annotationLabel2D), size_,
                    [perItem](vtkIdType k) { return k / perItem + 1; });
+}
+
+void MarkerDisplay::SetSize(double factor) {
+    size_ = factor;
+    drillholes_->SetSize(factor);
+    annotations_->SetSize(factor);
 }
 
 void MarkerDisplay::PlaceDistances(const HDF::ScanUserSettings& settings, double bottom) {

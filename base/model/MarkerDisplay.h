@@ -42,6 +42,10 @@ public:
     // again shows the current items.
     void RebuildAnnotations(const HDF::ScanUserSettings& settings, bool anyPlaced, bool quickScan,
                             double sectionX, double sectionY);
+    // Glyphs and 2D labels drawn that many times their own size; the labels
+    // take it at their next rebuild.
+    void SetSize(double factor);
+    double GetSize() const { return size_; }
     // Two points per valid distance: at the top of the X section and at
     // bottom, mm.
     void PlaceDistances(const HDF::ScanUserSettings& settings, double bottom);
@@ -78,6 +82,7 @@ private:
     std::unique_ptr<DrillholeMarkers> drillholes_;
     std::unique_ptr<AnnotationMarkers> annotations_;
     std::unique_ptr<DistanceMarkers> distances_;
+    double size_ = 1.0;
     std::vector<MarkerLabel> drillholeLabels2D_;
     std::vector<MarkerLabel> annotationLabels2D_;
 };

@@ -573,6 +573,9 @@ private:
     // since an image actor without input errs on every render.
     void ConnectTopView2D();
     void DestroySceneObjects();
+    // Sizes the 2D markers to the share of the 2D view's frame that they
+    // take in an image scan's.
+    void SizeMarkersToFrame();
     // The sections under a cursor position (clamped to the last one: a
     // position on the far edge converts to one past it), and what follows
     // every move of two cursor coordinates.

@@ -24,6 +24,9 @@ constexpr double DepthRulerInset = 50.0;
 constexpr double SlabMarkerGap = 10.0;
 // The quick-scan direction mark keeps at least this far from the start.
 constexpr double DirectionMarkMargin = 10.0;
+// The height of an 8 x 8 image scan's 2D layout at the device's 512 samples
+// (mm), against which a quick scan's markers are sized.
+constexpr double ImageScanFrameHeight = 1806.0;
 // Rulers stand in the lines' layer, before the images.
 void Place2D(vtkProp3D* prop, double horizontal, double vertical) {
     prop->SetPosition(SceneDecorations::LineLayer, horizontal, vertical);
@@ -67,6 +70,24 @@ void ModelBase::Update2DLayout() {
     // places: the markers follow the images.
     if (HasDepthCalibration())
         PlaceCalibrationMarkers();
+    SizeMarkersToFrame();
+}
+
+void ModelBase::SizeMarkersToFrame() {
+    // The 2D view is framed to its layout's height, which for a quick scan
+    // is the rulers' (no image needs to be processed for it). Its markers
+    // take the share of that height that an image scan's take of its own.
+    double frame[6];
+    Compute2DBounds(frame, false);
+    const double size =
+        quickScan_ && frame[5] > frame[4] ? (frame[5] - frame[4]) / ImageScanFrameHeight : 1.0;
+    if (size == markers_->GetSize())
+        return;
+    markers_->SetSize(size);
+    if (scan_) {
+        RebuildDrillholeMarkers(scan_->userSettings);
+        RebuildAnnotationMarkers(scan_->userSettings, false);
+    }
 }
 
 void ModelBase::UpdateSumUpLines(const double& thickness) {

@@ -16,6 +16,11 @@ constexpr double MillimetresPerFoot = 12 * MillimetresPerInch;
 constexpr double MetresPerMillimetre = 0.001;
 // The strip's cross lines, brackets and labels every half metre or foot.
 constexpr double HalfMetre = 500.0;
+// The grid labels' backings: their margin around the text, as a share of the
+// label's size, and how far they lie behind it (mm), between the grid and the
+// top view's picture.
+constexpr double LabelPad = 0.15;
+constexpr double LabelBackingBehind = 0.5;
 
 // Fixed notation, a blank and the unit.
 std::string Label(const std::string& number, const char* unit) { return number + " " + unit; }
@@ -237,12 +242,14 @@ void ScaleTopView::AddLabels(double mark) {
         transform->RotateWXYZ(270.0, 1.0, 0.0, 0.0);
         transform->Scale(mark, mark, mark);
         vtkActor* label = AddLabel(text, transform, {x_, v + 0.3 * mark, z0_ + f_ + 1.5 * mark});
+        AddBacking(label, LabelPad * mark, LabelBackingBehind);
         if (n_ > 1) {
             // The same distance along z.
             vtkNew<vtkActor> copy;
             copy->ShallowCopy(label);
             copy->SetPosition(x_, y0_ + 0.3 * mark, z0_ + f_ + (v - y0_) + 1.5 * mark);
             AddPart(copy);
+            AddBacking(copy, LabelPad * mark, LabelBackingBehind);
         }
     }
 }

@@ -114,14 +114,16 @@ GlyphMarkers::GlyphMarkers(vtkPoints* positions, vtkSmartPointer<vtkPolyData> gl
     centres->SetPoints(positions);
     // VTK's defaults place each copy unscaled and unrotated: there are no
     // scalars or vectors.
-    auto glyphs = vtkSmartPointer<vtkGlyph3D>::New();
-    glyphs->SetInputData(centres);
-    glyphs->SetSourceData(glyph);
-    glyphs->SetOutputPointsPrecision(vtkAlgorithm::DOUBLE_PRECISION);
-    AppendStage(MapperOf(glyphs->GetOutputPort()));
+    glyphs_ = vtkSmartPointer<vtkGlyph3D>::New();
+    glyphs_->SetInputData(centres);
+    glyphs_->SetSourceData(glyph);
+    glyphs_->SetOutputPointsPrecision(vtkAlgorithm::DOUBLE_PRECISION);
+    AppendStage(MapperOf(glyphs_->GetOutputPort()));
     Connect();
     SetLineWidth(2);
 }
+
+void GlyphMarkers::SetSize(double factor) { glyphs_->SetScaleFactor(factor); }
 
 DrillholeMarkers::DrillholeMarkers(vtkPoints* positions) : GlyphMarkers(positions, Glyph()) {
     SetColor(255, 255, 0);

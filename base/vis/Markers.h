@@ -3,6 +3,7 @@
 #include "base/vis/Actor.h"
 
 #include <vtkAssembly.h>
+#include <vtkGlyph3D.h>
 #include <vtkSmartPointer.h>
 
 #include <cstdint>
@@ -26,8 +27,15 @@ private:
 // One glyph at each of the model's positions; the model keeps filling the
 // points and marks them modified.
 class GlyphMarkers : public Actor<vtkActor> {
+public:
+    // Each glyph drawn that many times its own size.
+    void SetSize(double factor);
+
 protected:
     GlyphMarkers(vtkPoints* positions, vtkSmartPointer<vtkPolyData> glyph);
+
+private:
+    vtkSmartPointer<vtkGlyph3D> glyphs_;
 };
 
 // A cross in a circle, in yellow.

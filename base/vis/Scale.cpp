@@ -28,10 +28,18 @@ Scale::Scale() : assembly_(vtkSmartPointer<vtkAssembly>::New()) {}
 Scale::~Scale() = default;
 
 void Scale::SetColor(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    // Luminance above the middle counts as light.
+    const double backing = 0.299 * r + 0.587 * g + 0.114 * b > 128.0 ? 0.0 : 1.0;
     vtkProp3DCollection* parts = assembly_->GetParts();
-    for (int i = 0; i < parts->GetNumberOfItems(); ++i)
-        if (auto* actor = vtkActor::SafeDownCast(parts->GetItemAsObject(i)))
+    for (int i = 0; i < parts->GetNumberOfItems(); ++i) {
+        auto* actor = vtkActor::SafeDownCast(parts->GetItemAsObject(i));
+        if (!actor)
+            continue;
+        if (std::find(backings_.begin(), backings_.end(), actor) != backings_.end())
+            actor->GetProperty()->SetColor(backing, backing, backing);
+        else
             actor->GetProperty()->SetColor(r / 255.0, g / 255.0, b / 255.0);
+    }
 }
 
 void Scale::GetColor(double rgb[3]) const {
@@ -69,6 +77,7 @@ void Scale::Renew(const std::function<void()>& buildParts) {
     const auto colour = FirstPartColorBytes(assembly_);
     const int visible = assembly_->GetVisibility();
     assembly_ = vtkSmartPointer<vtkAssembly>::New();
+    backings_.clear();
     Fill(buildParts);
     assembly_->SetPosition(position);
     assembly_->SetOrientation(orientation);
@@ -102,6 +111,24 @@ vtkActor* Scale::AddLabel(const std::string& text, vtkTransform* transform, cons
     actor->SetPosition(position[0], position[1], position[2]);
     AddPart(actor);
     return actor;
+}
+
+void Scale::AddBacking(vtkActor* label, double pad, double behind) {
+    double bounds[6];
+    label->GetBounds(bounds);
+    const double x = bounds[0] + behind;
+    const double y0 = bounds[2] - pad, y1 = bounds[3] + pad, z0 = bounds[4] - pad, z1 = bounds[5] + pad;
+    LineGeometry box;
+    box.Triangle({x, y0, z0}, {x, y1, z0}, {x, y1, z1});
+    box.Triangle({x, y0, z0}, {x, y1, z1}, {x, y0, z1});
+    vtkNew<vtkPolyDataMapper> mapper;
+    mapper->SetInputData(box.PolyData());
+    vtkNew<vtkActor> backing;
+    backing->SetMapper(mapper);
+    backing->GetProperty()->SetAmbient(1.0);
+    backing->GetProperty()->SetDiffuse(0.0);
+    backings_.push_back(backing);
+    AddPart(backing);
 }
 
 void Scale::AddPart(vtkActor* part) { assembly_->AddPart(part); }

@@ -52,6 +52,12 @@ protected:
     void AddLines(const LineGeometry& geometry, float lineWidth);
     // The text, shaped by the transform (scale and turn), placed at position.
     vtkActor* AddLabel(const std::string& text, vtkTransform* transform, const Point& position);
+    // A filled box behind a label that lies in a plane of constant x, `pad`
+    // wider than the text on every side and `behind` further along x, so
+    // that a bright line or bar of the picture under it does not run
+    // through the text. Its colour stands out from the label's: black
+    // behind a light label, white behind a dark one.
+    void AddBacking(vtkActor* label, double pad, double behind);
     void AddPart(vtkActor* part);
     // The value, or 0 with a log record when it is not finite.
     static double FiniteOrZero(double value, const char* what);
@@ -60,6 +66,8 @@ protected:
 
 private:
     vtkSmartPointer<vtkAssembly> assembly_;
+    // Parts of the assembly that take the backing colour, not the label's.
+    std::vector<vtkActor*> backings_;
 };
 
 // A ruler along the depth (x) of a cross section.

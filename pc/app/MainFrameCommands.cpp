@@ -4,6 +4,7 @@
 #include "pc/app/App.h"
 #include "pc/app/MainFrame.h"
 #include "pc/shell/GUILogWriter.h"
+#include "pc/shell/LogView.h"
 #include "pc/shell/StartupRules.h"
 #include "pc/shell/UserMessage.h"
 #include "pc/workspace/VisuPanel.h"
@@ -17,6 +18,7 @@
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
+#include <wx/settings.h>
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
 #include <wx/utils.h>
@@ -184,7 +186,15 @@ void MainFrame::ToggleLogPane() {
         splitter_->Unsplit(logView_);
     } else {
         logView_->Show();
-        splitter_->SplitHorizontally(contentPanel_, logView_, logSash_);
+        // Room for the newest rows as they are, some of which may be fitted
+        // to texts of several lines.
+        const int rows = logView_->GetNumberRows();
+        int rowsHeight = logView_->GetColLabelSize() +
+                         wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, logView_) + splitter_->GetSashSize();
+        for (int i = 0; i < MinimumLogRows; ++i)
+            rowsHeight += i < rows ? logView_->GetRowSize(rows - 1 - i) : logView_->GetDefaultRowSize();
+        splitter_->SplitHorizontally(contentPanel_, logView_,
+                                     OpeningLogSash(logSash_, rowsHeight, splitter_->GetClientSize().y));
         // Rows that came while the pane was closed could not be scrolled to;
         // once it has its size the newest one is shown.
         logView_->CallAfter([view = logView_] {

@@ -130,9 +130,15 @@ void SettingsDialog::CreateControls() {
         language_->Append(_("none (English)"));
     for (const LanguageList::Entry& entry : *languages_)
         language_->Append(entry.displayName);
-    const LanguageList::Entry stored = languages_->FindById(ReadLanguage(store_->Config()));
-    if (stored.info.Language == -1 || !language_->SetStringSelection(stored.displayName))
+    // Without a stored choice the program runs in the system's language or
+    // its fallback; the choice shows that one.
+    const int stored = ReadLanguage(store_->Config());
+    const wxLocale* running = wxGetLocale();
+    const LanguageList::Entry shown =
+        languages_->FindById(stored == -1 && running ? running->GetLanguage() : stored);
+    if (shown.info.Language == -1 || !language_->SetStringSelection(shown.displayName))
         language_->SetStringSelection(_("none (English)"));
+    shownLanguage_ = SelectedLanguage();
 
     units_->SetSelection(UnitsSelector::GetInstance().GetUnitSystem() == UnitsSelector::Imperial ? 1 : 0);
     UpdateUnitsChoice();
@@ -188,7 +194,7 @@ void SettingsDialog::OnOk(wxCommandEvent& event) {
     wxConfigBase& config = store_->Config();
 
     const int language = SelectedLanguage();
-    if (language != -1 && language != ReadLanguage(config)) {
+    if (language != -1 && language != shownLanguage_ && language != ReadLanguage(config)) {
         WriteLanguage(config, language);
         wxMessageBox(_("This language setting will take effect after the next restart of this application."),
                      _("Language Selection"), wxOK | wxICON_INFORMATION);

@@ -58,6 +58,8 @@ private:
     SettingsStore* store_;
     SecretStore* secrets_;
     const LanguageList* languages_;
+    // The language chosen when the dialog opened: keeping it stores nothing.
+    int shownLanguage_ = -1;
     wxNotebook* notebook_ = nullptr;
     wxChoice* language_ = nullptr;
     wxChoice* units_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "pc/shell/GUILogWriter.h"
 
+#include <algorithm>
 #include <exception>
 #include <sstream>
 
@@ -48,4 +49,9 @@ void ShowLogMessages(GUILogWriter* writer, LogViewSink* view) {
     }
     if (!rows.empty())
         view->AppendRows(rows);
+}
+
+int OpeningLogSash(int storedSash, int rowsHeight, int splitterHeight) {
+    const int stored = storedSash < 0 ? -storedSash : 0;
+    return -std::min(std::max(stored, rowsHeight), splitterHeight / 2);
 }

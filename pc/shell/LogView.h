@@ -37,3 +37,13 @@ public:
 // row the whole batch goes back into the buffer for the next delivery. Main
 // thread only.
 void ShowLogMessages(GUILogWriter* writer, LogViewSink* view);
+
+// The log pane shows at least this many rows when it opens.
+constexpr int MinimumLogRows = 5;
+
+// The sash with which the log pane opens, as a negative distance in pixels
+// from the bottom of the splitter: the stored one (a negative distance too),
+// but low enough for `rowsHeight`, the height of the pane with the column
+// labels and MinimumLogRows rows, and never taking more than half of the
+// splitter's height.
+int OpeningLogSash(int storedSash, int rowsHeight, int splitterHeight);

@@ -413,6 +413,8 @@ std::shared_ptr<Project> TransferPanel::RefillScanList(const std::shared_ptr<Pro
     const wxArrayString selected = select ? *select : SelectedPaths(*list);
     const auto first = list->GetItem(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED));
     const wxString firstPath = first ? first->GetFullPath() : wxString();
+    if (list == archiveScans_)
+        ClearArchiveToolTip();
     list->ClearItems();
     std::vector<std::shared_ptr<Scan>> scans;
     for (int index = 0; index < project->GetScanCount(); ++index)

@@ -267,6 +267,9 @@ private:
     void OnBeginDrag(wxListEvent& event);
     void OnScanActivated(wxListEvent& event);
     void OnArchiveScanMotion(wxMouseEvent& event);
+    // Takes the archive scan list's tool tip away, the one scheduled too: the
+    // scan it spoke of may have gone or changed.
+    void ClearArchiveToolTip();
     void EditComment();
 
     // Drag and drop.

@@ -23,8 +23,7 @@ void TransferPanel::OnArchiveScanMotion(wxMouseEvent& event) {
     const auto scan = archiveScans_->GetItem(archiveScans_->HitTest(event.GetPosition(), flags));
     if (!scan) {
         // Back over a row, its text is scheduled again.
-        archiveScans_->UnsetToolTip();
-        toolTipText_.clear();
+        ClearArchiveToolTip();
         return;
     }
     const wxString text = ScanToolTip(scan->GetComment(), scan->GetDateTime(), HasLargePreviews());
@@ -34,6 +33,12 @@ void TransferPanel::OnArchiveScanMotion(wxMouseEvent& event) {
     toolTipTimer_.StartOnce(1000);
 }
 
+void TransferPanel::ClearArchiveToolTip() {
+    toolTipTimer_.Stop();
+    archiveScans_->UnsetToolTip();
+    toolTipText_.clear();
+}
+
 void TransferPanel::OnScanActivated(wxListEvent&) { OpenSelectedScan(); }
 
 void TransferPanel::OpenSelectedScan() {
@@ -41,8 +46,7 @@ void TransferPanel::OpenSelectedScan() {
     if (scans.empty())
         return;
     const std::shared_ptr<Scan>& scan = scans.front();
-    toolTipTimer_.Stop();
-    archiveScans_->UnsetToolTip();
+    ClearArchiveToolTip();
     const wxString path = scan->GetFullPath();
     switch (scan->GetKind()) {
     case 1: {

@@ -442,6 +442,7 @@ void TransferPanel::OnScanLabelEditing(wxListEvent& event) {
 void TransferPanel::OnScanLabelEdited(wxListEvent& event) {
     if (event.IsEditCancelled())
         return;
+    ClearArchiveToolTip();
     const auto scans = SelectedItems(*archiveScans_);
     if (event.GetColumn() <= 0 && !scans.empty()) {
         wxString name = event.GetLabel();

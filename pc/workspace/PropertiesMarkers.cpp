@@ -100,7 +100,7 @@ long FirstSelected(const wxListCtrl& list) {
 }
 
 // The heading and the cells draw a margin on both sides of their text.
-constexpr int ColumnMargin = 16;
+constexpr int ColumnMargin = 12;
 
 // Wide enough for the column's heading and each of its cells in the list's
 // font: a heading with its unit ("X [mm]") and a four-digit signed value.
@@ -299,13 +299,15 @@ void PropertiesMarkers::UpdateList() {
     }
     for (int axis = 1; axis <= axes; ++axis)
         list_->SetColumnWidth(axis, FittingColumnWidth(*list_, axis));
-    if (count != 0) {
+    if (count != 0)
         list_->SetColumnWidth(0, wxLIST_AUTOSIZE);
-        int others = 0;
-        for (int column = 0; column < textColumn; ++column)
-            others += list_->GetColumnWidth(column);
-        list_->SetColumnWidth(textColumn, list_->GetClientSize().GetWidth() - others);
-    }
+    // The text column takes the rest of the row, but never less than its
+    // heading and texts need.
+    int others = 0;
+    for (int column = 0; column < textColumn; ++column)
+        others += list_->GetColumnWidth(column);
+    list_->SetColumnWidth(textColumn, std::max(FittingColumnWidth(*list_, textColumn),
+                                               list_->GetClientSize().GetWidth() - others));
     const int atCursor = (model->*kind_.findAtCursor)();
     if (atCursor < count)
         SelectRow(atCursor);

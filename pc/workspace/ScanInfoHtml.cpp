@@ -17,9 +17,10 @@ namespace {
 
 const char* const PageBackground = "#FFFFFF";
 const char* const PageText = "#000000";
-const char* const GoodBackground = "#008800";
+// Each text stands out from its background by at least 4.5 : 1.
+const char* const GoodBackground = "#006600";
 const char* const GoodText = "#00FF00";
-const char* const BadBackground = "#DD0000";
+const char* const BadBackground = "#990000";
 const char* const BadText = "#FFBB00";
 constexpr int SweepColumns = 3;
 

@@ -1,5 +1,7 @@
 #include "pc/workspace/VisuButton.h"
 
+#include "pc/shell/ReadableColours.h"
+
 #include <wx/dcbuffer.h>
 #include <wx/settings.h>
 
@@ -60,8 +62,9 @@ wxColour VisuButton::TextColour() const {
 void VisuButton::OnPaint(wxPaintEvent&) {
     wxAutoBufferedPaintDC dc(this);
     const wxRect rect = GetClientRect();
-    const wxColour text = TextColour();
     const wxColour face = IsHighlighted() ? Highlight : wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+    // The theme's text colour may be too light for the red of a chosen button.
+    const wxColour text = ReadableTextColour(face, TextColour());
     dc.SetBrush(wxBrush(face));
     dc.SetPen(wxPen(text, 1, wxPENSTYLE_SOLID));
     dc.DrawRectangle(rect);

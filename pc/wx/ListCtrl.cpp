@@ -131,7 +131,37 @@ void ListCtrl::StretchLastColumn() {
     for (int i = 0; i < lastShownColumn_; ++i)
         rest -= GetColumnWidth(i);
     // Hidden columns lie behind the last shown one, out of view.
-    SetColumnWidth(lastShownColumn_, std::max(rest, lastColumnContentWidth_));
+    if (!compact_ || rest >= lastColumnContentWidth_) {
+        SetColumnWidth(lastShownColumn_, std::max(rest, lastColumnContentWidth_));
+        return;
+    }
+    std::vector<int> widths;
+    for (int i = 0; i < lastShownColumn_; ++i)
+        widths.push_back(GetColumnWidth(i));
+    widths.push_back(lastColumnContentWidth_);
+    widths = ShareColumnWidths(widths, GetClientSize().x);
+    for (int i = 0; i <= lastShownColumn_; ++i)
+        SetColumnWidth(i, widths[static_cast<size_t>(i)]);
+}
+
+std::vector<int> ShareColumnWidths(const std::vector<int>& widths, int available) {
+    long total = 0;
+    for (const int width : widths)
+        total += std::max(width, 0);
+    if (total <= available || available <= 0)
+        return widths;
+    std::vector<int> shared(widths.size(), 0);
+    int given = 0;
+    size_t last = 0;
+    for (size_t i = 0; i < widths.size(); ++i) {
+        if (widths[i] <= 0)
+            continue;
+        shared[i] = static_cast<int>(static_cast<long>(widths[i]) * available / total);
+        given += shared[i];
+        last = i;
+    }
+    shared[last] += available - given;
+    return shared;
 }
 
 void ListCtrl::SetViewStyle(long viewBits) {

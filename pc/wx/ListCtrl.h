@@ -64,6 +64,11 @@ private:
     Owned& owned_;
 };
 
+// Column widths (0 for a hidden column) scaled down in proportion so that
+// together they take `available` pixels, the last shown column what rounding
+// leaves; unchanged when they fit already.
+std::vector<int> ShareColumnWidths(const std::vector<int>& widths, int available);
+
 // The program's list view: a table of columns with a normal and a compact
 // width each, the sort column marked with an arrow in its header, and sort
 // column, direction and widths kept in the settings under the list's group.
@@ -89,7 +94,9 @@ public:
     void ApplyColumnWidths();
     // Once filled, a shown column too narrow for its header or a cell's text
     // is widened to fit, and the last shown column takes the width that is
-    // left; hidden columns stay hidden.
+    // left; hidden columns stay hidden. In the compact view, where the list
+    // shares the window with the other side, columns that would run out of
+    // sight share the list's width instead.
     void FitColumns();
     // Replaces the view-mode bits (icon, small icon, list, report).
     void SetViewStyle(long viewBits);

@@ -3,8 +3,11 @@
 #include "base/scan/ScanUserSettings.h"
 
 #include <gtest/gtest.h>
+#include <vtkActor.h>
+#include <vtkFollower.h>
 #include <vtkNew.h>
 #include <vtkPoints.h>
+#include <vtkPropCollection.h>
 #include <vtkRenderer.h>
 
 #include <array>
@@ -150,4 +153,30 @@ TEST_F(MarkerDisplayTest, OnlyLabelsBesideTheirGlyphsTakeTheMarkerColour) {
     EXPECT_EQ(display.GetAnnotationColour(), wxColour(1, 2, 3));
     display.RecolourDistances(wxColour(9, 8, 7));
     EXPECT_EQ(display.GetDistanceColour(), wxColour(9, 8, 7));
+}
+
+TEST_F(MarkerDisplayTest, ASizeScalesGlyphsLabelsAndTheirShift) {
+    MarkerDisplay display(renderer);
+    std::array<double, 6> glyphs[2];
+    double label[2] = {};
+    std::array<double, 3> shifted[2];
+    for (const double size : {1.0, 2.0}) {
+        display.SetSize(size);
+        display.RebuildDrillholes(Lists(), true);
+        const int i = size == 1.0 ? 0 : 1;
+        // The drill-hole glyphs come second, after the distance lines.
+        auto* actor = vtkActor::SafeDownCast(renderer->GetViewProps()->GetItemAsObject(1));
+        ASSERT_TRUE(actor);
+        actor->GetBounds(glyphs[i].data());
+        label[i] = display.GetDrillholeLabels2D()[1].GetTextFollower()->GetScale()[0];
+        shifted[i] = display.GetDrillholeLabels2D()[1].GetPosition();
+    }
+    EXPECT_EQ(display.GetSize(), 2.0);
+    // Two holes 37 mm apart along y plus one glyph (40 mm across) each way.
+    EXPECT_NEAR(glyphs[0][3] - glyphs[0][2], 13.0 + 40.0, 1e-6);
+    EXPECT_NEAR(glyphs[1][3] - glyphs[1][2], 13.0 + 80.0, 1e-6);
+    EXPECT_DOUBLE_EQ(label[0], 24.0);
+    EXPECT_DOUBLE_EQ(label[1], 48.0);
+    EXPECT_EQ(shifted[0], (std::array<double, 3>{-100.0, 29.0, 39.0}));
+    EXPECT_EQ(shifted[1], (std::array<double, 3>{-100.0, 61.0, 71.0}));
 }

@@ -45,4 +45,28 @@ TEST(ModelFullSize, ScansAtTheCapsOpenAndProcess) {
     }
 }
 
+// The 2D view is framed to its layout's height: a marker and its label take
+// the same share of that height, and so of the screen, on a long quick scan
+// as on an 8 x 8 image scan.
+TEST(ModelFullSize, QuickScanMarkersTakeTheShareOfTheViewThatImageScanMarkersTake) {
+    const char* const scans[] = {"--kind 8x8 --ascans 280", "--kind quick --ascans 2040"};
+    Model model;
+    model.SetRenderingEnabled(false, false);
+    double labelShare[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        model.OpenScan(ModelTest::GeneratedScans::Get(std::string(scans[i]) + " --samples 512 --markers"),
+                       true);
+        model.GetScanObjectsX()->Update();
+        model.GetScanObjectsY()->Update();
+        double frame[6];
+        model.Compute2DBounds(frame, false);
+        const double height = frame[5] - frame[4];
+        ASSERT_GT(height, 0.0) << scans[i];
+        ASSERT_FALSE(model.GetDrillholeLabels2D().empty()) << scans[i];
+        const auto label = model.GetDrillholeLabels2D().front().GetBounds();
+        labelShare[i] = (label[5] - label[4]) / height;
+    }
+    EXPECT_NEAR(labelShare[1] / labelShare[0], 1.0, 0.05);
+}
+
 } // namespace

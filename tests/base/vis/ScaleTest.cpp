@@ -318,8 +318,16 @@ TEST_F(ScaleTest, RebuildKeepsPlacementVisibilityAndColour) {
         EXPECT_NEAR(orientation[1], 20, 1e-9) << "ruler " << i;
         EXPECT_NEAR(orientation[2], 30, 1e-9) << "ruler " << i;
         EXPECT_FALSE(after->GetVisibility()) << "ruler " << i;
-        for (const auto& part : DumpAssembly(after))
-            EXPECT_EQ(part["color"], Array({1.0, 0.0, 0.2})) << "ruler " << i;
+        // The top view's labels have white backings behind the dark red.
+        int labels = 0, backings = 0;
+        for (const auto& part : DumpAssembly(after)) {
+            labels += part.isMember("text") ? 1 : 0;
+            if (i == 5 && part["color"] == Array({1.0, 1.0, 1.0}))
+                ++backings;
+            else
+                EXPECT_EQ(part["color"], Array({1.0, 0.0, 0.2})) << "ruler " << i;
+        }
+        EXPECT_EQ(backings, i == 5 ? labels : 0) << "ruler " << i;
     }
 }
 

@@ -269,6 +269,42 @@ LEGEND = [
 ]
 
 
+# The grid labels' backings: margin around the text as a share of the label
+# size, and how far behind the text (along x) they lie.
+LABEL_PAD = 0.15
+LABEL_BACKING_BEHIND = 0.5
+
+
+def backing(label, pad):
+    """The filled box behind a label in a plane of constant x, from the
+    bounds of VTK's own vector-text outline shaped by the label's matrix (its
+    points stored in single precision, as the text filter keeps them)."""
+    import numpy
+    import vtk
+    source = vtk.vtkVectorText()
+    source.SetText(label.text)
+    source.Update()
+    points = source.GetOutput().GetPoints()
+    corners = []
+    for i in range(points.GetNumberOfPoints()):
+        p = list(points.GetPoint(i)) + [1.0]
+        shaped = [sum(label.matrix[r][k] * p[k] for k in range(4)) for r in range(3)]
+        corners.append([float(numpy.float32(c)) + label.position[r] for r, c in enumerate(shaped)])
+    lo = [min(c[r] for c in corners) for r in range(3)]
+    hi = [max(c[r] for c in corners) for r in range(3)]
+    x, y0, y1, z0, z1 = lo[0] + LABEL_BACKING_BEHIND, lo[1] - pad, hi[1] + pad, lo[2] - pad, hi[2] + pad
+    part = Part(1.0, (0.0, 0.0, 0.0))
+    part.backing = True
+    part.triangle((x, y0, z0), (x, y1, z0), (x, y1, z1))
+    part.triangle((x, y0, z0), (x, y1, z1), (x, y0, z1))
+    return part
+
+
+def backing_colour(color):
+    """Black behind a light label, white behind a dark one."""
+    return (0.0,) * 3 if 0.299 * color[0] + 0.587 * color[1] + 0.114 * color[2] > 128 / 255 else (1.0,) * 3
+
+
 def top_view(n, length, inch):
     x, y0, z0 = -1.0, 0.0, 0.0
     s, f = (120.0, 15.0) if n == 1 else (150.0, 0.0)
@@ -330,9 +366,11 @@ def top_view(n, length, inch):
             text = f"{fixed(v / MM_PER_FOOT, 0)} ft" if inch else f"{fixed(v * 0.001, 1)} m"
         else:
             text = f"{fixed(v / MM_PER_INCH, 1)} " if inch else f"{fixed(v, 0)} "
-        parts.append(Label(text, (x, v + 0.3 * m, z0 + f + 1.5 * m), matrix))
+        labels = [Label(text, (x, v + 0.3 * m, z0 + f + 1.5 * m), matrix)]
         if n > 1:
-            parts.append(Label(text, (x, y0 + 0.3 * m, z0 + f + (v - y0) + 1.5 * m), matrix))
+            labels.append(Label(text, (x, y0 + 0.3 * m, z0 + f + (v - y0) + 1.5 * m), matrix))
+        for label in labels:
+            parts += [label, backing(label, LABEL_PAD * m)]
     return parts
 
 
@@ -439,8 +477,9 @@ def check(name, case, errors):
     else:
         parts = expected_parts(obj, p)
         if "color" in p and obj != "distance":
+            color = tuple(c / 255 for c in p["color"])
             for part in parts:
-                part.color = tuple(c / 255 for c in p["color"])
+                part.color = backing_colour(color) if getattr(part, "backing", False) else color
         compare_parts(name, parts, dump, errors)
 
 

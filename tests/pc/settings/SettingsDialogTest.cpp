@@ -15,6 +15,8 @@
 #include <wx/checklst.h>
 #include <wx/choice.h>
 #include <wx/config.h>
+#include <wx/intl.h>
+#include <wx/log.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -75,6 +77,22 @@ protected:
     }
 
     Values File() const { return KdDialogTest::SettingsFileValues(folder.Path() / "settings.conf"); }
+
+    // Chooses the language (none: keeps the one shown), presses OK, checks
+    // the notices and the stored language, and ends the dialog.
+    void ChooseLanguageAndOk(const char* choose, const char* storedAfter, std::size_t notices,
+                             const char* name) {
+        KdDialogTest::MessageBoxes boxes;
+        RunModal(*dialog, {[&] {
+            if (choose)
+                Choose(Language(), choose);
+            ClickOn(*dialog->FindWindow(wxID_OK));
+        }});
+        EXPECT_EQ(boxes.shown.size(), notices) << name;
+        EXPECT_EQ(File()["Language"], storedAfter) << name;
+        dialog->Destroy();
+        dialog = nullptr;
+    }
 
     KdTest::TempFolder folder;
     SettingsStore store{folder.Path() / "settings.conf"};
@@ -171,18 +189,37 @@ TEST_F(SettingsDialogTest, StoredLanguagesAndTheNotice) {
     AddLanguage("Italiano", wxLANGUAGE_ITALIAN_ITALY);
     for (const Case& c : cases) {
         Store("Language", c.stored);
-        SettingsDialog& settings = Dialog();
+        Dialog();
         EXPECT_EQ(Language().GetStringSelection(), c.shownFirst) << c.name;
-        KdDialogTest::MessageBoxes boxes;
-        RunModal(settings, {[&] {
-                     if (c.choose)
-                         Choose(Language(), c.choose);
-                     ClickOn(*settings.FindWindow(wxID_OK));
-                 }});
-        EXPECT_EQ(boxes.shown.size(), c.notices) << c.name;
-        EXPECT_EQ(File()["Language"], c.storedAfter) << c.name;
-        dialog->Destroy();
-        dialog = nullptr;
+        ChooseLanguageAndOk(c.choose, c.storedAfter, c.notices, c.name);
+    }
+}
+
+TEST_F(SettingsDialogTest, WithoutStoredLanguageTheRunningOneIsShownAndKeepingItStoresNothing) {
+    AddLanguage("Deutsch", wxLANGUAGE_GERMAN_GERMANY);
+    AddLanguage("Italiano", wxLANGUAGE_ITALIAN_ITALY);
+    struct Case {
+        const char* name;
+        const char* choose; // nullptr: OK without choosing
+        const char* storedAfter;
+        std::size_t notices;
+    };
+    const Case cases[] = {
+        {"kept", nullptr, "", 0},
+        {"the running one chosen again", "Deutsch", "", 0},
+        {"another language", "Italiano", "it_IT", 1},
+    };
+    // The program's locale, as start-up makes it from the system's language;
+    // this machine need not have the C library's locale of that name.
+    wxLogNull quiet;
+    wxLocale running;
+    running.Init(wxLANGUAGE_GERMAN_GERMANY, wxLOCALE_DONT_LOAD_DEFAULT);
+    for (const Case& c : cases) {
+        Dialog();
+        EXPECT_EQ(Language().GetStringSelection(), "Deutsch") << c.name;
+        ChooseLanguageAndOk(c.choose, c.storedAfter, c.notices, c.name);
+        store.Config().DeleteEntry("Language");
+        store.Config().Flush();
     }
 }
 

@@ -106,6 +106,49 @@ TEST(ListCtrl, LayoutRoundTripKeepsBothViewsWidths) {
     EXPECT_EQ(loaded->GetColumnWidth(0), 60);
 }
 
+TEST(ListCtrl, ShareColumnWidthsScalesDownOnlyWhatDoesNotFit) {
+    struct Case {
+        const char* name;
+        std::vector<int> widths;
+        int available;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"fits: unchanged", {100, 0, 50}, 200, {100, 0, 50}},
+        {"exactly fits", {150, 50}, 200, {150, 50}},
+        {"too wide: in proportion, hidden stay hidden", {260, 150, 0, 0}, 300, {190, 110, 0, 0}},
+        {"rounding goes to the last shown column", {100, 100, 100}, 200, {66, 66, 68}},
+        {"one column", {500}, 120, {120}},
+        {"no room at all: unchanged", {100, 100}, 0, {100, 100}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ShareColumnWidths(c.widths, c.available), c.expected) << c.name;
+}
+
+// The device side's project list when a stick is chosen on a small screen:
+// both compact columns show within the list.
+TEST(ListCtrl, CompactColumnsShareANarrowList) {
+    TestFrame frame;
+    auto* list = new ProjectListCtrl(frame.Get(), wxID_ANY, wxDefaultPosition, wxSize(300, 200));
+    list->SetColumns({{"Name", 200, 260}, {"Object", 170, 150}, {"Location", 190, 0}});
+    for (const bool compact : {false, true}) {
+        list->SetCompact(compact);
+        list->ApplyColumnWidths();
+        int sum = 0;
+        for (int column = 0; column < list->GetColumnCount(); ++column)
+            sum += list->GetColumnWidth(column);
+        if (!compact) {
+            EXPECT_GT(sum, list->GetClientSize().x) << "the normal view scrolls";
+            continue;
+        }
+        EXPECT_LE(sum, list->GetClientSize().x);
+        for (int column = 0; column < 2; ++column)
+            EXPECT_GT(list->GetColumnWidth(column), list->GetTextExtent(HeaderText(*list, column)).x)
+                << column;
+        EXPECT_EQ(list->GetColumnWidth(2), 0);
+    }
+}
+
 TEST(ListCtrl, InvertSelectionAndProjectRows) {
     TestFrame frame;
     auto* list = new ProjectListCtrl(frame.Get(), wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT);

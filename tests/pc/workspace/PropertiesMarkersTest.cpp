@@ -161,6 +161,13 @@ protected:
             model_->AddDrillholeAtCursor();
         Pump(30);
     }
+    // Markers at the scan's nearest and farthest corners.
+    void AddAtBothEnds() {
+        AddAt(0, 0, 0);
+        PlaceCursor(1e6, 1e6, 1e6);
+        AddAt(bounds_[1] - bounds_[0], bounds_[3] - bounds_[2], bounds_[5] - bounds_[4]);
+        ASSERT_EQ(list_->GetItemCount(), 2);
+    }
     std::array<double, 3> Position(int index) const {
         std::array<double, 3> p{};
         if (WithZ())
@@ -480,10 +487,7 @@ TEST_P(PropertiesMarkersTest, HeadingsAndValuesFollowTheUnitSystemAtOnce) {
 // pixels the toolkit draws on either side of a text.
 TEST_P(PropertiesMarkersTest, PositionColumnsHoldTheirHeadingsAndWidestValues) {
     OpenPage();
-    AddAt(0, 0, 0);
-    PlaceCursor(1e6, 1e6, 1e6);
-    AddAt(bounds_[1] - bounds_[0], bounds_[3] - bounds_[2], bounds_[5] - bounds_[4]);
-    ASSERT_EQ(list_->GetItemCount(), 2);
+    AddAtBothEnds();
     for (const auto system : {UnitsSelector::Metric, UnitsSelector::Imperial}) {
         UnitsSelector::GetInstance().SetUnitSystem(system);
         Pump(30);
@@ -498,6 +502,31 @@ TEST_P(PropertiesMarkersTest, PositionColumnsHoldTheirHeadingsAndWidestValues) {
         Screenshot(std::string("markers_") + (WithZ() ? "annotations" : "drillholes") +
                    (system == UnitsSelector::Metric ? "_metric" : "_imperial"));
     }
+}
+
+// The side bar's width holds every column: the text column's heading shows
+// whole, without scrolling, before the first marker and with markers at both
+// ends of the scan.
+TEST_P(PropertiesMarkersTest, TextColumnHeadingShowsWholeWithinThePage) {
+    OpenPage();
+    const auto check = [&](const char* when) {
+        const int text = list_->GetColumnCount() - 1;
+        constexpr int Margins = 12;
+        EXPECT_GE(list_->GetColumnWidth(text), list_->GetTextExtent(Heading(text)).GetWidth() + Margins)
+            << when;
+        int sum = 0;
+        for (int column = 0; column < list_->GetColumnCount(); ++column)
+            sum += list_->GetColumnWidth(column);
+        EXPECT_LE(sum, list_->GetClientSize().GetWidth()) << when;
+    };
+    check("empty");
+    AddAtBothEnds();
+    for (const auto system : {UnitsSelector::Metric, UnitsSelector::Imperial}) {
+        UnitsSelector::GetInstance().SetUnitSystem(system);
+        Pump(30);
+        check(system == UnitsSelector::Metric ? "metric" : "imperial");
+    }
+    Screenshot(std::string("markers_heading_") + (WithZ() ? "annotations" : "drillholes"));
 }
 
 TEST_P(PropertiesMarkersTest, QuickScanShowsXInMetresOrFeet) {

@@ -2,10 +2,13 @@
 
 #include "base/scan/Scan.h"
 #include "base/scan/ScanVersions.h"
+#include "pc/shell/ReadableColours.h"
 
 #include <gtest/gtest.h>
 #include <json/value.h>
 
+#include <regex>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -83,7 +86,7 @@ TEST_F(ScanInfoHtmlTest, SummaryCountsFilledAndCorruptSweeps) {
     scan_.ySweeps.Resize(2);
     EXPECT_NE(ScanInfoHtml(scan_).find("<tr><td colspan='2'></td></tr>"
                                        "<tr><td><b>Sweeps:</b></td><td>0 / 3</td></tr>"
-                                       "<tr><td>Errors:</td><td bgcolor='#DD0000'><font color='#FFBB00'><b>1"
+                                       "<tr><td>Errors:</td><td bgcolor='#990000'><font color='#FFBB00'><b>1"
                                        "</b></font></td></tr><tr><td colspan='2'></td></tr></tbody></table>"),
               std::string::npos);
 }
@@ -93,7 +96,7 @@ TEST_F(ScanInfoHtmlTest, SweepBlockWithTwoSequences) {
     AddSweep(true);
     const std::string block =
         "<tr><td colspan='3'><hr></td></tr>"
-        "<tr bgcolor='#DD0000'><td><font color='#FFBB00'><b>X1</b></font></td><td colspan='2'><font "
+        "<tr bgcolor='#990000'><td><font color='#FFBB00'><b>X1</b></font></td><td colspan='2'><font "
         "color='#FFBB00'><b>sequence_overrun</b></font></td></tr>"
         "<tr><td>Start/Duration:</td><td colspan='2'>12:00:01 / 7s</td></tr>"
         "<tr><td>Found sequences:</td><td colspan='2'>2</td></tr>"
@@ -102,18 +105,18 @@ TEST_F(ScanInfoHtmlTest, SweepBlockWithTwoSequences) {
         "<tr><td colspan='3'>B-Scan 1 : 275</td></tr><tr><td colspan='3'>B-Scan 3 : 270</td></tr>"
         "<tr><td>Post conv. EM samples:</td><td colspan='2'>12</td></tr>"
         "<tr bgcolor='#00FF00'><td colspan='3' height=1></td></tr>"
-        "<tr bgcolor='#008800'><td><font color='#00FF00'><b>Sequence 0</b></font></td><td colspan='2'><font "
+        "<tr bgcolor='#006600'><td><font color='#00FF00'><b>Sequence 0</b></font></td><td colspan='2'><font "
         "color='#00FF00'>@64</font></td></tr>"
         "<tr bgcolor='#FFFFFF'><td><font color='#000000'>A-Scans: </font></td><td colspan='2'><font "
         "color='#000000'>200</font></td></tr>"
         "<tr bgcolor='#FFFFFF'><td><font color='#000000'>Indices:</font></td><td colspan='2'><font "
         "color='#000000'><b>ok</b></font></td></tr>"
         "<tr bgcolor='#FFBB00'><td colspan='3' height=1></td></tr>"
-        "<tr bgcolor='#DD0000'><td><font color='#FFBB00'><b>Sequence 1</b></font></td><td colspan='2'><font "
+        "<tr bgcolor='#990000'><td><font color='#FFBB00'><b>Sequence 1</b></font></td><td colspan='2'><font "
         "color='#FFBB00'>@9000</font></td></tr>"
-        "<tr bgcolor='#DD0000'><td><font color='#FFBB00'>A-Scans: </font></td><td colspan='2'><font "
+        "<tr bgcolor='#990000'><td><font color='#FFBB00'>A-Scans: </font></td><td colspan='2'><font "
         "color='#FFBB00'>70</font></td></tr>"
-        "<tr bgcolor='#DD0000'><td><font color='#FFBB00'>Indices:</font></td><td colspan='2'><font "
+        "<tr bgcolor='#990000'><td><font color='#FFBB00'>Indices:</font></td><td colspan='2'><font "
         "color='#FFBB00'><b>invalid</b></font></td></tr>"
         "</tbody></table></body></font></html>";
     const std::string page = ScanInfoHtml(scan_);
@@ -131,16 +134,42 @@ TEST_F(ScanInfoHtmlTest, ChecksumRowsOnlyWhenSetAndRedWhenTheyDiffer) {
     scan_.descriptionChecksumInFile = 0xABC;
     scan_.descriptionChecksumCalculated = 0x1F;
     const std::string page = ScanInfoHtml(scan_);
-    EXPECT_NE(page.find("<tr><td>Metadata checksum file</td><td bgcolor='#DD0000'><font color='#FFBB00'>0xabc"
-                        "</td></tr><tr><td>Metadata checksum calc</td><td bgcolor='#DD0000'><font "
+    EXPECT_NE(page.find("<tr><td>Metadata checksum file</td><td bgcolor='#990000'><font color='#FFBB00'>0xabc"
+                        "</td></tr><tr><td>Metadata checksum calc</td><td bgcolor='#990000'><font "
                         "color='#FFBB00'>0x1f</td></tr><tr><td colspan='2'></td></tr>"),
               std::string::npos);
     EXPECT_EQ(page.find("Data checksum"), std::string::npos);
 
     scan_.dataChecksumInFile = scan_.dataChecksumCalculated = 0x10;
-    EXPECT_NE(ScanInfoHtml(scan_).find("<tr><td>Data checksum calc</td><td bgcolor='#008800'><font "
+    EXPECT_NE(ScanInfoHtml(scan_).find("<tr><td>Data checksum calc</td><td bgcolor='#006600'><font "
                                        "color='#00FF00'>0x10</td></tr>"),
               std::string::npos);
+}
+
+// Every text colour against the background colour given last before it: the
+// judged rows (good and bad sweeps, sequences and checksums) and the page.
+TEST_F(ScanInfoHtmlTest, EveryTextStandsOutFromItsBackground) {
+    scan_.versionText = "1.0.3.4";
+    AddSweep(true);
+    scan_.descriptionChecksumInFile = 0xABC;
+    scan_.descriptionChecksumCalculated = 0x1F;
+    scan_.dataChecksumInFile = scan_.dataChecksumCalculated = 0x10;
+    const std::string page = ScanInfoHtml(scan_);
+    const std::regex colour("(bgcolor|font color)='#([0-9A-Fa-f]{6})'");
+    std::string background;
+    std::set<std::pair<std::string, std::string>> pairs;
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), colour); it != std::sregex_iterator();
+         ++it) {
+        if ((*it)[1] == "bgcolor")
+            background = (*it)[2];
+        else
+            pairs.insert({background, (*it)[2]});
+    }
+    EXPECT_GE(pairs.size(), 3u) << "the page, good and bad rows";
+    for (const auto& [face, text] : pairs) {
+        const wxColour faceColour("#" + face), textColour("#" + text);
+        EXPECT_GE(ContrastRatio(faceColour, textColour), MinimumTextContrast) << text << " on " << face;
+    }
 }
 
 TEST_F(ScanInfoHtmlTest, FileTextsAreEscapedAndKeptAsUtf8) {

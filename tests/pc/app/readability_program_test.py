@@ -1,0 +1,250 @@
+#!/usr/bin/python3
+"""Drives the real KD700PCSW program, its main window filling the screen, on
+what a user reads: the archive scan list's comment tool tip goes with its
+deleted or renamed scan; a fresh setup's settings dialog shows the language
+the program runs in and OK stores none; the log pane opens with five rows;
+the chosen side-bar button's text stands out from its red by at least 4.5 : 1
+(the relative luminance and contrast ratio of the web accessibility
+guidelines, computed here); and the screens of the device side with a stick,
+the grid labels over an image scan and a long quick scan's markers are kept
+for a look.
+
+usage: readability_program_test.py PROGRAM TOOLS_DIR
+
+Screenshots go to KD_SCREENSHOT_DIR when it is set (tests/pc/program_driver.py).
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+import numpy
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "transfer"))
+import transfer_program_test as transfer  # noqa: E402
+from program_driver import (Program, geometry, key, read_settings, run, screenshot, wait_for,  # noqa: E402
+                            window_manager, window_name, write_settings)
+
+PROGRAM = None
+TOOLS = None
+
+
+def rgb(path):
+    """The picture's pixels as rows of RGB values, read by ImageMagick."""
+    size = run("identify", "-format", "%w %h", path, check=True).stdout.split()
+    raw = run("convert", path, "-depth", "8", "rgb:-", check=True, text=False).stdout
+    return numpy.frombuffer(raw, dtype=numpy.uint8).reshape(int(size[1]), int(size[0]), 3).astype(int)
+
+
+def luminance(colour):
+    """Relative luminance of an sRGB colour of 0..255 channels."""
+    def linear(c):
+        c /= 255.0
+        return c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = (linear(float(c)) for c in colour)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    la, lb = sorted((luminance(a), luminance(b)), reverse=True)
+    return (la + 0.05) / (lb + 0.05)
+
+
+def box(mask):
+    rows, cols = numpy.nonzero(mask)
+    return (cols.min(), rows.min(), cols.max(), rows.max()) if len(rows) else None
+
+
+def stored_names(project):
+    """The scans' stored names; none while the program writes a file."""
+    try:
+        return transfer.scan_names(project).values()
+    except OSError:
+        return ()
+
+
+def fill_screen(window):
+    run("xdotool", "windowmove", "--sync", window, "0", "0")
+    run("xdotool", "windowsize", "--sync", window, "100%", "100%")
+    time.sleep(1.0)
+
+
+class ReadabilityTest(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="kd-readability-")
+        self.program = None
+        transfer.TOOLS = TOOLS
+
+    def tearDown(self):
+        if self.program:
+            self.program.stop()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def shot(self, name):
+        return screenshot(self.folder, name)
+
+    def start(self, args=(), settings="", env_extra=None, fresh=False):
+        if not fresh:
+            write_settings(self.folder, settings)
+        self.program = Program(PROGRAM, self.folder, list(args), env_extra=env_extra, disclaimer=fresh)
+        if fresh:
+            box = wait_for(self.program.dialogs, 60)
+            self.assertTrue(box, "no disclaimer")
+            key(box[0], "Return")
+        window = self.program.main_window()
+        self.assertIsNotNone(window, "no main window")
+        fill_screen(window)
+        return window
+
+    def generate(self, name, *options):
+        path = os.path.join(self.folder, name)
+        subprocess.check_call([sys.executable, os.path.join(TOOLS, "make_zscan.py"), "scan", path] + list(options),
+                              stdout=subprocess.DEVNULL)
+        return path
+
+    def open_scan(self, scan, *args):
+        window = self.start(["-in", scan] + list(args))
+        self.assertTrue(wait_for(lambda: " - " in window_name(window), 120), "the scan did not open")
+        return window
+
+    def tool_tip_shown(self, name, pointer):
+        """Whether a tool tip, a dark box, lies beside the pointer."""
+        pixels = rgb(self.shot(name))
+        x, y = pointer
+        around = pixels[y + 5:y + 80, max(0, x - 150):x + 150]
+        return (around.max(axis=2) < 40).sum() > 800
+
+    def test_comment_tool_tip_goes_when_its_scan_is_deleted_or_renamed(self):
+        archive = os.path.join(self.folder, "archive")
+        transfer.make_project(archive, "Bridge")
+        project = os.path.join(archive, "Projects", "PRJ_Bridge")
+        for name in "ABC":
+            self.generate(os.path.join(project, name + ".zscan"), "--kind", "8x8", "--samples", "20",
+                          "--ascans", "8", "--comment", "comment of " + name)
+        window = self.start(settings=f"ArchivePath={archive}\nSelectedArchiveProject=Bridge\n")
+        time.sleep(2)
+        lists = transfer.Lists(transfer.screen(self.shot("lists")), geometry(window))
+        self.assertIn("archive scans", lists.areas, lists.areas)
+        rows = wait_for(lambda: (lambda r: r if len(r) == 3 else None)(
+            lists.rows(transfer.screen(self.shot("rows")), "archive scans")), 20)
+        self.assertTrue(rows, "no three scans")
+
+        for action in ("delete", "rename"):
+            row = rows[-1] if action == "delete" else rows[0]
+            pointer = (row[0] + 400, row[1])
+            transfer.click(pointer)
+            run("xdotool", "mousemove", "--sync", str(pointer[0] + 3), str(pointer[1]))
+            self.assertTrue(wait_for(lambda: self.tool_tip_shown(action + "_tip", pointer), 15),
+                            "no tool tip before " + action)
+            if action == "delete":
+                run("xdotool", "key", "--clearmodifiers", "Delete")
+                question = wait_for(self.program.dialogs, 10)
+                self.assertTrue(question, "no question before deleting")
+                key(question[0], "Return")
+                self.assertTrue(wait_for(lambda: len(transfer.scan_files(project)) == 2, 10))
+            else:
+                run("xdotool", "key", "--clearmodifiers", "F2")
+                time.sleep(0.5)
+                run("xdotool", "key", "--clearmodifiers", "ctrl+a")
+                run("xdotool", "type", "--delay", "20", "West")
+                run("xdotool", "key", "Return")
+                self.assertTrue(wait_for(lambda: "West" in stored_names(project), 10))
+            # Without a move of the pointer no new tip is scheduled: none may
+            # show within the time the old one would take to come back.
+            self.assertFalse(wait_for(lambda: self.tool_tip_shown(action + "_after", pointer), 4),
+                             "the tool tip stayed after the " + action)
+            rows = lists.rows(transfer.screen(self.shot("rows_" + action)), "archive scans")
+        self.assertEqual(self.program.close(window), 0)
+
+    def test_fresh_settings_dialog_shows_the_running_language_and_ok_stores_none(self):
+        window = self.start(fresh=True)
+        key(window, "alt+v")
+        run("xdotool", "key", "s")
+        dialog = wait_for(lambda: [w for w in self.program.dialogs() if "Settings" in window_name(w)], 20)
+        self.assertTrue(dialog, "no settings dialog")
+        time.sleep(1)
+        self.shot("settings_fresh")
+        key(dialog[0], "Return")
+        self.assertTrue(wait_for(lambda: not self.program.dialogs(), 10), "a box followed the dialog")
+        self.assertEqual(self.program.close(window), 0)
+        settings = read_settings(self.program.settings_file)
+        self.assertNotIn("Language", settings["root"])
+
+    def test_log_pane_opens_with_five_rows(self):
+        scan = self.generate("log.zscan", "--kind", "8x8", "--samples", "512", "--ascans", "280")
+        window = self.open_scan(scan, "-dev")
+        key(window, "ctrl+l")
+        x, y, width, height = geometry(window)
+
+        def row_lines():
+            # The grid draws a line of one colour under each row, across its
+            # columns; rows are at least 15 pixels high.
+            right = x + min(width, 1000) - 40
+            pixels = rgb(self.shot("log_pane"))[y + height // 2:y + height, x + 60:right]
+            lines = [i for i, row in enumerate(pixels)
+                     if (row == row[0]).all() and tuple(row[0]) != (255, 255, 255)
+                     and not (i > 0 and (pixels[i - 1] == row[0]).all())]
+            rows = [b for a, b in zip(lines, lines[1:]) if b - a >= 15]
+            return len(rows) >= 5
+
+        self.assertTrue(wait_for(row_lines, 20), "fewer than five log rows")
+        self.assertEqual(self.program.close(window), 0)
+
+    def test_chosen_side_bar_button_text_stands_out_from_its_red(self):
+        scan = self.generate("grid.zscan", "--kind", "8x8", "--samples", "512", "--ascans", "280", "--markers")
+        window = self.open_scan(scan)
+        x, y, width, height = geometry(window)
+        time.sleep(3)
+        pixels = rgb(self.shot("side_bar"))
+        bar = pixels[y + 100:y + height, x:x + 120]
+        face = box((bar == (255, 0, 0)).all(axis=2))
+        self.assertIsNotNone(face, "no chosen button")
+        left, top, right, bottom = face
+        inside = bar[top + 3:bottom - 3, left + 3:right - 25]
+        text = min((tuple(p) for p in inside.reshape(-1, 3)), key=luminance)
+        self.assertGreaterEqual(contrast(text, (255, 0, 0)), 4.5, text)
+        self.assertEqual(self.program.close(window, 60), 0)
+
+    def test_screens_to_look_at(self):
+        """The device side with a stick chosen, the grid labels over an image
+        scan and a long quick scan's markers, for a look by eye."""
+        probe = os.path.join(self.folder, "probe")
+        sys_path = "pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host6/block/sdb/sdb1"
+        os.makedirs(os.path.join(probe, "sys/devices", sys_path))
+        os.makedirs(os.path.join(probe, "sys/dev/block"))
+        os.symlink(os.path.join("../../devices", sys_path), os.path.join(probe, "sys/dev/block/8:17"))
+        stick = os.path.join(self.folder, "media", "KD STICK")
+        transfer.make_project(stick, "Wall", ["W.zscan"])
+        transfer.write(os.path.join(probe, "proc/self/mountinfo"),
+                       "40 1 8:17 / %s rw shared:1 - vfat /dev/sdb1 rw\n" % stick.replace(" ", "\\040"))
+        archive = os.path.join(self.folder, "archive")
+        transfer.make_project(archive, "Bridge", ["B.zscan"])
+        window = self.start(settings=f"ArchivePath={archive}\n", env_extra={"KD_PROBE_ROOT": probe})
+        x, y, width, height = geometry(window)
+        time.sleep(2)
+        # The device choice right of its label; the stick comes above "-".
+        transfer.click((x + 150, y + 94))
+        time.sleep(1)
+        run("xdotool", "key", "Up", "Return")
+        self.assertTrue(wait_for(lambda: len(transfer.Lists(transfer.screen(self.shot("device")),
+                                                            (x, y, width, height)).areas) == 4, 20))
+        self.shot("device_chosen")
+        self.assertEqual(self.program.close(window), 0)
+
+        for name, options in (("image", ["--kind", "8x8", "--ascans", "280"]),
+                              ("quick", ["--kind", "quick", "--ascans", "2040", "--start", "Left-Right"])):
+            scan = self.generate(name + ".zscan", *options, "--samples", "512", "--markers")
+            window = self.open_scan(scan)
+            time.sleep(5)
+            self.shot(name + "_markers")
+            self.assertEqual(self.program.close(window, 60), 0)
+
+
+if __name__ == "__main__":
+    PROGRAM, TOOLS = sys.argv[1], sys.argv[2]
+    with window_manager():
+        unittest.main(argv=sys.argv[:1], verbosity=2)
