@@ -184,7 +184,13 @@ protected:
         ASSERT_EQ(std::system(command.c_str()), 0);
         MakeFrame();
     }
-    void TearDown() override { DestroyFrame(); }
+    void TearDown() override {
+        // The model outlives the frame: the next test's first open would save
+        // this scan into a folder that is gone by then, and say so in a box.
+        if (const auto scan = Model::GetInstance()->GetCurrentScan())
+            scan->settingsWritable = false;
+        DestroyFrame();
+    }
 
     void MakeFrame() {
         frame_ = new MainFrame(nullptr, MainFrame::ID_FRAME, "Talvo Pravik KD 700", wxDefaultPosition,
