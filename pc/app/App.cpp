@@ -211,9 +211,9 @@ bool KD700PCSWApp::OnInit() {
     // toolkit holds the first show back until the window manager reports the
     // decoration's size and then lays the window out at its 2 x 1 pixel
     // placeholder, where GTK finds no room for the menu bar and says so on
-    // standard error. The stored or default placement follows at start-up.
+    // standard error.
     mainFrame_->SetClientSize(mainFrame_->GetClientSize());
-    mainFrame_->Show();
+    mainFrame_->ShowAtStoredPlace();
     if (!IsDevMode())
         mainFrame_->RemoveDeveloperMenus();
     if (!startupFile_.empty())

@@ -294,7 +294,13 @@ void MainFrame::RemoveDeveloperMenus() {
         view->Destroy(view->FindItemByPosition(count - 1));
 }
 
-void MainFrame::RestoreSettings() {
+void MainFrame::ShowAtStoredPlace() {
+    RestorePlacement();
+    Layout();
+    Show();
+}
+
+void MainFrame::RestorePlacement() {
     SetMinSize(wxSize(800, 600));
     AppConfig config = GetConfig();
     wxRect stored;
@@ -311,6 +317,10 @@ void MainFrame::RestoreSettings() {
     else if (config.ReadMaximized(maximized))
         Maximize(maximized);
     RestoreSashPositions();
+}
+
+void MainFrame::RestoreSettings() {
+    AppConfig config = GetConfig();
     fileHistory_->UseMenu(GetMenuBar()->GetMenu(0));
     config.LoadFileHistory(*fileHistory_);
     transferPanel_->LoadSettings(config);

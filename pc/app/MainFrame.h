@@ -65,6 +65,11 @@ public:
     bool Destroy() override;
 
     void RemoveDeveloperMenus();
+    // Shows the window once, at its stored place and size, laid out: shown
+    // first and placed afterwards it would appear at the default place and
+    // stay there half drawn while the start-up file opens.
+    void ShowAtStoredPlace();
+    // What the start-up timer restores besides the placement.
     void RestoreSettings();
     void RestoreSashPositions();
     void SetStartupFile(const wxFileName& file) { startupFile_ = file; }
@@ -166,6 +171,8 @@ private:
     bool IsPageShown(wxWindow* page) const;
     bool IsPageCurrent(wxWindow* page) const;
     void ToggleLogPane();
+    void SavePreviousScan();
+    void RestorePlacement();
 
     // Commands and update rules.
     void OnWindowCreate(wxWindowCreateEvent& event);

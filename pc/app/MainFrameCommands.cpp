@@ -8,6 +8,7 @@
 #include "pc/shell/UserMessage.h"
 #include "pc/workspace/VisuPanel.h"
 #include "pc/workspace/VisuViewPanel.h"
+#include "pc/wx/BusyMessage.h"
 #include "pc/wx/FileDialog.h"
 #include "pc/wx/VtkWindowMixIn.h"
 #include "pc/wx/WxLogView.h"
@@ -304,13 +305,17 @@ void MainFrame::OnTimer(wxTimerEvent& event) {
         return;
     wxBusyCursor busy;
     RestoreSettings();
+    // The window is whole on the screen, and looks ready, before the
+    // start-up file's message goes over it; the message keeps input out
+    // while the file opens.
+    Enable(true);
+    BusyMessage::PaintSettled(this);
     if (startupFile_.IsOk() && !startupFile_.GetFullName().empty()) {
         LoadScan(startupFile_, false);
         startupFile_.Clear();
     } else if (notebook_->GetPageCount() > 1) {
         notebook_->RemovePage(1);
     }
-    Enable(true);
 }
 
 void MainFrame::OnArchiveDirChanged(wxCommandEvent& event) {

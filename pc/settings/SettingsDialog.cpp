@@ -7,6 +7,7 @@
 #include "pc/shell/ModuleStates.h"
 #include "pc/shell/SecretStore.h"
 #include "pc/shell/SettingsStore.h"
+#include "pc/wx/BusyMessage.h"
 #include "pc/wx/StandardDialog.h"
 
 #include <wx/button.h>
@@ -184,6 +185,15 @@ void SettingsDialog::OnProxyButton(wxCommandEvent&) {
         proxy_ = dialog.GetProxyConfig();
 }
 
+// The views, rulers and pages of an open scan follow the new units at once,
+// which takes a while for a large scan: the dialog leaves the screen first and
+// a message over its parent says what runs.
+void SettingsDialog::ApplyUnits(int units) {
+    Hide();
+    const BusyMessage busy(_("Applying units..."), GetParent());
+    UnitsSelector::GetInstance().SetUnitSystem(units);
+}
+
 void SettingsDialog::OnOk(wxCommandEvent& event) {
     wxConfigBase& config = store_->Config();
 
@@ -197,7 +207,7 @@ void SettingsDialog::OnOk(wxCommandEvent& event) {
     const int units = units_->GetStringSelection().IsSameAs(_("Imperial"), false) ? UnitsSelector::Imperial
                                                                                   : UnitsSelector::Metric;
     if (units != UnitsSelector::GetInstance().GetUnitSystem()) {
-        UnitsSelector::GetInstance().SetUnitSystem(units);
+        ApplyUnits(units);
         WriteUnits(config, units);
     }
 

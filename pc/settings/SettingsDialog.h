@@ -50,6 +50,7 @@ private:
     void OnLanguageSelected(wxCommandEvent& event);
     void OnProxyButton(wxCommandEvent& event);
     void OnOk(wxCommandEvent& event);
+    void ApplyUnits(int units);
     // Japanese texts assume metric lengths: that language fixes the units.
     void UpdateUnitsChoice();
     // The language id of the selected name; -1 for none or "none (English)".

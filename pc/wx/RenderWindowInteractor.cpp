@@ -9,6 +9,8 @@
 #include <vtkGenericRenderWindowInteractor.h>
 #include <vtkInteractorStyleTrackballCamera.h>
 #include <vtkNew.h>
+#include <vtkOpenGLState.h>
+#include <vtkRenderer.h>
 #include <vtkRendererCollection.h>
 
 #include <GL/glx.h>
@@ -27,6 +29,27 @@ wxGLAttributes CanvasAttributes() {
     attributes.PlatformDefaults().RGBA().DoubleBuffer().Depth(24).EndList();
     return attributes;
 }
+
+// Puts back the OpenGL context that was current when it was made: an export
+// may be drawing off screen in another window's context.
+class KeepCurrentContext {
+public:
+    KeepCurrentContext()
+        : display_(glXGetCurrentDisplay()), draw_(glXGetCurrentDrawable()),
+          read_(glXGetCurrentReadDrawable()), context_(glXGetCurrentContext()) {}
+    ~KeepCurrentContext() {
+        if (context_ && context_ != glXGetCurrentContext())
+            glXMakeContextCurrent(display_, draw_, read_, context_);
+    }
+    KeepCurrentContext(const KeepCurrentContext&) = delete;
+    KeepCurrentContext& operator=(const KeepCurrentContext&) = delete;
+
+private:
+    Display* display_;
+    GLXDrawable draw_;
+    GLXDrawable read_;
+    GLXContext context_;
+};
 
 using InteractorHandler = void (vtkRenderWindowInteractor::*)();
 
@@ -171,15 +194,49 @@ void RenderWindowInteractor::UpdateSize() {
 void RenderWindowInteractor::OnPaint(wxPaintEvent&) {
     // A paint event must always be answered with a paint context.
     wxPaintDC dc(this);
-    if (!InitializeContext())
-        return;
     if (BusyMessage::RendersHeld()) {
+        PaintBackground();
         // The picture is drawn once the model's work is done.
         CallAfter([this] { Refresh(false); });
         return;
     }
+    if (!InitializeContext())
+        return;
     UpdateSize();
     renderWindow_->Render();
+}
+
+// While the model works its scene may be half built, and drawing it could
+// run the work that is running: the canvas shows the scene's background
+// alone, so that no part of it stays unpainted.
+void RenderWindowInteractor::PaintBackground() {
+    const KeepCurrentContext keep;
+    if (!InitializeContext() || !context_->SetCurrent(*this))
+        return;
+    double colour[3] = {0.0, 0.0, 0.0};
+    if (vtkRenderer* renderer = renderWindow_->GetRenderers()->GetFirstRenderer()) {
+        renderer->GetBackground(colour);
+    } else {
+        const wxColour background = GetBackgroundColour();
+        colour[0] = background.Red() / 255.0;
+        colour[1] = background.Green() / 255.0;
+        colour[2] = background.Blue() / 255.0;
+    }
+    vtkOpenGLState* state = renderWindow_->GetState();
+    state->PushDrawFramebufferBinding();
+    state->vtkglBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    {
+        const vtkOpenGLState::ScopedglClearColor clearColour(state);
+        const vtkOpenGLState::ScopedglColorMask colourMask(state);
+        const vtkOpenGLState::ScopedglEnableDisable scissor(state, GL_SCISSOR_TEST);
+        state->vtkglDisable(GL_SCISSOR_TEST);
+        state->vtkglColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        state->vtkglClearColor(static_cast<float>(colour[0]), static_cast<float>(colour[1]),
+                               static_cast<float>(colour[2]), 1.0f);
+        state->vtkglClear(GL_COLOR_BUFFER_BIT);
+    }
+    state->PopDrawFramebufferBinding();
+    SwapBuffers();
 }
 
 void RenderWindowInteractor::OnSize(wxSizeEvent& event) {

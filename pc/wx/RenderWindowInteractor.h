@@ -42,6 +42,7 @@ private:
 
     // The client size in pixels, handed to the interactor and render window.
     void UpdateSize();
+    void PaintBackground();
     void ReleaseGraphics();
 
     std::unique_ptr<wxGLContext> context_;
