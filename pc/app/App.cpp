@@ -213,11 +213,11 @@ bool KD700PCSWApp::OnInit() {
     // placeholder, where GTK finds no room for the menu bar and says so on
     // standard error.
     mainFrame_->SetClientSize(mainFrame_->GetClientSize());
-    mainFrame_->ShowAtStoredPlace();
     if (!IsDevMode())
         mainFrame_->RemoveDeveloperMenus();
     if (!startupFile_.empty())
         mainFrame_->SetStartupFile(wxFileName(startupFile_));
+    mainFrame_->ShowAtStoredPlace();
 
     mainFrame_->Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { AboutDlg::ShowModal(mainFrame_, languageDir_, -1); },

@@ -295,12 +295,22 @@ void MainFrame::RemoveDeveloperMenus() {
 }
 
 void MainFrame::ShowAtStoredPlace() {
-    RestorePlacement();
+    CompleteStartup();
     Layout();
     Show();
 }
 
-void MainFrame::RestorePlacement() {
+void MainFrame::CompleteStartup() {
+    if (startupCompleted_)
+        return;
+    startupCompleted_ = true;
+    RestoreSettings();
+    if ((!startupFile_.IsOk() || startupFile_.GetFullName().empty()) && notebook_->GetPageCount() > 1)
+        notebook_->RemovePage(1);
+    Enable(true);
+}
+
+void MainFrame::RestoreSettings() {
     SetMinSize(wxSize(800, 600));
     AppConfig config = GetConfig();
     wxRect stored;
@@ -317,10 +327,6 @@ void MainFrame::RestorePlacement() {
     else if (config.ReadMaximized(maximized))
         Maximize(maximized);
     RestoreSashPositions();
-}
-
-void MainFrame::RestoreSettings() {
-    AppConfig config = GetConfig();
     fileHistory_->UseMenu(GetMenuBar()->GetMenu(0));
     config.LoadFileHistory(*fileHistory_);
     transferPanel_->LoadSettings(config);

@@ -65,11 +65,11 @@ public:
     bool Destroy() override;
 
     void RemoveDeveloperMenus();
-    // Shows the window once, at its stored place and size, laid out: shown
-    // first and placed afterwards it would appear at the default place and
-    // stay there half drawn while the start-up file opens.
+    // Shows the window once, complete: at its stored place and size, laid
+    // out, its settings restored and enabled. Shown first and completed by
+    // the start-up timer, it would appear disabled at the default place and
+    // stay half drawn while the start-up file opens.
     void ShowAtStoredPlace();
-    // What the start-up timer restores besides the placement.
     void RestoreSettings();
     void RestoreSashPositions();
     void SetStartupFile(const wxFileName& file) { startupFile_ = file; }
@@ -172,7 +172,9 @@ private:
     bool IsPageCurrent(wxWindow* page) const;
     void ToggleLogPane();
     void SavePreviousScan();
-    void RestorePlacement();
+    // Restores the settings, keeps the analysis page only for a start-up
+    // file and enables the window; once.
+    void CompleteStartup();
 
     // Commands and update rules.
     void OnWindowCreate(wxWindowCreateEvent& event);
@@ -238,6 +240,7 @@ private:
     wxString scriptFolder_;
     wxTimer startupTimer_;
     wxFileName startupFile_;
+    bool startupCompleted_ = false;
     FileCopier copyFile_;
     SavePathChooser chooseSavePath_;
     PathChooser chooseScriptPath_;

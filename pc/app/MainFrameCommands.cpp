@@ -304,17 +304,13 @@ void MainFrame::OnTimer(wxTimerEvent& event) {
     if (event.GetId() != startupTimer_.GetId())
         return;
     wxBusyCursor busy;
-    RestoreSettings();
-    // The window is whole on the screen, and looks ready, before the
-    // start-up file's message goes over it; the message keeps input out
-    // while the file opens.
-    Enable(true);
-    BusyMessage::PaintSettled(this);
+    CompleteStartup();
     if (startupFile_.IsOk() && !startupFile_.GetFullName().empty()) {
+        // The window is whole on the screen before the file's message goes
+        // over it; the message keeps input out while the file opens.
+        BusyMessage::PaintSettled(this);
         LoadScan(startupFile_, false);
         startupFile_.Clear();
-    } else if (notebook_->GetPageCount() > 1) {
-        notebook_->RemovePage(1);
     }
 }
 

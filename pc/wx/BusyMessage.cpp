@@ -1,5 +1,7 @@
 #include "pc/wx/BusyMessage.h"
 
+#include "pc/wx/RenderWindowInteractor.h"
+
 #include <X11/Xlib.h>
 #include <wx/busyinfo.h>
 #include <wx/evtloop.h>
@@ -86,8 +88,14 @@ BusyMessage::BusyMessage(const wxString& text, wxWindow* parent, Renders renders
 }
 
 BusyMessage::~BusyMessage() {
-    if (renders_ == Renders::held)
-        --heldRenders;
+    if (renders_ == Renders::held && --heldRenders == 0)
+        RenderWindowInteractor::DrawHeldViews();
+    if (info_) {
+        // What the message covered is drawn again before whatever work
+        // follows it.
+        info_.reset();
+        PaintSettled();
+    }
 }
 
 std::chrono::milliseconds BusyMessage::ShortWork() {

@@ -16,6 +16,9 @@
 #include <GL/glx.h>
 #include <wx/dcclient.h>
 
+#include <set>
+#include <utility>
+
 namespace {
 
 const char* const LogTag = "RenderWindowInteractor";
@@ -52,6 +55,12 @@ private:
 };
 
 using InteractorHandler = void (vtkRenderWindowInteractor::*)();
+
+// The windows that were asked to paint while renders were held.
+std::set<RenderWindowInteractor*>& HeldViews() {
+    static std::set<RenderWindowInteractor*> views;
+    return views;
+}
 
 // The interactor's handler of a wx mouse event; null for events it does not
 // take (a horizontal wheel, for instance).
@@ -138,6 +147,7 @@ RenderWindowInteractor::RenderWindowInteractor(wxWindow* parent, wxWindowID id, 
 }
 
 RenderWindowInteractor::~RenderWindowInteractor() {
+    HeldViews().erase(this);
     if (HasCapture())
         ReleaseMouse();
     ReleaseGraphics();
@@ -197,13 +207,43 @@ void RenderWindowInteractor::OnPaint(wxPaintEvent&) {
     if (BusyMessage::RendersHeld()) {
         PaintBackground();
         // The picture is drawn once the model's work is done.
-        CallAfter([this] { Refresh(false); });
+        HeldViews().insert(this);
         return;
     }
     if (!InitializeContext())
         return;
+    ShowLastPicture();
     UpdateSize();
     renderWindow_->Render();
+}
+
+// An exposed window (a message or dialog over it went away) gets its last
+// picture back at once; drawing a large scene anew takes a while, and the
+// exposed part would stay unpainted meanwhile.
+void RenderWindowInteractor::ShowLastPicture() {
+    if (!drawn_)
+        return;
+    renderWindow_->MakeCurrent();
+    vtkOpenGLState* state = renderWindow_->GetState();
+    state->PushDrawFramebufferBinding();
+    state->vtkglBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    state->vtkglDrawBuffer(GL_BACK);
+    {
+        const vtkOpenGLState::ScopedglEnableDisable scissor(state, GL_SCISSOR_TEST);
+        state->vtkglDisable(GL_SCISSOR_TEST);
+        renderWindow_->BlitDisplayFramebuffer();
+    }
+    state->PopDrawFramebufferBinding();
+    SwapBuffers();
+}
+
+void RenderWindowInteractor::DrawHeldViews() {
+    const std::set<RenderWindowInteractor*> views = std::exchange(HeldViews(), {});
+    for (RenderWindowInteractor* view : views)
+        if (view->IsShownOnScreen() && view->InitializeContext()) {
+            view->UpdateSize();
+            view->renderWindow_->Render();
+        }
 }
 
 // While the model works its scene may be half built, and drawing it could
@@ -297,6 +337,8 @@ void RenderWindowInteractor::OnIsCurrent(vtkObject*, unsigned long, void* callDa
 // VTK has blitted its picture into the back buffer only when it swaps; a
 // render with swapping off (a grab) leaves the screen alone.
 void RenderWindowInteractor::OnFrame(vtkObject*, unsigned long, void*) {
-    if (context_ && renderWindow_->GetSwapBuffers())
+    if (context_ && renderWindow_->GetSwapBuffers()) {
         SwapBuffers();
+        drawn_ = true;
+    }
 }
