@@ -4,6 +4,8 @@
 
 #include <wx/dialog.h>
 
+#include <optional>
+
 class LanguageList;
 class SecretStore;
 class SettingsStore;
@@ -45,12 +47,14 @@ public:
                 long style = wxDEFAULT_DIALOG_STYLE | wxTAB_TRAVERSAL);
     void CreateControls();
 
+    // Applies the unit system chosen with OK once the dialog has closed.
+    int ShowModal() override;
+
 private:
     void OnInitDialog(wxInitDialogEvent& event);
     void OnLanguageSelected(wxCommandEvent& event);
     void OnProxyButton(wxCommandEvent& event);
     void OnOk(wxCommandEvent& event);
-    void ApplyUnits(int units);
     // Japanese texts assume metric lengths: that language fixes the units.
     void UpdateUnitsChoice();
     // The language id of the selected name; -1 for none or "none (English)".
@@ -62,6 +66,8 @@ private:
     wxNotebook* notebook_ = nullptr;
     wxChoice* language_ = nullptr;
     wxChoice* units_ = nullptr;
+    // Chosen with OK, applied when the dialog has left the screen.
+    std::optional<int> pendingUnits_;
     wxCheckListBox* modules_ = nullptr;
     wxStaticText* modulesLabel_ = nullptr;
     ProxyConfig proxy_;
