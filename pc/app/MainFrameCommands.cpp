@@ -308,6 +308,7 @@ void MainFrame::OnTimer(wxTimerEvent& event) {
     if (startupFile_.IsOk() && !startupFile_.GetFullName().empty()) {
         // The window is whole on the screen before the file's message goes
         // over it; the message keeps input out while the file opens.
+        Refresh();
         BusyMessage::PaintSettled(this);
         LoadScan(startupFile_, false);
         startupFile_.Clear();

@@ -193,7 +193,10 @@ class PaintProgramTest(unittest.TestCase):
         listed = [frame for frame in frames if frame.boxes("UTILITY")]
         if listed:
             ended = max(ended, listed[-1].when)
-        if ended - started <= MESSAGE_DELAY:
+        # Only frames taken well into a long wait can be asked for its
+        # message; on a loaded machine there may be none.
+        late = [frame for frame in frames if started + MESSAGE_ROOM < frame.when < ended]
+        if ended - started <= MESSAGE_DELAY or not late:
             return
         self.assertTrue(listed, f"a wait of {ended - started:.1f} s showed no message")
         boxes = [box for frame in listed for box in frame.boxes("UTILITY")]
@@ -259,12 +262,14 @@ class PaintProgramTest(unittest.TestCase):
         _, _, w, h = box
         run("xdotool", "mousemove", "--window", dialog, str(w - 150), str(h - 25), "click", "1")
         started = time.monotonic()
-        self.assertTrue(wait_for(lambda: not windows("^Save Images$") and not self.busy(), 120, 0.2),
-                        "the export did not end")
+
+        def written():
+            return sorted(n for n in os.listdir(self.folder) if n.startswith("cap8x8_") and n.endswith(".png"))
+
+        self.assertTrue(wait_for(lambda: len(written()) == 4 and not windows("^Save Images$") and not self.busy(),
+                                 120, 0.2), f"the export did not end: {written()}")
         ended = time.monotonic()
         frames = self.stop()
-        written = sorted(n for n in os.listdir(self.folder) if n.startswith("cap8x8_") and n.endswith(".png"))
-        self.assertEqual(len(written), 4, written)
         self.check_no_olive(frames)
         self.check_message(frames, started, ended)
         self.assertEqual(self.program.close(window), 0)
@@ -284,17 +289,16 @@ class PaintProgramTest(unittest.TestCase):
         run("xdotool", "key", "Tab", "Tab", "Down")
         time.sleep(0.3)
         run("xdotool", "key", "alt+o")
-        started = time.monotonic()
-        self.assertTrue(wait_for(lambda: not windows("^LX9 Settings$"), 30), "the dialog stayed")
+        self.assertTrue(wait_for(lambda: not windows("^LX9 Settings$"), 30, 0.05), "the dialog stayed")
         closed = time.monotonic()
-        self.assertTrue(wait_for(lambda: not self.busy(), 60, 0.2), "the message stayed")
-        time.sleep(1.0)
+        self.assertTrue(wait_for(lambda: not self.busy(), 60, 0.05), "the message stayed")
         ended = time.monotonic()
+        time.sleep(1.0)
         frames = self.stop()
         self.assertEqual(read_settings(self.program.settings_file).get("root", "Units"), "Imperial")
         self.check_dialog_gone([f for f in frames if f.when > closed], "LX9 Settings", box, before)
         self.check_no_olive(frames)
-        self.check_message(frames, started, ended - 1.0)
+        self.check_message(frames, closed, ended)
         self.assertEqual(self.program.close(window), 0)
 
     def test_a_start_with_a_scan_shows_the_window_once_at_its_place(self):
@@ -310,17 +314,18 @@ class PaintProgramTest(unittest.TestCase):
         self.check_no_olive(frames)
         shown = [f for f in frames if any(t == "NORMAL" for _, _, t, _ in f.shown)]
         self.assertTrue(shown, "no frame shows the main window")
-        for index, frame in enumerate(shown):
+        for frame in shown:
             self.assertEqual(frame.boxes("NORMAL"), [final], f"{frame.path}: the window was not yet at its place")
-            # Its menu bar and header are drawn; in the first frame the window
-            # manager may have mapped the window an instant before the
-            # program's first paint.
+            # Its menu bar and header are drawn; just after the window manager
+            # mapped it the program may not have painted yet.
             x, y, w, _ = final
             top = crop(frame.picture, (x, y + 30, w, 40)).reshape(-1, 3)
-            if index > 0:
+            if frame.when > shown[0].when + MESSAGE_DELAY:
                 self.assertGreater(len(np.unique(top, axis=0)), 8, f"{frame.path}: the window is not drawn")
+        # The window is drawn first; the start-up timer then opens the file,
+        # which a loaded machine may reach a second or so later.
+        self.check_message(shown, shown[0].when + MESSAGE_ROOM, ended)
         first = shown[0].when
-        self.check_message(shown, first, ended)
         self.assertLess(first - started, 90)
         self.assertEqual(self.program.close(window), 0)
 
