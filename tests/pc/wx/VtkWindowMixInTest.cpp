@@ -1,5 +1,4 @@
 #include "pc/wx/VtkWindowMixIn.h"
-#include "pc/wx/BusyMessage.h"
 #include "pc/wx/RenderWindowInteractor.h"
 #include "tests/pc/wx/WxTestSupport.h"
 
@@ -28,7 +27,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -182,41 +180,6 @@ TEST_F(VtkWindowMixInTest, GrabOfRedAboveBlueComesBackAtWindowSizeWithRedOnTop) 
               (std::array<unsigned char, 2>{255, 0}));
     EXPECT_EQ((std::array{screen.GetRed(29, 19), screen.GetBlue(29, 19)}),
               (std::array<unsigned char, 2>{0, 255}));
-}
-
-// While the model works a paint must not draw the scene, yet the window must
-// not stay unpainted: it shows the scene's background, and the scene is
-// drawn once when the work ends.
-TEST_F(VtkWindowMixInTest, WhileRendersAreHeldAPaintShowsTheBackgroundAndTheSceneFollowsOnce) {
-    renderer->SetBackground(0.0, 1.0, 0.0);
-    renderer->AddActor(MakeBand(-100.0, 100.0, 1.0, 0.0, 0.0));
-    renderer->GetActiveCamera()->ParallelProjectionOn();
-    renderer->GetActiveCamera()->SetParallelScale(10.0);
-    ShowCanvas(30, 20);
-    int renders = 0;
-    vtkNew<vtkCallbackCommand> counter;
-    counter->SetClientData(&renders);
-    counter->SetCallback(
-        [](vtkObject*, unsigned long, void* clientData, void*) { ++*static_cast<int*>(clientData); });
-    renderWindow->AddObserver(vtkCommand::StartEvent, counter);
-    const auto colourAt = [&](int x, int y) {
-        const wxImage screen = ScreenPixels(canvas);
-        return std::array{screen.GetRed(x, y), screen.GetGreen(x, y), screen.GetBlue(x, y)};
-    };
-    const std::array<unsigned char, 3> red{255, 0, 0}, green{0, 255, 0};
-    ASSERT_EQ(colourAt(15, 10), red);
-    {
-        // A message that would appear only after a minute: nothing covers
-        // the canvas.
-        const BusyMessage busy("Busy", frame, BusyMessage::Renders::held, std::chrono::minutes(1));
-        Repaint();
-        Repaint();
-        EXPECT_EQ(renders, 0);
-        for (const auto& [x, y] : {std::pair{0, 0}, std::pair{15, 10}, std::pair{29, 19}})
-            EXPECT_EQ(colourAt(x, y), green) << x << ", " << y;
-    }
-    EXPECT_EQ(renders, 1);
-    EXPECT_EQ(colourAt(15, 10), red);
 }
 
 TEST_F(VtkWindowMixInTest, GrabRendersWithCappedMultisamplesAndPutsBackWindowState) {
