@@ -295,22 +295,22 @@ void MainFrame::RemoveDeveloperMenus() {
 }
 
 void MainFrame::ShowAtStoredPlace() {
-    CompleteStartup();
+    PrepareFirstShow();
     Layout();
     Show();
 }
 
-void MainFrame::CompleteStartup() {
-    if (startupCompleted_)
+void MainFrame::PrepareFirstShow() {
+    if (preparedForShow_)
         return;
-    startupCompleted_ = true;
-    RestoreSettings();
+    preparedForShow_ = true;
+    RestorePlacement();
     if ((!startupFile_.IsOk() || startupFile_.GetFullName().empty()) && notebook_->GetPageCount() > 1)
         notebook_->RemovePage(1);
     Enable(true);
 }
 
-void MainFrame::RestoreSettings() {
+void MainFrame::RestorePlacement() {
     SetMinSize(wxSize(800, 600));
     AppConfig config = GetConfig();
     wxRect stored;
@@ -327,6 +327,12 @@ void MainFrame::RestoreSettings() {
     else if (config.ReadMaximized(maximized))
         Maximize(maximized);
     RestoreSashPositions();
+}
+
+// Read once the window is shown: the transfer panel may have to say that its
+// archive folder went.
+void MainFrame::RestoreSettings() {
+    AppConfig config = GetConfig();
     fileHistory_->UseMenu(GetMenuBar()->GetMenu(0));
     config.LoadFileHistory(*fileHistory_);
     transferPanel_->LoadSettings(config);

@@ -65,11 +65,13 @@ public:
     bool Destroy() override;
 
     void RemoveDeveloperMenus();
-    // Shows the window once, complete: at its stored place and size, laid
-    // out, its settings restored and enabled. Shown first and completed by
-    // the start-up timer, it would appear disabled at the default place and
-    // stay half drawn while the start-up file opens.
+    // Shows the window once, as it stays: at its stored place and size with
+    // its sashes, laid out, its pages as the start-up file needs them and
+    // enabled. Shown first and placed by the start-up timer, it would appear
+    // disabled at the default place and stay half drawn while the start-up
+    // file opens.
     void ShowAtStoredPlace();
+    // What the start-up timer restores besides the placement.
     void RestoreSettings();
     void RestoreSashPositions();
     void SetStartupFile(const wxFileName& file) { startupFile_ = file; }
@@ -172,9 +174,10 @@ private:
     bool IsPageCurrent(wxWindow* page) const;
     void ToggleLogPane();
     void SavePreviousScan();
-    // Restores the settings, keeps the analysis page only for a start-up
-    // file and enables the window; once.
-    void CompleteStartup();
+    // Places the window, keeps the analysis page only for a start-up file
+    // and enables the window; once.
+    void PrepareFirstShow();
+    void RestorePlacement();
 
     // Commands and update rules.
     void OnWindowCreate(wxWindowCreateEvent& event);
@@ -240,7 +243,7 @@ private:
     wxString scriptFolder_;
     wxTimer startupTimer_;
     wxFileName startupFile_;
-    bool startupCompleted_ = false;
+    bool preparedForShow_ = false;
     FileCopier copyFile_;
     SavePathChooser chooseSavePath_;
     PathChooser chooseScriptPath_;

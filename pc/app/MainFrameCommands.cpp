@@ -304,7 +304,8 @@ void MainFrame::OnTimer(wxTimerEvent& event) {
     if (event.GetId() != startupTimer_.GetId())
         return;
     wxBusyCursor busy;
-    CompleteStartup();
+    PrepareFirstShow();
+    RestoreSettings();
     if (startupFile_.IsOk() && !startupFile_.GetFullName().empty()) {
         // The window is whole on the screen before the file's message goes
         // over it; the message keeps input out while the file opens.
