@@ -24,8 +24,8 @@ import unittest
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from program_driver import (TITLE, Program, choose_file, key, read_settings, run, wait_for,  # noqa: E402
-                            window_manager, window_name, window_type, windows, write_settings)
+from program_driver import (TITLE, Program, choose_file, key, read_settings, rgb, run,  # noqa: E402
+                            shown_geometry, wait_for, window_manager, window_name, window_type, windows, write_settings)
 
 PROGRAM = None
 TOOLS = None
@@ -37,21 +37,6 @@ MESSAGE_DELAY = 0.5
 # Room for a loaded machine between the start of a wait and the first
 # screenshot that can show its message.
 MESSAGE_ROOM = 1.5
-
-
-def rgb(png):
-    width, height = map(int, run("identify", "-format", "%w %h", png).stdout.split())
-    data = run("convert", png, "-depth", "8", "rgb:-", text=False).stdout
-    return np.frombuffer(data, np.uint8).reshape(height, width, 3)
-
-
-def box_of(window):
-    """The window's (x, y, width, height), None for a window not shown."""
-    out = run("xdotool", "getwindowgeometry", "--shell", window).stdout
-    values = dict(line.split("=") for line in out.split() if "=" in line)
-    if not all(k in values for k in ("X", "Y", "WIDTH", "HEIGHT")):
-        return None
-    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
 
 def crop(picture, box):
@@ -110,7 +95,7 @@ class Recorder:
             started = time.monotonic()
             path = os.path.join(self.folder, f"{self.name}{len(self.frames):03d}.png")
             run("import", "-window", "root", path)
-            shown = [(w, n, window_type(w), box_of(w)) for w, n in self.program.windows()]
+            shown = [(w, n, window_type(w), shown_geometry(w)) for w, n in self.program.windows()]
             self.frames.append(Frame(started, path, shown))
             keep = os.environ.get("KD_SCREENSHOT_DIR")
             if keep:
@@ -218,8 +203,19 @@ class PaintProgramTest(unittest.TestCase):
         found = wait_for(lambda: windows(f"^{title}$"), 30)
         self.assertTrue(found, f"no {title} dialog")
         time.sleep(0.5)
-        box = box_of(found[0])
+        box = shown_geometry(found[0])
         return found[0], box, rgb(os.path.join(self.folder, self.screenshot_now(title)))
+
+    def menu_dialog_over_cap_scan(self, menu, item, title):
+        """Starts with the cap scan and opens a dialog from a menu; the main
+        window and what dialog() gives."""
+        self.start(["-in", self.cap_scan()])
+        window = self.main_window()
+        self.wait_idle(window)
+        key(window, menu)
+        time.sleep(0.5)
+        run("xdotool", "key", item)
+        return window, self.dialog(title)
 
     def screenshot_now(self, name):
         path = os.path.join(self.folder, name.replace(" ", "_") + ".png")
@@ -249,14 +245,7 @@ class PaintProgramTest(unittest.TestCase):
         self.assertEqual(self.program.close(window), 0)
 
     def test_an_export_of_four_views_shows_its_message_over_the_dialog(self):
-        cap = self.cap_scan()
-        self.start(["-in", cap])
-        window = self.main_window()
-        self.wait_idle(window)
-        key(window, "alt+f")
-        time.sleep(0.5)
-        run("xdotool", "key", "i")
-        dialog, box, _ = self.dialog("Save Images")
+        window, (dialog, box, _) = self.menu_dialog_over_cap_scan("alt+f", "i", "Save Images")
         self.record("export")
         # Save sits left of Cancel at the dialog's bottom right.
         _, _, w, h = box
@@ -275,14 +264,7 @@ class PaintProgramTest(unittest.TestCase):
         self.assertEqual(self.program.close(window), 0)
 
     def test_a_units_change_leaves_no_trace_of_the_dialog(self):
-        cap = self.cap_scan()
-        self.start(["-in", cap])
-        window = self.main_window()
-        self.wait_idle(window)
-        key(window, "alt+v")
-        time.sleep(0.5)
-        run("xdotool", "key", "s")
-        _, box, before = self.dialog("LX9 Settings")
+        window, (_, box, before) = self.menu_dialog_over_cap_scan("alt+v", "s", "LX9 Settings")
         self.record("units")
         # From the page tab past the language to the units choice, Imperial
         # below Metric, OK.
@@ -309,7 +291,7 @@ class PaintProgramTest(unittest.TestCase):
         window = self.main_window()
         self.wait_idle(window)
         ended = time.monotonic() - 1.5
-        final = box_of(window)
+        final = shown_geometry(window)
         frames = self.stop()
         self.check_no_olive(frames)
         shown = [f for f in frames if any(t == "NORMAL" for _, _, t, _ in f.shown)]
