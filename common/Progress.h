@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace Progress {
@@ -27,9 +28,27 @@ public:
 
 private:
     Reporter* previous_;
+    std::string previousStep_;
 };
 
 // Hands a step to the calling thread's reporter; nothing happens without one.
 void Report(const std::string& step, double fraction);
+
+// Tells how far the step reported last on this thread got, for work that
+// does not know what its caller calls it (a file reader under "Reading
+// scan…").
+void Report(double fraction);
+
+// Work made of parts of about the same cost: each finished part reports the
+// share done so far under the step reported last.
+class Parts {
+public:
+    explicit Parts(std::size_t count) : count_(count) {}
+    void Done();
+
+private:
+    std::size_t count_;
+    std::size_t done_ = 0;
+};
 
 } // namespace Progress

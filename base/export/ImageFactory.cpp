@@ -52,6 +52,28 @@ wxString PortableName(const wxString& name) {
     return portable;
 }
 
+// Tells before each drawing which views it draws, with the share of the
+// selected views drawn before, so that a long export moves its message.
+class DrawingSteps {
+public:
+    DrawingSteps(const ImageFactory& factory, int total) : factory_(factory), total_(total) {}
+
+    void Begin(const int views[], int count) {
+        wxString names;
+        for (int i = 0; i < count; ++i)
+            if (const wxString* name = factory_.GetViewName(views[i]))
+                names += (names.empty() ? "" : ", ") + *name;
+        Progress::Report(wxString::Format(wxGetTranslation("Drawing %s..."), names).utf8_string(),
+                         total_ > 0 ? static_cast<double>(drawn_) / total_ : 0.0);
+        drawn_ += count;
+    }
+
+private:
+    const ImageFactory& factory_;
+    int total_;
+    int drawn_ = 0;
+};
+
 // An off-screen renderer that gives its graphics resources back when it goes,
 // so that repeated exports do not pile up buffers and contexts.
 class OffscreenPass {
@@ -326,7 +348,11 @@ bool ImageFactory::ExportViews(int views, const wxDir& folder, const wxString& b
 
     auto composite = std::make_shared<CompositeView>();
     const ExtentBox imageBox(0, width - 1, 0, height - 1, 0, 0);
-    Progress::Report("Drawing the views…", 0.0);
+    // One file per selected view that has a name.
+    const int files =
+        static_cast<int>(std::count_if(viewNames_.begin(), viewNames_.end(),
+                                       [views](const auto& entry) { return (views & entry.first) != 0; }));
+    DrawingSteps steps(*this, files);
     if (renderer2D_ && (views & (CrossSectionX | CrossSectionY | TopView | EMSensor)) != 0) {
         const Window2D window(renderer2D_, renderer3D_);
         if (window.Get()) {
@@ -336,23 +362,27 @@ bool ImageFactory::ExportViews(int views, const wxDir& folder, const wxString& b
                 if ((views & view) != 0)
                     selected[count++] = view;
             if (count > 0) {
+                steps.Begin(selected, count);
                 const EMViewSwitch overlayOff(*model_, [](User::Settings& s) { s.em.visu.visible = false; });
                 RenderLayoutViews(window.Get(), imageBox, selected, count, *composite);
             }
             if ((views & EMSensor) != 0) {
+                const int emView[] = {EMSensor};
+                steps.Begin(emView, 1);
                 const EMViewSwitch overlayOn(*model_, [](User::Settings& s) {
                     s.em.visu.visible = true;
                     s.em.visu.opacity = 1.0f;
                     s.em.visu.removeBackground = false;
                 });
-                const int emView[] = {EMSensor};
                 RenderLayoutViews(window.Get(), imageBox, emView, 1, *composite);
             }
         }
     }
-    for (int view : {Current2D, Current3D})
-        if ((views & view) != 0)
+    for (const int view : {Current2D, Current3D})
+        if ((views & view) != 0) {
+            steps.Begin(&view, 1);
             composite->Add(view, RenderView(view, imageBox[1] + 1, imageBox[3] + 1));
+        }
 
     const wxString* extension = GetImageExtension(imageType);
     if (!extension)
@@ -360,15 +390,14 @@ bool ImageFactory::ExportViews(int views, const wxDir& folder, const wxString& b
     // Every selected view must end up in its file: one whose rendering is
     // missing or came back without pixels counts as not written.
     bool written = true;
-    const int files =
-        static_cast<int>(std::count_if(viewNames_.begin(), viewNames_.end(),
-                                       [views](const auto& entry) { return (views & entry.first) != 0; }));
     int done = 0;
     for (const auto& [view, name] : viewNames_) {
         if ((views & view) == 0)
             continue;
-        Progress::Report("Writing the image files…", static_cast<double>(done++) / files);
         const wxFileName target(folderName, prefix + name + "." + *extension);
+        Progress::Report(
+            wxString::Format(wxGetTranslation("Writing %s..."), target.GetFullName()).utf8_string(),
+            static_cast<double>(done++) / files);
         const auto entry = composite->GetEntries().find(view);
         const bool ok = entry != composite->GetEntries().end() &&
                         entry->second.GetImage()->GetNumberOfPoints() > 0 &&

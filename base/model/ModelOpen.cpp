@@ -17,6 +17,7 @@
 #include <vtkIntArray.h>
 #include <vtkPolyData.h>
 #include <vtkRenderer.h>
+#include <wx/intl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -111,9 +112,10 @@ void CheckPaddedSize(const HDF::Scan& scan) {
     throw InconsistentDataException(text.str());
 }
 
-// Reads the whole file (EM data included) into a new document.
+// Reads the whole file (EM data included) into a new document; the reader
+// tells its share under this step as it goes.
 std::shared_ptr<HDF::Scan> ReadDocument(const std::string& path) {
-    Progress::Report("Reading scan…", 0.0);
+    Progress::Report(wxTRANSLATE("Reading scan…"), 0.0);
     auto scan = std::make_shared<HDF::Scan>();
     scan->Open(path, true, false);
     scan->UpdateMeasuringSubType();

@@ -13,6 +13,7 @@
 #include "common/JsonText.h"
 #include "common/Log.h"
 #include "common/OptionMap.h"
+#include "common/Progress.h"
 
 #include <json/value.h>
 #include <json/writer.h>
@@ -224,11 +225,14 @@ void ReadZemfSweeps(Scan& scan, const ZemfLayout& layout, ZemfInput& input, bool
         CheckImageStructure(static_cast<std::uint64_t>(base), format.size,
                             {{Sweep::X, {startsX, lengthsX, parts["ImageScanNumSamplesX"], countX}},
                              {Sweep::Y, {startsY, lengthsY, parts["ImageScanNumSamplesY"], countY}}});
+    Progress::Parts sweeps(countX + countY);
     const auto readAxis = [&](int axis, const Json::Value& starts, const Json::Value& lengths,
                               std::size_t count) {
-        for (Json::ArrayIndex i = 0; i < count; ++i)
+        for (Json::ArrayIndex i = 0; i < count; ++i) {
             ReadZemfSweep(scan, format, input, At(base, starts[i]), Integer(lengths[i]), scan.GetSweeps(axis),
                           true, cap, axis, i);
+            sweeps.Done();
+        }
     };
     readAxis(Sweep::X, startsX, lengthsX, countX);
     readAxis(Sweep::Y, startsY, lengthsY, countY);

@@ -7,6 +7,7 @@
 #include "base/zscan/H5Log.h"
 #include "common/Log.h"
 #include "common/OptionMap.h"
+#include "common/Progress.h"
 
 #include <H5Cpp.h>
 
@@ -157,7 +158,7 @@ bool HasMeasuredTrack(const Sweep& sweep) {
 } // namespace
 
 void ReadSweepList(const H5::Group& axis, SweepList& list, std::size_t count, std::size_t limit,
-                   Json::Value& entry) {
+                   Json::Value& entry, Progress::Parts& parts) {
     list.Resize(count);
     const hsize_t objects = axis.getNumObjs();
     if (objects == 0) {
@@ -169,9 +170,11 @@ void ReadSweepList(const H5::Group& axis, SweepList& list, std::size_t count, st
     for (hsize_t i = 0; i < objects; ++i) {
         const std::string name = axis.getObjnameByIdx(i);
         const std::size_t number = ParseSweepNumber(name, count);
-        ReadSweep(axis.openGroup(name), list[number - 1], limit, entry[name]);
+        ReadSweep(axis.openGroup(name), list[number - 1], limit, entry[name], parts);
     }
 }
+
+std::size_t SweepListBScans(const H5::Group& axis) { return axis.getNumObjs() * TrackOrder.size(); }
 
 std::uint64_t SweepListBytes(const H5::Group& axis, std::size_t count) {
     std::uint64_t bytes = 0;
@@ -190,7 +193,8 @@ std::uint64_t SweepListBytes(const H5::Group& axis, std::size_t count) {
     return bytes;
 }
 
-void ReadSweep(const H5::Group& group, Sweep& sweep, std::size_t limit, const Json::Value& entry) {
+void ReadSweep(const H5::Group& group, Sweep& sweep, std::size_t limit, const Json::Value& entry,
+               Progress::Parts& parts) {
     const std::string direction = DirectionText(group, entry);
     sweep.reversed = direction == "Right-Left";
     ReadSweepState(entry, sweep);
@@ -202,8 +206,10 @@ void ReadSweep(const H5::Group& group, Sweep& sweep, std::size_t limit, const Js
     const std::uint64_t maxRecords = MaxSensorRecords(group);
     ReadTemperatures(group, maxRecords, sweep);
     ReadEMRecords(group, maxRecords, sweep);
-    for (const int key : TrackOrder)
+    for (const int key : TrackOrder) {
         sweep.GetBScan(key).ReadDataset(group.openDataSet(ChannelName(key)), limit);
+        parts.Done();
+    }
 }
 
 void WriteSweepList(H5::Group& parent, const std::string& axisName, const SweepList& list) {

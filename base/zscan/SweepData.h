@@ -9,6 +9,9 @@
 namespace H5 {
 class Group;
 }
+namespace Progress {
+class Parts;
+}
 namespace HDF {
 class BScan;
 class Sweep;
@@ -23,16 +26,20 @@ namespace HDF {
 // Sizes the list to count sweeps and fills it from the axis group; entry is the
 // axis's MetaData object ("RawData"."X" or "Y"). An axis group without sweep
 // groups gives one placeholder sweep; a sweep group whose name is not a number
-// from 1 to count is refused. limit caps the A-scans per B-scan.
+// from 1 to count is refused. limit caps the A-scans per B-scan. Each B-scan
+// read is one of the parts.
 void ReadSweepList(const H5::Group& axis, SweepList& list, std::size_t count, std::size_t limit,
-                   Json::Value& entry);
+                   Json::Value& entry, Progress::Parts& parts);
+// The B-scans ReadSweepList reads from the axis group, its parts.
+std::size_t SweepListBScans(const H5::Group& axis);
 // The bytes that ReadSweepList would hold for the axis group without an A-scan
 // limit, every declared size checked against the scan-file limits
 // (InvalidHdfFileException) before anything is read. A file is judged by what
 // it declares, whatever part of it a reader then takes.
 std::uint64_t SweepListBytes(const H5::Group& axis, std::size_t count);
 // entry is the sweep's MetaData object; null for files of the oldest format.
-void ReadSweep(const H5::Group& group, Sweep& sweep, std::size_t limit, const Json::Value& entry);
+void ReadSweep(const H5::Group& group, Sweep& sweep, std::size_t limit, const Json::Value& entry,
+               Progress::Parts& parts);
 
 // Writes the list as the group axisName of parent; nothing for an empty list.
 // Sweeps without a measured TX1RX1 B-scan are left out, so their numbers do

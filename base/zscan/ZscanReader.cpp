@@ -11,6 +11,7 @@
 #include "base/zscan/SweepData.h"
 #include "base/zscan/UserBlock.h"
 #include "common/Log.h"
+#include "common/Progress.h"
 
 #include <H5Cpp.h>
 #include <json/value.h>
@@ -178,7 +179,9 @@ void Scan::ReadZscan(bool limitAScans, bool headerOnly) {
             if (scanKind == QuickScan) {
                 const H5::Group x = rawData.openGroup("X");
                 CheckSweepBudget(SweepListBytes(x, 1));
-                ReadSweepList(x, xSweeps, 1, Limit(limitAScans, QuickScanAScanLimit), sweepEntries["X"]);
+                Progress::Parts parts(SweepListBScans(x));
+                ReadSweepList(x, xSweeps, 1, Limit(limitAScans, QuickScanAScanLimit), sweepEntries["X"],
+                              parts);
             } else {
                 const H5::Group x = rawData.openGroup("X");
                 const H5::Group y = rawData.openGroup("Y");
@@ -189,8 +192,9 @@ void Scan::ReadZscan(bool limitAScans, bool headerOnly) {
                 const std::size_t limit =
                     Limit(limitAScans, small ? ImageScan4x4AScanLimit : ImageScan8x8AScanLimit);
                 CheckSweepBudget(SweepListBytes(x, count) + SweepListBytes(y, count));
-                ReadSweepList(x, xSweeps, count, limit, sweepEntries["X"]);
-                ReadSweepList(y, ySweeps, count, limit, sweepEntries["Y"]);
+                Progress::Parts parts(SweepListBScans(x) + SweepListBScans(y));
+                ReadSweepList(x, xSweeps, count, limit, sweepEntries["X"], parts);
+                ReadSweepList(y, ySweeps, count, limit, sweepEntries["Y"], parts);
             }
         }
     } catch (const H5::Exception& error) {

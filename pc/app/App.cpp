@@ -211,13 +211,13 @@ bool KD700PCSWApp::OnInit() {
     // toolkit holds the first show back until the window manager reports the
     // decoration's size and then lays the window out at its 2 x 1 pixel
     // placeholder, where GTK finds no room for the menu bar and says so on
-    // standard error. The stored or default placement follows at start-up.
+    // standard error.
     mainFrame_->SetClientSize(mainFrame_->GetClientSize());
-    mainFrame_->Show();
     if (!IsDevMode())
         mainFrame_->RemoveDeveloperMenus();
     if (!startupFile_.empty())
         mainFrame_->SetStartupFile(wxFileName(startupFile_));
+    mainFrame_->ShowAtStoredPlace();
 
     mainFrame_->Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { AboutDlg::ShowModal(mainFrame_, languageDir_, -1); },

@@ -294,7 +294,23 @@ void MainFrame::RemoveDeveloperMenus() {
         view->Destroy(view->FindItemByPosition(count - 1));
 }
 
-void MainFrame::RestoreSettings() {
+void MainFrame::ShowAtStoredPlace() {
+    PrepareFirstShow();
+    Layout();
+    Show();
+}
+
+void MainFrame::PrepareFirstShow() {
+    if (preparedForShow_)
+        return;
+    preparedForShow_ = true;
+    RestorePlacement();
+    if ((!startupFile_.IsOk() || startupFile_.GetFullName().empty()) && notebook_->GetPageCount() > 1)
+        notebook_->RemovePage(1);
+    Enable(true);
+}
+
+void MainFrame::RestorePlacement() {
     SetMinSize(wxSize(800, 600));
     AppConfig config = GetConfig();
     wxRect stored;
@@ -311,6 +327,12 @@ void MainFrame::RestoreSettings() {
     else if (config.ReadMaximized(maximized))
         Maximize(maximized);
     RestoreSashPositions();
+}
+
+// Read once the window is shown: the transfer panel may have to say that its
+// archive folder went.
+void MainFrame::RestoreSettings() {
+    AppConfig config = GetConfig();
     fileHistory_->UseMenu(GetMenuBar()->GetMenu(0));
     config.LoadFileHistory(*fileHistory_);
     transferPanel_->LoadSettings(config);

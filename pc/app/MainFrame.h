@@ -65,6 +65,13 @@ public:
     bool Destroy() override;
 
     void RemoveDeveloperMenus();
+    // Shows the window once, as it stays: at its stored place and size with
+    // its sashes, laid out, its pages as the start-up file needs them and
+    // enabled. Shown first and placed by the start-up timer, it would appear
+    // disabled at the default place and stay half drawn while the start-up
+    // file opens.
+    void ShowAtStoredPlace();
+    // What the start-up timer restores besides the placement.
     void RestoreSettings();
     void RestoreSashPositions();
     void SetStartupFile(const wxFileName& file) { startupFile_ = file; }
@@ -166,6 +173,11 @@ private:
     bool IsPageShown(wxWindow* page) const;
     bool IsPageCurrent(wxWindow* page) const;
     void ToggleLogPane();
+    void SavePreviousScan();
+    // Places the window, keeps the analysis page only for a start-up file
+    // and enables the window; once.
+    void PrepareFirstShow();
+    void RestorePlacement();
 
     // Commands and update rules.
     void OnWindowCreate(wxWindowCreateEvent& event);
@@ -231,6 +243,7 @@ private:
     wxString scriptFolder_;
     wxTimer startupTimer_;
     wxFileName startupFile_;
+    bool preparedForShow_ = false;
     FileCopier copyFile_;
     SavePathChooser chooseSavePath_;
     PathChooser chooseScriptPath_;

@@ -9,6 +9,7 @@
 #include "pc/shell/UserMessage.h"
 #include "pc/workspace/VisuPanel.h"
 #include "pc/workspace/VisuViewPanel.h"
+#include "pc/wx/BusyMessage.h"
 #include "pc/wx/FileDialog.h"
 #include "pc/wx/VtkWindowMixIn.h"
 #include "pc/wx/WxLogView.h"
@@ -313,14 +314,16 @@ void MainFrame::OnTimer(wxTimerEvent& event) {
     if (event.GetId() != startupTimer_.GetId())
         return;
     wxBusyCursor busy;
+    PrepareFirstShow();
     RestoreSettings();
     if (startupFile_.IsOk() && !startupFile_.GetFullName().empty()) {
+        // The window is whole on the screen before the file's message goes
+        // over it; the message keeps input out while the file opens.
+        Refresh();
+        BusyMessage::PaintSettled(this);
         LoadScan(startupFile_, false);
         startupFile_.Clear();
-    } else if (notebook_->GetPageCount() > 1) {
-        notebook_->RemovePage(1);
     }
-    Enable(true);
 }
 
 void MainFrame::OnArchiveDirChanged(wxCommandEvent& event) {

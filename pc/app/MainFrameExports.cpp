@@ -15,6 +15,7 @@
 #include "pc/shell/UserMessage.h"
 #include "pc/workspace/ImageExportDialog.h"
 #include "pc/workspace/VisuPanel.h"
+#include "pc/wx/BusyMessage.h"
 #include "pc/wx/FileDialog.h"
 #include "pc/wx/VtkWindowMixIn.h"
 
@@ -165,10 +166,14 @@ void MainFrame::ShowImageExportDialog() {
     ModelBase* model = Model::GetInstance();
     auto batch = model->GuardRenderBatch();
     ImageExportDialog dialog(this, std::make_shared<ImageFactory>(model), model->Is3DRenderingEnabled());
-    if (dialog.IsOffscreenSupported())
+    if (dialog.IsOffscreenSupported()) {
         dialog.ShowModal();
-    else
+        // What the dialog covered is painted again before the batch's render,
+        // which takes a while for a large scan.
+        BusyMessage::PaintSettled();
+    } else {
         wxGetApp().ShowInsufficientOpenGLMessage();
+    }
 }
 
 void MainFrame::OnImageExport(wxCommandEvent&) { ShowImageExportDialog(); }

@@ -8,6 +8,7 @@
 #include "common/AppModules.h"
 #include "common/DirObserver.h"
 #include "common/Log.h"
+#include "common/Progress.h"
 #include "pc/app/App.h"
 #include "pc/app/MainFrame.h"
 #include "pc/shell/AppConfig.h"
@@ -113,8 +114,8 @@ bool MainFrame::LoadScan(const wxFileName& requested, bool convert) {
     wxString failure;
     std::string cause;
     try {
-        SaveScan();
         const BusyMessage busy(_("Preparing scan data for rendering. Please wait..."), this);
+        SavePreviousScan();
         HDF::Scan probe;
         probe.Open(file.GetFullPath().utf8_string(), true, true);
         if (convert && IsRawScanFile(file.GetFullPath())) {
@@ -182,6 +183,15 @@ bool MainFrame::LoadScan(const wxFileName& requested, bool convert) {
     if (!model->HasEMData() && App::Modules::GetInstance().IsEnabled(App::ModuleId::KD700_EM_DATA))
         App::ShowMessage(_("EM data not available. EM sensor was defect."), wxOK | wxICON_EXCLAMATION);
     return true;
+}
+
+// The open scan's settings go into its file before another scan replaces it;
+// at the readers' cap that writes a large file anew, a step of its own.
+void MainFrame::SavePreviousScan() {
+    const auto scan = Model::GetInstance()->GetCurrentScan();
+    if (scan && scan->settingsWritable)
+        Progress::Report(wxTRANSLATE("Saving the previous scan…"), 0.0);
+    SaveScan();
 }
 
 void MainFrame::SaveScan() {

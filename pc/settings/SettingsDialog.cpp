@@ -7,6 +7,7 @@
 #include "pc/shell/ModuleStates.h"
 #include "pc/shell/SecretStore.h"
 #include "pc/shell/SettingsStore.h"
+#include "pc/wx/BusyMessage.h"
 #include "pc/wx/StandardDialog.h"
 
 #include <wx/button.h>
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -190,6 +192,19 @@ void SettingsDialog::OnProxyButton(wxCommandEvent&) {
         proxy_ = dialog.GetProxyConfig();
 }
 
+// The views, rulers and pages of an open scan follow new units at once, which
+// takes a while for a large scan: they change once the dialog has left the
+// screen, under a message over its parent that says what runs.
+int SettingsDialog::ShowModal() {
+    const int result = wxDialog::ShowModal();
+    if (const std::optional<int> units = std::exchange(pendingUnits_, std::nullopt)) {
+        const BusyMessage busy(_("Applying units..."), GetParent());
+        UnitsSelector::GetInstance().SetUnitSystem(*units);
+        WriteUnits(store_->Config(), *units);
+    }
+    return result;
+}
+
 void SettingsDialog::OnOk(wxCommandEvent& event) {
     wxConfigBase& config = store_->Config();
 
@@ -202,10 +217,8 @@ void SettingsDialog::OnOk(wxCommandEvent& event) {
 
     const int units = units_->GetStringSelection().IsSameAs(_("Imperial"), false) ? UnitsSelector::Imperial
                                                                                   : UnitsSelector::Metric;
-    if (units != UnitsSelector::GetInstance().GetUnitSystem()) {
-        UnitsSelector::GetInstance().SetUnitSystem(units);
-        WriteUnits(config, units);
-    }
+    if (units != UnitsSelector::GetInstance().GetUnitSystem())
+        pendingUnits_ = units;
 
     proxy_.Save(config, *secrets_);
 

@@ -4,6 +4,8 @@
 
 #include <wx/dialog.h>
 
+#include <optional>
+
 class LanguageList;
 class SecretStore;
 class SettingsStore;
@@ -45,6 +47,9 @@ public:
                 long style = wxDEFAULT_DIALOG_STYLE | wxTAB_TRAVERSAL);
     void CreateControls();
 
+    // Applies the unit system chosen with OK once the dialog has closed.
+    int ShowModal() override;
+
 private:
     void OnInitDialog(wxInitDialogEvent& event);
     void OnLanguageSelected(wxCommandEvent& event);
@@ -63,6 +68,8 @@ private:
     wxNotebook* notebook_ = nullptr;
     wxChoice* language_ = nullptr;
     wxChoice* units_ = nullptr;
+    // Chosen with OK, applied when the dialog has left the screen.
+    std::optional<int> pendingUnits_;
     wxCheckListBox* modules_ = nullptr;
     wxStaticText* modulesLabel_ = nullptr;
     ProxyConfig proxy_;

@@ -305,11 +305,12 @@ void ImageExportDialog::OnSave(wxCommandEvent&) {
         return;
     bool written = false;
     {
+        // The disabled controls are painted with the message's first paint.
+        EnableControls(kBusy);
         // Holds the render views: the export switches the model's EM view
         // settings while it draws.
         const BusyMessage busy(_("Exporting images. Please wait..."), this, BusyMessage::Renders::held,
                                BusyMessage::ShortWork());
-        EnableControls(kBusy);
         written = job.Run();
         EnableControls(kIdle);
     }

@@ -1,20 +1,75 @@
 #include "pc/wx/BusyMessage.h"
 
+#include "pc/wx/RenderWindowInteractor.h"
+
+#include <X11/Xlib.h>
 #include <wx/busyinfo.h>
 #include <wx/evtloop.h>
 #include <wx/intl.h>
+#include <wx/toplevel.h>
 #include <wx/window.h>
 
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
 // Between two turns of the paint events while work runs.
 constexpr std::chrono::milliseconds kPaintPause(100);
+// The screen is taken as settled after this long: the window manager answers
+// a closed dialog by moving the focus, and the toolkit paints at its frame
+// rate, both a little after the X server has done its part.
+constexpr std::chrono::milliseconds kSettleTime(60);
+// The longest wait for a window manager to put a new window on the screen.
+constexpr std::chrono::milliseconds kShowLimit(1000);
 
 int heldRenders = 0;
+
+void YieldPaints() {
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+        loop->YieldFor(wxEVT_CATEGORY_UI);
+}
+
+// Waits until the X server has handled every request sent so far, so that
+// the exposures they cause are in the program's queue.
+void SyncWithDisplay() {
+    if (auto* display = static_cast<Display*>(wxGetDisplay()))
+        XSync(display, False);
+}
+
+// Counts the paints a window and its children get while it lives.
+class PaintWatch {
+public:
+    explicit PaintWatch(wxWindow* window) {
+        if (window)
+            Watch(window);
+    }
+    ~PaintWatch() {
+        for (wxWindow* window : watched_)
+            window->Unbind(wxEVT_PAINT, &PaintWatch::OnPaint, this);
+    }
+    PaintWatch(const PaintWatch&) = delete;
+    PaintWatch& operator=(const PaintWatch&) = delete;
+
+    bool Painted() const { return watched_.empty() || painted_; }
+
+private:
+    void Watch(wxWindow* window) {
+        window->Bind(wxEVT_PAINT, &PaintWatch::OnPaint, this);
+        watched_.push_back(window);
+        for (wxWindow* child : window->GetChildren())
+            Watch(child);
+    }
+    void OnPaint(wxPaintEvent& event) {
+        painted_ = true;
+        event.Skip();
+    }
+
+    std::vector<wxWindow*> watched_;
+    bool painted_ = false;
+};
 
 } // namespace
 
@@ -24,16 +79,23 @@ BusyMessage::BusyMessage(const wxString& text, wxWindow* parent, Renders renders
       scope_(*this) {
     if (renders_ == Renders::held)
         ++heldRenders;
-    if (delay.count() == 0)
-        Show(text_);
     // Whatever the closed dialog or menu covered is drawn again before the
     // work starts.
-    PaintNow();
+    if (delay.count() == 0)
+        Show(text_);
+    else
+        PaintSettled();
 }
 
 BusyMessage::~BusyMessage() {
-    if (renders_ == Renders::held)
-        --heldRenders;
+    if (renders_ == Renders::held && --heldRenders == 0)
+        RenderWindowInteractor::DrawHeldViews();
+    if (info_) {
+        // What the message covered is drawn again before whatever work
+        // follows it.
+        info_.reset();
+        PaintSettled();
+    }
 }
 
 std::chrono::milliseconds BusyMessage::ShortWork() {
@@ -54,10 +116,29 @@ wxString BusyMessage::GetShownText() const { return shown_; }
 void BusyMessage::Show(const wxString& text) {
     if (!info_) {
         info_ = std::make_unique<wxBusyInfo>(wxBusyInfoFlags().Parent(parent_).Label(text));
-    } else if (text != shown_) {
-        info_->UpdateLabel(text);
+        shown_ = text;
+        // The message's window is the top-level window created last; it is
+        // on the screen, with its text, before the work goes on.
+        PaintSettled(wxTopLevelWindows.GetLast()->GetData());
+        painted_ = std::chrono::steady_clock::now();
+        return;
     }
+    if (text != shown_)
+        info_->UpdateLabel(text);
     shown_ = text;
+}
+
+void BusyMessage::PaintSettled(wxWindow* awaited) {
+    const PaintWatch watch(awaited);
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        SyncWithDisplay();
+        YieldPaints();
+        const auto waited = std::chrono::steady_clock::now() - start;
+        if ((waited >= kSettleTime && watch.Painted()) || waited >= kShowLimit)
+            return;
+        wxMilliSleep(5);
+    }
 }
 
 void BusyMessage::Step(const std::string& step, double fraction) {
@@ -86,7 +167,6 @@ void BusyMessage::Paint() {
 }
 
 void BusyMessage::PaintNow() {
-    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
-        loop->YieldFor(wxEVT_CATEGORY_UI);
+    YieldPaints();
     painted_ = std::chrono::steady_clock::now();
 }

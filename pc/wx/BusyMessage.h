@@ -48,6 +48,12 @@ public:
     // The text shown now; empty while no message is shown.
     wxString GetShownText() const;
 
+    // Lets the X server and the window manager carry out what the program
+    // asked of them (a dialog closed, a window shown, moved or resized) and
+    // paints what that exposed; with a window, waits (a second at most) until
+    // it has drawn itself on the screen. Only paint and size events run.
+    static void PaintSettled(wxWindow* awaited = nullptr);
+
 private:
     void Show(const wxString& text);
     void PaintNow();

@@ -9,10 +9,15 @@
 #include <vtkGenericRenderWindowInteractor.h>
 #include <vtkInteractorStyleTrackballCamera.h>
 #include <vtkNew.h>
+#include <vtkOpenGLState.h>
+#include <vtkRenderer.h>
 #include <vtkRendererCollection.h>
 
 #include <GL/glx.h>
 #include <wx/dcclient.h>
+
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -28,7 +33,34 @@ wxGLAttributes CanvasAttributes() {
     return attributes;
 }
 
+// Puts back the OpenGL context that was current when it was made: an export
+// may be drawing off screen in another window's context.
+class KeepCurrentContext {
+public:
+    KeepCurrentContext()
+        : display_(glXGetCurrentDisplay()), draw_(glXGetCurrentDrawable()),
+          read_(glXGetCurrentReadDrawable()), context_(glXGetCurrentContext()) {}
+    ~KeepCurrentContext() {
+        if (context_ && context_ != glXGetCurrentContext())
+            glXMakeContextCurrent(display_, draw_, read_, context_);
+    }
+    KeepCurrentContext(const KeepCurrentContext&) = delete;
+    KeepCurrentContext& operator=(const KeepCurrentContext&) = delete;
+
+private:
+    Display* display_;
+    GLXDrawable draw_;
+    GLXDrawable read_;
+    GLXContext context_;
+};
+
 using InteractorHandler = void (vtkRenderWindowInteractor::*)();
+
+// The windows that were asked to paint while renders were held.
+std::set<RenderWindowInteractor*>& HeldViews() {
+    static std::set<RenderWindowInteractor*> views;
+    return views;
+}
 
 // The interactor's handler of a wx mouse event; null for events it does not
 // take (a horizontal wheel, for instance).
@@ -110,6 +142,7 @@ RenderWindowInteractor::RenderWindowInteractor(wxWindow* parent, wxWindowID id, 
 }
 
 RenderWindowInteractor::~RenderWindowInteractor() {
+    HeldViews().erase(this);
     if (HasCapture())
         ReleaseMouse();
     ReleaseGraphics();
@@ -166,15 +199,79 @@ void RenderWindowInteractor::UpdateSize() {
 void RenderWindowInteractor::OnPaint(wxPaintEvent&) {
     // A paint event must always be answered with a paint context.
     wxPaintDC dc(this);
-    if (!InitializeContext())
-        return;
     if (BusyMessage::RendersHeld()) {
+        PaintBackground();
         // The picture is drawn once the model's work is done.
-        CallAfter([this] { Refresh(false); });
+        HeldViews().insert(this);
         return;
     }
+    if (!InitializeContext())
+        return;
+    ShowLastPicture();
     UpdateSize();
     renderWindow_->Render();
+}
+
+// An exposed window (a message or dialog over it went away) gets its last
+// picture back at once; drawing a large scene anew takes a while, and the
+// exposed part would stay unpainted meanwhile.
+void RenderWindowInteractor::ShowLastPicture() {
+    if (!drawn_)
+        return;
+    renderWindow_->MakeCurrent();
+    vtkOpenGLState* state = renderWindow_->GetState();
+    state->PushDrawFramebufferBinding();
+    state->vtkglBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    state->vtkglDrawBuffer(GL_BACK);
+    {
+        const vtkOpenGLState::ScopedglEnableDisable scissor(state, GL_SCISSOR_TEST);
+        state->vtkglDisable(GL_SCISSOR_TEST);
+        renderWindow_->BlitDisplayFramebuffer();
+    }
+    state->PopDrawFramebufferBinding();
+    SwapBuffers();
+}
+
+void RenderWindowInteractor::DrawHeldViews() {
+    const std::set<RenderWindowInteractor*> views = std::exchange(HeldViews(), {});
+    for (RenderWindowInteractor* view : views)
+        if (view->IsShownOnScreen() && view->InitializeContext()) {
+            view->UpdateSize();
+            view->renderWindow_->Render();
+        }
+}
+
+// While the model works its scene may be half built, and drawing it could
+// run the work that is running: the canvas shows the scene's background
+// alone, so that no part of it stays unpainted.
+void RenderWindowInteractor::PaintBackground() {
+    const KeepCurrentContext keep;
+    if (!InitializeContext() || !context_->SetCurrent(*this))
+        return;
+    double colour[3] = {0.0, 0.0, 0.0};
+    if (vtkRenderer* renderer = renderWindow_->GetRenderers()->GetFirstRenderer()) {
+        renderer->GetBackground(colour);
+    } else {
+        const wxColour background = GetBackgroundColour();
+        colour[0] = background.Red() / 255.0;
+        colour[1] = background.Green() / 255.0;
+        colour[2] = background.Blue() / 255.0;
+    }
+    vtkOpenGLState* state = renderWindow_->GetState();
+    state->PushDrawFramebufferBinding();
+    state->vtkglBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    {
+        const vtkOpenGLState::ScopedglClearColor clearColour(state);
+        const vtkOpenGLState::ScopedglColorMask colourMask(state);
+        const vtkOpenGLState::ScopedglEnableDisable scissor(state, GL_SCISSOR_TEST);
+        state->vtkglDisable(GL_SCISSOR_TEST);
+        state->vtkglColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        state->vtkglClearColor(static_cast<float>(colour[0]), static_cast<float>(colour[1]),
+                               static_cast<float>(colour[2]), 1.0f);
+        state->vtkglClear(GL_COLOR_BUFFER_BIT);
+    }
+    state->PopDrawFramebufferBinding();
+    SwapBuffers();
 }
 
 void RenderWindowInteractor::OnSize(wxSizeEvent& event) {
@@ -238,6 +335,8 @@ void RenderWindowInteractor::OnIsCurrent(vtkObject*, unsigned long, void* callDa
 // VTK has blitted its picture into the back buffer only when it swaps; a
 // render with swapping off (a grab) leaves the screen alone.
 void RenderWindowInteractor::OnFrame(vtkObject*, unsigned long, void*) {
-    if (context_ && renderWindow_->GetSwapBuffers())
+    if (context_ && renderWindow_->GetSwapBuffers()) {
         SwapBuffers();
+        drawn_ = true;
+    }
 }

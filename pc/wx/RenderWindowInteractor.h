@@ -29,6 +29,12 @@ public:
     // context.
     bool InitializeContext();
 
+    // Draws the windows that painted only their background while renders
+    // were held; the busy message calls it before it goes, so that the
+    // first drawing of a new scene happens under it and no window is left
+    // unpainted where the message was.
+    static void DrawHeldViews();
+
 private:
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
@@ -43,11 +49,15 @@ private:
 
     // The client size in pixels, handed to the interactor and render window.
     void UpdateSize();
+    void PaintBackground();
+    void ShowLastPicture();
     void ReleaseGraphics();
 
     std::unique_ptr<wxGLContext> context_;
     GLXContext glxContext_ = nullptr;
     bool contextRefused_ = false;
+    // Whether the render window holds a picture it has shown.
+    bool drawn_ = false;
     vtkSmartPointer<vtkGenericOpenGLRenderWindow> renderWindow_;
     vtkSmartPointer<vtkGenericRenderWindowInteractor> interactor_;
     unsigned long observerTags_[3] = {0, 0, 0};

@@ -43,3 +43,42 @@ TEST(Progress, AnotherThreadsWorkDoesNotReachTheReporter) {
     std::thread([] { Progress::Report("Migration…", 0.5); }).join();
     EXPECT_TRUE(recorder.steps.empty());
 }
+
+TEST(Progress, AShareGoesUnderTheStepReportedLastInItsOwnScope) {
+    Recorder outer, inner;
+    const Progress::Scope outerScope(outer);
+    Progress::Report("Reading scan…", 0.0);
+    {
+        const Progress::Scope innerScope(inner);
+        // No step yet in this scope: the share goes without a name.
+        Progress::Report(0.1);
+        Progress::Report("Migration…", 0.0);
+        Progress::Report(0.5);
+    }
+    Progress::Report(0.75);
+    EXPECT_EQ(outer.steps, (std::vector<std::string>{"Reading scan… 0", "Reading scan… 75"}));
+    EXPECT_EQ(inner.steps, (std::vector<std::string>{" 10", "Migration… 0", "Migration… 50"}));
+}
+
+TEST(Progress, PartsReportTheirShareAfterEachAndNeverPassTheWhole) {
+    struct Case {
+        std::size_t count;
+        int done;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {4, 4, {"Reading scan… 25", "Reading scan… 50", "Reading scan… 75", "Reading scan… 100"}},
+        {1, 2, {"Reading scan… 100", "Reading scan… 100"}},
+        {0, 1, {}},
+    };
+    for (const Case& c : cases) {
+        Recorder recorder;
+        const Progress::Scope scope(recorder);
+        Progress::Report("Reading scan…", 0.0);
+        recorder.steps.clear();
+        Progress::Parts parts(c.count);
+        for (int i = 0; i < c.done; ++i)
+            parts.Done();
+        EXPECT_EQ(recorder.steps, c.expected) << c.count << " parts";
+    }
+}

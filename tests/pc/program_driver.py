@@ -95,6 +95,15 @@ def geometry(window):
     return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
 
+def shown_geometry(window):
+    """The window's (x, y, width, height), None for a window not shown."""
+    out = run("xdotool", "getwindowgeometry", "--shell", window).stdout
+    values = dict(line.split("=") for line in out.split() if "=" in line)
+    if not all(k in values for k in ("X", "Y", "WIDTH", "HEIGHT")):
+        return None
+    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+
 def screenshot(folder, name):
     """The whole screen as a PNG in the folder, copied to KD_SCREENSHOT_DIR
     when that is set."""
@@ -104,6 +113,14 @@ def screenshot(folder, name):
     if keep:
         shutil.copy(path, os.path.join(keep, os.path.basename(path)))
     return path
+
+
+def rgb(png):
+    """The picture as a height x width x 3 array of bytes, read by ImageMagick."""
+    import numpy as np
+    width, height = map(int, run("identify", "-format", "%w %h", png).stdout.split())
+    data = run("convert", png, "-depth", "8", "rgb:-", text=False).stdout
+    return np.frombuffer(data, np.uint8).reshape(height, width, 3)
 
 
 def pixels(png, x, y, w, h):

@@ -114,8 +114,9 @@ TEST_F(ImageExport, TwoRadarViewsAreCutFromOneRendering) {
     EXPECT_EQ(Identify(top), "JPEG " + Size(FittedRectangle(ImageFactory::TopView, 640, 480)));
 }
 
-TEST_F(ImageExport, TheStepsReachTheThreadsReporter) {
+TEST_F(ImageExport, EachDrawingAndEachFileIsAStepWithTheShareDoneBeforeIt) {
     OpenWithViews(ImageScan);
+    ASSERT_TRUE(model.HasEMData());
     struct Recorder : Progress::Reporter {
         std::vector<std::pair<std::string, double>> steps;
         void Step(const std::string& step, double fraction) override {
@@ -125,12 +126,22 @@ TEST_F(ImageExport, TheStepsReachTheThreadsReporter) {
         }
     } recorder;
     const Progress::Scope scope(recorder);
-    ASSERT_TRUE(Export(1 | 2 | 4, "steps", ImageFactory::Png));
-    // One step a file, with the share of the files written before it.
-    const std::vector<std::pair<std::string, double>> expected{{"Drawing the views…", 0.0},
-                                                               {"Writing the image files…", 0.0},
-                                                               {"Writing the image files…", 1.0 / 3},
-                                                               {"Writing the image files…", 2.0 / 3}};
+    ASSERT_TRUE(Export(1 | 2 | 4 | 8 | 32 | 64, "steps", ImageFactory::Png));
+    const auto name = [&](int view) { return factory->GetViewName(view)->utf8_string(); };
+    const auto drawing = [](const std::string& names) { return "Drawing " + names + "..."; };
+    const auto writing = [&](int view) { return "Writing steps_" + name(view) + ".png..."; };
+    // The three radar views come from one drawing of the layout.
+    const std::vector<std::pair<std::string, double>> expected{
+        {drawing(name(1) + ", " + name(2) + ", " + name(4)), 0.0},
+        {drawing(name(8)), 3.0 / 6},
+        {drawing(name(32)), 4.0 / 6},
+        {drawing(name(64)), 5.0 / 6},
+        {writing(1), 0.0},
+        {writing(2), 1.0 / 6},
+        {writing(4), 2.0 / 6},
+        {writing(8), 3.0 / 6},
+        {writing(32), 4.0 / 6},
+        {writing(64), 5.0 / 6}};
     EXPECT_EQ(recorder.steps, expected);
 }
 

@@ -4,6 +4,7 @@
 #include "base/scan/Scan.h"
 #include "base/zscan/StringData.h"
 #include "common/JsonText.h"
+#include "common/Progress.h"
 #include "tests/support/DeepJson.h"
 #include "tests/support/ScopeGuards.h"
 
@@ -17,6 +18,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 using ZscanFixtures::SampleValue;
@@ -188,6 +192,49 @@ TEST(ZscanReader, HeaderOnlyReadsNoSweeps) {
     EXPECT_TRUE(scan.xSweeps.empty());
     EXPECT_TRUE(scan.ySweeps.empty());
     EXPECT_EQ(scan.previewImages.size(), 3u);
+}
+
+// A large file's read moves its message: each B-scan read reports the share
+// of the file's B-scans read so far, counted here from the file itself.
+TEST(ZscanReader, EachBScanReadReportsTheShareReadSoFar) {
+    struct Recorder : Progress::Reporter {
+        std::vector<std::pair<std::string, double>> steps;
+        void Step(const std::string& step, double fraction) override { steps.emplace_back(step, fraction); }
+    };
+    for (const char* name : {"latest_8x8.zscan", "quick_long.zscan"}) {
+        SCOPED_TRACE(name);
+        const std::string path = ZscanFixtures::Path(name).string();
+        std::size_t bScans = 0;
+        {
+            const H5::H5File file(path, H5F_ACC_RDONLY);
+            const H5::Group raw = file.openGroup("Measuring/RawData");
+            for (const char* axis : {"X", "Y"})
+                if (raw.nameExists(axis))
+                    bScans += raw.openGroup(axis).getNumObjs() * std::size(TrackKeys);
+        }
+        ASSERT_GT(bScans, 0u);
+        Recorder recorder;
+        const Progress::Scope scope(recorder);
+        Progress::Report("Reading scan…", 0.0);
+        HDF::Scan scan;
+        scan.Open(path, true, false);
+        ASSERT_EQ(recorder.steps.size(), bScans + 1);
+        for (std::size_t i = 0; i <= bScans; ++i) {
+            EXPECT_EQ(recorder.steps[i].first, "Reading scan…");
+            EXPECT_DOUBLE_EQ(recorder.steps[i].second, static_cast<double>(i) / static_cast<double>(bScans));
+        }
+    }
+}
+
+TEST(ZscanReader, AHeaderReadReportsNothing) {
+    struct Counter : Progress::Reporter {
+        int steps = 0;
+        void Step(const std::string&, double) override { ++steps; }
+    } counter;
+    const Progress::Scope scope(counter);
+    HDF::Scan scan;
+    scan.Open(ZscanFixtures::Path("latest_8x8.zscan").string(), true, true);
+    EXPECT_EQ(counter.steps, 0);
 }
 
 TEST(ZscanReader, LimitKeepsTheFirstAScans) {

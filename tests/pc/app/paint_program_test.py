@@ -1,0 +1,324 @@
+#!/usr/bin/python3
+"""The real program keeps its screen painted through the waits of large scans:
+File > Open of an 8x8 scan at the readers' cap over another open scan, an
+image export of four views, a change of the unit system and a start with
+-in. A series of screenshots is taken all along; no frame may show what a
+closed dialog left behind, an unpainted block or a window shown before it
+was placed, and a wait longer than half a second shows its busy message with
+its text.
+
+An area of a window that was exposed and not painted again shows, on Xvfb,
+the flat olive #808000: a frame may hold no more than a few pixels of it.
+
+usage: paint_program_test.py PROGRAM TOOLS_DIR
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+import numpy as np
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from program_driver import (TITLE, Program, choose_file, key, read_settings, rgb, run,  # noqa: E402
+                            shown_geometry, wait_for, window_manager, window_name, window_type, windows, write_settings)
+
+PROGRAM = None
+TOOLS = None
+OLIVE = (128, 128, 0)
+# More olive pixels than this in a frame are an unpainted block.
+OLIVE_LIMIT = 400
+# A wait longer than this shows its message.
+MESSAGE_DELAY = 0.5
+# Room for a loaded machine between the start of a wait and the first
+# screenshot that can show its message.
+MESSAGE_ROOM = 1.5
+
+
+def crop(picture, box):
+    x, y, w, h = box
+    return picture[max(y, 0):y + h, max(x, 0):x + w]
+
+
+def olive_pixels(picture):
+    return int(np.all(picture == OLIVE, axis=2).sum())
+
+
+def shows_text(picture, box):
+    """Whether the box holds a painted message: a plain background with dark
+    text on it."""
+    part = crop(picture, box).reshape(-1, 3).astype(int)
+    if len(part) == 0:
+        return False
+    colours, counts = np.unique(part, axis=0, return_counts=True)
+    background = colours[counts.argmax()]
+    dark = (part.sum(axis=1) < 300).sum()
+    return counts.max() > 0.6 * len(part) and background.sum() > 600 and dark > 20
+
+
+class Frame:
+    def __init__(self, when, path, shown):
+        self.when = when
+        self.path = path
+        # (window, name, type, box) of the program's shown windows, taken
+        # right after the screenshot.
+        self.shown = shown
+        self._picture = None
+
+    @property
+    def picture(self):
+        if self._picture is None:
+            self._picture = rgb(self.path)
+        return self._picture
+
+    def boxes(self, kind):
+        return [box for _, _, t, box in self.shown if t == kind and box]
+
+
+class Recorder:
+    """Screenshots of the whole screen, one every 100 to 200 ms, with the
+    program's windows at each."""
+
+    def __init__(self, program, folder, name):
+        self.program, self.folder, self.name = program, folder, name
+        self.frames = []
+        self.stopping = False
+        self.thread = threading.Thread(target=self.record)
+        self.thread.start()
+
+    def record(self):
+        while not self.stopping:
+            started = time.monotonic()
+            path = os.path.join(self.folder, f"{self.name}{len(self.frames):03d}.png")
+            run("import", "-window", "root", path)
+            shown = [(w, n, window_type(w), shown_geometry(w)) for w, n in self.program.windows()]
+            self.frames.append(Frame(started, path, shown))
+            keep = os.environ.get("KD_SCREENSHOT_DIR")
+            if keep:
+                shutil.copy(path, keep)
+            time.sleep(max(0.0, 0.1 - (time.monotonic() - started)))
+
+    def stop(self):
+        self.stopping = True
+        self.thread.join()
+        return self.frames
+
+
+class PaintProgramTest(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="kd700pcsw-paint-")
+        self.program = None
+        self.recorder = None
+
+    def tearDown(self):
+        if self.recorder:
+            self.recorder.stop()
+        if self.program:
+            self.program.stop()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def make_scan(self, name, *options):
+        path = os.path.join(self.folder, name)
+        subprocess.check_call(["/usr/bin/python3", os.path.join(TOOLS, "make_zscan.py"), "scan", path] + list(options),
+                              stdout=subprocess.DEVNULL)
+        return path
+
+    def cap_scan(self, name="cap8x8.zscan"):
+        return self.make_scan(name, "--kind", "8x8", "--samples", "512", "--ascans", "280", "--sample-distance",
+                              "4.75")
+
+    def start(self, args, settings=""):
+        write_settings(self.folder, settings)
+        self.program = Program(PROGRAM, self.folder, args)
+
+    def main_window(self):
+        window = self.program.main_window()
+        self.assertIsNotNone(window, "no main window")
+        return window
+
+    def wait_idle(self, window):
+        """Until the title names a scan and no message has been up for a
+        second and a half."""
+        calm = []
+
+        def settled():
+            if window_name(window).endswith(" - " + TITLE) and not self.busy():
+                calm.append(time.monotonic())
+                return calm[-1] - calm[0] >= 1.5
+            calm.clear()
+            return False
+
+        self.assertTrue(wait_for(settled, 120, 0.2), "the program did not settle with a scan")
+
+    def busy(self):
+        return [w for w, _ in self.program.windows() if window_type(w) == "UTILITY"]
+
+    def record(self, name):
+        self.recorder = Recorder(self.program, self.folder, name)
+
+    def stop(self):
+        frames = self.recorder.stop()
+        self.recorder = None
+        self.assertTrue(frames, "no screenshots")
+        return frames
+
+    def check_no_olive(self, frames):
+        for frame in frames:
+            self.assertLessEqual(olive_pixels(frame.picture), OLIVE_LIMIT,
+                                 f"{frame.path}: an unpainted block")
+
+    def check_message(self, frames, started, ended):
+        """A wait from started to about ended shows its message with text in
+        every frame from MESSAGE_ROOM after its start until the last frame
+        in which the program lists it."""
+        listed = [frame for frame in frames if frame.boxes("UTILITY")]
+        if listed:
+            ended = max(ended, listed[-1].when)
+        # Only frames taken well into a long wait can be asked for its
+        # message; on a loaded machine there may be none.
+        late = [frame for frame in frames if started + MESSAGE_ROOM < frame.when < ended]
+        if ended - started <= MESSAGE_DELAY or not late:
+            return
+        self.assertTrue(listed, f"a wait of {ended - started:.1f} s showed no message")
+        boxes = [box for frame in listed for box in frame.boxes("UTILITY")]
+        for frame in frames:
+            if started + MESSAGE_ROOM < frame.when <= listed[-1].when:
+                self.assertTrue(any(shows_text(frame.picture, box) for box in boxes),
+                                f"{frame.path}: the wait shows no message with text")
+
+    def check_dialog_gone(self, frames, title, box, before):
+        """Once the dialog is no longer listed, the screen where it was is not
+        what it showed."""
+        for frame in frames:
+            if any(name == title for _, name, _, _ in frame.shown):
+                continue
+            changed = np.any(crop(frame.picture, box) != crop(before, box), axis=2).mean()
+            self.assertGreater(changed, 0.5, f"{frame.path}: the closed dialog is still on the screen")
+
+    def dialog(self, title):
+        found = wait_for(lambda: windows(f"^{title}$"), 30)
+        self.assertTrue(found, f"no {title} dialog")
+        time.sleep(0.5)
+        box = shown_geometry(found[0])
+        return found[0], box, rgb(os.path.join(self.folder, self.screenshot_now(title)))
+
+    def menu_dialog_over_cap_scan(self, menu, item, title):
+        """Starts with the cap scan and opens a dialog from a menu; the main
+        window and what dialog() gives."""
+        self.start(["-in", self.cap_scan()])
+        window = self.main_window()
+        self.wait_idle(window)
+        key(window, menu)
+        time.sleep(0.5)
+        run("xdotool", "key", item)
+        return window, self.dialog(title)
+
+    def screenshot_now(self, name):
+        path = os.path.join(self.folder, name.replace(" ", "_") + ".png")
+        run("import", "-window", "root", path)
+        return path
+
+    def test_open_over_another_scan_paints_the_message_from_the_dialogs_close(self):
+        small = self.make_scan("small.zscan", "--kind", "8x8", "--samples", "256", "--ascans", "100")
+        cap = self.cap_scan()
+        self.start(["-in", small])
+        window = self.main_window()
+        self.wait_idle(window)
+        key(window, "ctrl+o")
+        _, box, before = self.dialog("Select scan file")
+        self.record("open")
+        self.assertTrue(choose_file("^Select scan file$", cap))
+        started = time.monotonic()
+        self.assertTrue(wait_for(lambda: not windows("^Select scan file$"), 30), "the dialog stayed")
+        closed = time.monotonic()
+        self.assertTrue(wait_for(self.busy, 30, 0.1), "no message while the scan opens")
+        self.wait_idle(window)
+        ended = time.monotonic() - 1.5
+        frames = self.stop()
+        self.check_dialog_gone([f for f in frames if f.when > closed], "Select scan file", box, before)
+        self.check_no_olive(frames)
+        self.check_message(frames, started, ended)
+        self.assertEqual(self.program.close(window), 0)
+
+    def test_an_export_of_four_views_shows_its_message_over_the_dialog(self):
+        window, (dialog, box, _) = self.menu_dialog_over_cap_scan("alt+f", "i", "Save Images")
+        self.record("export")
+        # Save sits left of Cancel at the dialog's bottom right.
+        _, _, w, h = box
+        run("xdotool", "mousemove", "--window", dialog, str(w - 150), str(h - 25), "click", "1")
+        started = time.monotonic()
+
+        def written():
+            return sorted(n for n in os.listdir(self.folder) if n.startswith("cap8x8_") and n.endswith(".png"))
+
+        self.assertTrue(wait_for(lambda: len(written()) == 4 and not windows("^Save Images$") and not self.busy(),
+                                 120, 0.2), f"the export did not end: {written()}")
+        ended = time.monotonic()
+        frames = self.stop()
+        self.check_no_olive(frames)
+        self.check_message(frames, started, ended)
+        self.assertEqual(self.program.close(window), 0)
+
+    def test_a_units_change_leaves_no_trace_of_the_dialog(self):
+        window, (_, box, before) = self.menu_dialog_over_cap_scan("alt+v", "s", "LX9 Settings")
+        self.record("units")
+        # From the page tab past the language to the units choice, Imperial
+        # below Metric, OK.
+        run("xdotool", "key", "Tab", "Tab", "Down")
+        time.sleep(0.3)
+        run("xdotool", "key", "alt+o")
+        self.assertTrue(wait_for(lambda: not windows("^LX9 Settings$"), 30, 0.05), "the dialog stayed")
+        closed = time.monotonic()
+        self.assertTrue(wait_for(lambda: not self.busy(), 60, 0.05), "the message stayed")
+        ended = time.monotonic()
+        time.sleep(1.0)
+        frames = self.stop()
+        self.assertEqual(read_settings(self.program.settings_file).get("root", "Units"), "Imperial")
+        self.check_dialog_gone([f for f in frames if f.when > closed], "LX9 Settings", box, before)
+        self.check_no_olive(frames)
+        self.check_message(frames, closed, ended)
+        self.assertEqual(self.program.close(window), 0)
+
+    def test_a_start_with_a_scan_shows_the_window_once_at_its_place(self):
+        cap = self.cap_scan()
+        self.recorder = Recorder(self, self.folder, "start")
+        self.start(["-in", cap], "Maximized=1\n")
+        started = time.monotonic()
+        window = self.main_window()
+        self.wait_idle(window)
+        ended = time.monotonic() - 1.5
+        final = shown_geometry(window)
+        frames = self.stop()
+        self.check_no_olive(frames)
+        shown = [f for f in frames if any(t == "NORMAL" for _, _, t, _ in f.shown)]
+        self.assertTrue(shown, "no frame shows the main window")
+        for frame in shown:
+            self.assertEqual(frame.boxes("NORMAL"), [final], f"{frame.path}: the window was not yet at its place")
+            # Its menu bar and header are drawn; just after the window manager
+            # mapped it the program may not have painted yet.
+            x, y, w, _ = final
+            top = crop(frame.picture, (x, y + 30, w, 40)).reshape(-1, 3)
+            if frame.when > shown[0].when + MESSAGE_DELAY:
+                self.assertGreater(len(np.unique(top, axis=0)), 8, f"{frame.path}: the window is not drawn")
+        # The window is drawn first; the start-up timer then opens the file,
+        # which a loaded machine may reach a second or so later.
+        self.check_message(shown, shown[0].when + MESSAGE_ROOM, ended)
+        first = shown[0].when
+        self.assertLess(first - started, 90)
+        self.assertEqual(self.program.close(window), 0)
+
+    # The recorder of the start-up asks for the program's windows before the
+    # program exists.
+    def windows(self):
+        return self.program.windows() if self.program else []
+
+
+if __name__ == "__main__":
+    PROGRAM, TOOLS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    del sys.argv[1:3]
+    with window_manager():
+        unittest.main(verbosity=2)
