@@ -192,6 +192,14 @@ class Program:
         """The program's shown busy messages."""
         return [w for w, _ in self.windows() if window_type(w) == "UTILITY"]
 
+    def cpu_seconds(self):
+        """The processor time the program used so far (all its threads), which
+        a busy machine does not stretch as it stretches the clock."""
+        with open(f"/proc/{self.process.pid}/stat") as f:
+            # The fields after the name, which ends with the last ")".
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
     def menus(self):
         """The program's shown pop-up menus."""
         return [w for w, _ in self.windows() if window_type(w) == "POPUP_MENU"]
