@@ -21,6 +21,9 @@ from program_driver import (Program, choose_file, geometry, key, main_window,  #
                             make_recording_xdg_open, pixels, screenshot, wait_for, window_manager, window_name,
                             write_settings)
 
+# Re-reading it makes the automatic gain of both processing chains refuse a
+# negative length.
+KERNEL_CONFIG_WITH_TWO_ERRORS = '{"AutoGain": {"HalfLenTriangle": -1}}'
 # The log pane's info rows.
 INFO_GREEN = (0, 255, 64)
 # Dialogs that can still be mapped while the box after them opens.

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Drives the real KD700PCSW program's dialogs on a private X display with a
 window manager: the disclaimer and its picture from the language folder, the
-About and Settings dialogs from the menus, the start-up script's box.
+About and Settings dialogs from the menus, the start-up boxes (the start-up
+script's failure, a configuration that fails to re-read, an insufficient
+OpenGL).
 
 usage: program_dialogs_test.py PROGRAM TOOLS_DIR (tests/pc/app/program_case.py)
 """
@@ -14,7 +16,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from program_driver import (TITLE, geometry, key, main_window, pixels, read_settings, run, wait_for,  # noqa: E402
                             windows)
-from program_case import ProgramCase, main  # noqa: E402
+from program_case import KERNEL_CONFIG_WITH_TWO_ERRORS, ProgramCase, main  # noqa: E402
 
 
 class ProgramDialogsTest(ProgramCase):
@@ -129,6 +131,35 @@ class ProgramDialogsTest(ProgramCase):
         self.dismiss_message(program)
         self.close(program, self.wait_title(TITLE))
 
+    def test_kernel_config_reread_errors_give_one_box(self):
+        # Two stages complain on re-reading this configuration.
+        config = os.path.join(self.folder, "xdg_config_home", "TPX", "kernel.cfg")
+        os.makedirs(os.path.dirname(config), exist_ok=True)
+        with open(config, "w") as f:
+            f.write(KERNEL_CONFIG_WITH_TWO_ERRORS)
+        program = self.start([])
+        box = wait_for(lambda: self.dialogs(program), 60)
+        self.assertEqual(len(box), 1, "not one box")
+        time.sleep(0.5)
+        self.screenshot("kernel_config.png")
+        key(box[0], "Return")
+        window = self.wait_title(TITLE)
+        time.sleep(1.0)
+        self.assertFalse(self.dialogs(program), "a second box")
+        self.close(program, window)
+
+
+    def test_insufficient_opengl_is_reported_unless_switched_off(self):
+        program = self.start([], env_extra={"MESA_GL_VERSION_OVERRIDE": "2.0"})
+        box = wait_for(lambda: windows("^Insufficient OpenGL profile$"), 30)
+        self.assertTrue(box, "no requirements box")
+        key(box[0], "Return")
+        self.close(program, self.wait_title(TITLE))
+        program = self.start(["-noglcheck"], env_extra={"MESA_GL_VERSION_OVERRIDE": "2.0"})
+        window = self.wait_title(TITLE)
+        time.sleep(1.0)
+        self.assertFalse(windows("^Insufficient OpenGL profile$"))
+        self.close(program, window)
 
 
 if __name__ == "__main__":

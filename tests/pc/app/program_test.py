@@ -1,8 +1,7 @@
 #!/usr/bin/python3
 """Drives the real KD700PCSW program on a private X display with a window
 manager: start-up with a scan, what closing leaves in the settings file, the
-help command and the log pane, start-up boxes (a configuration that fails to
-re-read, an insufficient OpenGL), a program without its resource archive, the
+help command and the log pane, a program without its resource archive, the
 first start on a small screen.
 
 usage: program_test.py PROGRAM TOOLS_DIR (tests/pc/app/program_case.py)
@@ -14,13 +13,11 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from program_driver import (TITLE, geometry, key, pixels, read_settings, run, wait_for, window_manager,  # noqa: E402
-                            window_name, windows)
-from program_case import INFO_GREEN, ProgramCase, application_settings, main, member  # noqa: E402
+                            window_name)
+from program_case import (INFO_GREEN, KERNEL_CONFIG_WITH_TWO_ERRORS, ProgramCase, application_settings,  # noqa: E402
+                          main, member)
 
 
-# Re-reading it makes the automatic gain of both processing chains refuse a
-# negative length.
-KERNEL_CONFIG_WITH_TWO_ERRORS = '{"AutoGain": {"HalfLenTriangle": -1}}'
 # The log pane's error rows.
 ERROR_RED = (255, 64, 48)
 # Settings of the analysis views the program stores in a scan and the
@@ -124,35 +121,6 @@ class ProgramTest(ProgramCase):
                         "the item on an empty view is not greyed")
         run("xdotool", "key", "Escape")
         self.assertTrue(wait_for(lambda: not program.menus(), 30), "the menu stayed")
-        self.close(program, window)
-
-    def test_kernel_config_reread_errors_give_one_box(self):
-        # Two stages complain on re-reading this configuration.
-        config = os.path.join(self.folder, "xdg_config_home", "TPX", "kernel.cfg")
-        os.makedirs(os.path.dirname(config), exist_ok=True)
-        with open(config, "w") as f:
-            f.write(KERNEL_CONFIG_WITH_TWO_ERRORS)
-        program = self.start([])
-        box = wait_for(lambda: self.dialogs(program), 60)
-        self.assertEqual(len(box), 1, "not one box")
-        time.sleep(0.5)
-        self.screenshot("kernel_config.png")
-        key(box[0], "Return")
-        window = self.wait_title(TITLE)
-        time.sleep(1.0)
-        self.assertFalse(self.dialogs(program), "a second box")
-        self.close(program, window)
-
-    def test_insufficient_opengl_is_reported_unless_switched_off(self):
-        program = self.start([], env_extra={"MESA_GL_VERSION_OVERRIDE": "2.0"})
-        box = wait_for(lambda: windows("^Insufficient OpenGL profile$"), 30)
-        self.assertTrue(box, "no requirements box")
-        key(box[0], "Return")
-        self.close(program, self.wait_title(TITLE))
-        program = self.start(["-noglcheck"], env_extra={"MESA_GL_VERSION_OVERRIDE": "2.0"})
-        window = self.wait_title(TITLE)
-        time.sleep(1.0)
-        self.assertFalse(windows("^Insufficient OpenGL profile$"))
         self.close(program, window)
 
     def test_program_without_resource_archive_still_shows_its_window(self):
