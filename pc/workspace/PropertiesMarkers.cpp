@@ -248,7 +248,9 @@ void PropertiesMarkers::CreateControls() {
 }
 
 // The toolkit reports a selection made here as if the user had made it; the
-// page follows the cursor then and must not move it.
+// page follows the cursor then and must not move it. The keyboard stays where
+// it is: the page selects after the model's and the units' changes, and a
+// field that lost it would take its text once more, in the new unit.
 void PropertiesMarkers::SelectRow(long row) {
     if (row < 0 || row >= list_->GetItemCount())
         return;
@@ -257,7 +259,6 @@ void PropertiesMarkers::SelectRow(long row) {
     following_ = true;
     list_->SetItemState(row, State, State);
     following_ = following;
-    list_->SetFocus();
 }
 
 wxString PropertiesMarkers::GetMarkerLabel(int index) const {

@@ -7,6 +7,7 @@ nothing here depends on our code.
 import configparser
 import contextlib
 import os
+import select
 import shutil
 import subprocess
 import tempfile
@@ -90,8 +91,12 @@ def click(window, x, y, button=1):
 
 
 def geometry(window):
+    """(x, y, width, height) of the window on the screen; None once the window
+    is gone, which a window found a moment ago may be (a busy message)."""
     out = run("xdotool", "getwindowgeometry", "--shell", window).stdout
-    values = dict(line.split("=") for line in out.split())
+    values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+    if not all(name in values for name in ("X", "Y", "WIDTH", "HEIGHT")):
+        return None
     return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
 
@@ -236,9 +241,36 @@ class Program:
         return [w for w, _ in self.windows() if window_type(w) == "UTILITY"]
 
     def dialogs(self):
-        """The program's shown windows besides the main window and the busy
-        messages."""
-        return [w for w, name in self.windows() if not is_main_window(w, name) and window_type(w) != "UTILITY"]
+        """The program's shown windows besides the main window, the busy
+        messages and the menus."""
+        return [w for w, name in self.windows()
+                if not is_main_window(w, name) and window_type(w) not in ("UTILITY", "POPUP_MENU")]
+
+    def busy_messages(self):
+        """The program's shown busy messages."""
+        return [w for w, _ in self.windows() if window_type(w) == "UTILITY"]
+
+    def cpu_seconds(self):
+        """The processor time the program used so far (all its threads), which
+        a busy machine does not stretch as it stretches the clock."""
+        with open(f"/proc/{self.process.pid}/stat") as f:
+            # The fields after the name, which ends with the last ")".
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def menus(self):
+        """The program's shown pop-up menus."""
+        return [w for w, _ in self.windows() if window_type(w) == "POPUP_MENU"]
+
+    def choose_menu(self, window, opener, item, seconds=30):
+        """Opens a menu of the window with its keys (alt+f) and presses the
+        item's key once the menu is shown, so that the key cannot reach the
+        window before the menu; False when no menu came up."""
+        key(window, opener)
+        if not wait_for(self.menus, seconds):
+            return False
+        run("xdotool", "key", item)
+        return True
 
     def close(self, window, seconds=30):
         """Closes the main window with alt+F4; the exit status."""
@@ -279,11 +311,28 @@ def make_recording_xdg_open(folder):
 def window_manager():
     """A window manager on the display for the block, which maximises,
     focuses and closes windows as a desktop would."""
+    # A window mapped before the manager runs is never managed: no focus, no
+    # maximising. The manager names its check window on the root once it has
+    # taken over; one watcher that stays connected waits for that, as
+    # clients connecting and leaving one after another on an otherwise empty
+    # display would make the X server reset under the manager's start.
+    spy = subprocess.Popen(["xprop", "-root", "-spy"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1.0)
     try:
+        end = time.monotonic() + 60
+        seen = b""
+        while b"_NET_SUPPORTING_WM_CHECK(WINDOW): window id" not in seen:
+            if wm.poll() is not None or time.monotonic() > end:
+                raise RuntimeError("the window manager did not start")
+            if select.select([spy.stdout], [], [], 0.5)[0]:
+                chunk = os.read(spy.stdout.fileno(), 65536)
+                if not chunk:
+                    raise RuntimeError("the display went away")
+                seen += chunk
         yield
     finally:
+        spy.kill()
+        spy.wait()
         wm.terminate()
         wm.wait()
 

@@ -126,6 +126,7 @@ class ReportProgramTest(unittest.TestCase):
         window = wait_for(lambda: next((w for w, name in program.windows() if name.endswith(" - " + TITLE)), None),
                           90)
         self.assertIsNotNone(window, "the scan never opened")
+        self.program = program
         time.sleep(2)
         return program, window
 
@@ -153,52 +154,60 @@ class ReportProgramTest(unittest.TestCase):
         self.assertEqual(left, [])
 
     def menu_report(self, window, letter):
-        key(window, "alt+f")
-        time.sleep(0.5)
-        run("xdotool", "key", letter)
+        self.assertTrue(self.program.choose_menu(window, "alt+f", letter), "no File menu")
 
     def selected_format(self):
         """The centre of the tools page's selected radio button, the one
-        thing drawn in the theme's blue beside the side bar's buttons."""
+        thing drawn in the theme's blue beside the side bar's buttons; None
+        while the page shows no single one."""
         _, pixels = screen(self.folder, "tools")
         left, top, right, bottom = self.button
         page = pixels[top - 100:bottom, right + 5:right + 320]
         blue = (page[:, :, 2] > 200) & (page[:, :, 0] < 100) & (page[:, :, 1] > 100) & (page[:, :, 1] < 170)
         found = box(blue)
-        self.assertIsNotNone(found, "no selected format on the tools page")
-        self.assertLess(found[2] - found[0], 30, "more than one blue thing on the page")
+        if found is None or found[2] - found[0] >= 30:
+            return None
         x, y = centre(found)
         return x + right + 5, y + top - 100
 
     def show_tools_page(self, window):
         """Opens the tools page from the side bar; the doc choice's centre,
         selected at the start."""
-        _, pixels = screen(self.folder, "start")
-        red = (pixels[:, :, 0] > 200) & (pixels[:, :, 1] < 40) & (pixels[:, :, 2] < 40)
-        # Below the red header and left of the view, wherever the window was
-        # placed: the open page's button.
         left, top, _, _ = geometry(window)
-        param = box(red[top + 90:, left:left + 300])
+
+        def open_button():
+            # Below the red header and left of the view, wherever the window
+            # was placed, once the window is painted.
+            _, pixels = screen(self.folder, "start")
+            red = (pixels[:, :, 0] > 200) & (pixels[:, :, 1] < 40) & (pixels[:, :, 2] < 40)
+            return box(red[top + 90:, left:left + 300])
+
+        param = wait_for(open_button, 60, 0.5)
         self.assertIsNotNone(param, "no open side-bar button")
         self.button = param[0] + left, param[1] + top + 90, param[2] + left, param[3] + top + 90
         x, y = centre(self.button)
         click_at(x, y + TOOLS_BELOW_PARAM * BUTTON_PITCH)
-        time.sleep(1.5)
-        return self.selected_format()
+        doc = wait_for(self.selected_format, 60, 0.5)
+        self.assertIsNotNone(doc, "no selected format on the tools page")
+        return doc
 
     def generate(self, doc, html):
         """Chooses a format with a click on it, as a user would, checks that
         it is the chosen one and clicks "Generate..." below the choices.
         "html" lies right of "doc"; the button spans the page."""
         choice = (doc[0] + HTML_RIGHT_OF_DOC, doc[1]) if html else doc
+        # The report before may still be on its way out: the page takes the
+        # click once the program is done with it.
+        self.assertTrue(wait_for(lambda: not self.program.busy_messages(), 60), "the busy message stayed")
         click_at(*choice)
-        time.sleep(0.5)
-        x, y = self.selected_format()
-        self.assertLess(abs(y - doc[1]), 3)
-        if html:
-            self.assertGreater(x - doc[0], HTML_RIGHT_OF_DOC // 2, "html is not chosen")
-        else:
-            self.assertLess(abs(x - doc[0]), 3, "doc is not chosen")
+
+        def chosen():
+            found = self.selected_format()
+            if found is None or abs(found[1] - doc[1]) >= 3:
+                return False
+            return found[0] - doc[0] > HTML_RIGHT_OF_DOC // 2 if html else abs(found[0] - doc[0]) < 3
+
+        self.assertTrue(wait_for(chosen, 30, 0.5), "html is not chosen" if html else "doc is not chosen")
         click_at(doc[0] + GENERATE_RIGHT_OF_DOC, doc[1] + GENERATE_BELOW_DOC)
 
     def test_generate_and_menu_commands_open_the_reports_and_exit_removes_them(self):

@@ -519,8 +519,12 @@ class TransferProgramTest(unittest.TestCase):
         # its text is dark ink on its ground.
         def message_with_text():
             for window, name in self.program.windows():
-                x, y, width, height = geometry(window)
-                if name or not (300 <= width <= 800 and 60 <= height <= 300):
+                # The message may close between being listed and measured.
+                place = geometry(window)
+                if name or not place:
+                    continue
+                x, y, width, height = place
+                if not (300 <= width <= 800 and 60 <= height <= 300):
                     continue
                 inside = screen(self.screenshot("busy_message"))[y + 4:y + height - 4, x + 4:x + width - 4]
                 return (inside < 100).all(axis=2).sum() > 50

@@ -202,6 +202,11 @@ TEST_F(PropertiesVisualizationTest, ImperialLengthsInTenthsOfAnInch) {
     UnitsSelector::GetInstance().SetUnitSystem(UnitsSelector::Metric);
     EXPECT_EQ(Get<wxStaticText>(Page::ID_X_UNIT)->GetLabel(), "[mm]");
     EXPECT_NEAR(Slider(Page::ID_X)->GetValue(), 25.4, 0.5);
+    // The other pages follow the change too (the marker list selects its
+    // row again): the field typed into keeps the keyboard, and its text is
+    // not taken once more in the new unit.
+    EXPECT_EQ(wxWindow::FindFocus(), Slider(Page::ID_X)->GetTextCtrl());
+    EXPECT_NEAR(TheModel().GetCursorX(), 25.4, 1e-6);
 }
 
 TEST_F(PropertiesVisualizationTest, EnablingFollowsTheViewAndTheCutPlanes) {

@@ -113,11 +113,12 @@ void DragSlider(wxSliderCtrlDbl& slider, double from, double to, const std::func
 
 void TypeInto(wxSliderCtrlDbl& slider, const wxString& text) {
     KdGuiTest::ClickOn(*slider.GetTextCtrl());
+    KdGuiTest::KeyReleaseWatch entered(WXK_RETURN);
     wxUIActionSimulator input;
     input.Char('a', wxMOD_CONTROL);
     input.Text(text.utf8_str());
     input.Char(WXK_RETURN);
-    KdGuiTest::Pump(100);
+    EXPECT_TRUE(entered.Wait()) << "the typed text did not reach the control";
 }
 
 void PressKeysIn(wxChoice& choice, const std::vector<int>& keys) {

@@ -81,6 +81,26 @@ void ClickOn(wxWindow& window) {
     Pump(100);
 }
 
+KeyReleaseWatch::KeyReleaseWatch(int keyCode) : keyCode_(keyCode) { wxEvtHandler::AddFilter(this); }
+
+KeyReleaseWatch::~KeyReleaseWatch() { wxEvtHandler::RemoveFilter(this); }
+
+int KeyReleaseWatch::FilterEvent(wxEvent& event) {
+    if (event.GetEventType() == wxEVT_KEY_UP && static_cast<wxKeyEvent&>(event).GetKeyCode() == keyCode_)
+        released_ = true;
+    return Event_Skip;
+}
+
+bool KeyReleaseWatch::Wait() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!released_ && std::chrono::steady_clock::now() < end)
+        Pump(10);
+    // What the key itself set off (a change event queued by its handler)
+    // goes too.
+    Pump(10);
+    return released_;
+}
+
 int ShowModalWith(wxDialog& dialog, const std::function<void()>& input) {
     wxTimer start;
     wxTimer stop;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <wx/dialog.h>
+#include <wx/eventfilter.h>
 #include <wx/frame.h>
 
 #include <functional>
@@ -33,6 +34,27 @@ void PointAt(wxWindow& window);
 
 // Points at the window and clicks the left button there.
 void ClickOn(wxWindow& window);
+
+// Watches, from its creation on, for a key's release to reach the program.
+// Input sent meanwhile is handled in order, so once the release of the last
+// key sent came, everything before it has been handled, however long a busy
+// machine took.
+class KeyReleaseWatch : public wxEventFilter {
+public:
+    explicit KeyReleaseWatch(int keyCode);
+    ~KeyReleaseWatch() override;
+    KeyReleaseWatch(const KeyReleaseWatch&) = delete;
+    KeyReleaseWatch& operator=(const KeyReleaseWatch&) = delete;
+
+    int FilterEvent(wxEvent& event) override;
+    // Processes events until the release came; false when it did not within
+    // a minute.
+    bool Wait();
+
+private:
+    int keyCode_;
+    bool released_ = false;
+};
 
 // Shows a dialog modally and runs `input` once its loop runs; a dialog still
 // open five seconds after the input returned ends with -1.

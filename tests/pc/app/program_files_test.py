@@ -1,0 +1,143 @@
+#!/usr/bin/python3
+"""Drives the real KD700PCSW program's file commands on a private X display with
+a window manager: a raw file opened read-only and saved converted, the 3D
+export beside the scan, the HTML report handed to the desktop or its folder
+offered.
+
+usage: program_files_test.py PROGRAM TOOLS_DIR (tests/pc/app/program_case.py)
+"""
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from program_driver import (TITLE, key, main_window, read_settings, run, type_text, wait_for, window_name,  # noqa: E402
+                            windows)
+from program_case import ProgramCase, main  # noqa: E402
+
+
+class ProgramFilesTest(ProgramCase):
+    def test_open_raw_file_read_only_then_save_converts_it(self):
+        raw = os.path.join(self.folder, "scans", "raw.zm")
+        subprocess.check_call(["/usr/bin/python3", os.path.join(self.TOOLS, "make_zm.py"), "scan", raw, "--kind",
+                               "8x8"], stdout=subprocess.DEVNULL)
+        program = self.start(["-dev"])
+        window = self.wait_title(TITLE)
+        time.sleep(1.0)
+        key(window, "ctrl+o")
+        chooser = wait_for(lambda: windows("^Select scan file$"), 20)
+        self.assertTrue(chooser)
+        key(chooser[0], "ctrl+l")
+        type_text(raw)
+        run("xdotool", "key", "Return")
+        window = self.wait_title("[Read-Only] - " + TITLE)
+        self.dismiss_message(program)
+        time.sleep(1.0)
+        key(window, "ctrl+s")
+        saver = wait_for(lambda: windows("^Save as$"), 30)
+        self.assertTrue(saver)
+        target = os.path.join(self.folder, "scans", "converted.zscan")
+        key(saver[0], "ctrl+a")
+        type_text(target)
+        run("xdotool", "key", "Return")
+        window = wait_for(lambda: main_window() if os.path.exists(target) and "[Read-Only]" not in
+                          window_name(main_window() or "0") else None, 90)
+        self.assertIsNotNone(window, "the converted scan is not open writable")
+        self.assertEqual(run("h5ls", target).returncode, 0)
+        # The recent-file entry of the raw file reopens it read-only.
+        self.assertTrue(program.choose_menu(window, "alt+f", "1"), "no menu")
+        self.wait_title("[Read-Only] - " + TITLE)
+        self.dismiss_message(program)
+        window = main_window()
+        key(window, "ctrl+3")
+        key(window, "ctrl+2")
+        self.close(program, window)
+        settings = read_settings(program.settings_file)
+        self.assertEqual(settings.get("root", "file1"), raw)
+        self.assertEqual(settings.get("root", "LastOpenScanPath"), os.path.dirname(raw))
+
+    def test_3d_export_writes_x3d_beside_the_scan(self):
+        program = self.start(["-dev", "-in", self.scan])
+        window = self.wait_title(" - " + TITLE)
+        time.sleep(1.5)
+        key(window, "ctrl+3")
+        time.sleep(1.5)
+        target = os.path.join(os.path.dirname(self.scan), "small.x3d")
+        for attempt in range(2):
+            self.assertTrue(program.choose_menu(window, "alt+f", "3"), "no menu")
+            saver = wait_for(lambda: windows("^Save as$"), 30)
+            self.assertTrue(saver, "no save dialog")
+            key(saver[0], "Return")
+            if attempt == 1:
+                # The existing file brings the overwrite question.
+                time.sleep(1.0)
+                question = [w for w in self.dialogs(program) if window_name(w) != "Save as"]
+                self.assertTrue(question or len(windows("^Save as$")) > 0)
+                run("xdotool", "key", "Escape")
+                time.sleep(0.5)
+                for left in windows("^Save as$"):
+                    key(left, "Escape")
+                break
+            self.dismiss_message(program)
+            self.assertTrue(os.path.exists(target), "no X3D file beside the scan")
+            self.assertEqual(run("xmllint", "--noout", target).returncode, 0)
+        time.sleep(1.0)
+        self.close(program, window)
+
+    def associate_html(self, viewer):
+        """A desktop program for HTML pages known only in the test's HOME."""
+        share = os.path.join(self.folder, "home", ".local", "share")
+        os.makedirs(os.path.join(share, "mime"), exist_ok=True)
+        os.makedirs(os.path.join(share, "applications"), exist_ok=True)
+        with open(os.path.join(share, "mime", "globs"), "w") as f:
+            f.write("text/html:*.html\n")
+        with open(os.path.join(share, "applications", "kd-viewer.desktop"), "w") as f:
+            f.write(f"[Desktop Entry]\nType=Application\nName=Viewer\nExec={viewer} %f\nMimeType=text/html;\n")
+        with open(os.path.join(share, "applications", "defaults.list"), "w") as f:
+            f.write("[Default Applications]\ntext/html=kd-viewer.desktop\n")
+
+    def generate_html_report(self):
+        """Starts the program on the scan and chooses File > Generate Report
+        (html)...; the program and its window."""
+        data = os.path.join(self.folder, "data_dirs")
+        os.makedirs(data, exist_ok=True)
+        # No association from the system: only the test's HOME counts.
+        env = {"XDG_DATA_HOME": os.path.join(self.folder, "home", ".local", "share"), "XDG_DATA_DIRS": data}
+        program = self.start(["-in", self.scan], env_extra=env)
+        window = self.wait_title(" - " + TITLE)
+        time.sleep(1.5)
+        self.assertTrue(program.choose_menu(window, "alt+f", "h"), "no menu")
+        return program, window
+
+    def test_report_goes_to_the_desktop_program_for_its_type(self):
+        # The association names a program that is never started: the desktop's
+        # opener (the recording xdg-open) is what the report goes to.
+        self.associate_html(os.path.join(self.folder, "bin", "kd-viewer"))
+        program, window = self.generate_html_report()
+        self.assertTrue(wait_for(lambda: os.path.exists(self.opened), 60), "xdg-open was not called")
+        with open(self.opened) as f:
+            report = f.read().strip()
+        cache = os.path.join(self.folder, "xdg_cache_home", "TPX")
+        self.assertTrue(report.startswith(cache + os.sep) and report.endswith(".html"), report)
+        self.assertTrue(os.path.isfile(report), report)
+        self.assertFalse(self.dialogs(program), "a box besides the report")
+        self.close(program, window)
+
+    def test_report_without_a_program_for_its_type_says_so(self):
+        program, window = self.generate_html_report()
+        # The box says where the report is and offers its folder; "No" opens
+        # nothing.
+        box = wait_for(lambda: self.dialogs(program), 60)
+        self.assertTrue(box, "no message box")
+        time.sleep(0.5)
+        self.screenshot("report_no_program.png")
+        key(box[0], "alt+n")
+        self.assertTrue(wait_for(lambda: not self.dialogs(program), 10))
+        self.assertFalse(os.path.exists(self.opened), "xdg-open was called")
+        self.close(program, window)
+
+
+
+if __name__ == "__main__":
+    main()
