@@ -306,12 +306,16 @@ void ModelBase::GetVisibleBounds(double bounds[6]) const {
 void ModelBase::Compute2DBounds(double bounds[6], bool topViewOnly) const {
     for (int i = 0; i < 6; ++i)
         bounds[i] = i % 2 == 0 ? BoundsStart : -BoundsStart;
+    // Asking a prop for its bounds runs its chain; a chain without a scan
+    // (before the first open, or while one loads) has no input to run on.
+    if (!scanObjectsX_->HasData())
+        return;
     Unite(bounds, topView2D_->GetActor());
     Unite(bounds, scales_->topView.GetAssembly());
     if (topViewOnly)
         return;
     Unite(bounds, scanObjectsX_->sectionImage->GetActor());
-    if (!quickScan_)
+    if (!quickScan_ && scanObjectsY_->HasData())
         Unite(bounds, scanObjectsY_->sectionImage->GetActor());
     if (quickScan_) {
         Unite(bounds, scales_->quickScanDepth.GetAssembly());
