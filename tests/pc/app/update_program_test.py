@@ -180,7 +180,8 @@ class UpdateProgramTest(program_test.ProgramTest):
 
 
 if __name__ == "__main__":
-    program_test.PROGRAM, program_test.TOOLS, SERVER = sys.argv[1:4]
+    program_test.ProgramCase.PROGRAM, program_test.ProgramCase.TOOLS = (os.path.abspath(a) for a in sys.argv[1:3])
+    SERVER = sys.argv[3]
     del sys.argv[1:4]
     # Only this file's cases, not those of the inherited class.
     names = [f"UpdateProgramTest.{n}" for n in vars(UpdateProgramTest) if n.startswith("test_")]
