@@ -319,9 +319,24 @@ class TransferProgramTest(unittest.TestCase):
         self.close(window)
 
     def clipboard_uris(self):
-        out = run("xclip", "-o", "-selection", "clipboard", "-t", "text/uri-list")
+        # A request made while the clipboard changes hands can go unanswered
+        # for good; the reader asks again.
+        try:
+            out = run("xclip", "-o", "-selection", "clipboard", "-t", "text/uri-list", timeout=10)
+        except subprocess.TimeoutExpired:
+            return None
         # The toolkit ends its list with a NUL, which file managers skip.
         return out.stdout.replace("\0", "").split() if out.returncode == 0 else []
+
+    def wait_clipboard_uris(self, expected):
+        """The clipboard's file list once it is the expected one, else its last."""
+        def matching():
+            uris = self.clipboard_uris()
+            # In a tuple, so that an empty list counts as found.
+            return (uris,) if uris is not None and sorted(uris) == sorted(expected) else None
+
+        found = wait_for(matching, 30)
+        return found[0] if found else self.clipboard_uris()
 
     def test_cut_and_paste_moves_and_a_file_list_from_elsewhere_pastes(self):
         bridge = os.path.join(self.archive, "Projects", "PRJ_Bridge")
@@ -333,9 +348,8 @@ class TransferProgramTest(unittest.TestCase):
         click(scans[0])
         click(scans[1], "shift")
         run("xdotool", "key", "--clearmodifiers", "ctrl+x")
-        time.sleep(1)
-        self.assertEqual(sorted(self.clipboard_uris()),
-                         ["file://" + os.path.join(wall, name).replace(" ", "%20") for name in ("D.zscan", "E.zscan")])
+        cut = ["file://" + os.path.join(wall, name).replace(" ", "%20") for name in ("D.zscan", "E.zscan")]
+        self.assertEqual(sorted(self.wait_clipboard_uris(cut) or []), cut)
         # Pasted into the archive project: copied there, gone from the stick,
         # and nothing left to paste twice.
         click(lists.inside("archive scans"))
@@ -343,7 +357,7 @@ class TransferProgramTest(unittest.TestCase):
         self.assertTrue(wait_for(lambda: scan_files(bridge) == ["A.zscan", "D.zscan", "E.zscan"], 10),
                         scan_files(bridge))
         self.assertTrue(wait_for(lambda: scan_files(wall) == [], 10), scan_files(wall))
-        self.assertEqual(self.clipboard_uris(), [])
+        self.assertEqual(self.wait_clipboard_uris([]), [])
 
         # A file list a file manager placed: a scan of a project elsewhere.
         elsewhere = os.path.join(self.folder, "elsewhere")
