@@ -109,6 +109,23 @@ TEST(AtomicFile, AClosedFileKeepsItsTemporaryNameUntilTheCommitWhoeverSyncs) {
     }
 }
 
+// A folder holding the old scan file, on a small disk when asked for.
+struct OldScanFolder {
+    KdTest::TempFolder root{"atomic-file"};
+    fs::path folder = root.Path("disk");
+    std::optional<KdTest::SmallDisk> disk;
+    fs::path target = folder / "scan.zscan";
+
+    // False when a small disk was asked for and cannot be mounted here.
+    bool Make(bool smallDisk) {
+        fs::create_directory(folder);
+        if (!KdTest::MountSmallDiskIfWanted(disk, smallDisk, folder, "64k"))
+            return false;
+        std::ofstream(target, std::ios::binary) << OldBytes;
+        return true;
+    }
+};
+
 TEST(AtomicFile, AFailedSaveLeavesTheOldTargetAndNoNewFile) {
     const struct Case {
         const char* behaviour;
@@ -122,18 +139,15 @@ TEST(AtomicFile, AFailedSaveLeavesTheOldTargetAndNoNewFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
-        const KdTest::TempFolder root("atomic-file");
-        const fs::path folder = root.Path("disk");
-        fs::create_directory(folder);
-        std::optional<KdTest::SmallDisk> disk;
-        if (!KdTest::MountSmallDiskIfWanted(disk, c.smallDisk, folder, "64k"))
+        OldScanFolder disk;
+        if (!disk.Make(c.smallDisk))
             continue;
-        const fs::path target = folder / "scan.zscan";
-        std::ofstream(target, std::ios::binary) << OldBytes;
+        const fs::path& folder = disk.folder;
+        const fs::path& target = disk.target;
         fs::permissions(folder, c.folderMode);
         std::string error;
         {
-            const KdTest::UnprivilegedFiles unprivileged(root.Path());
+            const KdTest::UnprivilegedFiles unprivileged(disk.root.Path());
             error = Save(target, c.bytes);
         }
         EXPECT_THAT(error, HasSubstr(c.error));
@@ -164,14 +178,11 @@ TEST(AtomicFile, ARoomLargerThanTheDiskOrTheFileSizeLimitIsRefusedAndTheNewFileG
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
-        const KdTest::TempFolder root("atomic-file");
-        const fs::path folder = root.Path("disk");
-        fs::create_directory(folder);
-        std::optional<KdTest::SmallDisk> disk;
-        if (!KdTest::MountSmallDiskIfWanted(disk, c.smallDisk, folder, "64k"))
+        OldScanFolder disk;
+        if (!disk.Make(c.smallDisk))
             continue;
-        const fs::path target = folder / "scan.zscan";
-        std::ofstream(target, std::ios::binary) << OldBytes;
+        const fs::path& folder = disk.folder;
+        const fs::path& target = disk.target;
         EXPECT_TRUE(KdTest::RunWithFileSizeLimit(c.fileSizeLimit,
                                                  [&] { return ReservationRefused(target, 1 << 20); }));
         EXPECT_EQ(ReadFile(target), OldBytes);
