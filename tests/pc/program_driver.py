@@ -100,15 +100,6 @@ def geometry(window):
     return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
 
-def shown_geometry(window):
-    """The window's (x, y, width, height), None for a window not shown."""
-    out = run("xdotool", "getwindowgeometry", "--shell", window).stdout
-    values = dict(line.split("=") for line in out.split() if "=" in line)
-    if not all(k in values for k in ("X", "Y", "WIDTH", "HEIGHT")):
-        return None
-    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
-
-
 def screenshot(folder, name):
     """The whole screen as a PNG in the folder, copied to KD_SCREENSHOT_DIR
     when that is set."""

@@ -35,15 +35,6 @@ def rgb(png):
     return np.frombuffer(data, np.uint8).reshape(height, width, 3)
 
 
-def geometry(window):
-    """The window's (x, y, width, height), None for a window not shown."""
-    out = run("xdotool", "getwindowgeometry", "--shell", window).stdout
-    values = dict(line.split("=") for line in out.split() if "=" in line)
-    if not all(k in values for k in ("X", "Y", "WIDTH", "HEIGHT")):
-        return None
-    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
-
-
 def colours(picture, box):
     """The distinct colours inside a box (x, y, width, height)."""
     x, y, w, h = box

@@ -25,7 +25,7 @@ import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from program_driver import (TITLE, Program, choose_file, key, read_settings, rgb, run,  # noqa: E402
-                            shown_geometry, wait_for, window_manager, window_name, window_type, windows, write_settings)
+                            geometry, wait_for, window_manager, window_name, window_type, windows, write_settings)
 
 PROGRAM = None
 TOOLS = None
@@ -95,7 +95,7 @@ class Recorder:
             started = time.monotonic()
             path = os.path.join(self.folder, f"{self.name}{len(self.frames):03d}.png")
             run("import", "-window", "root", path)
-            shown = [(w, n, window_type(w), shown_geometry(w)) for w, n in self.program.windows()]
+            shown = [(w, n, window_type(w), geometry(w)) for w, n in self.program.windows()]
             self.frames.append(Frame(started, path, shown))
             keep = os.environ.get("KD_SCREENSHOT_DIR")
             if keep:
@@ -203,7 +203,7 @@ class PaintProgramTest(unittest.TestCase):
         found = wait_for(lambda: windows(f"^{title}$"), 30)
         self.assertTrue(found, f"no {title} dialog")
         time.sleep(0.5)
-        box = shown_geometry(found[0])
+        box = geometry(found[0])
         return found[0], box, rgb(os.path.join(self.folder, self.screenshot_now(title)))
 
     def menu_dialog_over_cap_scan(self, menu, item, title):
@@ -291,7 +291,7 @@ class PaintProgramTest(unittest.TestCase):
         window = self.main_window()
         self.wait_idle(window)
         ended = time.monotonic() - 1.5
-        final = shown_geometry(window)
+        final = geometry(window)
         frames = self.stop()
         self.check_no_olive(frames)
         shown = [f for f in frames if any(t == "NORMAL" for _, _, t, _ in f.shown)]
