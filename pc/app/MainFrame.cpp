@@ -13,6 +13,7 @@
 #include "pc/app/ScriptStopMessage.h"
 #include "pc/shell/AppConfig.h"
 #include "pc/shell/GUILogWriter.h"
+#include "pc/shell/SettingsStore.h"
 #include "pc/shell/StartupRules.h"
 #include "pc/workspace/ScanInfo.h"
 #include "pc/workspace/VisuPanel.h"
@@ -57,6 +58,20 @@ void MainFrame::Init() {
     int timeLimit = LuaEngine::kDefaultTimeLimit;
     if (GetConfig().ReadConfigInt("Lua/RunTimeLimit", timeLimit))
         luaEngine_->SetTimeLimit(timeLimit);
+    // Each write of the settings flushes; while the disk stays full they all
+    // fail, and the user hears of it once.
+    SettingsStore::GetInstance().SetFailureNotice([this](const std::string& why) {
+        const wxString text =
+            wxString::Format(_("The settings could not be saved in \"%s\"."),
+                             wxString::FromUTF8(SettingsStore::GetInstance().File().string())) +
+            "\n\n" + wxString::FromUTF8(why);
+        // A download thread stores its proxy setting too: boxes open on the
+        // GUI thread.
+        if (wxIsMainThread())
+            App::ShowMessage(text, wxOK | wxICON_ERROR, this);
+        else
+            CallAfter([this, text] { App::ShowMessage(text, wxOK | wxICON_ERROR, this); });
+    });
     copyFile_ = [](const wxString& source, const wxString& target) {
         return CopyFileVerified(ToPath(source), ToPath(target));
     };
@@ -378,6 +393,8 @@ bool MainFrame::Destroy() {
     config.WriteVisuCommentSash(visuPanel_->GetSashPosition());
     config.WriteConfigInt("Positions/PrjMgmntContainerSash", transferPanel_->GetSashPosition());
     transferPanel_->SaveSettings(config);
+    // No box without the window it belongs to.
+    SettingsStore::GetInstance().SetFailureNotice({});
     return wxTopLevelWindowBase::Destroy();
 }
 

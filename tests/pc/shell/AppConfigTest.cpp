@@ -2,18 +2,24 @@
 
 #include "common/AppModules.h"
 #include "pc/shell/SettingsStore.h"
+#include "tests/support/Files.h"
 #include "tests/support/ScopeGuards.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <wx/fileconf.h>
 #include <wx/filehistory.h>
 #include <wx/init.h>
+#include <wx/log.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -180,6 +186,164 @@ TEST_F(AppConfigTest, UnavailableModuleStaysDisabled) {
     App::Module module(App::ModuleId::KD700_EM_DATA, ".EM-Sensor", false, false);
     EXPECT_TRUE(config.ReadModuleStates("Modules", module));
     EXPECT_FALSE(module.IsEnabled());
+}
+
+// Two program windows: each holds a store of its own over the one file and
+// reads what it shows at start.
+TEST_F(AppConfigTest, TwoWindowsKeepEachOthersValues) {
+    AppConfig first =
+        Open("ArchivePath=/archive/old\nSelectedArchiveProject=Bridge\n[Positions]\nLogSash=-100\n");
+    SettingsStore secondStore(UserFile());
+    AppConfig second(secondStore.Config(), nullptr);
+    wxString firstPath;
+    wxString secondPath;
+    wxString secondProject;
+    ASSERT_TRUE(first.ReadConfigString("ArchivePath", firstPath));
+    ASSERT_TRUE(second.ReadConfigString("ArchivePath", secondPath));
+    ASSERT_TRUE(second.ReadConfigString("SelectedArchiveProject", secondProject));
+
+    // The first window picks another archive; the second meanwhile stores a
+    // key of its own.
+    EXPECT_TRUE(first.WriteConfigString("ArchivePath", "/archive/new"));
+    EXPECT_TRUE(second.WriteConfigInt("Positions/LogSash", -240));
+    EXPECT_EQ(PythonIni(UserFile(), "root", "ArchivePath"), "/archive/new");
+    EXPECT_EQ(PythonIni(UserFile(), "Positions", "LogSash"), "-240");
+
+    // Each reads what the other wrote.
+    EXPECT_TRUE(first.WriteConfigString("LastOpenScanPath", "/scans"));
+    wxString scans;
+    int sash = 0;
+    EXPECT_TRUE(second.ReadConfigString("LastOpenScanPath", scans));
+    EXPECT_EQ(scans, "/scans");
+    EXPECT_TRUE(first.ReadConfigInt("Positions/LogSash", sash));
+    EXPECT_EQ(sash, -240);
+
+    // The second window closes and stores what it shows: the archive and
+    // project it read at start, which it did not change, go nowhere; the
+    // file is not even written.
+    const auto before = std::filesystem::last_write_time(UserFile());
+    const std::string bytes = KdTest::ReadFile(UserFile());
+    EXPECT_TRUE(second.WriteConfigString("ArchivePath", secondPath));
+    EXPECT_TRUE(second.WriteConfigString("SelectedArchiveProject", secondProject));
+    EXPECT_TRUE(second.WriteConfigInt("Positions/LogSash", -240));
+    EXPECT_EQ(KdTest::ReadFile(UserFile()), bytes);
+    EXPECT_EQ(std::filesystem::last_write_time(UserFile()), before);
+
+    // The first closes: its archive and the second's key both stay.
+    EXPECT_TRUE(first.WriteConfigString("ArchivePath", "/archive/new"));
+    EXPECT_TRUE(first.WriteConfigBool("LargePreviews", true));
+    EXPECT_EQ(PythonIni(UserFile(), "root", "ArchivePath"), "/archive/new");
+    EXPECT_EQ(PythonIni(UserFile(), "root", "SelectedArchiveProject"), "Bridge");
+    EXPECT_EQ(PythonIni(UserFile(), "root", "LargePreviews"), "1");
+    EXPECT_EQ(PythonIni(UserFile(), "Positions", "LogSash"), "-240");
+    user_.reset();
+    EXPECT_EQ(PythonIni(UserFile(), "root", "ArchivePath"), "/archive/new");
+    EXPECT_EQ(PythonIni(UserFile(), "Positions", "LogSash"), "-240");
+}
+
+// Another program (a second window, a user's editor) replaces the file while
+// this store holds changes it could not write yet: the next flush puts them
+// on the other program's file.
+TEST_F(AppConfigTest, ChangesWaitingForRoomGoOntoTheFileAsItIsThen) {
+    AppConfig config = Open("Units=Metric\n");
+    int sash = 0;
+    EXPECT_FALSE(config.ReadConfigInt("Positions/LogSash", sash));
+    folder_.Write("user.conf", "Units=Imperial\n# kept\n[Positions]\nLogSash=-30\n");
+    EXPECT_TRUE(config.ReadConfigInt("Positions/LogSash", sash));
+    EXPECT_EQ(sash, -30);
+    EXPECT_TRUE(config.WriteConfigString("LastOpenScanPath", "/scans"));
+    const std::string text = KdTest::ReadFile(UserFile());
+    EXPECT_NE(text.find("# kept"), std::string::npos) << text;
+    EXPECT_EQ(PythonIni(UserFile(), "root", "Units"), "Imperial");
+    EXPECT_EQ(PythonIni(UserFile(), "root", "LastOpenScanPath"), "/scans");
+    EXPECT_EQ(KdTest::FolderNames(folder_.Path()),
+              (std::vector<std::string>{"system.conf", "user.conf", "user.conf.lock"}));
+}
+
+namespace {
+
+constexpr const char* OldSettings = "ArchivePath=/archive/old\n[Positions]\nLogSash=-100\n";
+
+// Three writes onto a disk without room: each fails, the file stays byte for
+// byte, nothing is left beside it, the toolkit logs nothing, and the user is
+// told once, with the system's reason.
+bool WritesFailOnTheOldFile(const std::filesystem::path& file, const std::vector<std::string>& names) {
+    SettingsStore store(file);
+    AppConfig config(store.Config(), nullptr);
+    std::vector<std::string> told;
+    store.SetFailureNotice([&](const std::string& why) { told.push_back(why); });
+    auto* log = new wxLogBuffer;
+    delete wxLog::SetActiveTarget(log);
+    const std::string big(256 * 1024, 'x');
+    const bool failed = !config.WriteConfigString("ArchivePath", wxString::FromUTF8(big)) &&
+                        !config.WriteConfigInt("Positions/LogSash", -7) &&
+                        !config.WriteConfigBool("LargePreviews", true);
+    const bool quiet = log->GetBuffer().empty();
+    delete wxLog::SetActiveTarget(nullptr);
+    const bool toldOnce = told.size() == 1 && told[0] == store.WriteFailure() &&
+                          told[0].find("Cannot write \"" + file.string() + "\"") == 0;
+    if (!(failed && quiet && toldOnce && KdTest::ReadFile(file) == OldSettings &&
+          KdTest::FolderNames(file.parent_path()) == names)) {
+        std::fprintf(stderr, "failed %d quiet %d told %zu: %s\n", failed, quiet, told.size(),
+                     store.WriteFailure().c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST_F(AppConfigTest, FailedWriteKeepsTheOldFileAndIsToldOnce) {
+    // A small disk, filled up.
+    const std::filesystem::path folder = folder_.Path("disk");
+    std::filesystem::create_directory(folder);
+    std::optional<KdTest::SmallDisk> disk;
+    if (KdTest::MountSmallDiskIfWanted(disk, true, folder, "64k")) {
+        const std::filesystem::path file = folder / "settings.conf";
+        std::ofstream(file) << OldSettings;
+        {
+            std::ofstream filler(folder / "filler", std::ios::binary);
+            const std::string block(1024, '\0');
+            while (filler.write(block.data(), block.size()))
+                filler.flush();
+        }
+        EXPECT_TRUE(WritesFailOnTheOldFile(file, {"filler", "settings.conf", "settings.conf.lock"}));
+    }
+    // Files limited to fewer bytes than the new one, SIGXFSZ ignored.
+    const std::filesystem::path file = folder_.Path("limited") / "settings.conf";
+    std::filesystem::create_directory(file.parent_path());
+    std::ofstream(file) << OldSettings;
+    EXPECT_TRUE(KdTest::RunWithFileSizeLimit(64 * 1024, [&] {
+        return WritesFailOnTheOldFile(file, {"settings.conf", "settings.conf.lock"});
+    }));
+}
+
+// The values a failed flush could not store stay with the store and go with
+// the next flush that has room.
+TEST_F(AppConfigTest, ValuesOfAFailedWriteGoWithTheNextOne) {
+    const std::filesystem::path folder = folder_.Path("disk");
+    std::filesystem::create_directory(folder);
+    std::optional<KdTest::SmallDisk> disk;
+    if (!KdTest::MountSmallDiskIfWanted(disk, true, folder, "64k"))
+        GTEST_SKIP() << "no small disk here";
+    const std::filesystem::path file = folder / "settings.conf";
+    std::ofstream(file) << OldSettings;
+    SettingsStore store(file);
+    AppConfig config(store.Config(), nullptr);
+    int told = 0;
+    store.SetFailureNotice([&](const std::string&) { ++told; });
+    EXPECT_FALSE(config.WriteConfigString("ArchivePath", wxString(wxUniChar('x'), 128 * 1024)));
+    EXPECT_FALSE(config.WriteConfigBool("LargePreviews", true));
+    EXPECT_EQ(KdTest::ReadFile(file), OldSettings);
+    EXPECT_FALSE(store.WriteFailure().empty());
+    EXPECT_TRUE(config.WriteConfigString("ArchivePath", "/archive/new"));
+    EXPECT_TRUE(store.WriteFailure().empty());
+    EXPECT_EQ(PythonIni(file, "root", "ArchivePath"), "/archive/new");
+    EXPECT_EQ(PythonIni(file, "root", "LargePreviews"), "1");
+    EXPECT_EQ(PythonIni(file, "Positions", "LogSash"), "-100");
+    // A new failure is told again.
+    EXPECT_FALSE(config.WriteConfigString("ArchivePath", wxString(wxUniChar('y'), 128 * 1024)));
+    EXPECT_EQ(told, 2);
 }
 
 TEST(AppConfigSystemFile, FirstXdgConfigFolderWithTheFileWins) {

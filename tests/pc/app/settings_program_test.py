@@ -1,0 +1,175 @@
+#!/usr/bin/python3
+"""Two runs of the real program on one settings file, and the settings file
+on a full disk.
+
+Two instances: the second window opens, the first types another archive
+folder and picks its project, then closes; another program then adds a key
+to the file; the second window closes last. The first window's archive and
+project and the other program's key are still in the file (configparser
+reads it), and the next start shows that archive.
+
+A full disk under the settings folder (a tmpfs filled up, where one can be
+mounted, else a file-size limit smaller than the new file with SIGXFSZ
+ignored): one box says, in the program's words, that the settings could not
+be saved and why; after it nothing more is shown, the program ends with
+status 0, and the file is byte for byte the old one.
+
+usage: settings_program_test.py PROGRAM TOOLS_DIR
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "transfer"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import transfer_program_test as transfer  # noqa: E402
+from program_driver import (TITLE, Program, geometry, key, read_settings, run, screenshot, settings_file,  # noqa: E402
+                            wait_for, window_manager, window_name, write_settings)
+from small_disk import file_size_limit, fill, full_disk  # noqa: E402
+
+PROGRAM = None
+TOOLS = None
+
+
+class SettingsProgramTest(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="kd700pcsw-settings-")
+        self.programs = []
+        transfer.TOOLS = TOOLS
+
+    def tearDown(self):
+        for program in self.programs:
+            program.stop()
+        run("umount", "-l", os.path.join(self.folder, "xdg_config_home", "TPX"))
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def start(self, name, **kw):
+        """A run in a folder of its own, on the settings of the test's folder."""
+        folder = os.path.join(self.folder, name)
+        os.makedirs(folder, exist_ok=True)
+        program = Program(PROGRAM, folder, env_extra={"XDG_CONFIG_HOME": os.path.join(self.folder,
+                                                                                     "xdg_config_home")}, **kw)
+        self.programs.append(program)
+        window = program.main_window()
+        self.assertIsNotNone(window, "no main window")
+        return program, window
+
+    def shot(self, name):
+        return screenshot(self.folder, self._testMethodName + "-" + name)
+
+    # What the transfer test's field finder takes its screenshots with.
+    screenshot = shot
+
+    def test_two_windows_keep_each_others_settings(self):
+        first_archive = os.path.join(self.folder, "archive")
+        transfer.make_project(first_archive, "Bridge")
+        transfer.make_project(first_archive, "Tunnel")
+        other_archive = os.path.join(self.folder, "other archive")
+        transfer.make_project(other_archive, "Elsewhere")
+        write_settings(self.folder, f"ArchivePath={first_archive}\nSelectedArchiveProject=Bridge\n")
+        path = settings_file(self.folder)
+
+        second, second_window = self.start("second")
+        first, first_window = self.start("first")
+        time.sleep(2)
+        pixels = transfer.screen(self.shot("lists"))
+        pixels[(pixels[..., 2] > 200) & (pixels[..., 0] < 120)] = 255
+        lists = transfer.Lists(pixels, geometry(first_window))
+        self.assertIn("archive projects", lists.areas, lists.areas)
+        field = wait_for(lambda: transfer.TransferProgramTest.field_point(self, lists), 5)
+        self.assertTrue(field, "no archive folder field")
+        transfer.click(field)
+        run("xdotool", "key", "--clearmodifiers", "ctrl+a")
+        run("xdotool", "type", "--delay", "10", other_archive)
+        run("xdotool", "key", "Return")
+        rows = wait_for(lambda: (lambda r: r if len(r) == 1 else None)(
+            lists.rows(transfer.screen(self.shot("typed")), "archive projects")), 10)
+        self.assertTrue(rows, "the typed archive folder was not loaded")
+        transfer.click(rows[0])
+        time.sleep(0.5)
+        self.assertEqual(first.close(first_window), 0)
+        settings = read_settings(path)
+        self.assertEqual(settings.get("root", "ArchivePath"), other_archive)
+        self.assertEqual(settings.get("root", "SelectedArchiveProject"), "Elsewhere")
+
+        # Another program adds a key as an editor saves: a new file renamed
+        # over the old.
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        with open(path + ".new", "w", encoding="utf-8") as f:
+            f.write(text + "\n[Other]\nWrittenBy=another program\n")
+        os.rename(path + ".new", path)
+
+        self.assertEqual(second.close(second_window), 0)
+        settings = read_settings(path)
+        self.assertEqual(settings.get("root", "ArchivePath"), other_archive)
+        self.assertEqual(settings.get("root", "SelectedArchiveProject"), "Elsewhere")
+        self.assertEqual(settings.get("Other", "WrittenBy"), "another program")
+        self.assertEqual(settings.get("root", "NoDisclaimer"), "1")
+
+        # The next start shows the first window's archive.
+        third, third_window = self.start("third")
+        time.sleep(2)
+        pixels = transfer.screen(self.shot("restarted"))
+        pixels[(pixels[..., 2] > 200) & (pixels[..., 0] < 120)] = 255
+        lists = transfer.Lists(pixels, geometry(third_window))
+        self.assertEqual(len(lists.rows(pixels, "archive projects")), 1)
+        self.assertEqual(third.close(third_window), 0)
+
+    def check_full_disk_box(self, preexec=None):
+        """Starts the program and closes it: one box in the program's words,
+        then nothing; the old file stays."""
+        path = settings_file(self.folder)
+        with open(path, "rb") as f:
+            old = f.read()
+        program, window = self.start("run", preexec=preexec)
+        time.sleep(2)
+        # Moving the window changes what closing stores.
+        run("xdotool", "windowmove", "--sync", window, "40", "30")
+        key(window, "alt+F4")
+        box = wait_for(program.dialogs, 60)
+        self.assertTrue(box, "no message box")
+        self.assertEqual(len(box), 1, "more than one box")
+        time.sleep(1)
+        shot = self.shot("box")
+        self.assertEqual(window_name(box[0]), TITLE)
+        key(box[0], "Return")
+        # Nothing after the box while the program ends.
+        seen = []
+        end = time.monotonic() + 30
+        while program.process.poll() is None and time.monotonic() < end:
+            seen += program.dialogs()
+            time.sleep(0.1)
+        self.assertEqual(program.wait_exit(30), 0)
+        self.assertEqual(seen, [], "a box after the first")
+        with open(path, "rb") as f:
+            self.assertEqual(f.read(), old, "the settings file changed")
+        with open(os.path.join(self.folder, "run", "program.log"), encoding="utf-8", errors="replace") as f:
+            self.assertNotIn("configuration file", f.read())
+        return shot
+
+    def test_a_full_disk_says_once_that_the_settings_could_not_be_saved(self):
+        with full_disk(os.path.join(self.folder, "xdg_config_home", "TPX")) as disk:
+            if disk is None:
+                self.skipTest("no tmpfs can be mounted here: the file-size limit stands in for the full disk")
+            write_settings(self.folder)
+            fill(disk, 0)
+            self.check_full_disk_box()
+
+    def test_a_file_size_limit_says_once_that_the_settings_could_not_be_saved(self):
+        write_settings(self.folder)
+        # Below the file that closing writes, above the lock file and the
+        # program's other files.
+        self.check_full_disk_box(file_size_limit(os.path.getsize(settings_file(self.folder)) + 8))
+
+
+if __name__ == "__main__":
+    PROGRAM, TOOLS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    del sys.argv[1:3]
+    with window_manager():
+        unittest.main(verbosity=2)
