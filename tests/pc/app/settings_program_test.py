@@ -121,25 +121,38 @@ class SettingsProgramTest(unittest.TestCase):
         self.assertEqual(len(lists.rows(pixels, "archive projects")), 1)
         self.assertEqual(third.close(third_window), 0)
 
-    def check_full_disk_box(self, preexec=None):
-        """Starts the program and closes it: one box in the program's words,
-        then nothing; the old file stays."""
-        path = settings_file(self.folder)
-        with open(path, "rb") as f:
-            old = f.read()
-        program, window = self.start("run", preexec=preexec)
-        time.sleep(2)
-        # Moving the window changes what closing stores.
-        run("xdotool", "windowmove", "--sync", window, "40", "30")
-        key(window, "alt+F4")
+    def dismiss_the_box(self, program, name):
+        """The one box shown, in the program's words; its screenshot."""
         box = wait_for(program.dialogs, 60)
         self.assertTrue(box, "no message box")
         self.assertEqual(len(box), 1, "more than one box")
-        time.sleep(1)
-        shot = self.shot("box")
         self.assertEqual(window_name(box[0]), TITLE)
+        time.sleep(1)
+        shot = self.shot(name)
         key(box[0], "Return")
-        # Nothing after the box while the program ends.
+        self.assertTrue(wait_for(lambda: not program.dialogs(), 10), "the box stayed")
+        return shot
+
+    def check_full_disk_box(self, preexec=None, scan=None):
+        """Runs the program, with the scan opened at start when one is given,
+        and closes it: one box, at the first write (the opening's, else the
+        closing's), then nothing; the old file stays."""
+        path = settings_file(self.folder)
+        with open(path, "rb") as f:
+            old = f.read()
+        program, window = self.start("run", args=["-in", scan] if scan else [], preexec=preexec)
+        if scan:
+            self.assertTrue(wait_for(lambda: " - " in window_name(window), 120), "the scan did not open")
+            self.dismiss_the_box(program, "opened")
+            self.assertTrue(program.drawn_view(window), "the scan was not drawn")
+        else:
+            time.sleep(2)
+        # Moving the window changes what closing stores.
+        run("xdotool", "windowmove", "--sync", window, "40", "30")
+        key(window, "alt+F4")
+        if not scan:
+            self.dismiss_the_box(program, "closed")
+        # Nothing more while the program ends.
         seen = []
         end = time.monotonic() + 30
         while program.process.poll() is None and time.monotonic() < end:
@@ -151,7 +164,6 @@ class SettingsProgramTest(unittest.TestCase):
             self.assertEqual(f.read(), old, "the settings file changed")
         with open(os.path.join(self.folder, "run", "program.log"), encoding="utf-8", errors="replace") as f:
             self.assertNotIn("configuration file", f.read())
-        return shot
 
     def test_a_full_disk_says_once_that_the_settings_could_not_be_saved(self):
         with full_disk(os.path.join(self.folder, "xdg_config_home", "TPX")) as disk:
@@ -160,6 +172,14 @@ class SettingsProgramTest(unittest.TestCase):
             write_settings(self.folder)
             fill(disk, 0)
             self.check_full_disk_box()
+        # A scan at the 8x8 cap opened at start writes the settings first.
+        scan = os.path.join(self.folder, "cap8x8.zscan")
+        subprocess.check_call([sys.executable, os.path.join(TOOLS, "make_zscan.py"), "scan", scan, "--kind", "8x8",
+                               "--ascans", "280", "--samples", "512"], stdout=subprocess.DEVNULL)
+        with full_disk(os.path.join(self.folder, "xdg_config_home", "TPX")) as disk:
+            write_settings(self.folder)
+            fill(disk, 0)
+            self.check_full_disk_box(scan=scan)
 
     def test_a_file_size_limit_says_once_that_the_settings_could_not_be_saved(self):
         write_settings(self.folder)
