@@ -51,10 +51,12 @@ FileIdentity Identify(const std::filesystem::path& file) {
     return ::stat(file.c_str(), &status) == 0 ? Identify(status) : FileIdentity{};
 }
 
-// The file's bytes and the version they are; a missing file is an empty one.
+// The file's bytes, the version they are and its permissions; a missing file
+// is an empty one.
 struct FileText {
     std::string bytes;
     FileIdentity identity;
+    mode_t mode = 0;
 };
 
 // Empty when the file was read, else why not.
@@ -78,6 +80,7 @@ std::string ReadText(const std::filesystem::path& file, FileText& text) {
         text.bytes.append(buffer, static_cast<std::size_t>(got));
     }
     text.identity = Identify(status);
+    text.mode = status.st_mode & 07777;
     return {};
 }
 
@@ -278,6 +281,9 @@ private:
         wxMemoryOutputStream bytes;
         merged->Save(bytes, wxConvUTF8);
         AtomicFile file(file_);
+        // A file the user keeps private stays so.
+        if (file.IsOpen() && current.identity.exists)
+            ::fchmod(::fileno(file.Stream()), current.mode);
         if (file.IsOpen()) {
             const wxStreamBuffer& buffer = *bytes.GetOutputStreamBuffer();
             std::fwrite(buffer.GetBufferStart(), 1, buffer.GetIntPosition(), file.Stream());

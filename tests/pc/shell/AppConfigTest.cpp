@@ -8,6 +8,8 @@
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <wx/fileconf.h>
 #include <wx/filehistory.h>
 #include <wx/init.h>
@@ -241,14 +243,16 @@ TEST_F(AppConfigTest, TwoWindowsKeepEachOthersValues) {
     EXPECT_EQ(PythonIni(UserFile(), "Positions", "LogSash"), "-240");
 }
 
-// Another program (a second window, a user's editor) replaces the file while
-// this store holds changes it could not write yet: the next flush puts them
-// on the other program's file.
-TEST_F(AppConfigTest, ChangesWaitingForRoomGoOntoTheFileAsItIsThen) {
+// Another program (a second window, a user's editor) replaced the file: this
+// store reads the new values, and its write changes only its own value of the
+// file as it is then, its comments and its permissions kept.
+TEST_F(AppConfigTest, AWriteChangesOnlyItsOwnValueOfTheFileAsItIsThen) {
     AppConfig config = Open("Units=Metric\n");
     int sash = 0;
     EXPECT_FALSE(config.ReadConfigInt("Positions/LogSash", sash));
-    folder_.Write("user.conf", "Units=Imperial\n# kept\n[Positions]\nLogSash=-30\n");
+    folder_.Write("user.conf.new", "Units=Imperial\n# kept\n[Positions]\nLogSash=-30\n");
+    std::filesystem::permissions(folder_.Path("user.conf.new"), std::filesystem::perms(0600));
+    std::filesystem::rename(folder_.Path("user.conf.new"), UserFile());
     EXPECT_TRUE(config.ReadConfigInt("Positions/LogSash", sash));
     EXPECT_EQ(sash, -30);
     EXPECT_TRUE(config.WriteConfigString("LastOpenScanPath", "/scans"));
@@ -256,8 +260,43 @@ TEST_F(AppConfigTest, ChangesWaitingForRoomGoOntoTheFileAsItIsThen) {
     EXPECT_NE(text.find("# kept"), std::string::npos) << text;
     EXPECT_EQ(PythonIni(UserFile(), "root", "Units"), "Imperial");
     EXPECT_EQ(PythonIni(UserFile(), "root", "LastOpenScanPath"), "/scans");
+    EXPECT_EQ(std::filesystem::status(UserFile()).permissions(), std::filesystem::perms(0600));
     EXPECT_EQ(KdTest::FolderNames(folder_.Path()),
               (std::vector<std::string>{"system.conf", "user.conf", "user.conf.lock"}));
+}
+
+// Two processes writing at once, each a key after another: the lock makes
+// each merge onto the other's last file, so that no key is lost.
+TEST_F(AppConfigTest, TwoProcessesWritingAtOnceLoseNoKey) {
+    Open("NoDisclaimer=1\n");
+    constexpr int Keys = 40;
+    const auto writeKeys = [&](const char* group) {
+        SettingsStore store(UserFile());
+        AppConfig config(store.Config(), nullptr);
+        bool written = true;
+        for (int n = 0; n < Keys; ++n)
+            written = config.WriteConfigInt(wxString::Format("%s/Key%d", group, n), n) && written;
+        return written;
+    };
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(writeKeys("Child") ? 0 : 1);
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(writeKeys("Parent"));
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    SettingsStore reread(UserFile());
+    for (const char* group : {"Child", "Parent"}) {
+        reread.Config().SetPath(wxString("/") + group);
+        EXPECT_EQ(reread.Config().GetNumberOfEntries(), static_cast<size_t>(Keys)) << group;
+    }
+    reread.Config().SetPath("/");
+    for (const char* group : {"Child", "Parent"})
+        for (int n : {0, Keys / 2, Keys - 1})
+            EXPECT_EQ(PythonIni(UserFile(), group, "Key" + std::to_string(n)), std::to_string(n))
+                << group << n;
+    EXPECT_EQ(PythonIni(UserFile(), "root", "NoDisclaimer"), "1");
 }
 
 namespace {
