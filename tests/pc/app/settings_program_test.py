@@ -4,7 +4,7 @@ on a full disk.
 
 Two instances: the second window opens, the first types another archive
 folder and picks its project, then closes; another program then adds a key
-to the file; the second window closes last. The first window's archive and
+to the file; the second window opens a scan at the 8x8 cap and closes last. The first window's archive and
 project and the other program's key are still in the file (configparser
 reads it), and the next start shows that archive.
 
@@ -28,8 +28,8 @@ sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "transfer"))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 import transfer_program_test as transfer  # noqa: E402
-from program_driver import (TITLE, Program, geometry, key, read_settings, run, screenshot, settings_file,  # noqa: E402
-                            wait_for, window_manager, window_name, write_settings)
+from program_driver import (TITLE, Program, choose_file, geometry, key, read_settings, run,  # noqa: E402
+                            screenshot, settings_file, wait_for, window_manager, window_name, write_settings)
 from small_disk import file_size_limit, fill, full_disk  # noqa: E402
 
 PROGRAM = None
@@ -105,6 +105,22 @@ class SettingsProgramTest(unittest.TestCase):
             f.write(text + "\n[Other]\nWrittenBy=another program\n")
         os.rename(path + ".new", path)
 
+        # The second window opens a scan at the 8x8 cap with File > Open,
+        # which stores its folder, and closes.
+        scans = os.path.join(self.folder, "scans")
+        scan = os.path.join(scans, "cap8x8.zscan")
+        os.makedirs(scans)
+        subprocess.check_call([sys.executable, os.path.join(TOOLS, "make_zscan.py"), "scan", scan, "--kind", "8x8",
+                               "--ascans", "280", "--samples", "512"], stdout=subprocess.DEVNULL)
+        key(second_window, "ctrl+o")
+        self.assertTrue(choose_file("^Select scan file$", scan), "no open dialog")
+        self.assertTrue(wait_for(lambda: " - " in window_name(second_window), 120), "the scan did not open")
+        self.assertTrue(second.drawn_view(second_window), "the scan was not drawn")
+        self.shot("opened")
+        settings = read_settings(path)
+        self.assertEqual(settings.get("root", "LastOpenScanPath"), scans)
+        self.assertEqual(settings.get("root", "ArchivePath"), other_archive)
+        self.assertEqual(settings.get("Other", "WrittenBy"), "another program")
         self.assertEqual(second.close(second_window), 0)
         settings = read_settings(path)
         self.assertEqual(settings.get("root", "ArchivePath"), other_archive)
