@@ -346,5 +346,6 @@ wxConfigBase& SettingsStore::Config() { return *config_; }
 const std::string& SettingsStore::WriteFailure() const { return config_->Failure(); }
 
 void SettingsStore::SetFailureNotice(std::function<void(const std::string& why)> notice) {
+    std::lock_guard lock(Mutex());
     config_->SetNotice(std::move(notice));
 }
