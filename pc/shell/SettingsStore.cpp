@@ -281,12 +281,12 @@ private:
         wxMemoryOutputStream bytes;
         merged->Save(bytes, wxConvUTF8);
         AtomicFile file(file_);
-        // A file the user keeps private stays so.
-        if (file.IsOpen() && current.identity.exists)
-            ::fchmod(::fileno(file.Stream()), current.mode);
         if (file.IsOpen()) {
-            const wxStreamBuffer& buffer = *bytes.GetOutputStreamBuffer();
-            std::fwrite(buffer.GetBufferStart(), 1, buffer.GetIntPosition(), file.Stream());
+            // A file the user keeps private stays so.
+            if (current.identity.exists)
+                ::fchmod(::fileno(file.Stream()), current.mode);
+            std::fwrite(bytes.GetOutputStreamBuffer()->GetBufferStart(), 1,
+                        static_cast<size_t>(bytes.GetLength()), file.Stream());
         }
         if (!file.Commit())
             return file.Error();
