@@ -168,11 +168,12 @@ class SettingsProgramTest(unittest.TestCase):
         key(window, "alt+F4")
         if not scan:
             self.dismiss_the_box(program, "closed")
-        # Nothing more while the program ends.
+        # Nothing more while the program ends; the main window, as it goes,
+        # may no longer tell its type.
         seen = []
         end = time.monotonic() + 30
         while program.process.poll() is None and time.monotonic() < end:
-            seen += program.dialogs()
+            seen += [(w, window_name(w)) for w in program.dialogs() if w != window]
             time.sleep(0.1)
         self.assertEqual(program.wait_exit(30), 0)
         self.assertEqual(seen, [], "a box after the first")
