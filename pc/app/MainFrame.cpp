@@ -364,9 +364,10 @@ void MainFrame::RestoreSashPositions() {
 }
 
 bool MainFrame::Destroy() {
+    if (!SaveOnLeaving(Leaving::program))
+        return false;
     // No drive scan may reach the panels while they go.
     SystemEventManager::GetInstance().Stop();
-    SaveScan();
     if (splitter_->IsSplit())
         ToggleLogPane();
     AppConfig config = GetConfig();
