@@ -18,6 +18,7 @@
 #include "pc/workspace/VisuPanel.h"
 #include "pc/workspace/VisuViewPanel.h"
 #include "pc/workspace/WorkspaceCommands.h"
+#include "pc/wx/BusyMessage.h"
 #include "pc/wx/FileDialog.h"
 #include "pc/wx/GuiHelpers.h"
 #include "pc/wx/WxLogView.h"
@@ -364,6 +365,11 @@ void MainFrame::RestoreSashPositions() {
 }
 
 bool MainFrame::Destroy() {
+    // A close asked for while long work runs (the window manager's, between
+    // the work's paints) is dropped as the user's other input then is: its
+    // save and its box must not run inside the work, under its message.
+    if (BusyMessage::WorkRunning())
+        return false;
     if (!SaveOnLeaving(Leaving::program))
         return false;
     // No drive scan may reach the panels while they go.

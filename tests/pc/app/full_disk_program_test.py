@@ -53,8 +53,11 @@ class FullDiskProgramTest(unittest.TestCase):
         self.source = os.path.join(self.folder, "cap8x8.zscan")
         subprocess.check_call(["/usr/bin/python3", os.path.join(TOOLS, "make_zscan.py"), "scan", self.source,
                                "--kind", "8x8", "--ascans", "280", "--samples", "512"], stdout=subprocess.DEVNULL)
-        # The scan opened next, outside the stick.
-        self.next = shutil.copy(self.source, os.path.join(self.folder, "next.zscan"))
+        # The scan opened next, outside the stick; its version names it in
+        # the title.
+        self.next = os.path.join(self.folder, "next.zscan")
+        subprocess.check_call(["/usr/bin/python3", os.path.join(TOOLS, "make_zscan.py"), "scan", self.next,
+                               "--kind", "4x4", "--version", "2.0.1.0"], stdout=subprocess.DEVNULL)
         self.program = None
 
     def tearDown(self):
@@ -83,6 +86,9 @@ class FullDiskProgramTest(unittest.TestCase):
         # A click on the right of the slider's track, at a fixed place in the
         # window's side bar, moves it a page.
         run("xdotool", "mousemove", str(left + 320), str(top + 209), "click", "1")
+        # The views are drawn anew for the change under a busy message; a
+        # close asked for meanwhile would be dropped.
+        self.program.settled_screenshot("changed", geometry(window))
         return window
 
     def painted_box(self, trigger, shot):
@@ -120,7 +126,7 @@ class FullDiskProgramTest(unittest.TestCase):
         """A save on the way out of the scan fails: the box that says why and
         asks, its whole text readable; the box."""
         box = self.painted_box(trigger, shot)
-        text = message_text(box)
+        text = message_text(box, 2)
         self.assertIn("The settings could not be saved in", text)
         self.assertIn("Not enough space on", text)
         self.assertTrue(text.strip().endswith(question), text)
@@ -132,8 +138,9 @@ class FullDiskProgramTest(unittest.TestCase):
 
     def save_as(self, window, target):
         """File > Save Scan File As... into the target."""
+        # The menu opens on its first item; the next two are Save and Save As.
         self.assertTrue(self.program.choose_menu(window, "alt+f", "Down"), "no file menu")
-        run("xdotool", "key", "Down", "Down", "Return")
+        run("xdotool", "key", "Down", "Return")
         saver = wait_for(lambda: [w for w in self.program.dialogs() if window_name(w) == "Save as"], 30)
         self.assertTrue(saver, "no save dialog")
         key(saver[0], "ctrl+a")
@@ -202,7 +209,8 @@ class FullDiskProgramTest(unittest.TestCase):
             title = window_name(window)
             box = self.choice(lambda: self.open_next(window, self.next), "go", NEXT_QUESTION)
             self.answer(box, "alt+o")
-            self.assertTrue(wait_for(lambda: window_name(window) not in (title, TITLE), 90), "the next scan did not open")
+            self.assertTrue(wait_for(lambda: "2.0.1.0" in window_name(window), 90), "the next scan did not open")
+            self.assertNotIn("2.0.1.0", title)
             self.assertEqual(self.program.close(window), 0)
             self.assertEqual(sorted(os.listdir(os.path.dirname(scan))), ["filler", "scan.zscan"])
         self.on_full_stick(test)
