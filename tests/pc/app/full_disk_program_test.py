@@ -8,7 +8,11 @@ permittivity slider and saves with Ctrl+S: an error box names the scan and
 the reason ("Not enough space on"), the program keeps running, and the scan
 is byte for byte the old file with nothing left beside it. Closing saves
 once more, shows the box again and ends with status 0. With room, the same
-steps store the new permittivity and show no box.
+steps store the new permittivity and show no box. A save that fails when
+another scan is opened (File > Open) or at shut-down shows one box, no busy
+message over it, that says why and asks: staying keeps the scan with its
+change, which Save As into another folder then stores; going on opens the
+next scan or closes the program without the change.
 
 usage: full_disk_program_test.py PROGRAM TOOLS_DIR
 """
