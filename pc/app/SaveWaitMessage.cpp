@@ -29,7 +29,8 @@ SaveWaitMessage::~SaveWaitMessage() {
 bool SaveWaitMessage::KeepWaiting() {
     if (!escape_) {
         escape_.emplace();
-        // A wait of a moment, another window's short save, shows nothing.
+        // Without a message of the save's own, a wait of a moment (another
+        // window's short save) shows nothing.
         if (message_)
             message_->Step(kWaitText, 0.0);
         else
