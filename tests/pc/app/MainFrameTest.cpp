@@ -724,6 +724,23 @@ TEST_F(MainFrameTest, AFailedSaveAtShutDownLetsTheUserStayOrClose) {
     EXPECT_FALSE(std::filesystem::exists(elsewhere));
 }
 
+// The window manager's close reaches the window between the paints of long
+// work: it is dropped, with no save and no box under the work's message.
+TEST_F(MainFrameTest, AClosingAskedForDuringLongWorkIsDropped) {
+    Load(scan_);
+    Model::GetInstance()->SetPermittivity(9.25f);
+    std::filesystem::remove(scan_);
+    {
+        const BusyMessage busy("long work", frame_);
+        const DialogRecorder boxes;
+        EXPECT_FALSE(frame_->Destroy());
+        EXPECT_TRUE(boxes.shown.empty());
+    }
+    PumpFor(0.2);
+    EXPECT_TRUE(frame_->IsShown());
+    EXPECT_FLOAT_EQ(Model::GetInstance()->GetPermittivity(), 9.25f);
+}
+
 // A "kernel.cfg" in the configuration folder at start-up: one box for a file
 // that does not load; one box listing the re-read's complaints numbered from
 // 1, each once.
