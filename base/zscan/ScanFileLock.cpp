@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 namespace HDF {
 namespace {
@@ -16,6 +17,8 @@ using Clock = std::chrono::steady_clock;
 
 // How often a waiting writer asks again; a rewrite takes far longer.
 constexpr std::chrono::milliseconds PollInterval{10};
+
+thread_local ScanFileLock::WaitScope* currentWaitScope = nullptr;
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
@@ -53,6 +56,15 @@ bool NamesFile(const std::string& path, int fd) {
 }
 } // namespace
 
+ScanFileLock::WaitScope::WaitScope(Waiting waiting)
+    : waiting_(std::move(waiting)), previous_(currentWaitScope) {
+    currentWaitScope = this;
+}
+
+ScanFileLock::WaitScope::~WaitScope() { currentWaitScope = previous_; }
+
+bool ScanFileLock::WaitScope::KeepWaiting() { return !currentWaitScope || currentWaitScope->waiting_(); }
+
 ScanFileLock::ScanFileLock(const std::string& path, std::chrono::milliseconds wait)
     : file_(OpenForWriting(path)) {
     const Clock::time_point deadline = Clock::now() + wait;
@@ -64,6 +76,10 @@ ScanFileLock::ScanFileLock(const std::string& path, std::chrono::milliseconds wa
         } else if (Clock::now() >= deadline) {
             throw Exception(Quoted(path) +
                             " is being changed by another program or window; nothing was saved, try again");
+        } else if (!WaitScope::KeepWaiting()) {
+            throw Exception(Quoted(path) +
+                            " is being changed by another program or window; the wait for it was given up, "
+                            "nothing was saved");
         } else {
             std::this_thread::sleep_for(PollInterval);
         }

@@ -3,6 +3,7 @@
 #include "common/FileDescriptor.h"
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 namespace HDF {
@@ -18,8 +19,30 @@ class ScanFileLock {
 public:
     static constexpr std::chrono::seconds DefaultWait{30};
 
+    // While one lives, a writer on its thread that finds the file held by
+    // another calls waiting before every further try, so that a window can
+    // say what the writer waits for; when waiting returns false the writer
+    // gives up at once. Without one a writer waits silently. The one it
+    // replaced comes back afterwards.
+    class WaitScope {
+    public:
+        using Waiting = std::function<bool()>;
+        explicit WaitScope(Waiting waiting);
+        ~WaitScope();
+        WaitScope(const WaitScope&) = delete;
+        WaitScope& operator=(const WaitScope&) = delete;
+
+        // Whether the writer is to go on waiting.
+        static bool KeepWaiting();
+
+    private:
+        Waiting waiting_;
+        WaitScope* previous_;
+    };
+
     // Throws Exception when the file cannot be opened for writing, or when
-    // another writer still holds it after wait.
+    // another writer still holds it after wait or once the thread's wait
+    // scope gave up.
     explicit ScanFileLock(const std::string& path, std::chrono::milliseconds wait = DefaultWait);
 
 private:

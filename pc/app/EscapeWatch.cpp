@@ -1,5 +1,6 @@
 #include "pc/app/EscapeWatch.h"
 
+#include <wx/utils.h>
 #include <xcb/xcb.h>
 #include <xcb/xproto.h>
 
@@ -11,6 +12,8 @@ namespace {
 
 // Between two looks at the key state: far shorter than a press by hand.
 constexpr std::chrono::milliseconds kLookPause(5);
+// How long a press is awaited to end.
+constexpr std::chrono::seconds kReleaseWait(1);
 // The Escape key's symbol (X11/keysymdef.h).
 constexpr xcb_keysym_t kEscapeSymbol = 0xff1b;
 
@@ -48,6 +51,14 @@ EscapeWatch::EscapeWatch() : thread_([this] { Run(); }) {}
 EscapeWatch::~EscapeWatch() {
     done_ = true;
     thread_.join();
+}
+
+void EscapeWatch::AwaitRelease() const {
+    if (!Pressed())
+        return;
+    const auto end = std::chrono::steady_clock::now() + kReleaseWait;
+    while (wxGetKeyState(WXK_ESCAPE) && std::chrono::steady_clock::now() < end)
+        wxMilliSleep(10);
 }
 
 void EscapeWatch::Run() {

@@ -18,6 +18,10 @@ public:
 
     // Whether Esc went down since the watch started.
     bool Pressed() const { return pressed_.load(); }
+    // After a press, waits (a second at most) for the key to come up, so
+    // that its release can be dropped with the other input before a box
+    // that it must not answer.
+    void AwaitRelease() const;
 
 private:
     void Run();

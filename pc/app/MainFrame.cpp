@@ -19,6 +19,7 @@
 #include "pc/workspace/VisuPanel.h"
 #include "pc/workspace/VisuViewPanel.h"
 #include "pc/workspace/WorkspaceCommands.h"
+#include "pc/wx/BusyMessage.h"
 #include "pc/wx/FileDialog.h"
 #include "pc/wx/GuiHelpers.h"
 #include "pc/wx/WxLogView.h"
@@ -379,9 +380,15 @@ void MainFrame::RestoreSashPositions() {
 }
 
 bool MainFrame::Destroy() {
+    // A close asked for while long work runs (the window manager's, between
+    // the work's paints) is dropped as the user's other input then is: its
+    // save and its box must not run inside the work, under its message.
+    if (BusyMessage::WorkRunning())
+        return false;
+    if (!SaveOnLeaving(Leaving::program))
+        return false;
     // No drive scan may reach the panels while they go.
     SystemEventManager::GetInstance().Stop();
-    SaveScan();
     if (splitter_->IsSplit())
         ToggleLogPane();
     AppConfig config = GetConfig();

@@ -173,7 +173,14 @@ private:
     bool IsPageShown(wxWindow* page) const;
     bool IsPageCurrent(wxWindow* page) const;
     void ToggleLogPane();
-    void SavePreviousScan();
+    // Where the user goes from the open scan.
+    enum class Leaving { toNextScan, program };
+    // Saves the open scan on the way out of it; whether the user may go on:
+    // the save succeeded, or it failed and the user chose to go on without
+    // the changes rather than stay on the scan (to save it elsewhere).
+    bool SaveOnLeaving(Leaving leaving);
+    // The open scan's settings into its file; false when that failed.
+    bool WriteScanSettings();
     // Places the window, keeps the analysis page only for a start-up file
     // and enables the window; once.
     void PrepareFirstShow();

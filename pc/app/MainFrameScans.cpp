@@ -8,9 +8,9 @@
 #include "common/AppModules.h"
 #include "common/DirObserver.h"
 #include "common/Log.h"
-#include "common/Progress.h"
 #include "pc/app/App.h"
 #include "pc/app/MainFrame.h"
+#include "pc/app/SaveWaitMessage.h"
 #include "pc/shell/AppConfig.h"
 #include "pc/shell/StartupRules.h"
 #include "pc/shell/UserMessage.h"
@@ -50,6 +50,12 @@ wxString NotAScanFile(const wxFileName& file) {
         return wxString::Format(_("The file %s was not found."), file.GetFullPath());
     return _("The selected file is not a valid Talvo Measuring file") + "\n\n" +
            _("The file is damaged or not a KD 700 scan file.");
+}
+
+wxString SaveFailure(const HDF::Scan& scan) {
+    return wxString::Format(_("The settings could not be saved in \"%s\"."),
+                            wxString::FromUTF8(scan.GetFileName())) +
+           "\n\n" + wxString::FromUTF8(scan.writeFailure);
 }
 
 template <typename Version> wxString HighestVersion() {
@@ -98,6 +104,12 @@ bool MainFrame::LoadScan(const wxFileName& requested, bool convert) {
     // show the scan the model holds by then, not the one before.
     std::optional<ModelBase::ChangesGuard> changes(std::in_place, model);
     visuPanel_->CommitPendingEdits();
+    if (!SaveOnLeaving(Leaving::toNextScan)) {
+        // The user stays to save the scan elsewhere: it is shown as it was.
+        if (notebook_->GetPageCount() > 1)
+            SelectPage(1);
+        return false;
+    }
     const std::shared_ptr<HDF::Scan> previousScan = model->GetCurrentScan();
     ResetTitle();
     KD700PCSWApp& app = wxGetApp();
@@ -115,7 +127,6 @@ bool MainFrame::LoadScan(const wxFileName& requested, bool convert) {
     std::string cause;
     try {
         const BusyMessage busy(_("Preparing scan data for rendering. Please wait..."), this);
-        SavePreviousScan();
         HDF::Scan probe;
         probe.Open(file.GetFullPath().utf8_string(), true, true);
         if (convert && IsRawScanFile(file.GetFullPath())) {
@@ -185,28 +196,55 @@ bool MainFrame::LoadScan(const wxFileName& requested, bool convert) {
     return true;
 }
 
-// The open scan's settings go into its file before another scan replaces it;
-// at the readers' cap that writes a large file anew, a step of its own.
-void MainFrame::SavePreviousScan() {
+// The open scan's settings go into its file before another scan replaces it
+// or the program ends; at the readers' cap that writes a large file anew, a
+// step of its own before the next scan.
+bool MainFrame::SaveOnLeaving(Leaving leaving) {
     const auto scan = Model::GetInstance()->GetCurrentScan();
-    if (scan && scan->settingsWritable)
-        Progress::Report(wxTRANSLATE("Saving the previous scan…"), 0.0);
-    SaveScan();
+    if (!scan || !scan->settingsWritable)
+        return true;
+    {
+        const SaveWaitMessage wait(
+            this, leaving == Leaving::toNextScan ? wxString(_("Saving the previous scan…")) : wxString());
+        if (WriteScanSettings())
+            return true;
+    }
+    // Without its message, which would cover the box.
+    wxMessageDialog box(
+        this,
+        SaveFailure(*scan) + "\n\n" +
+            (leaving == Leaving::toNextScan
+                 ? _("Stay on this scan to save your changes elsewhere with \"Save Scan File "
+                     "As...\", or open the next scan without them?")
+                 : _("Stay in the program to save your changes elsewhere with \"Save Scan File "
+                     "As...\", or close it without them?")),
+        App::ProgramCaption(), wxYES_NO | wxICON_ERROR);
+    box.SetYesNoLabels(_("&Stay on this scan"), leaving == Leaving::toNextScan
+                                                    ? _("&Open without the changes")
+                                                    : _("&Close without the changes"));
+    // Only the explicit choice drops the changes; a box closed otherwise stays.
+    return box.ShowModal() == wxID_NO;
+}
+
+bool MainFrame::WriteScanSettings() {
+    ModelBase* model = Model::GetInstance();
+    model->StoreSettingToJson(ModelBase::All);
+    return model->GetCurrentScan()->WriteUserSettings();
 }
 
 void MainFrame::SaveScan() {
-    ModelBase* model = Model::GetInstance();
-    const auto scan = model->GetCurrentScan();
+    const auto scan = Model::GetInstance()->GetCurrentScan();
     if (!scan || !scan->settingsWritable)
         return;
-    model->StoreSettingToJson(ModelBase::All);
+    {
+        const SaveWaitMessage wait(this);
+        // A wait the user gave up wrote nothing, as the message said.
+        if (WriteScanSettings() || wait.GaveUp())
+            return;
+    }
     // The changes stay in the program only: the user must learn that the
     // file did not take them (a full stick, say) before closing it.
-    if (!scan->WriteUserSettings())
-        App::ShowMessage(wxString::Format(_("The settings could not be saved in \"%s\"."),
-                                          wxString::FromUTF8(scan->GetFileName())) +
-                             "\n\n" + wxString::FromUTF8(scan->writeFailure),
-                         wxOK | wxICON_ERROR, this);
+    App::ShowMessage(SaveFailure(*scan), wxOK | wxICON_ERROR, this);
 }
 
 bool MainFrame::IsCurrentScanReadable() const {

@@ -4,16 +4,6 @@
 #include "pc/wx/PendingInput.h"
 
 #include <wx/intl.h>
-#include <wx/utils.h>
-
-#include <chrono>
-
-namespace {
-
-// How long a stop waits for the Esc key to come up again.
-constexpr std::chrono::seconds kReleaseWait(1);
-
-} // namespace
 
 // Between script lines the model is whole, so the views may draw.
 ScriptStopMessage::ScriptStopMessage(LuaEngine& engine, wxWindow* parent)
@@ -29,11 +19,8 @@ ScriptStopMessage::ScriptStopMessage(LuaEngine& engine, wxWindow* parent)
 
 ScriptStopMessage::~ScriptStopMessage() {
     engine_.SetYieldFunction({});
-    if (stopped_) {
-        const auto end = std::chrono::steady_clock::now() + kReleaseWait;
-        while (wxGetKeyState(WXK_ESCAPE) && std::chrono::steady_clock::now() < end)
-            wxMilliSleep(10);
-    }
+    if (stopped_)
+        escape_.AwaitRelease();
     // What came after the hook's last turn, the Esc key's release with it.
     wx::DropPendingInput();
 }

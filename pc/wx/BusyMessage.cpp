@@ -26,6 +26,7 @@ constexpr std::chrono::milliseconds kSettleTime(60);
 constexpr std::chrono::milliseconds kShowLimit(1000);
 
 int heldRenders = 0;
+int liveMessages = 0;
 
 void YieldPaints() {
     if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
@@ -77,6 +78,7 @@ BusyMessage::BusyMessage(const wxString& text, wxWindow* parent, Renders renders
                          std::chrono::milliseconds delay)
     : parent_(parent), text_(text), renders_(renders), showAt_(std::chrono::steady_clock::now() + delay),
       scope_(*this) {
+    ++liveMessages;
     if (renders_ == Renders::held)
         ++heldRenders;
     // Whatever the closed dialog or menu covered is drawn again before the
@@ -88,6 +90,7 @@ BusyMessage::BusyMessage(const wxString& text, wxWindow* parent, Renders renders
 }
 
 BusyMessage::~BusyMessage() {
+    --liveMessages;
     if (renders_ == Renders::held && --heldRenders == 0)
         RenderWindowInteractor::DrawHeldViews();
     if (info_) {
@@ -110,6 +113,8 @@ std::chrono::milliseconds BusyMessage::ShortWork() {
 }
 
 bool BusyMessage::RendersHeld() { return heldRenders > 0; }
+
+bool BusyMessage::WorkRunning() { return liveMessages > 0; }
 
 wxString BusyMessage::GetShownText() const { return shown_; }
 

@@ -44,6 +44,10 @@ public:
 
     // True while a message that holds the render views is up.
     static bool RendersHeld();
+    // True while any message lives: long work runs on the GUI thread, and
+    // what the window system asks of the program between its steps (a
+    // close) must wait for its end.
+    static bool WorkRunning();
 
     // The text shown now; empty while no message is shown.
     wxString GetShownText() const;

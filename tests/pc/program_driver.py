@@ -380,10 +380,11 @@ def view_drawn(png, box):
     return green_share(png, box) > 0.002
 
 
-def message_text(box):
-    """The text of a message box, copied from its label (selectable in GTK's
-    message boxes, reached with Shift+Tab) through the clipboard."""
-    key(box, "shift+Tab", "ctrl+a", "ctrl+c")
+def message_text(box, buttons=1):
+    """The text of a message box with that many buttons, copied from its label
+    (selectable in GTK's message boxes, reached with Shift+Tab from the last
+    button) through the clipboard."""
+    key(box, *["shift+Tab"] * buttons, "ctrl+a", "ctrl+c")
     time.sleep(0.3)
     return run("timeout", "5", "xclip", "-o", "-selection", "clipboard").stdout
 

@@ -77,6 +77,54 @@ TEST_F(ScanFileLocks, AWriterWaitingWhileTheFileIsReplacedLocksTheNewFile) {
     EXPECT_FALSE(Locked(old));
 }
 
+TEST_F(ScanFileLocks, AWaitScopeHearsOfTheWaitAndEndsItWhenItGivesUp) {
+    std::optional<HDF::ScanFileLock> first(std::in_place, path);
+    int calls = 0;
+    const HDF::ScanFileLock::WaitScope scope([&] { return ++calls < 3; });
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        HDF::ScanFileLock second(path);
+        FAIL() << "a second writer got the lock";
+    } catch (const Exception& error) {
+        EXPECT_NE(std::string(error.what()).find("the wait for it was given up"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(calls, 3);
+    // Far below the wait the writer would otherwise take.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, HDF::ScanFileLock::DefaultWait / 2);
+    first.reset();
+    EXPECT_FALSE(Locked(path));
+}
+
+TEST_F(ScanFileLocks, AWaitScopeIsNotAskedWhenTheFileIsFreeAndEndsWithItsLife) {
+    int calls = 0;
+    {
+        const HDF::ScanFileLock::WaitScope scope([&] {
+            ++calls;
+            return false;
+        });
+        EXPECT_NO_THROW(HDF::ScanFileLock free(path));
+        EXPECT_EQ(calls, 0);
+    }
+    std::optional<HDF::ScanFileLock> first(std::in_place, path);
+    // Without a scope the writer waits its time, silently.
+    EXPECT_THROW(HDF::ScanFileLock second(path, 50ms), Exception);
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(ScanFileLocks, AnInnerWaitScopeGivesWayToTheOuterOneWhenItEnds) {
+    std::optional<HDF::ScanFileLock> first(std::in_place, path);
+    int outer = 0;
+    const HDF::ScanFileLock::WaitScope outerScope([&] { return ++outer < 2; });
+    {
+        const HDF::ScanFileLock::WaitScope innerScope([] { return false; });
+        EXPECT_THROW(HDF::ScanFileLock second(path), Exception);
+    }
+    EXPECT_EQ(outer, 0);
+    EXPECT_THROW(HDF::ScanFileLock third(path), Exception);
+    EXPECT_EQ(outer, 2);
+}
+
 TEST_F(ScanFileLocks, AMissingFileIsRefused) {
     EXPECT_THROW(HDF::ScanFileLock((folder / "missing.zscan").string()), Exception);
 }

@@ -10,6 +10,7 @@
 #include "pc/shell/AppConfig.h"
 #include "pc/workspace/PropertiesParam.h"
 #include "pc/workspace/VisuPanel.h"
+#include "pc/wx/BusyMessage.h"
 #include "pc/wx/SliderCtrlDbl.h"
 #include "tests/pc/app/ProgramEnvironment.h"
 #include "tests/support/Capture.h"
@@ -70,6 +71,26 @@ protected:
 private:
     wxString* text_;
     wxString* caption_;
+};
+
+// Answers a message box with the answer and keeps its text, and whether a
+// busy message was up under it.
+class AnswerMessage : public wxExpectModalBase<wxMessageDialog> {
+public:
+    AnswerMessage(int answer, wxString* text, bool* busyUnder)
+        : answer_(answer), text_(text), busyUnder_(busyUnder) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override {
+        *text_ = dialog->GetMessage();
+        *busyUnder_ = BusyMessage::RendersHeld();
+        return answer_;
+    }
+
+private:
+    int answer_;
+    wxString* text_;
+    bool* busyUnder_;
 };
 
 // Keeps the text of every modal dialog shown while it lives (empty for one
@@ -201,7 +222,8 @@ protected:
         PumpFor(0.5);
     }
     void DestroyFrame() {
-        frame_->Destroy();
+        if (frame_)
+            frame_->Destroy();
         PumpFor(0.2);
     }
     // A menu command as the menu sends it.
@@ -622,6 +644,101 @@ TEST_F(MainFrameTest, DeletedScanFileStopsImageExportButNotReports) {
     std::filesystem::remove(scan_);
     EXPECT_FALSE(frame_->CanExportImages());
     EXPECT_TRUE(frame_->CanGenerateReport());
+}
+
+// A scan whose save fails on the way to the next scan (its stick was pulled
+// out): one box, over no busy message, says why and asks. Staying keeps the
+// scan with its change; going on opens the next scan without it.
+TEST_F(MainFrameTest, AFailedSaveBeforeTheNextScanLetsTheUserStayOrGoOn) {
+    const std::filesystem::path next = folder_.Path("next.zscan");
+    MakeScan(next, "--kind 8x8 --sample-distance 20");
+    struct Case {
+        int answer;
+        bool opened;
+    };
+    for (const Case& c : {Case{wxID_YES, false}, Case{wxID_NO, true}, Case{wxID_CANCEL, false}}) {
+        SCOPED_TRACE(c.answer);
+        MakeScan(scan_, "--kind 8x8 --sample-distance 20");
+        Load(scan_);
+        Model::GetInstance()->SetPermittivity(9.25f);
+        const wxString title = frame_->GetTitle();
+        frame_->SelectPage(0);
+        std::filesystem::remove(scan_);
+        wxString message;
+        bool busyUnder = true;
+        bool loaded = !c.opened;
+        wxTEST_DIALOG(loaded = frame_->LoadScan(wxFileName(next.string()), false),
+                      AnswerMessage(c.answer, &message, &busyUnder));
+        EXPECT_EQ(loaded, c.opened);
+        EXPECT_TRUE(message.StartsWith("The settings could not be saved in \"" + scan_.string() + "\".\n\n"))
+            << message;
+        EXPECT_TRUE(message.EndsWith("\n\nStay on this scan to save your changes elsewhere with \"Save Scan "
+                                     "File As...\", or open the next scan without them?"))
+            << message;
+        EXPECT_FALSE(busyUnder) << "a busy message covered the box";
+        EXPECT_EQ(CurrentFile(), wxString((c.opened ? next : scan_).string()));
+        EXPECT_EQ(wxGetApp().GetCurrentScanPath(), wxString((c.opened ? next : scan_).string()));
+        EXPECT_EQ(frame_->GetNotebook()->GetSelection(), 1);
+        if (c.opened) {
+            EXPECT_NE(Model::GetInstance()->GetPermittivity(), 9.25f);
+        } else {
+            EXPECT_FLOAT_EQ(Model::GetInstance()->GetPermittivity(), 9.25f) << "the change was not kept";
+            EXPECT_EQ(frame_->GetTitle(), title);
+        }
+    }
+}
+
+// The same at shut-down: staying keeps the window, and Save As then stores
+// the change elsewhere; going on closes it.
+TEST_F(MainFrameTest, AFailedSaveAtShutDownLetsTheUserStayOrClose) {
+    const std::filesystem::path elsewhere = folder_.Path("elsewhere.zscan");
+    Load(scan_);
+    Model::GetInstance()->SetPermittivity(9.25f);
+    const std::string kept = ReadBytes(scan_);
+    const std::filesystem::path moved = folder_.Path("moved.zscan");
+    std::filesystem::rename(scan_, moved);
+    wxString message;
+    bool busyUnder = true;
+    bool destroyed = true;
+    wxTEST_DIALOG(destroyed = frame_->Destroy(), AnswerMessage(wxID_YES, &message, &busyUnder));
+    EXPECT_FALSE(destroyed);
+    EXPECT_FALSE(busyUnder);
+    EXPECT_TRUE(message.EndsWith("\n\nStay in the program to save your changes elsewhere with \"Save Scan "
+                                 "File As...\", or close it without them?"))
+        << message;
+    PumpFor(0.2);
+    ASSERT_TRUE(frame_->IsShown());
+    // The file is back for Save As to copy, as a stick put in again.
+    std::filesystem::rename(moved, scan_);
+    Answer(elsewhere);
+    EXPECT_TRUE(frame_->SaveScanAs());
+    EXPECT_EQ(StoredSettings(elsewhere), "9.25 made by make_zscan.py\n");
+    EXPECT_EQ(ReadBytes(scan_), kept);
+
+    Model::GetInstance()->SetPermittivity(4.5f);
+    std::filesystem::remove(elsewhere);
+    wxTEST_DIALOG(destroyed = frame_->Destroy(), AnswerMessage(wxID_NO, &message, &busyUnder));
+    EXPECT_TRUE(destroyed);
+    frame_ = nullptr;
+    PumpFor(0.2);
+    EXPECT_FALSE(std::filesystem::exists(elsewhere));
+}
+
+// The window manager's close reaches the window between the paints of long
+// work: it is dropped, with no save and no box under the work's message.
+TEST_F(MainFrameTest, AClosingAskedForDuringLongWorkIsDropped) {
+    Load(scan_);
+    Model::GetInstance()->SetPermittivity(9.25f);
+    std::filesystem::remove(scan_);
+    {
+        const BusyMessage busy("long work", frame_);
+        const DialogRecorder boxes;
+        EXPECT_FALSE(frame_->Destroy());
+        EXPECT_TRUE(boxes.shown.empty());
+    }
+    PumpFor(0.2);
+    EXPECT_TRUE(frame_->IsShown());
+    EXPECT_FLOAT_EQ(Model::GetInstance()->GetPermittivity(), 9.25f);
 }
 
 // A "kernel.cfg" in the configuration folder at start-up: one box for a file

@@ -8,7 +8,11 @@ permittivity slider and saves with Ctrl+S: an error box names the scan and
 the reason ("Not enough space on"), the program keeps running, and the scan
 is byte for byte the old file with nothing left beside it. Closing saves
 once more, shows the box again and ends with status 0. With room, the same
-steps store the new permittivity and show no box.
+steps store the new permittivity and show no box. A save that fails when
+another scan is opened (File > Open) or at shut-down shows one box, no busy
+message over it, that says why and asks: staying keeps the scan with its
+change, which Save As into another folder then stores; going on opens the
+next scan or closes the program without the change.
 
 usage: full_disk_program_test.py PROGRAM TOOLS_DIR
 """
@@ -25,8 +29,8 @@ import h5py
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from program_driver import (TITLE, Program, geometry, key, pixels, run, screenshot, wait_for,  # noqa: E402
-                            window_manager)
+from program_driver import (TITLE, Program, choose_file, geometry, key, message_text, pixels, run,  # noqa: E402
+                            screenshot, type_text, wait_for, window_manager, window_name)
 from small_disk import file_size_limit, fill, full_disk  # noqa: E402
 
 PROGRAM = None
@@ -34,6 +38,10 @@ TOOLS = None
 FREE_ON_FULL_DISK = 16 * 1024
 # Below the scan's 2.6 MB, above whatever else the program writes.
 FILE_SIZE_LIMIT = 1024 * 1024
+NEXT_QUESTION = ('Stay on this scan to save your changes elsewhere with "Save Scan File As...", or open the next scan '
+                 'without them?')
+CLOSE_QUESTION = ('Stay in the program to save your changes elsewhere with "Save Scan File As...", or close it '
+                  'without them?')
 
 
 def permittivity(scan):
@@ -49,6 +57,11 @@ class FullDiskProgramTest(unittest.TestCase):
         self.source = os.path.join(self.folder, "cap8x8.zscan")
         subprocess.check_call(["/usr/bin/python3", os.path.join(TOOLS, "make_zscan.py"), "scan", self.source,
                                "--kind", "8x8", "--ascans", "280", "--samples", "512"], stdout=subprocess.DEVNULL)
+        # The scan opened next, outside the stick; its version names it in
+        # the title.
+        self.next = os.path.join(self.folder, "next.zscan")
+        subprocess.check_call(["/usr/bin/python3", os.path.join(TOOLS, "make_zscan.py"), "scan", self.next,
+                               "--kind", "4x4", "--version", "2.0.1.0"], stdout=subprocess.DEVNULL)
         self.program = None
 
     def tearDown(self):
@@ -77,18 +90,20 @@ class FullDiskProgramTest(unittest.TestCase):
         # A click on the right of the slider's track, at a fixed place in the
         # window's side bar, moves it a page.
         run("xdotool", "mousemove", str(left + 320), str(top + 209), "click", "1")
+        # The views are drawn anew for the change under a busy message; a
+        # close asked for meanwhile would be dropped.
+        self.program.settled_screenshot("changed", geometry(window))
         return window
 
-    def save_and_expect_the_box(self, window, shot):
-        """Ctrl+S, or closing when window is None: the error box comes up
-        while the program runs on. Its text (the scan's path, then "Not
-        enough space on" the folder) is in the screenshot: the program logs
-        errors to its log pane only."""
+    def painted_box(self, trigger, shot):
+        """Runs trigger and waits for the message box it brings up, painted
+        while the program runs on and with no busy message over it; the box.
+        Its text (the scan's path, then "Not enough space on" the folder) is
+        in the screenshot: the program logs errors to its log pane only."""
         name = self._testMethodName + "-" + shot
         before = screenshot(self.folder, name + "-before")
-        if window:
-            key(window, "ctrl+s")
-        box = wait_for(self.program.dialogs, 60)
+        trigger()
+        box = wait_for(lambda: [w for w in self.program.dialogs() if not window_name(w).startswith("Select ")], 60)
         self.assertTrue(box, "no message box")
         # Mapped is not yet painted: where the box is, the screen shows what
         # was there until it is drawn.
@@ -99,9 +114,42 @@ class FullDiskProgramTest(unittest.TestCase):
             return sum(a != b for a, b in zip(old, new)) > len(old) // 2
 
         self.assertTrue(wait_for(painted, 30, 0.5), "the box was not painted")
+        self.assertEqual(self.program.busy_messages(), [], "a busy message is over the box")
         self.assertIsNone(self.program.process.poll(), "the program ended")
-        key(box[0], "Return")
-        self.assertTrue(wait_for(lambda: not self.program.dialogs(), 10), "the box stayed")
+        return box[0]
+
+    def answer(self, box, keys):
+        key(box, keys)
+        self.assertTrue(wait_for(lambda: box not in self.program.dialogs(), 10), "the box stayed")
+
+    def save_and_expect_the_box(self, window, shot):
+        """Ctrl+S: the error box comes up while the program runs on."""
+        self.answer(self.painted_box(lambda: key(window, "ctrl+s"), shot), "Return")
+
+    def choice(self, trigger, shot, question):
+        """A save on the way out of the scan fails: the box that says why and
+        asks, its whole text readable; the box."""
+        box = self.painted_box(trigger, shot)
+        text = message_text(box, 2)
+        self.assertIn("The settings could not be saved in", text)
+        self.assertIn("Not enough space on", text)
+        self.assertTrue(text.strip().endswith(question), text)
+        return box
+
+    def open_next(self, window, scan):
+        key(window, "ctrl+o")
+        self.assertTrue(choose_file("^Select scan file$", scan), "no open dialog")
+
+    def save_as(self, window, target):
+        """File > Save Scan File As... into the target."""
+        # The menu opens on its first item; the next two are Save and Save As.
+        self.assertTrue(self.program.choose_menu(window, "alt+f", "Down"), "no file menu")
+        run("xdotool", "key", "Down", "Return")
+        saver = wait_for(lambda: [w for w in self.program.dialogs() if window_name(w) == "Save as"], 30)
+        self.assertTrue(saver, "no save dialog")
+        key(saver[0], "ctrl+a")
+        type_text(target)
+        run("xdotool", "key", "Return")
 
     def check_refused(self, scan, preexec=None):
         stick = os.path.dirname(scan)
@@ -111,9 +159,8 @@ class FullDiskProgramTest(unittest.TestCase):
         self.save_and_expect_the_box(window, "save")
         self.assertTrue(filecmp.cmp(scan, reference, shallow=False), "the scan changed")
         self.assertEqual(sorted(os.listdir(stick)), before)
-        # Closing saves once more and is refused the same way.
-        key(window, "alt+F4")
-        self.save_and_expect_the_box(None, "close")
+        # Closing saves once more, is refused the same way and asks.
+        self.answer(self.choice(lambda: key(window, "alt+F4"), "close", CLOSE_QUESTION), "alt+c")
         self.assertEqual(self.program.wait_exit(30), 0)
         self.assertTrue(filecmp.cmp(scan, reference, shallow=False), "the scan changed on closing")
         self.assertEqual(sorted(os.listdir(stick)), before)
@@ -130,6 +177,58 @@ class FullDiskProgramTest(unittest.TestCase):
         stick = os.path.join(self.folder, "stick")
         os.makedirs(stick)
         self.check_refused(shutil.copy(self.source, os.path.join(stick, "scan.zscan")), file_size_limit(FILE_SIZE_LIMIT))
+
+    def on_full_stick(self, test):
+        """Runs test with the scan on a full tmpfs and the reference copy of
+        it; skipped where none can be mounted."""
+        with full_disk(os.path.join(self.folder, "stick")) as stick:
+            if stick is None:
+                self.skipTest("no tmpfs can be mounted here")
+            scan = shutil.copy(self.source, os.path.join(stick, "scan.zscan"))
+            reference = shutil.copy(scan, os.path.join(self.folder, "reference.zscan"))
+            fill(stick, FREE_ON_FULL_DISK)
+            test(scan)
+            self.assertTrue(filecmp.cmp(scan, reference, shallow=False), "the scan on the stick changed")
+
+    def test_a_failed_save_before_the_next_scan_lets_the_user_stay_and_save_elsewhere(self):
+        def test(scan):
+            old = permittivity(scan)
+            window = self.start_and_change_the_permittivity(scan)
+            title = window_name(window)
+            box = self.choice(lambda: self.open_next(window, self.next), "stay", NEXT_QUESTION)
+            self.answer(box, "alt+s")
+            self.assertEqual(window_name(window), title)
+            saved = os.path.join(self.folder, "elsewhere", "saved.zscan")
+            os.makedirs(os.path.dirname(saved))
+            self.save_as(window, saved)
+            self.assertTrue(wait_for(lambda: os.path.exists(saved) and permittivity(saved) != old, 60),
+                            "Save As did not store the change")
+            self.assertEqual(self.program.dialogs(), [])
+            self.assertEqual(self.program.close(window), 0)
+        self.on_full_stick(test)
+
+    def test_a_failed_save_before_the_next_scan_lets_the_user_open_it_without_the_changes(self):
+        def test(scan):
+            window = self.start_and_change_the_permittivity(scan)
+            title = window_name(window)
+            box = self.choice(lambda: self.open_next(window, self.next), "go", NEXT_QUESTION)
+            self.answer(box, "alt+o")
+            self.assertTrue(wait_for(lambda: "2.0.1.0" in window_name(window), 90), "the next scan did not open")
+            self.assertNotIn("2.0.1.0", title)
+            self.assertEqual(self.program.close(window), 0)
+            self.assertEqual(sorted(os.listdir(os.path.dirname(scan))), ["filler", "scan.zscan"])
+        self.on_full_stick(test)
+
+    def test_a_failed_save_at_shut_down_lets_the_user_stay_or_close(self):
+        def test(scan):
+            window = self.start_and_change_the_permittivity(scan)
+            title = window_name(window)
+            self.answer(self.choice(lambda: key(window, "alt+F4"), "stay", CLOSE_QUESTION), "alt+s")
+            self.assertIsNone(self.program.process.poll(), "the program ended")
+            self.assertEqual(window_name(window), title)
+            self.answer(self.choice(lambda: key(window, "alt+F4"), "close", CLOSE_QUESTION), "alt+c")
+            self.assertEqual(self.program.wait_exit(30), 0)
+        self.on_full_stick(test)
 
     def test_with_room_the_save_stores_the_change_and_shows_no_box(self):
         stick = os.path.join(self.folder, "stick")
