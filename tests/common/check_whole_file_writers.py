@@ -25,7 +25,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from small_disk import fill, full_disk  # noqa: E402
+from small_disk import file_size_limit, fill, full_disk  # noqa: E402
 
 kd_tool, tools, work = sys.argv[1], sys.argv[2], sys.argv[3]
 
@@ -171,14 +171,6 @@ def check_written(writer, folder, failures):
         failures.append("%s with room: left %s" % (writer.name, leftovers))
 
 
-def file_size_limit(handler):
-    def limited():
-        import resource
-        resource.setrlimit(resource.RLIMIT_FSIZE, (FILE_SIZE_LIMIT, FILE_SIZE_LIMIT))
-        signal.signal(signal.SIGXFSZ, handler)
-    return limited
-
-
 def main():
     failures = []
     shutil.rmtree(work, ignore_errors=True)
@@ -204,7 +196,7 @@ def main():
         os.makedirs(folder)
         for writer in writers(scan):
             old_files(folder, writer)
-            check_refused(case, writer, folder, file_size_limit(handler), failures)
+            check_refused(case, writer, folder, file_size_limit(FILE_SIZE_LIMIT, handler), failures)
 
     folder = os.path.join(work, "room")
     os.makedirs(folder)
