@@ -98,7 +98,10 @@ def report_files(folder):
 
 
 def run(writer, folder, preexec=None):
-    environment = dict(os.environ, XDG_CACHE_HOME=os.path.join(folder, "cache"))
+    # Mesa keeps its shader cache in the cache folder too, in a mapped file
+    # that a full disk turns into SIGBUS: it lies beside the disk.
+    environment = dict(os.environ, XDG_CACHE_HOME=os.path.join(folder, "cache"),
+                       MESA_SHADER_CACHE_DIR=os.path.join(work, "mesa"))
     return subprocess.run([kd_tool] + writer.args(folder), capture_output=True, text=True, preexec_fn=preexec,
                           env=environment, timeout=600)
 
