@@ -87,6 +87,16 @@ bool AtomicFile::Reserve(std::uint64_t bytes) {
     return false;
 }
 
+bool AtomicFile::Write(std::string_view bytes) {
+    if (!stream_.IsOpen())
+        return false;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stream_.Get()) == bytes.size())
+        return true;
+    const int error = errno;
+    Fail("Cannot write " + Quoted(target_), error);
+    return false;
+}
+
 bool AtomicFile::Close() {
     if (!stream_.IsOpen())
         return !temporary_.empty();
@@ -137,10 +147,37 @@ bool AtomicFile::Commit(Sync sync) {
     return true;
 }
 
+bool AtomicFile::CommitWrittenByName(const std::string& libraryError, Sync sync) {
+    if (temporary_.empty())
+        return false;
+    if (!libraryError.empty()) {
+        Fail("Cannot write " + Quoted(target_) + ": " + libraryError, 0);
+        return false;
+    }
+    struct stat written {};
+    if (::stat(temporary_.c_str(), &written) != 0) {
+        const int error = errno;
+        Fail("Cannot write " + Quoted(target_), error);
+        return false;
+    }
+    if (written.st_size == 0) {
+        Fail("Cannot write " + Quoted(target_) + ": the writer left the file empty", 0);
+        return false;
+    }
+    return Commit(sync);
+}
+
 void AtomicFile::Fail(const std::string& what, int error) {
     error_ = what + (error != 0 ? ": " + std::string(std::strerror(error)) : std::string());
     stream_.Close();
     if (!temporary_.empty())
         ::unlink(temporary_.c_str());
     temporary_.clear();
+}
+
+std::string WriteWholeFile(const fs::path& target, std::string_view bytes) {
+    AtomicFile file(target);
+    if (file.IsOpen() && file.Write(bytes) && file.Commit())
+        return {};
+    return file.Error();
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 // A whole file written beside its target and renamed over it only when it is
 // complete and on the disk, so that a reader, a killed process or a pulled
@@ -47,6 +48,10 @@ public:
     // it does not fit: the file is gone then and Error tells why.
     bool Reserve(std::uint64_t bytes);
 
+    // Appends bytes to the new file through Stream(). False when they could
+    // not be written: the file is gone then and Error tells why.
+    bool Write(std::string_view bytes);
+
     // Flushes and closes the new file, which keeps its temporary name until
     // Commit; a caller staging many files holds no descriptor per file then.
     // False when the file could not be written: it is gone then.
@@ -57,6 +62,12 @@ public:
     // file is gone then and the target is as it was. Nothing is left to do
     // after either answer.
     bool Commit(Sync sync = Sync::Own);
+    // Commits a file that a library wrote by opening Path() itself. None of
+    // its writes went through Stream(), so only the library knows whether
+    // they all reached the file: libraryError is empty when its own error
+    // state says the file is whole, else its account of what went wrong. An
+    // empty file is refused too. As Commit otherwise.
+    bool CommitWrittenByName(const std::string& libraryError, Sync sync = Sync::Own);
     // Why creating or committing failed, with the system's reason; empty
     // otherwise.
     const std::string& Error() const { return error_; }
@@ -70,3 +81,8 @@ private:
     StdioFile stream_;
     std::string error_;
 };
+
+// Writes bytes as the whole new content of target through an AtomicFile: for
+// what a library encodes into memory. Empty when written; otherwise why not,
+// the target being as it was.
+std::string WriteWholeFile(const std::filesystem::path& target, std::string_view bytes);

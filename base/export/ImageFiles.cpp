@@ -1,6 +1,6 @@
 #include "base/export/ImageFactory.h"
 
-#include "common/AtomicFile.h"
+#include "base/vis/VtkWriterFile.h"
 #include "common/Log.h"
 
 #include <vtkBMPWriter.h>
@@ -70,25 +70,15 @@ bool ImageFactory::WriteImage(vtkImageData* image, const wxFileName& target, int
         Log::Stream(Log::error, tag) << "not an 8-bit image: " << image->GetScalarTypeAsString();
         return false;
     }
-    AtomicFile file(target.GetFullPath().utf8_string());
-    if (!file.IsOpen()) {
-        Log::Stream(Log::error, tag) << file.Error();
-        return false;
-    }
-    writer->SetFileName(file.Path().c_str());
     writer->SetInputData(image);
-    writer->Write();
-    if (writer->GetErrorCode() != 0) {
-        Log::Stream(Log::error, tag) << "vtkImageWriter::Write() failed with error code "
-                                     << writer->GetErrorCode();
-        return false;
-    }
-    if (!file.Commit()) {
-        Log::Stream(Log::error, tag) << file.Error();
-        Log::Stream(Log::error, "wxRenameFile") << "failed";
-        return false;
-    }
-    return target.FileExists();
+    const std::string error = WriteWithVtk(*writer, target.GetFullPath().utf8_string());
+    if (error.empty())
+        return target.FileExists();
+    Log::Stream record(Log::error, tag);
+    if (writer->GetErrorCode() != 0)
+        record << "vtkImageWriter::Write() failed with error code " << writer->GetErrorCode() << ": ";
+    record << error;
+    return false;
 }
 
 bool ImageFactory::IsValidFileName(const wxString& name) {

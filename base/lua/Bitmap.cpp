@@ -2,8 +2,10 @@
 
 #include "base/lua/GuiConnector.h"
 #include "base/lua/SafeWrite.h"
+#include "common/AtomicFile.h"
 
 #include <wx/log.h>
+#include <wx/mstream.h>
 
 namespace Lua {
 
@@ -35,15 +37,29 @@ int Bitmap::SaveToPNG(lua_State* L) {
     const std::string path(text, length);
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
-    const bool written = image_.IsOk() && WriteThroughTemporary(path, [this](const std::string& temporary) {
-                             // wx would show its own message box or log line.
-                             const wxLogNull quiet;
-                             return image_.SaveFile(wxString::FromUTF8(temporary), wxBITMAP_TYPE_PNG);
-                         });
-    if (!written)
-        Error("Lua::Bitmap::SaveToPNG: failed to write file! (" + wxString::FromUTF8(path) + ")");
-    lua_pushboolean(L, written);
+    const std::string error =
+        image_.IsOk() ? WriteScriptFile(path, [this](const std::string& target) { return WritePng(target); })
+                      : std::string("the bitmap holds no picture");
+    if (!error.empty())
+        Error("Lua::Bitmap::SaveToPNG: failed to write file! (" + wxString::FromUTF8(path) + ") " +
+              wxString::FromUTF8(error));
+    lua_pushboolean(L, error.empty());
     return 1;
+}
+
+// The PNG handler does not look at what its stream says of a write: it
+// encodes into memory, and the file is written where every failure is seen.
+std::string Bitmap::WritePng(const std::string& target) const {
+    wxMemoryOutputStream png;
+    {
+        // wx would show its own message box or log line.
+        const wxLogNull quiet;
+        if (!image_.SaveFile(png, wxBITMAP_TYPE_PNG))
+            return "the picture cannot be encoded as PNG";
+    }
+    std::string bytes(png.GetSize(), '\0');
+    png.CopyTo(bytes.data(), bytes.size());
+    return WriteWholeFile(target, bytes);
 }
 
 int Bitmap::New(lua_State*) { return 0; }

@@ -4,6 +4,8 @@
 
 #include <wx/image.h>
 
+#include <string>
+
 namespace Lua {
 
 // Script class "Bitmap": a picture, a screenshot or a converted cross
@@ -26,6 +28,9 @@ public:
     int New(lua_State* L);
 
 private:
+    // Empty when written; otherwise why not.
+    std::string WritePng(const std::string& target) const;
+
     wxImage image_;
 };
 

@@ -3,6 +3,7 @@
 #include "base/lua/Bitmap.h"
 #include "base/lua/GuiConnector.h"
 #include "base/lua/SafeWrite.h"
+#include "base/vis/VtkWriterFile.h"
 
 #include <vtkImageData.h>
 #include <vtkPNGWriter.h>
@@ -43,35 +44,32 @@ void CrossSection::Take(vtkImageData* image, const std::string& direction, int p
 }
 
 int CrossSection::Save(lua_State* L, const char* method,
-                       bool (CrossSection::*writeFile)(const std::string&)) {
+                       std::string (CrossSection::*writeFile)(const std::string&)) {
     if (!IsValid())
         return 0;
     std::size_t length = 0;
     const char* text = luaL_checklstring(L, 1, &length);
     const std::string path(text, length);
-    const bool written = WriteThroughTemporary(
-        path, [this, writeFile](const std::string& temporary) { return (this->*writeFile)(temporary); });
-    if (!written)
-        Error(wxString::Format("Lua::CrossSection::%s: failed to write file! (%s)", method,
-                               wxString::FromUTF8(path)));
-    lua_pushboolean(L, written);
+    const std::string error = WriteScriptFile(
+        path, [this, writeFile](const std::string& target) { return (this->*writeFile)(target); });
+    if (!error.empty())
+        Error(wxString::Format("Lua::CrossSection::%s: failed to write file! (%s) %s", method,
+                               wxString::FromUTF8(path), wxString::FromUTF8(error)));
+    lua_pushboolean(L, error.empty());
     return 1;
 }
 
-bool CrossSection::WritePng(const std::string& path) {
+std::string CrossSection::WritePng(const std::string& path) {
     vtkNew<vtkPNGWriter> writer;
     writer->SetInputData(image_);
-    writer->SetFileName(path.c_str());
-    writer->Write();
-    return writer->GetErrorCode() == 0;
+    return WriteWithVtk(*writer, path);
 }
 
-bool CrossSection::WriteVtk(const std::string& path) {
+std::string CrossSection::WriteVtk(const std::string& path) {
     vtkNew<vtkStructuredPointsWriter> writer;
     writer->SetInputData(image_);
-    writer->SetFileName(path.c_str());
     writer->SetFileTypeToBinary();
-    return writer->Write() == 1 && writer->GetErrorCode() == 0;
+    return WriteWithVtk(*writer, path);
 }
 
 int CrossSection::SaveToPNG(lua_State* L) { return Save(L, "SaveToPNG", &CrossSection::WritePng); }

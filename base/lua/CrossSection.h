@@ -36,9 +36,10 @@ public:
 
 private:
     // Writes through writeFile and pushes the outcome for the script.
-    int Save(lua_State* L, const char* method, bool (CrossSection::*writeFile)(const std::string&));
-    bool WritePng(const std::string& path);
-    bool WriteVtk(const std::string& path);
+    int Save(lua_State* L, const char* method, std::string (CrossSection::*writeFile)(const std::string&));
+    // Empty when written; otherwise why not.
+    std::string WritePng(const std::string& path);
+    std::string WriteVtk(const std::string& path);
 
     std::string direction_;
     vtkNew<vtkImageData> image_;

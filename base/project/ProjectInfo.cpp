@@ -3,8 +3,7 @@
 #include "base/project/PathText.h"
 #include "base/project/StagedCopy.h"
 
-#include "base/zscan/TempFile.h"
-#include "common/Exception.h"
+#include "common/AtomicFile.h"
 #include "common/JsonParse.h"
 #include "common/Log.h"
 
@@ -243,19 +242,8 @@ bool ProjectInfo::Write(const wxString& path) {
     }
     const std::string text = Render();
     const std::string target = ToPath(MakeInfoFilePath(path)).string();
-    try {
-        HDF::TempFile temp(target);
-        {
-            std::ofstream out(temp.Path(), std::ios::binary | std::ios::trunc);
-            out.write(text.data(), static_cast<std::streamsize>(text.size()));
-            out.close();
-            if (!out)
-                return false;
-        }
-        temp.Commit();
-        return true;
-    } catch (const Exception& error) {
-        Log::LogException(error);
-        return false;
-    }
+    const std::string error = WriteWholeFile(target, text);
+    if (!error.empty())
+        Log::Stream(Log::error, "Project") << error;
+    return error.empty();
 }

@@ -1,6 +1,6 @@
 #include "base/vis/VtiFile.h"
 
-#include "common/AtomicFile.h"
+#include "base/vis/VtkWriterFile.h"
 
 #include <vtkImageData.h>
 #include <vtkNew.h>
@@ -9,15 +9,9 @@
 #include <stdexcept>
 
 void WriteVtiFile(vtkImageData* image, const std::string& path) {
-    AtomicFile file(path);
-    if (!file.IsOpen())
-        throw std::runtime_error("cannot write " + path + ": " + file.Error());
     vtkNew<vtkXMLImageDataWriter> writer;
     writer->SetInputData(image);
-    writer->SetFileName(file.Path().c_str());
     writer->SetDataModeToBinary();
-    if (writer->Write() != 1)
-        throw std::runtime_error("cannot write " + path);
-    if (!file.Commit())
-        throw std::runtime_error("cannot write " + path + ": " + file.Error());
+    if (const std::string error = WriteWithVtk(*writer, path); !error.empty())
+        throw std::runtime_error(error);
 }

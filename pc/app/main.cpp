@@ -2,6 +2,8 @@
 
 #include <wx/log.h>
 
+#include <csignal>
+
 namespace {
 // The library's own assertions are not the user's business, and its debug and
 // trace messages are dropped.
@@ -11,6 +13,13 @@ struct QuietLibrary {
         wxLog::SetLogLevel(wxLOG_Info);
     }
 } quietLibrary;
+
+// Past a file-size limit (ulimit -f) a write then fails with EFBIG, which
+// every writer reports and recovers from, instead of killing the program
+// halfway through a file.
+struct NoFileSizeSignal {
+    NoFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
+} noFileSizeSignal;
 } // namespace
 
 wxIMPLEMENT_APP(KD700PCSWApp);

@@ -22,8 +22,6 @@
 #include <wx/image.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -241,29 +239,24 @@ bool VtkWindowMixIn::ExportX3D(const wxString& path) {
         Log::Stream(Log::error, LogTag) << "No scene to export to \"" << target << "\"";
         return false;
     }
-    // The exporter opens the file by name and reports no failure to its
-    // caller: it writes to a file of our own beside the target, which
-    // replaces the target only when the exporter raised no error and wrote
-    // something.
-    AtomicFile temp{std::filesystem::path(target)};
-    if (!temp.IsOpen()) {
-        Log::Stream(Log::error, LogTag) << "X3D export failed: " << temp.Error();
-        return false;
-    }
+    // The exporter reports no failure of a file it writes itself: it writes
+    // into memory, and the file is written where every failure is seen.
     vtkNew<vtkX3DExporter> exporter;
     vtkNew<ErrorFlag> error;
     exporter->AddObserver(vtkCommand::ErrorEvent, error);
     exporter->SetRenderWindow(renderWindow);
-    exporter->SetFileName(temp.Path().c_str());
+    exporter->WriteToOutputStringOn();
     exporter->Update();
-    std::error_code sizeError;
-    const auto size = std::filesystem::file_size(temp.Path(), sizeError);
-    if (error->raised || sizeError || size == 0) {
-        Log::Stream(Log::error, LogTag) << "X3D export to \"" << target << "\" failed";
+    if (error->raised || exporter->GetOutputStringLength() <= 0) {
+        Log::Stream(Log::error, LogTag)
+            << "X3D export to \"" << target << "\" failed: the exporter reported an error";
         return false;
     }
-    if (!temp.Commit()) {
-        Log::Stream(Log::error, LogTag) << "X3D export failed: " << temp.Error();
+    const std::string written =
+        WriteWholeFile(target, std::string_view(exporter->GetOutputString(),
+                                                static_cast<std::size_t>(exporter->GetOutputStringLength())));
+    if (!written.empty()) {
+        Log::Stream(Log::error, LogTag) << "X3D export failed: " << written;
         return false;
     }
     return true;

@@ -158,6 +158,61 @@ TEST(AtomicFile, AFailedSaveLeavesTheOldTargetAndNoNewFile) {
     }
 }
 
+TEST(AtomicFile, AWholeFileWriteTellsWhyItFailedAndLeavesTheOldTarget) {
+    const struct Case {
+        const char* behaviour;
+        bool smallDisk;
+        rlim_t fileSizeLimit;
+        int error;
+    } cases[] = {
+        {"a full disk", true, RLIM_INFINITY, ENOSPC},
+        {"a file-size limit", false, 64 * 1024, EFBIG},
+    };
+    const std::string bytes(1 << 20, 'n');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        OldScanFolder disk;
+        if (!disk.Make(c.smallDisk))
+            continue;
+        const fs::path& target = disk.target;
+        const std::string expected = "Cannot write \"" + target.string() + "\": " + std::strerror(c.error);
+        EXPECT_TRUE(KdTest::RunWithFileSizeLimit(c.fileSizeLimit,
+                                                 [&] { return WriteWholeFile(target, bytes) == expected; }));
+        EXPECT_EQ(ReadFile(target), OldBytes);
+        EXPECT_EQ(FolderNames(disk.folder), std::vector<std::string>{"scan.zscan"});
+    }
+    const KdTest::TempFolder folder("atomic-file");
+    const fs::path target = folder.Write("scan.zscan", OldBytes);
+    EXPECT_EQ(WriteWholeFile(target, bytes), "");
+    EXPECT_EQ(ReadFile(target), bytes);
+}
+
+TEST(AtomicFile, AFileALibraryWroteByNameIsCommittedOnlyWhenTheLibrarySaysItIsWhole) {
+    const struct Case {
+        const char* behaviour;
+        std::string written;
+        std::string libraryError;
+        std::string error;
+    } cases[] = {
+        {"the library reports a failure", "half a pic", "No space left on device",
+         ": No space left on device"},
+        {"the library reports success for an empty file", "", "", ": the writer left the file empty"},
+        {"the library reports success for a whole file", "a picture", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        const KdTest::TempFolder folder("atomic-file");
+        const fs::path target = folder.Write("picture.png", OldBytes);
+        AtomicFile file(target);
+        ASSERT_TRUE(file.IsOpen());
+        std::ofstream(file.Path(), std::ios::binary | std::ios::trunc) << c.written;
+        EXPECT_EQ(file.CommitWrittenByName(c.libraryError), c.error.empty());
+        EXPECT_EQ(file.Error(), c.error.empty() ? "" : "Cannot write \"" + target.string() + "\"" + c.error);
+        EXPECT_EQ(ReadFile(target), c.error.empty() ? c.written : OldBytes);
+        EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::string>{"picture.png"});
+    }
+}
+
 // Whether the reservation was refused with the reason and took the new file
 // along.
 bool ReservationRefused(const fs::path& target, std::uint64_t bytes) {

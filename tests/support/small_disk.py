@@ -1,7 +1,7 @@
 """A full disk for the Python tests: a tmpfs filled up to a few KiB where one
 can be mounted (root, and a machine that allows it), and a file-size limit
 with SIGXFSZ ignored, so that a write past it fails as one on a full disk
-does."""
+does, or at its default."""
 import contextlib
 import os
 import resource
@@ -31,10 +31,10 @@ def fill(folder, free):
         filler.write(bytes(max(0, stat.f_bavail * stat.f_frsize - free)))
 
 
-def file_size_limit(limit):
+def file_size_limit(limit, handler=signal.SIG_IGN):
     """What a child runs before its program to be limited to files of limit
-    bytes."""
+    bytes, with SIGXFSZ handled so (the programs themselves ignore it)."""
     def limited():
         resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
-        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        signal.signal(signal.SIGXFSZ, handler)
     return limited

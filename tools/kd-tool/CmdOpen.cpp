@@ -16,7 +16,7 @@
 #include <vtkNew.h>
 #include <wx/imagbmp.h>
 #include <wx/image.h>
-#include <wx/wfstream.h>
+#include <wx/mstream.h>
 
 #include <charconv>
 #include <functional>
@@ -134,19 +134,18 @@ bool WritePreview(const Model& model, int edge, const std::string& path) {
         std::cerr << "the scan has no preview of edge " << edge << "\n";
         return false;
     }
-    // An old file at the path stays whole until the new one is.
-    AtomicFile file(path);
-    if (!file.IsOpen()) {
-        std::cerr << file.Error() << "\n";
+    // The handler does not look at what its stream says of a write: it
+    // encodes into memory, and an old file at the path stays whole until the
+    // new one is.
+    wxMemoryOutputStream bmp;
+    if (!wxBMPHandler().SaveFile(&preview, bmp, false)) {
+        std::cerr << "Cannot write \"" << path << "\": the preview cannot be encoded as BMP\n";
         return false;
     }
-    wxFileOutputStream out(wxString::FromUTF8(file.Path().string()));
-    if (!wxBMPHandler().SaveFile(&preview, out, false) || !out.Close()) {
-        std::cerr << "Cannot write \"" << path << "\"\n";
-        return false;
-    }
-    if (!file.Commit()) {
-        std::cerr << file.Error() << "\n";
+    std::string bytes(bmp.GetSize(), '\0');
+    bmp.CopyTo(bytes.data(), bytes.size());
+    if (const std::string error = WriteWholeFile(path, bytes); !error.empty()) {
+        std::cerr << error << "\n";
         return false;
     }
     return true;

@@ -2,7 +2,7 @@
 
 #include "base/em/EMOverlay.h"
 #include "base/scan/Scan.h"
-#include "base/zscan/TempFile.h"
+#include "common/AtomicFile.h"
 #include "common/JsonText.h"
 
 #include <vtkImageData.h>
@@ -11,7 +11,6 @@
 #include <vtkUnsignedCharArray.h>
 
 #include <algorithm>
-#include <fstream>
 #include <iostream>
 #include <stdexcept>
 
@@ -43,15 +42,10 @@ std::vector<unsigned char> EncodePng(const Sensing::EMOverlayImage& image) {
 }
 
 void WriteFile(const std::string& path, const std::vector<unsigned char>& bytes) {
-    HDF::TempFile temp(path);
-    {
-        std::ofstream out(temp.Path(), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out)
-            throw std::runtime_error("cannot write " + temp.Path());
-    }
-    temp.Commit();
+    const std::string error =
+        WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (!error.empty())
+        throw std::runtime_error(error);
 }
 
 int Run(const KdTool::Arguments& arguments) {

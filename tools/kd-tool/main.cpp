@@ -3,6 +3,7 @@
 #include "base/project/PathText.h"
 #include "common/Exception.h"
 
+#include <csignal>
 #include <exception>
 #include <iostream>
 
@@ -22,6 +23,10 @@ void PrintUsage(std::ostream& out) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Past a file-size limit (ulimit -f) a write then fails with EFBIG, which
+    // every writer reports and recovers from, instead of killing the process
+    // halfway through a file.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc < 2) {
         PrintUsage(std::cerr);
         return 2;

@@ -192,7 +192,12 @@ std::string Generator::Generate(const ModelBase& model, const std::string& targe
     default:
         Log::Stream(Log::error, kLogTag) << "Failed to determine output format";
     }
-    return ok ? result.string() : fail();
+    if (ok)
+        return result.string();
+    // A page the script cut short on a full disk, and the pictures of a
+    // report that did not come about, are nobody's to open.
+    RemoveFilesBelow(tempFolder, false);
+    return fail();
 }
 
 bool Generator::RunScript(const ModelBase& model, const std::string& scriptFile,

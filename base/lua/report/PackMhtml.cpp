@@ -1,13 +1,12 @@
 #include "base/lua/report/PackMhtml.h"
 
 #include "base/lua/report/MHTMLContainer.h"
-#include "base/zscan/TempFile.h"
-#include "common/Exception.h"
+#include "common/AtomicFile.h"
 #include "common/Log.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <vector>
 
 namespace Report {
@@ -38,21 +37,13 @@ bool ListFiles(const fs::path& folder, std::vector<std::string>& files) {
 }
 
 bool WriteArchive(MHTMLContainer& container, const std::string& target) {
-    try {
-        HDF::TempFile file(target);
-        std::ofstream out(file.Path(), std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        container.Prepare();
-        container.Print(out);
-        out.close();
-        if (!out)
-            return false;
-        file.Commit();
-        return true;
-    } catch (const Exception&) {
-        return false;
-    }
+    std::ostringstream archive;
+    container.Prepare();
+    container.Print(archive);
+    const std::string error = WriteWholeFile(target, archive.view());
+    if (!error.empty())
+        Log::Stream(Log::error, "LuaEngine") << "Cannot pack the report: " << error;
+    return error.empty();
 }
 
 } // namespace

@@ -9,7 +9,9 @@
 #include "common/UnitsSelector.h"
 #include "tests/support/Files.h"
 #include "tests/support/Shell.h"
+#include "tests/support/SmallDisk.h"
 
+#include <gmock/gmock.h>
 #include <unistd.h>
 #include <vtkCamera.h>
 #include <vtkNew.h>
@@ -20,6 +22,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -195,6 +198,26 @@ TEST_F(ImageExport, AFailedMoveLeavesNoTemporaryFile) {
     EXPECT_EQ(Listing(folder.Path()),
               (std::set<std::string>{"scan01_.Cross section X.png", "scan01_.Top view.png"}));
     EXPECT_TRUE(std::filesystem::is_directory(blocked));
+}
+
+TEST_F(ImageExport, AFullDiskKeepsTheOldPicturesAndLogsWhy) {
+    OpenWithViews(ImageScan);
+    std::optional<KdTest::SmallDisk> disk;
+    if (!KdTest::MountSmallDiskIfWanted(disk, true, folder.Path(), "64k"))
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const std::string target = folder.Write("scan01_.Top view.png", "old picture");
+    {
+        std::ofstream filler(folder.Path("filler"), std::ios::binary);
+        const std::string block(4096, 'f');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+        }
+    }
+    EXPECT_FALSE(Export(1 | 4, "scan01", ImageFactory::Png));
+    EXPECT_EQ(Listing(folder.Path()), (std::set<std::string>{"filler", "scan01_.Top view.png"}));
+    EXPECT_EQ(ReadFile(target), "old picture");
+    EXPECT_THAT(Texts("ImageFactory"),
+                ::testing::Contains(::testing::AllOf(::testing::HasSubstr("Cannot write \"" + target + "\""),
+                                                     ::testing::HasSubstr("OutOfDiskSpaceError"))));
 }
 
 TEST_F(ImageExport, AReadOnlyFolderStaysAsItWas) {

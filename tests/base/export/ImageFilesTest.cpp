@@ -7,6 +7,7 @@
 #include "base/export/ExtentBox.h"
 #include "tests/support/Files.h"
 #include "tests/support/Shell.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/UnprivilegedFiles.h"
 
 #include <gmock/gmock.h>
@@ -136,6 +137,38 @@ TEST_F(ImageFiles, WhatCannotBeWrittenLeavesTheTargetAndNoTemporaryFile) {
         EXPECT_FALSE(ImageFactory::WriteImage(c.image, wxFileName(target), c.type)) << c.behaviour;
         EXPECT_EQ(Listing(folder.Path()), std::set<std::string>{"a.png"}) << c.behaviour;
         EXPECT_EQ(ReadFile(target), existing) << c.behaviour;
+    }
+}
+
+// The writers see the file-size limit as they see a full disk.
+TEST_F(ImageFiles, AWriteCutShortIsLoggedWithItsReasonAndKeepsTheTarget) {
+    const struct {
+        int type;
+        const char* name;
+    } cases[] = {{ImageFactory::Png, "a.png"}, {ImageFactory::Jpeg, "a.jpg"}, {ImageFactory::Bmp, "a.bmp"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = folder.Write(c.name, existing);
+        // Noise, so that no format packs it below the limit.
+        auto picture = Picture(300, 200);
+        auto* pixels = static_cast<unsigned char*>(picture->GetScalarPointer());
+        std::uint32_t state = 1;
+        for (vtkIdType i = 0; i < picture->GetNumberOfPoints() * 3; ++i) {
+            state = state * 1664525u + 1013904223u;
+            pixels[i] = static_cast<unsigned char>(state >> 24);
+        }
+        EXPECT_TRUE(KdTest::RunWithFileSizeLimit(16 * 1024, [&] {
+            const bool written = ImageFactory::WriteImage(picture, wxFileName(target), c.type);
+            const std::vector<std::string> texts = Texts("ImageFactory");
+            return !written && texts.size() == 1 &&
+                   texts[0].starts_with("vtkImageWriter::Write() failed with error code ") &&
+                   texts[0].ends_with(": Cannot write \"" + target +
+                                      "\": the writer reports OutOfDiskSpaceError") &&
+                   Texts("wxRenameFile").empty();
+        }));
+        EXPECT_EQ(ReadFile(target), existing);
+        EXPECT_EQ(Listing(folder.Path()), std::set<std::string>{c.name});
+        std::filesystem::remove(target);
     }
 }
 

@@ -3,7 +3,7 @@
 them: an 8x8 scan at the readers' cap (280 A-scans of 512 samples) opened
 from a full disk (a tmpfs filled up to 16 KiB, where mounting one is allowed)
 or under a file-size limit smaller than the scan (SIGXFSZ ignored, so that a
-write past it fails as one on a full disk does). The user moves the
+write past it fails as one on a full disk does, and at its default). The user moves the
 permittivity slider and saves with Ctrl+S: an error box names the scan and
 the reason ("Not enough space on"), the program keeps running, and the scan
 is byte for byte the old file with nothing left beside it. Closing saves
@@ -20,6 +20,7 @@ import filecmp
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -174,9 +175,15 @@ class FullDiskProgramTest(unittest.TestCase):
             self.check_refused(scan)
 
     def test_a_save_past_the_file_size_limit_shows_why_and_keeps_the_scan(self):
-        stick = os.path.join(self.folder, "stick")
-        os.makedirs(stick)
-        self.check_refused(shutil.copy(self.source, os.path.join(stick, "scan.zscan")), file_size_limit(FILE_SIZE_LIMIT))
+        # The program ignores SIGXFSZ itself: at its default the signal would
+        # end it halfway through the write.
+        for name, handler in (("ignored", signal.SIG_IGN), ("at its default", signal.SIG_DFL)):
+            with self.subTest(SIGXFSZ=name):
+                stick = os.path.join(self.folder, "stick")
+                shutil.rmtree(stick, ignore_errors=True)
+                os.makedirs(stick)
+                self.check_refused(shutil.copy(self.source, os.path.join(stick, "scan.zscan")),
+                                   file_size_limit(FILE_SIZE_LIMIT, handler))
 
     def on_full_stick(self, test):
         """Runs test with the scan on a full tmpfs and the reference copy of

@@ -2,8 +2,9 @@
 """Drives the real KD700PCSW program's report commands on a private X display
 with a window manager: "Generate..." of the tools page with each format
 chosen with xdotool, the two File menu commands, the 3D report's picture
-against the screen (ImageMagick's import and compare), and the report files
-gone after alt+F4.
+against the screen (ImageMagick's import and compare), the report files gone after
+alt+F4, and a report whose folder lies on a full disk or whose page is past
+the file-size limit.
 
 usage: report_program_test.py PROGRAM TOOLS_DIR
 
@@ -13,6 +14,7 @@ documents known only in the test's HOME (tests/pc/program_driver.py).
 """
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -22,8 +24,10 @@ import unittest
 import numpy
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 from program_driver import (TITLE, Program, geometry, key, make_recording_xdg_open, run, screenshot,  # noqa: E402
                             wait_for, window_manager)
+from small_disk import file_size_limit, fill, full_disk  # noqa: E402
 
 PROGRAM = None
 TOOLS = None
@@ -36,6 +40,7 @@ TOOLS_BELOW_PARAM = 3
 HTML_RIGHT_OF_DOC = 75
 GENERATE_RIGHT_OF_DOC = 100
 GENERATE_BELOW_DOC = 42
+REPORT_FILE_SIZE_LIMIT = 4096
 
 
 def screen(folder, name):
@@ -120,8 +125,8 @@ class ReportProgramTest(unittest.TestCase):
         # No association from the system: only the test's HOME counts.
         self.env = {"XDG_DATA_HOME": share, "XDG_DATA_DIRS": empty}
 
-    def start(self):
-        program = Program(PROGRAM, self.folder, ["-in", self.scan], env_extra=self.env)
+    def start(self, preexec=None):
+        program = Program(PROGRAM, self.folder, ["-in", self.scan], env_extra=self.env, preexec=preexec)
         self.addCleanup(program.stop)
         window = wait_for(lambda: next((w for w, name in program.windows() if name.endswith(" - " + TITLE)), None),
                           90)
@@ -246,6 +251,51 @@ class ReportProgramTest(unittest.TestCase):
         self.assertEqual(self.opened_files(), [self.reports])
         self.assertTrue(os.path.isfile(os.path.join(self.reports, "report.html")))
         self.assertEqual(program.close(window), 0)
+
+    def expect_refused_report(self, preexec=None, scan_saved_on_closing=True):
+        """The HTML report from the File menu: a box for the script's failure,
+        then one for the failed report; nothing opened, nothing left in the
+        report folder but the disk's filler, the program running on. Closing
+        saves the scan, which the report's view changes touched, or shows
+        why it cannot."""
+        program, window = self.start(preexec)
+        self.menu_report(window, "h")
+        for shot in ("script_failed", "report_failed"):
+            boxes = wait_for(program.dialogs, 90)
+            self.assertTrue(boxes, "no box for " + shot)
+            screenshot(self.folder, shot)
+            key(boxes[0], "Return")
+            self.assertTrue(wait_for(lambda: boxes[0] not in program.dialogs(), 30), "the box stayed")
+        self.assertFalse(self.opened_files(), "a report was opened")
+        left = [os.path.join(d, f) for d, _, files in os.walk(os.path.dirname(self.reports)) for f in files
+                if f != "filler"]
+        self.assertEqual(left, [], "the report folder keeps what the report did not finish")
+        self.assertIsNone(program.process.poll(), "the program ended")
+        key(window, "alt+F4")
+        if not scan_saved_on_closing:
+            boxes = wait_for(program.dialogs, 60)
+            self.assertTrue(boxes, "no box for the closing save")
+            key(boxes[0], "Return")
+        self.assertEqual(program.wait_exit(30), 0)
+
+    def test_a_report_on_a_full_disk_says_so_and_leaves_no_page(self):
+        # The report folder on a disk filled to the last byte: the page and
+        # its pictures cannot be written.
+        folder = os.path.dirname(self.reports)
+        os.makedirs(folder, mode=0o700)
+        with full_disk(folder) as disk:
+            if disk is None:
+                self.skipTest("no tmpfs can be mounted here")
+            os.chmod(disk, 0o700)
+            fill(disk, 0)
+            self.expect_refused_report()
+
+    def test_a_report_past_the_file_size_limit_says_so_and_leaves_no_page(self):
+        # Below the page and the scan, above the section pictures and what the
+        # program writes at its start; SIGXFSZ at its default, which the
+        # program ignores itself.
+        self.expect_refused_report(file_size_limit(REPORT_FILE_SIZE_LIMIT, signal.SIG_DFL),
+                                   scan_saved_on_closing=False)
 
     def test_3d_report_picture_is_the_view_on_the_screen(self):
         program, window = self.start()

@@ -1,6 +1,7 @@
 #include "pc/wx/VtkWindowMixIn.h"
 #include "pc/wx/RenderWindowInteractor.h"
 #include "tests/pc/wx/WxTestSupport.h"
+#include "tests/support/SmallDisk.h"
 
 #include <vtkActor.h>
 #include <vtkCallbackCommand.h>
@@ -29,7 +30,9 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -623,6 +626,27 @@ TEST_F(VtkWindowMixInExportTest, NonAsciiPathIsWrittenUnderItsUtf8Name) {
     ASSERT_TRUE(mixIn->ExportX3D(wxString::FromUTF8((dir / name).string())));
     EXPECT_THAT(Names(), ElementsAre(name));
     EXPECT_GT(std::filesystem::file_size(dir / name), 0u);
+}
+
+TEST_F(VtkWindowMixInExportTest, AFullDiskKeepsTheOldFileAndLogsWhy) {
+    std::optional<KdTest::SmallDisk> disk;
+    if (!KdTest::MountSmallDiskIfWanted(disk, true, dir, "64k"))
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const std::filesystem::path target = dir / "scene.x3d";
+    std::ofstream(target) << "old scene";
+    {
+        std::ofstream filler(dir / "filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+        }
+    }
+    EXPECT_FALSE(mixIn->ExportX3D(wxString::FromUTF8(target.string())));
+    EXPECT_THAT(Names(), ::testing::UnorderedElementsAre("filler", "scene.x3d"));
+    std::ifstream in(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old scene");
+    ASSERT_EQ(writer->records.size(), 1u);
+    EXPECT_THAT(writer->records[0].text,
+                ::testing::HasSubstr("Cannot write \"" + target.string() + "\": No space left on device"));
 }
 
 TEST_F(VtkWindowMixInExportTest, UnwritableTargetGivesFalseAndLeavesNothing) {

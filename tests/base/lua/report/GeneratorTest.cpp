@@ -15,7 +15,10 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -58,7 +61,7 @@ public:
 
 // Fixture report scripts: the plain page dumps every prm_ global into a file
 // of its own and writes a page with a picture; the Word script writes a page
-// and a picture; the printable one fails.
+// and a picture; the printable one (kBrokenScript) fails.
 const char kPageScript[] = R"(
 local function write(name, text)
     local file = assert(io.open(prm_reportdir .. name, "wb"))
@@ -70,6 +73,14 @@ for name, value in pairs(_G) do
 end
 write("report.html", "<html><body><img src=\"pic.png\"></body></html>\n")
 write("pic.png", string.rep("\137PNG", 50))
+)";
+
+// Cut short after a part of its page, as on a full disk.
+const char kBrokenScript[] = R"(
+local file = assert(io.open(prm_reportdir .. "report.html", "wb"))
+file:write("<html><body>")
+file:close()
+error("broken report")
 )";
 
 class Generator : public ::testing::Test {
@@ -92,7 +103,7 @@ protected:
     void SetUp() override {
         WriteFile(scripts.Path("RptGenKD700HTMLPlain.lua"), kPageScript);
         WriteFile(scripts.Path("RptGenKD700Doc.lua"), kPageScript);
-        WriteFile(scripts.Path("RptGenKD700HTMLPrint.lua"), "error('broken report')\n");
+        WriteFile(scripts.Path("RptGenKD700HTMLPrint.lua"), kBrokenScript);
         Lua::GlobalGuiConnector = &connector;
         model.SetRenderingEnabled(false, false);
     }
@@ -291,6 +302,8 @@ TEST_F(Generator, FailingScriptShowsTheScriptBox) {
     EXPECT_EQ(Errors(), std::vector<std::string>{"Failed to generate report: " + TempFolder().string() +
                                                  "/report.html"});
     EXPECT_NE(connector.printed.find("broken report"), std::string::npos) << connector.printed;
+    EXPECT_TRUE(fs::is_directory(TempFolder()));
+    EXPECT_TRUE(fs::is_empty(TempFolder())) << "the page cut short is left behind";
 }
 
 TEST_F(Generator, UnusableCacheShowsTheFolderBoxAndDeletesNothing) {
@@ -329,6 +342,11 @@ TEST_F(Generator, FailedWriteLeavesTheOldTarget) {
     EXPECT_EQ(result, "");
     EXPECT_EQ(ReadFile(target), "old archive");
     EXPECT_EQ(Errors(), std::vector<std::string>{"Failed to generate report: " + target.string()});
+    const std::string why =
+        "Cannot pack the report: Cannot write \"" + target.string() + "\": " + std::strerror(EFBIG);
+    EXPECT_TRUE(std::any_of(log.Records().begin(), log.Records().end(), [&](const Log::Msg& record) {
+        return record.text == why;
+    })) << why;
 }
 
 TEST_F(Generator, CleanupNeedsASubfolder) {
