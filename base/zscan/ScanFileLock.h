@@ -3,6 +3,7 @@
 #include "common/FileDescriptor.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace HDF {
@@ -21,6 +22,11 @@ public:
     // Throws Exception when the file cannot be opened for writing, or when
     // another writer still holds it after wait.
     explicit ScanFileLock(const std::string& path, std::chrono::milliseconds wait = DefaultWait);
+
+    // For a writer that renames a file of its own over the path: the lock of
+    // the file there, or none where no save can be under way (no file, or
+    // one that cannot be written). Throws as the constructor.
+    static std::optional<ScanFileLock> OfReplaced(const std::string& path);
 
 private:
     // Closing the description releases its lock.

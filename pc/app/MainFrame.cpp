@@ -366,7 +366,7 @@ void MainFrame::RestoreSashPositions() {
 bool MainFrame::Destroy() {
     // No drive scan may reach the panels while they go.
     SystemEventManager::GetInstance().Stop();
-    SaveScan();
+    SaveScan(HDF::Scan::SaveKind::OnLeaving);
     if (splitter_->IsSplit())
         ToggleLogPane();
     AppConfig config = GetConfig();

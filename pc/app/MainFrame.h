@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/lua/GuiConnector.h"
+#include "base/scan/Scan.h"
 #include "pc/transfer/TransferPanel.h"
 
 #include <wx/bookctrl.h>
@@ -81,7 +82,10 @@ public:
     bool LoadScan(const wxFileName& file, bool convert);
     // The Open command with the file chosen in its dialog.
     void OpenScanFile(const wxFileName& file);
-    void SaveScan();
+    // Writes the open scan's settings into its file as kind says; when
+    // another program or window saved the file since this window read or
+    // wrote it, the user chooses what happens to the changes.
+    void SaveScan(HDF::Scan::SaveKind kind = HDF::Scan::SaveKind::Requested);
     bool SaveScanAs();
     bool IsCurrentScanReadable() const;
 
@@ -174,6 +178,10 @@ private:
     bool IsPageCurrent(wxWindow* page) const;
     void ToggleLogPane();
     void SavePreviousScan();
+    // Another program or window saved the open scan's file since this
+    // window read or wrote it: the user's choice, carried out; false when
+    // the chosen overwrite failed (writeFailure says why).
+    bool ResolveChangedScan(HDF::Scan& scan, bool leaving);
     // Places the window, keeps the analysis page only for a start-up file
     // and enables the window; once.
     void PrepareFirstShow();

@@ -56,6 +56,35 @@ template <typename Version> wxString HighestVersion() {
     return wxString::FromUTF8(Enum<Version>::ToString(Enum<Version>::Last()));
 }
 
+enum class ChangedScanChoice { Overwrite, GiveUp, SaveAs };
+
+// Leaving (for another scan or out), giving the changes up keeps the other
+// writer's; else the scan is opened again to show them. Esc is Save As,
+// which can still be cancelled: no key drops the changes.
+ChangedScanChoice AskAboutChangedScan(wxWindow* parent, const wxString& path, bool leaving) {
+    wxMessageDialog box(parent,
+                        wxString::Format(_("\"%s\" was saved by another program or window since this window "
+                                           "opened or saved it."),
+                                         path) +
+                            "\n\n" +
+                            (leaving ? _("Overwrite it with this window's changes, discard them and keep the "
+                                         "other changes, or save this window's state as another file?")
+                                     : _("Overwrite it with this window's changes, open it again to see the "
+                                         "other changes (this window's changes are lost), or save this "
+                                         "window's state as another file?")),
+                        _("Save"), wxYES_NO | wxCANCEL | wxICON_WARNING);
+    box.SetYesNoCancelLabels(_("Over&write"), leaving ? _("&Discard My Changes") : _("&Open Again"),
+                             _("Save &As..."));
+    switch (box.ShowModal()) {
+    case wxID_YES:
+        return ChangedScanChoice::Overwrite;
+    case wxID_NO:
+        return ChangedScanChoice::GiveUp;
+    default:
+        return ChangedScanChoice::SaveAs;
+    }
+}
+
 } // namespace
 
 void MainFrame::OnOpenScanFile(wxCommandEvent&) {
@@ -191,18 +220,42 @@ void MainFrame::SavePreviousScan() {
     const auto scan = Model::GetInstance()->GetCurrentScan();
     if (scan && scan->settingsWritable)
         Progress::Report(wxTRANSLATE("Saving the previous scan…"), 0.0);
-    SaveScan();
+    SaveScan(HDF::Scan::SaveKind::OnLeaving);
 }
 
-void MainFrame::SaveScan() {
+bool MainFrame::ResolveChangedScan(HDF::Scan& scan, bool leaving) {
+    const wxString path = wxString::FromUTF8(scan.GetFileName());
+    for (;;) {
+        switch (AskAboutChangedScan(this, path, leaving)) {
+        case ChangedScanChoice::Overwrite:
+            return scan.WriteUserSettings(HDF::Scan::SaveKind::Overwrite);
+        case ChangedScanChoice::GiveUp:
+            // Nothing of this document is written any more, also not by the
+            // open that replaces it.
+            scan.settingsWritable = false;
+            if (!leaving)
+                LoadScan(wxFileName(path), false);
+            return true;
+        case ChangedScanChoice::SaveAs:
+            // A Save As cancelled on the way out asks again.
+            if (SaveScanAs() || !leaving)
+                return true;
+        }
+    }
+}
+
+void MainFrame::SaveScan(HDF::Scan::SaveKind kind) {
     ModelBase* model = Model::GetInstance();
     const auto scan = model->GetCurrentScan();
     if (!scan || !scan->settingsWritable)
         return;
     model->StoreSettingToJson(ModelBase::All);
+    const bool leaving = kind == HDF::Scan::SaveKind::OnLeaving;
+    if (scan->WriteUserSettings(kind) || (scan->changedElsewhere && ResolveChangedScan(*scan, leaving)))
+        return;
     // The changes stay in the program only: the user must learn that the
     // file did not take them (a full stick, say) before closing it.
-    if (!scan->WriteUserSettings())
+    if (!scan->changedElsewhere)
         App::ShowMessage(wxString::Format(_("The settings could not be saved in \"%s\"."),
                                           wxString::FromUTF8(scan->GetFileName())) +
                              "\n\n" + wxString::FromUTF8(scan->writeFailure),
@@ -256,7 +309,7 @@ bool MainFrame::SaveScanAs() {
         wxBusyCursor busy;
         result = saveAs.Run([&](ScanSaveAs::Written how) {
             if (how != ScanSaveAs::Written::InPlace) {
-                scan->filePath = target.GetFullPath().utf8_string();
+                scan->TakeFile(target.GetFullPath().utf8_string());
                 scan->settingsWritable = keepsSettings;
             }
             // Opening the converted file first saves what was changed on the
