@@ -29,8 +29,8 @@ import unittest
 import h5py
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from program_driver import (TITLE, Program, choose_file, geometry, key, run, screenshot,  # noqa: E402
-                            type_text, wait_for, window_manager, window_name)
+from program_driver import (Program, geometry, key, run, screenshot, type_text, wait_for,  # noqa: E402
+                            window_manager, window_name)
 
 PROGRAM = None
 TOOLS = None
@@ -169,9 +169,11 @@ class TwoWindowsProgramTest(unittest.TestCase):
         key(window, "ctrl+s")
         self.answer(program, self.box(program, "asked_before_save_as"), "alt+a")
         copy = os.path.join(self.folder, "copy.zscan")
-        self.assertTrue(choose_file("^Save as$", copy), "no save dialog")
-        time.sleep(5)
-        screenshot(self.folder, "debug_after_save_as")
+        saver = wait_for(lambda: [w for w in program.dialogs() if window_name(w) == "Save as"], 30)
+        self.assertTrue(saver, "no save dialog")
+        key(saver[0], "ctrl+a")
+        type_text(copy)
+        run("xdotool", "key", "Return")
         self.assertTrue(wait_for(lambda: os.path.exists(copy) and settings(copy)[0] == 7.0, 60), "no copy")
         self.settle(program, window)
         self.assertEqual(settings(copy)[:2], (7.0, 70))
