@@ -12,6 +12,7 @@ after each step.
   stores the program's state; "Save As..." stores it in another file and
   leaves the scan as the other writer saved it; closing after another such
   save asks again, and "Discard My Changes" ends the program without writing.
+  Opening another scan asks the same before it saves the open one.
 - Two program windows: the first saves a change and the second, which read
   the scan before that, is asked when it saves its own.
 
@@ -190,6 +191,27 @@ class TwoWindowsProgramTest(unittest.TestCase):
         self.assertEqual(settings(copy)[:2], (7.0, 40))
         self.assertEqual(settings(original)[:2], (8.0, 50))
         self.assertNotEqual(threshold, 40)
+
+    def test_opening_another_scan_asks_before_its_save_over_another_writers_save(self):
+        other = os.path.join(self.folder, "other.zscan")
+        shutil.copy(self.scan, other)
+        program, window = self.start()
+        self.change_permittivity(program, window, "9")
+        self.save_elsewhere(70)
+        key(window, "ctrl+o")
+        chooser = wait_for(lambda: [w for w in program.dialogs() if window_name(w) == "Select scan file"], 30)
+        self.assertTrue(chooser, "no open dialog")
+        key(chooser[0], "ctrl+l")
+        type_text(other)
+        run("xdotool", "key", "Return")
+        box = self.box(program, "asked_before_the_next_scan")
+        self.assertEqual(settings(self.scan)[:2], (4.0, 70))
+        self.answer(program, box, "alt+w")
+        self.assertTrue(wait_for(lambda: window_name(window).startswith("Fixture") and
+                                 not program.busy_messages() and settings(self.scan)[0] == 9.0, 120))
+        self.settle(program, window)
+        self.assertNotEqual(settings(self.scan)[1], 70, "the chosen overwrite kept the other change")
+        self.assertEqual(program.close(window), 0)
 
     def test_two_program_windows_keep_both_changes_or_ask(self):
         first, first_window = self.start("first")
