@@ -6,6 +6,7 @@
 #include "base/scan/Scan.h"
 #include "base/zscan/ByteData.h"
 #include "base/zscan/NewScanFile.h"
+#include "base/zscan/ScanFileLock.h"
 #include "common/Exception.h"
 #include "common/Log.h"
 
@@ -44,6 +45,10 @@ void ConvertInto(const fs::path& raw, const fs::path& target) {
         HDF::Scan check;
         check.Open(file->Path(), true, true);
     }
+    // A save of the existing scan under way would rename its own new file
+    // over the conversion afterwards: the rename waits for it, as saves wait
+    // for each other.
+    const std::optional<HDF::ScanFileLock> lock = HDF::ScanFileLock::OfReplaced(target.string());
     file->Commit();
 }
 

@@ -2,6 +2,8 @@
 
 #include "base/project/RawScanConversion.h"
 #include "base/project/ScanNames.h"
+#include "base/zscan/ScanFileLock.h"
+#include "common/Exception.h"
 #include "common/Log.h"
 
 #include <wx/file.h>
@@ -40,6 +42,16 @@ bool ScanSaveAs::Run(const Adopt& adopt) {
         adopt(Written::InPlace);
         return true;
     }
+    // A save of the existing target under way would rename its own new file
+    // over this one afterwards: held until the new file has the name.
+    std::optional<HDF::ScanFileLock> lock;
+    try {
+        lock = HDF::ScanFileLock::OfReplaced(target_.GetFullPath().utf8_string());
+    } catch (const Exception& e) {
+        Log::LogException(e);
+        errors_.push_back(wxString::FromUTF8(e.what()));
+        return false;
+    }
     if (target_.FileExists()) {
         backup_ = target_;
         backup_.SetExt("~zscan");
@@ -54,6 +66,7 @@ bool ScanSaveAs::Run(const Adopt& adopt) {
         Restore();
         return false;
     }
+    lock.reset();
     adopt(*written);
     if (backup_.IsOk() && wxRemoveFile(backup_.GetFullPath()))
         backup_.Clear();

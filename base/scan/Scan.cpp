@@ -107,6 +107,14 @@ std::set<Scan*>& Scan::Registry() {
 
 const std::set<Scan*>& Scan::Instances() { return Registry(); }
 
+void Scan::TakeOwnChange(const FileChange& change) {
+    if (change.replaced == FileStamp())
+        return;
+    for (Scan* scan : Registry())
+        if (scan->fileStamp_ == change.replaced)
+            scan->fileStamp_ = change.written;
+}
+
 void Scan::Open(const std::string& path, bool limitAScans, bool headerOnly) {
     RegisterEnums();
     productionData.clear();

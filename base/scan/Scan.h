@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/scan/FileStamp.h"
 #include "base/scan/ScanKind.h"
 #include "base/scan/ScanUserSettings.h"
 #include "base/scan/SweepList.h"
@@ -12,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,6 +42,10 @@ public:
     Scan& operator=(const Scan&) = delete;
 
     static const std::set<Scan*>& Instances();
+    // A write of this process replaced a version of a file by another: the
+    // documents that held the replaced one hold the written one, as no other
+    // writer's change came between.
+    static void TakeOwnChange(const FileChange& change);
 
     // Fills the document from the file at the UTF-8 path; the file's leading
     // text picks the reader from the table of base/scan/ScanReaders.h, which
@@ -150,14 +156,29 @@ public:
     void WriteNewFile(NewScanFile& target, const std::string& secondText);
     std::uint64_t NewFileBytes() const;
     void WriteAll(H5::H5File& file);
+    // What a settings save may do. A save never silently replaces a file that
+    // another writer saved since this document read or wrote it: it is
+    // refused (changedElsewhere) until the user chooses Overwrite.
+    enum class SaveKind {
+        Requested, // the user's save: writes, also what the file holds already
+        OnLeaving, // before another scan opens or the program ends: writes only
+                   // what changed since this document read or wrote its file
+        Overwrite, // writes whatever version the file is by now
+    };
     // Rewrites the user settings, EM view settings and preview images of the
-    // document's file; false when not writable or on failure. This and the
-    // snapshot changes build a complete new file beside the old one and
-    // rename it over it, so that a crash leaves the one or the other.
-    bool WriteUserSettings();
+    // document's file; false when not writable, refused or on failure. This
+    // and the snapshot changes build a complete new file beside the old one
+    // and rename it over it, so that a crash leaves the one or the other.
+    bool WriteUserSettings(SaveKind kind = SaveKind::Requested);
     // Why the last of these rewrites failed (a disk without room for the new
     // file, say); empty after one that succeeded.
     std::string writeFailure;
+    // Whether the last settings save was refused because another writer had
+    // changed the file since this document read or wrote it.
+    bool changedElsewhere = false;
+    // The document belongs to the file at path from now on, a copy of its
+    // file just made (Save As): the next save writes all of it there.
+    void TakeFile(const std::string& path);
     // At most the room of what WriteUserSettings writes anew.
     std::uint64_t SettingsBytes() const;
     void WritePreviewImages(H5::Group& root);
@@ -178,13 +199,33 @@ public:
     void MigrateUserSettings();
 
 private:
+    // What a settings save writes, in the order WriteSettingsTexts gives it:
+    // two equal ones write the same file.
+    struct StoredSettings {
+        std::vector<std::string> texts;
+        std::map<int, std::vector<std::uint8_t>> images;
+        bool operator==(const StoredSettings&) const = default;
+    };
+
     static std::set<Scan*>& Registry();
+
+    StoredSettings SettingsToStore() const;
+    // RewriteScanFile of the document's file, refused (ChangedFileException)
+    // when expected is given and the file is another version; the new file's
+    // stamp, or nothing after a failure (logged, writeFailure).
+    std::optional<FileStamp> Rewrite(const std::set<std::string>& leftOut, std::uint64_t editBytes,
+                                     const FileStamp* expected, const std::function<void(H5::H5File&)>& edit);
 
     void ReadEMViewSettings(const H5::Group& group);
     // The settings documents and marker lists of a "UserSettings" group or a
     // snapshot, without the EM view settings.
     void ReadSettingsDocuments(const H5::Group& group, ScanUserSettings& settings);
     void ReadSnapshotSettings(const H5::Group& group, ScanUserSettings& settings);
+
+    // The version of the file this document read or wrote last, and what its
+    // settings held then.
+    FileStamp fileStamp_;
+    StoredSettings storedSettings_;
 };
 
 } // namespace HDF

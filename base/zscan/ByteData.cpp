@@ -1,6 +1,7 @@
 #include "base/zscan/ByteData.h"
 
 #include "base/scan/FileExceptions.h"
+#include "base/scan/Scan.h"
 #include "base/zscan/H5Log.h"
 #include "base/zscan/ScanFileAccess.h"
 #include "base/zscan/ScanFileLock.h"
@@ -45,8 +46,14 @@ bool ChangeInPlace(const std::string& path, const std::function<void(H5::H5File&
     SilenceLibraryErrors();
     try {
         const ScanFileLock lock(path);
-        H5::H5File file = OpenScanFile(path, true);
-        change(file);
+        FileChange written;
+        written.replaced = FileStamp::Of(path);
+        {
+            H5::H5File file = OpenScanFile(path, true);
+            change(file);
+        }
+        written.written = FileStamp::Of(path);
+        Scan::TakeOwnChange(written);
         return true;
     } catch (const H5::Exception& error) {
         LogH5Error(error);

@@ -155,13 +155,19 @@ hsize_t BuildCopy(const std::string& original, NewScanFile& target, const std::s
 }
 } // namespace
 
-void RewriteScanFile(const std::string& path, const std::set<std::string>& leftOut, std::uint64_t editBytes,
-                     const std::function<void(H5::H5File&)>& edit) {
+FileChange RewriteScanFile(const std::string& path, const std::set<std::string>& leftOut,
+                           std::uint64_t editBytes, const std::function<void(H5::H5File&)>& edit,
+                           const FileStamp* expected) {
     // A link to the scan stays a link: the file it names is the one replaced.
     const std::string target = fs::is_symlink(path) ? fs::canonical(path).string() : path;
     // Held from the read to the rename: another writer's change made meanwhile
     // would be lost with the old file.
     const ScanFileLock lock(target);
+    FileChange change;
+    change.replaced = FileStamp::Of(target);
+    if (expected && change.replaced != *expected)
+        throw ChangedFileException(
+            "\"" + target + "\" was changed by another program or window since it was opened or saved here");
     // The rename needs only the folder writable; a file the user made read-only stays so.
     if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
         throw Exception("\"" + target + "\" cannot be written");
@@ -169,7 +175,15 @@ void RewriteScanFile(const std::string& path, const std::set<std::string>& leftO
     const hsize_t userBlock = BuildCopy(target, copy, leftOut, edit);
     CopyUserBlock(target, copy.Path(), static_cast<std::size_t>(userBlock));
     fs::permissions(copy.Path(), fs::status(target).permissions());
+    const FileStamp staged = FileStamp::Of(copy.Path());
     copy.Commit();
+    // A writer that opened the path after the rename may have replaced the
+    // new file already: its version is not this one's, so the empty stamp
+    // stands for it.
+    change.written = FileStamp::Of(target);
+    if (change.written.device != staged.device || change.written.inode != staged.inode)
+        change.written = FileStamp();
+    return change;
 }
 
 } // namespace HDF

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "base/scan/FileStamp.h"
+#include "common/Exception.h"
+
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -18,9 +21,17 @@ namespace HDF {
 // copy, except the objects named in leftOut (absolute paths), which the edit
 // writes anew; then edit changes the new file, writing at most editBytes
 // (objects counted with their RoomPerObject). The old file is read only.
+// With expected, a file that is another version by then (another writer saved
+// it since) is left as it is: ChangedFileException.
 // Throws the HDF5 failure or Exception, also when the disk has no room for the
 // new file; the old file then stays as it was.
-void RewriteScanFile(const std::string& path, const std::set<std::string>& leftOut, std::uint64_t editBytes,
-                     const std::function<void(H5::H5File&)>& edit);
+FileChange RewriteScanFile(const std::string& path, const std::set<std::string>& leftOut,
+                           std::uint64_t editBytes, const std::function<void(H5::H5File&)>& edit,
+                           const FileStamp* expected = nullptr);
+
+class ChangedFileException : public Exception {
+public:
+    using Exception::Exception;
+};
 
 } // namespace HDF

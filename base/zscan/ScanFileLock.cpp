@@ -86,4 +86,10 @@ ScanFileLock::ScanFileLock(const std::string& path, std::chrono::milliseconds wa
     }
 }
 
+std::optional<ScanFileLock> ScanFileLock::OfReplaced(const std::string& path) {
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        return std::nullopt;
+    return std::optional<ScanFileLock>(std::in_place, path);
+}
+
 } // namespace HDF

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace HDF {
@@ -44,6 +45,11 @@ public:
     // another writer still holds it after wait or once the thread's wait
     // scope gave up.
     explicit ScanFileLock(const std::string& path, std::chrono::milliseconds wait = DefaultWait);
+
+    // For a writer that renames a file of its own over the path: the lock of
+    // the file there, or none where no save can be under way (no file, or
+    // one that cannot be written). Throws as the constructor.
+    static std::optional<ScanFileLock> OfReplaced(const std::string& path);
 
 private:
     // Closing the description releases its lock.

@@ -111,6 +111,9 @@ void Scan::ReadZscan(bool limitAScans, bool headerOnly) {
     }
     if (!isHdf5)
         throw InvalidHdfFileException("Not a valid HDF5 file");
+    // Stamped before the read: a save by another writer during it makes the
+    // next save of this document ask rather than undo it.
+    const FileStamp read = FileStamp::Of(filePath);
 
     try {
         const H5::H5File file = OpenScanFile(filePath, false);
@@ -173,6 +176,8 @@ void Scan::ReadZscan(bool limitAScans, bool headerOnly) {
         }
         for (const int edge : PreviewEdges)
             ReadPreviewImage(root, edge);
+        fileStamp_ = read;
+        storedSettings_ = SettingsToStore();
 
         if (!headerOnly) {
             Json::Value& sweepEntries = MetaData["RawData"];

@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <set>
 
 namespace HDF {
@@ -104,25 +105,6 @@ const std::set<std::string>& SettingsObjects() {
     return objects;
 }
 
-// RewriteScanFile; a failure is logged and gives false, and failure says why
-// (empty after a success).
-bool Rewrite(const std::string& path, const std::set<std::string>& leftOut, std::uint64_t editBytes,
-             std::string& failure, const std::function<void(H5::H5File&)>& edit) {
-    SilenceLibraryErrors();
-    failure.clear();
-    try {
-        RewriteScanFile(path, leftOut, editBytes, edit);
-        return true;
-    } catch (const H5::Exception& error) {
-        LogH5Error(error);
-        failure = error.getDetailMsg();
-    } catch (const std::exception& error) {
-        Log::LogException(error);
-        failure = error.what();
-    }
-    return false;
-}
-
 bool HasSnapshot(const std::string& path, const std::string& name) {
     SilenceLibraryErrors();
     try {
@@ -207,18 +189,74 @@ void Scan::WriteAll(H5::H5File& file) {
     WritePreviewImages(root);
 }
 
-bool Scan::WriteUserSettings() {
+std::optional<FileStamp> Scan::Rewrite(const std::set<std::string>& leftOut, std::uint64_t editBytes,
+                                       const FileStamp* expected,
+                                       const std::function<void(H5::H5File&)>& edit) {
+    SilenceLibraryErrors();
+    writeFailure.clear();
+    changedElsewhere = false;
+    try {
+        const FileChange change = RewriteScanFile(filePath, leftOut, editBytes, edit, expected);
+        TakeOwnChange(change);
+        return change.written;
+    } catch (const H5::Exception& error) {
+        LogH5Error(error);
+        writeFailure = error.getDetailMsg();
+    } catch (const ChangedFileException& error) {
+        // The user is asked what to do; no failure of the program.
+        Log::Write(Log::warning, "Scan", error.what());
+        writeFailure = error.what();
+        changedElsewhere = true;
+    } catch (const std::exception& error) {
+        Log::LogException(error);
+        writeFailure = error.what();
+    }
+    return std::nullopt;
+}
+
+bool Scan::WriteUserSettings(SaveKind kind) {
+    changedElsewhere = false;
     if (!settingsWritable)
         return false;
+    StoredSettings stored = SettingsToStore();
+    // Writing what the file holds from this document's last read or write
+    // would undo whatever another writer saved since.
+    if (kind == SaveKind::OnLeaving && stored == storedSettings_) {
+        writeFailure.clear();
+        return true;
+    }
     // A complete new file replaces the old one, so that a crash leaves one or
     // the other, never a mixture; the radar data is copied as stored.
-    return Rewrite(filePath, SettingsObjects(), SettingsBytes(), writeFailure, [&](H5::H5File& file) {
-        H5::Group root = file.openGroup("/");
-        H5::Group settings = root.openGroup("UserSettings");
-        H5::Group markers = settings.openGroup("Markers");
-        WriteSettingsTexts(settings, markers, WriteJsonDataSet);
-        WritePreviewImages(root);
+    const std::optional<FileStamp> written =
+        Rewrite(SettingsObjects(), SettingsBytes(), kind == SaveKind::Overwrite ? nullptr : &fileStamp_,
+                [&](H5::H5File& file) {
+                    H5::Group root = file.openGroup("/");
+                    H5::Group settings = root.openGroup("UserSettings");
+                    H5::Group markers = settings.openGroup("Markers");
+                    WriteSettingsTexts(settings, markers, WriteJsonDataSet);
+                    WritePreviewImages(root);
+                });
+    if (!written)
+        return false;
+    fileStamp_ = *written;
+    storedSettings_ = std::move(stored);
+    return true;
+}
+
+Scan::StoredSettings Scan::SettingsToStore() const {
+    StoredSettings stored;
+    H5::Group none;
+    WriteSettingsTexts(none, none, [&](H5::Group&, const std::string&, const Json::Value& value) {
+        stored.texts.push_back(ToStyledJson(value));
     });
+    stored.images = previewImages;
+    return stored;
+}
+
+void Scan::TakeFile(const std::string& path) {
+    filePath = path;
+    fileStamp_ = FileStamp::Of(path);
+    storedSettings_ = StoredSettings();
 }
 
 void Scan::WriteSettingsTexts(H5::Group& settings, H5::Group& markers, const JsonWriter& write) const {
@@ -260,7 +298,7 @@ int Scan::AddSnapshot(const std::string& name, const ScanUserSettings& settings)
     }
     const std::uint64_t room =
         SnapshotRoom(settings.application, settings.markers.depthCalibration, userSettings.markers);
-    const bool added = Rewrite(filePath, {}, room, writeFailure, [&](H5::H5File& file) {
+    const std::optional<FileStamp> added = Rewrite({}, room, nullptr, [&](H5::H5File& file) {
         H5::Group userSettingsGroup = file.openGroup("/UserSettings");
         H5::Group snapshots = userSettingsGroup.nameExists("Snapshots")
                                   ? userSettingsGroup.openGroup("Snapshots")
@@ -323,7 +361,7 @@ bool Scan::DeleteSnapshot(const std::string& name) {
     }
     if (!HasSnapshot(filePath, name))
         return false;
-    return Rewrite(filePath, {SnapshotsPath + "/" + name}, 0, writeFailure, [](H5::H5File&) {});
+    return Rewrite({SnapshotsPath + "/" + name}, 0, nullptr, [](H5::H5File&) {}).has_value();
 }
 
 bool Scan::DeleteSnapshot(int index) {

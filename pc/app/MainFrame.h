@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/lua/GuiConnector.h"
+#include "base/scan/Scan.h"
 #include "pc/transfer/TransferPanel.h"
 
 #include <wx/bookctrl.h>
@@ -81,6 +82,9 @@ public:
     bool LoadScan(const wxFileName& file, bool convert);
     // The Open command with the file chosen in its dialog.
     void OpenScanFile(const wxFileName& file);
+    // Writes the open scan's settings into its file as kind says; when
+    // another program or window saved the file since this window read or
+    // wrote it, the user chooses what happens to the changes.
     void SaveScan();
     bool SaveScanAs();
     bool IsCurrentScanReadable() const;
@@ -179,8 +183,13 @@ private:
     // the save succeeded, or it failed and the user chose to go on without
     // the changes rather than stay on the scan (to save it elsewhere).
     bool SaveOnLeaving(Leaving leaving);
-    // The open scan's settings into its file; false when that failed.
-    bool WriteScanSettings();
+    // The open scan's settings into its file; false when that failed or was
+    // refused (the file changed elsewhere).
+    bool WriteScanSettings(HDF::Scan::SaveKind kind);
+    // Another program or window saved the open scan's file since this
+    // window read or wrote it: the user's choice, carried out; false when
+    // the chosen overwrite failed (writeFailure says why).
+    bool ResolveChangedScan(HDF::Scan& scan, bool leaving);
     // Places the window, keeps the analysis page only for a start-up file
     // and enables the window; once.
     void PrepareFirstShow();

@@ -62,6 +62,35 @@ template <typename Version> wxString HighestVersion() {
     return wxString::FromUTF8(Enum<Version>::ToString(Enum<Version>::Last()));
 }
 
+enum class ChangedScanChoice { Overwrite, GiveUp, SaveAs };
+
+// Leaving (for another scan or out), giving the changes up keeps the other
+// writer's; else the scan is opened again to show them. Esc is Save As,
+// which can still be cancelled: no key drops the changes.
+ChangedScanChoice AskAboutChangedScan(wxWindow* parent, const wxString& path, bool leaving) {
+    wxMessageDialog box(parent,
+                        wxString::Format(_("\"%s\" was saved by another program or window since this window "
+                                           "opened or saved it."),
+                                         path) +
+                            "\n\n" +
+                            (leaving ? _("Overwrite it with this window's changes, discard them and keep the "
+                                         "other changes, or save this window's state as another file?")
+                                     : _("Overwrite it with this window's changes, open it again to see the "
+                                         "other changes (this window's changes are lost), or save this "
+                                         "window's state as another file?")),
+                        _("Save"), wxYES_NO | wxCANCEL | wxICON_WARNING);
+    box.SetYesNoCancelLabels(_("Over&write"), leaving ? _("&Discard My Changes") : _("&Open Again"),
+                             _("Save &As..."));
+    switch (box.ShowModal()) {
+    case wxID_YES:
+        return ChangedScanChoice::Overwrite;
+    case wxID_NO:
+        return ChangedScanChoice::GiveUp;
+    default:
+        return ChangedScanChoice::SaveAs;
+    }
+}
+
 } // namespace
 
 void MainFrame::OnOpenScanFile(wxCommandEvent&) {
@@ -206,10 +235,12 @@ bool MainFrame::SaveOnLeaving(Leaving leaving) {
     {
         const SaveWaitMessage wait(
             this, leaving == Leaving::toNextScan ? wxString(_("Saving the previous scan…")) : wxString());
-        if (WriteScanSettings())
+        if (WriteScanSettings(HDF::Scan::SaveKind::OnLeaving))
             return true;
     }
-    // Without its message, which would cover the box.
+    // The boxes come without the message, which would cover them.
+    if (scan->changedElsewhere && ResolveChangedScan(*scan, true))
+        return true;
     wxMessageDialog box(
         this,
         SaveFailure(*scan) + "\n\n" +
@@ -226,10 +257,31 @@ bool MainFrame::SaveOnLeaving(Leaving leaving) {
     return box.ShowModal() == wxID_NO;
 }
 
-bool MainFrame::WriteScanSettings() {
+bool MainFrame::WriteScanSettings(HDF::Scan::SaveKind kind) {
     ModelBase* model = Model::GetInstance();
     model->StoreSettingToJson(ModelBase::All);
-    return model->GetCurrentScan()->WriteUserSettings();
+    return model->GetCurrentScan()->WriteUserSettings(kind);
+}
+
+bool MainFrame::ResolveChangedScan(HDF::Scan& scan, bool leaving) {
+    const wxString path = wxString::FromUTF8(scan.GetFileName());
+    for (;;) {
+        switch (AskAboutChangedScan(this, path, leaving)) {
+        case ChangedScanChoice::Overwrite:
+            return scan.WriteUserSettings(HDF::Scan::SaveKind::Overwrite);
+        case ChangedScanChoice::GiveUp:
+            // Nothing of this document is written any more, also not by the
+            // open that replaces it.
+            scan.settingsWritable = false;
+            if (!leaving)
+                LoadScan(wxFileName(path), false);
+            return true;
+        case ChangedScanChoice::SaveAs:
+            // A Save As cancelled on the way out asks again.
+            if (SaveScanAs() || !leaving)
+                return true;
+        }
+    }
 }
 
 void MainFrame::SaveScan() {
@@ -239,9 +291,11 @@ void MainFrame::SaveScan() {
     {
         const SaveWaitMessage wait(this);
         // A wait the user gave up wrote nothing, as the message said.
-        if (WriteScanSettings() || wait.GaveUp())
+        if (WriteScanSettings(HDF::Scan::SaveKind::Requested) || wait.GaveUp())
             return;
     }
+    if (scan->changedElsewhere && ResolveChangedScan(*scan, false))
+        return;
     // The changes stay in the program only: the user must learn that the
     // file did not take them (a full stick, say) before closing it.
     App::ShowMessage(SaveFailure(*scan), wxOK | wxICON_ERROR, this);
@@ -294,7 +348,7 @@ bool MainFrame::SaveScanAs() {
         wxBusyCursor busy;
         result = saveAs.Run([&](ScanSaveAs::Written how) {
             if (how != ScanSaveAs::Written::InPlace) {
-                scan->filePath = target.GetFullPath().utf8_string();
+                scan->TakeFile(target.GetFullPath().utf8_string());
                 scan->settingsWritable = keepsSettings;
             }
             // Opening the converted file first saves what was changed on the

@@ -261,8 +261,10 @@ int Run(const KdTool::Arguments& arguments) {
         std::cerr << "No snapshot could be added to " << file << "\n";
         return 1;
     }
+    // Another writer's save since this one read the file is refused, not
+    // overwritten: the message says so and nothing is written.
     if ((save || snapshot) && !scan->WriteUserSettings()) {
-        std::cerr << "The settings could not be written into " << file << "\n";
+        std::cerr << "The settings could not be written into " << file << ": " << scan->writeFailure << "\n";
         return 1;
     }
 

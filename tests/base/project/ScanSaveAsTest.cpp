@@ -1,14 +1,17 @@
 #include "base/project/ScanSaveAs.h"
 
 #include "base/project/StagedCopy.h"
+#include "base/zscan/ScanFileLock.h"
 #include "tests/base/project/ProjectFolder.h"
 #include "tests/support/Files.h"
 #include "tests/support/SmallDisk.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <optional>
+#include <thread>
 
 // Save As as a file transaction: what lies at the target afterwards, what the
 // open document is told and what the user is told.
@@ -53,6 +56,41 @@ TEST(ScanSaveAs, ACopyTakesANewOrAnExistingTargetAndLeavesNoBackup) {
         EXPECT_TRUE(run.saveAs.GetErrors().empty()) << existed;
         EXPECT_FALSE(run.saveAs.GetBackup().IsOk()) << existed;
     }
+}
+
+// A save of the target under way renames its own new file over it when it
+// ends: the Save As waits for it and then replaces what it saved.
+TEST(ScanSaveAs, ACopyOntoATargetBeingSavedWaitsForTheSave) {
+    const ProjectFolder folder;
+    const fs::path target = folder.Path() / "copy.zscan";
+    WriteFileBytes(folder.Path() / "wall.zscan", ScanBytes);
+    WriteFileBytes(target, OldTarget);
+    std::optional<HDF::ScanFileLock> saving(std::in_place, target.string());
+    std::optional<SaveAsRun> run;
+    std::atomic<bool> ended = false;
+    std::thread saveAs([&] {
+        run.emplace(folder.Path() / "wall.zscan", target);
+        ended = true;
+    });
+    // The Save As waits once a second descriptor names the target; one that
+    // does not wait ends without.
+    const auto descriptors = [&] {
+        int count = 0;
+        for (const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd")) {
+            std::error_code error;
+            count += fs::read_symlink(entry.path(), error) == target;
+        }
+        return count;
+    };
+    while (descriptors() < 2 && !ended)
+        std::this_thread::yield();
+    WriteFileBytes(folder.Path() / "saved.zscan", "the other save");
+    fs::rename(folder.Path() / "saved.zscan", target);
+    saving.reset();
+    saveAs.join();
+    EXPECT_TRUE(run->saved);
+    EXPECT_EQ(ReadFile(target), ScanBytes);
+    EXPECT_EQ(FolderNames(folder.Path()), (std::vector<std::string>{"copy.zscan", "wall.zscan"}));
 }
 
 TEST(ScanSaveAs, AFailedCopyPutsTheOldTargetBackAndTellsWhy) {

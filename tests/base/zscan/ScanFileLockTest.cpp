@@ -2,6 +2,7 @@
 
 #include "base/zscan/ScanFileLock.h"
 #include "common/Exception.h"
+#include "tests/support/UnprivilegedFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,23 @@ TEST_F(ScanFileLocks, AnInnerWaitScopeGivesWayToTheOuterOneWhenItEnds) {
 
 TEST_F(ScanFileLocks, AMissingFileIsRefused) {
     EXPECT_THROW(HDF::ScanFileLock((folder / "missing.zscan").string()), Exception);
+}
+
+// A writer renaming its file over the path waits for a save under way; where
+// no save can be under way, it takes no lock and is not refused.
+TEST_F(ScanFileLocks, AReplacingWriterLocksOnlyAFileThatCanBeSaved) {
+    EXPECT_FALSE(HDF::ScanFileLock::OfReplaced((folder / "missing.zscan").string()));
+    {
+        const std::optional<HDF::ScanFileLock> replacing = HDF::ScanFileLock::OfReplaced(path);
+        EXPECT_TRUE(replacing);
+        EXPECT_TRUE(Locked(path));
+    }
+    EXPECT_FALSE(Locked(path));
+    const std::string readOnly = (folder / "read-only.zscan").string();
+    std::ofstream(readOnly) << "kept";
+    fs::permissions(readOnly, fs::perms::owner_read, fs::perm_options::replace);
+    const KdTest::UnprivilegedFiles unprivileged(folder);
+    EXPECT_FALSE(HDF::ScanFileLock::OfReplaced(readOnly));
 }
 
 } // namespace

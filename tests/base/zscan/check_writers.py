@@ -10,11 +10,30 @@ attributes, checked with h5py.
         a scan with attributes of a null dataspace and of zero points, on the
         root, on a group that a save rebuilds and on a dataset, takes a settings
         save and a snapshot, and h5py reads every such attribute back as it was.
+    check_writers.py convert KD_TOOL TOOLS_DIR WORKDIR
+        20 times, a settings save of a scan at the 8x8 cap (kd-tool open --set
+        ... --save) and a conversion of a raw file onto it (kd-tool convert),
+        the second started at a moment spread over the first's length: h5py
+        reads one complete file each time, the conversion's whenever it
+        reported success, the save's change whenever the save reported
+        success and the conversion did not, and a refused one says why.
+    check_writers.py stale KD_TOOL TOOLS_DIR WORKDIR
+        kd-tool open --set ... --save reads the scan, waits for the lock that
+        this script holds and meanwhile another writer saves a new comment:
+        the save is refused with a message, and h5py finds the other
+        writer's comment and the old permittivity. Without that other save
+        the same steps store the permittivity.
 """
+import fcntl
+import glob
+import json
 import os
+import random
 import shutil
+import struct
 import subprocess
 import sys
+import time
 
 import h5py
 import numpy as np
@@ -120,6 +139,179 @@ def empty(writer, kd_tool, tools, work):
     assert empty_attributes(scan) == before
 
 
+CHANGED = "was changed by another program or window"
+CONVERTED = b"Converted by kd-tool V"
+SAVED_PERMITTIVITY = 7.25
+
+
+def application(path):
+    with h5py.File(path, "r") as f:
+        return json.loads(f["UserSettings/Application"][()])
+
+
+def comment(path):
+    with h5py.File(path, "r") as f:
+        return json.loads(f["UserSettings/Information"][()]).get("Comment")
+
+
+def complete(path):
+    """Whether h5py walks the whole scan: both sweep lists with every B-scan
+    readable, and the settings."""
+    with h5py.File(path, "r") as f:
+        for axis in ("X", "Y"):
+            sweeps = f["Measuring/RawData/" + axis]
+            if len(sweeps) != 8:
+                return False
+            for sweep in sweeps.values():
+                for name, dataset in sweep.items():
+                    if isinstance(dataset, h5py.Dataset):
+                        dataset[()]
+        return "UserSettings/Application" in f
+
+
+def converted(path):
+    with open(path, "rb") as f:
+        return CONVERTED in f.read(512)
+
+
+def save_command(kd_tool, scan):
+    return [kd_tool, "open", scan, "--set", "Permittivity=%g" % SAVED_PERMITTIVITY, "--save"]
+
+
+def finished(process):
+    status = process.wait()
+    _, log = process.communicate()
+    return status, log
+
+
+def convert_race(kd_tool, tools, work):
+    base = os.path.join(work, "base.zscan")
+    make_scan(tools, base, "--kind", "8x8", "--ascans", "280", "--samples", "512")
+    raw = os.path.join(work, "raw.zm")
+    subprocess.run([sys.executable, os.path.join(tools, "make_zm.py"), "scan", raw, "--kind", "8x8",
+                    "--records", "281"], check=True, stdout=subprocess.DEVNULL)
+    scan = os.path.join(work, "scan.zscan")
+    shutil.copyfile(base, scan)
+    convert_command = [kd_tool, "convert", raw, scan]
+    # The save reads the scan for seconds and writes it for a fraction of
+    # that: the conversions are timed to rename their file around the write.
+    start = time.monotonic()
+    saving = subprocess.Popen(save_command(kd_tool, scan), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    while saving.poll() is None and not glob.glob(glob.escape(scan) + ".*.tmp"):
+        time.sleep(0.001)
+    writing_from = time.monotonic() - start
+    saving.wait()
+    save_seconds = time.monotonic() - start
+    start = time.monotonic()
+    subprocess.run(convert_command, check=True, capture_output=True)
+    convert_seconds = time.monotonic() - start
+    outcomes = {}
+    for run in range(RACE_RUNS):
+        shutil.copyfile(base, scan)
+        # Negative: the conversion starts first.
+        delay = random.uniform(writing_from - convert_seconds, save_seconds - 0.5 * convert_seconds)
+        if delay < 0:
+            converting = subprocess.Popen(convert_command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                          text=True)
+            time.sleep(-delay)
+        saving = subprocess.Popen(save_command(kd_tool, scan), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                  text=True)
+        if delay >= 0:
+            time.sleep(delay)
+            converting = subprocess.Popen(convert_command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                          text=True)
+        (saved, save_log), (conversion, convert_log) = finished(saving), finished(converting)
+        assert complete(scan), "run %d: the scan is not complete" % run
+        holds_conversion = converted(scan)
+        permittivity = application(scan)["Processing"]["Permittivity"]
+        if conversion == 0:
+            assert holds_conversion, "run %d: the conversion reported success but is not stored" % run
+        else:
+            assert convert_log.strip(), "run %d: the conversion failed without a reason" % run
+            assert not holds_conversion, "run %d: the conversion failed but is stored" % run
+        if saved == 0 and not holds_conversion:
+            assert permittivity == SAVED_PERMITTIVITY, \
+                "run %d: the save reported success but the file holds %r" % (run, permittivity)
+        if saved != 0:
+            assert saved == 1 and (CHANGED in save_log or REFUSAL in save_log), \
+                "run %d: the save failed without a reason: %s" % (run, save_log)
+        key = ("saved" if saved == 0 else "save refused", "converted" if conversion == 0 else "refused")
+        outcomes[key] = outcomes.get(key, 0) + 1
+    print("%d pairs: %s" % (RACE_RUNS, ", ".join("%s and %s: %d" % (k + (v,)) for k, v in sorted(outcomes.items()))))
+
+
+class HeldLock:
+    """The writers' lock on a scan (an exclusive open-file-description lock),
+    held until release."""
+
+    def __init__(self, path):
+        self.file = os.open(path, os.O_RDWR)
+        fcntl.fcntl(self.file, fcntl.F_OFD_SETLK, struct.pack("hh4xqqi4x", fcntl.F_WRLCK, os.SEEK_SET, 0, 0, 0))
+
+    def release(self):
+        os.close(self.file)
+
+
+def waits_for_lock(process, path):
+    """Whether the process holds the file open for writing, as a writer
+    waiting for its lock does."""
+    for fd in os.listdir("/proc/%d/fd" % process.pid):
+        try:
+            if os.readlink("/proc/%d/fd/%s" % (process.pid, fd)) != path:
+                continue
+            with open("/proc/%d/fdinfo/%s" % (process.pid, fd)) as info:
+                flags = next(int(line.split()[1], 8) for line in info if line.startswith("flags:"))
+        except OSError:
+            continue
+        if flags & os.O_ACCMODE == os.O_RDWR:
+            return True
+    return False
+
+
+def save_elsewhere(scan, text):
+    """Another writer's save: a new file with a new comment renamed over the
+    scan, as every writer of scans does."""
+    staged = scan + ".other"
+    shutil.copyfile(scan, staged)
+    with h5py.File(staged, "r+") as f:
+        information = json.loads(f["UserSettings/Information"][()])
+        information["Comment"] = text
+        del f["UserSettings/Information"]
+        f["UserSettings/Information"] = np.bytes_(json.dumps(information))
+    os.rename(staged, scan)
+
+
+def stale(kd_tool, tools, work):
+    scan = os.path.join(work, "scan.zscan")
+    make_scan(tools, scan, "--kind", "8x8", "--ascans", "280", "--samples", "512")
+    subprocess.run([kd_tool, "open", scan, "--save"], check=True, capture_output=True)
+    old = application(scan)["Processing"]["Permittivity"]
+    assert old != SAVED_PERMITTIVITY
+    for other_saves in (True, False):
+        lock = HeldLock(scan)
+        saving = subprocess.Popen(save_command(kd_tool, scan), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                  text=True)
+        end = time.monotonic() + 120
+        while not waits_for_lock(saving, scan):
+            assert saving.poll() is None, "the save ended without waiting for the lock: %s" % saving.stderr.read()
+            assert time.monotonic() < end, "the save never waited for the lock"
+            time.sleep(0.01)
+        if other_saves:
+            save_elsewhere(scan, "the other writer's")
+        lock.release()
+        status, log = finished(saving)
+        if other_saves:
+            assert status == 1 and CHANGED in log, (status, log)
+            assert comment(scan) == "the other writer's"
+            assert application(scan)["Processing"]["Permittivity"] == old
+            print("refused: " + log.strip())
+        else:
+            assert status == 0, log
+            assert comment(scan) == "the other writer's"
+            assert application(scan)["Processing"]["Permittivity"] == SAVED_PERMITTIVITY
+        assert complete(scan)
+
+
 def main():
     mode = sys.argv[1]
     work = sys.argv[-1]
@@ -127,6 +319,10 @@ def main():
     os.makedirs(work)
     if mode == "race":
         race(sys.argv[2], sys.argv[3], work)
+    elif mode == "convert":
+        convert_race(sys.argv[2], sys.argv[3], work)
+    elif mode == "stale":
+        stale(sys.argv[2], sys.argv[3], work)
     else:
         empty(sys.argv[2], sys.argv[3], sys.argv[4], work)
     print("ok")
