@@ -658,11 +658,17 @@ TEST_F(MainFrameTest, AFailedSaveBeforeTheNextScanLetsTheUserStayOrGoOn) {
     };
     for (const Case& c : {Case{wxID_YES, false}, Case{wxID_NO, true}, Case{wxID_CANCEL, false}}) {
         SCOPED_TRACE(c.answer);
+        // The scan the case before stayed on is not saved over the new file
+        // made in its place.
+        if (const auto held = Model::GetInstance()->GetCurrentScan())
+            held->settingsWritable = false;
         MakeScan(scan_, "--kind 8x8 --sample-distance 20");
         Load(scan_);
+        // The project page's own save comes first: the change is made after
+        // it, so that leaving the scan has something left to save.
+        frame_->SelectPage(0);
         Model::GetInstance()->SetPermittivity(9.25f);
         const wxString title = frame_->GetTitle();
-        frame_->SelectPage(0);
         std::filesystem::remove(scan_);
         wxString message;
         bool busyUnder = true;
