@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 
@@ -71,22 +72,30 @@ private:
     bool everyInstruction_ = false;
 };
 
-// Counts the steps of a long loop in C and asks the state's stop check every
-// so many of them: one ask reads the clock.
+// Weighs the work of a long loop in C, which the hook cannot break, in steps
+// and asks the state's stop check every so many of them (one ask reads the
+// clock): a byte copied, converted or compared is a step, an item (a table
+// element visited, a value compared, a collector step) kItemSteps, so that a
+// loop over few but long strings is checked as often as one over many small
+// items. The one count of every library function that loops in C.
 class StepCounter {
 public:
+    static constexpr std::uint64_t kItemSteps = 16;
+
     explicit StepCounter(lua_State* L) : L_(L) {}
-    void Step() {
-        if (++steps_ == kStepsPerCheck) {
-            steps_ = 0;
+    void Step(std::uint64_t steps = kItemSteps) {
+        steps_ += steps;
+        if (steps_ >= nextCheck_) {
+            nextCheck_ = steps_ + kStepsPerCheck;
             State::CheckStop(L_);
         }
     }
 
 private:
-    static constexpr unsigned kStepsPerCheck = 1u << 12;
+    static constexpr std::uint64_t kStepsPerCheck = std::uint64_t{1} << 16;
     lua_State* L_;
-    unsigned steps_ = 0;
+    std::uint64_t steps_ = 0;
+    std::uint64_t nextCheck_ = kStepsPerCheck;
 };
 
 } // namespace Lua

@@ -191,16 +191,19 @@ int Remove(lua_State* L) {
     return 1;
 }
 
-void AddField(lua_State* L, luaL_Buffer& buffer, int i) {
+// Returns the steps the field weighs.
+std::size_t AddField(lua_State* L, luaL_Buffer& buffer, int i) {
     lua_rawgeti(L, 1, i);
     if (!lua_isstring(L, -1))
         luaL_error(L, "invalid value (%s) at index %d in table for 'concat'", luaL_typename(L, -1), i);
+    const std::size_t steps = StepCounter::kItemSteps + lua_objlen(L, -1);
     luaL_addvalue(&buffer);
+    return steps;
 }
 
 int Concat(lua_State* L) {
     std::size_t separatorSize = 0;
-    const char* separator = luaL_optlstring(L, 2, "", &separatorSize);
+    luaL_optlstring(L, 2, "", &separatorSize);
     luaL_checktype(L, 1, LUA_TTABLE);
     int i = luaL_optint(L, 3, 1);
     const int last = lua_isnoneornil(L, 4) ? static_cast<int>(lua_objlen(L, 1)) : luaL_checkint(L, 4);
@@ -208,9 +211,13 @@ int Concat(lua_State* L) {
     luaL_Buffer buffer;
     luaL_buffinit(L, &buffer);
     for (; i < last; ++i) {
-        counter.Step();
-        AddField(L, buffer, i);
-        luaL_addlstring(&buffer, separator, separatorSize);
+        counter.Step(AddField(L, buffer, i) + separatorSize);
+        // As one piece, copied at memory speed: luaL_addlstring adds it byte
+        // by byte.
+        if (separatorSize > 0) {
+            lua_pushvalue(L, 2);
+            luaL_addvalue(&buffer);
+        }
     }
     if (i == last)
         AddField(L, buffer, i);
