@@ -27,6 +27,8 @@ public:
     lua_State* Get() const { return state_; }
     void* GetOwner() const { return owner_; }
     std::size_t GetBytesInUse() const { return bytesInUse_; }
+    // How much more the state's memory may grow.
+    std::size_t GetRoom() const { return memoryCap_ - bytesInUse_; }
 
     // The State object of any Lua thread of a state made by this class.
     static State& Of(lua_State* L);
@@ -97,5 +99,15 @@ private:
     std::uint64_t steps_ = 0;
     std::uint64_t nextCheck_ = kStepsPerCheck;
 };
+
+// A block of bytes bytes, pushed as a userdata, in which a C function builds
+// a result before Lua copies it into its string. For a long result it first
+// pays the collector the work that its bytes would have paid in small
+// pieces, up to the end of the cycle under way and of the next, in which the
+// results of the calls before are found to be garbage: the collector keeps
+// pace with the number of allocations, so a loop of a few huge results would
+// outgrow the memory cap. A result whose block and string do not both fit
+// under the cap is refused ("not enough memory") before the block is taken.
+char* NewResultBlock(lua_State* L, std::size_t bytes);
 
 } // namespace Lua

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -21,8 +20,6 @@ constexpr char kEscape = '%';
 constexpr char kSpecials[] = "^$*+?.([%-";
 // How deep the matcher may call itself for one match, as in Lua 5.2 and later.
 constexpr int kMaxMatchDepth = 200;
-// Bytes of a result that pays the collector's work before it is made.
-constexpr std::size_t kLongResult = std::size_t{1} << 16;
 // The capture length of a capture still open and of a position capture "()".
 constexpr std::ptrdiff_t kCaptureUnfinished = -1;
 constexpr std::ptrdiff_t kCapturePosition = -2;
@@ -553,19 +550,6 @@ int GSub(lua_State* L) {
     return 2;
 }
 
-// Lua's collector keeps pace with the number of allocations, so the garbage
-// of a loop of a few huge results would outgrow the memory cap: a long result
-// first pays the collector the work that its bytes would have paid in small
-// pieces, up to the end of the cycle under way and of the next, in which the
-// results of the calls before are found to be garbage.
-void PayCollector(lua_State* L, std::size_t length) {
-    if (length < kLongResult)
-        return;
-    const int kilobytes = static_cast<int>(std::min<std::size_t>(length >> 10, INT_MAX));
-    for (int ended = 0; ended < 2 && lua_gc(L, LUA_GCSTEP, kilobytes) == 1; ++ended) {
-    }
-}
-
 // The whole result is allocated at once, so a repetition past the state's
 // memory cap fails before any copying, and the copy doubles what it has.
 int Repeat(lua_State* L) {
@@ -577,8 +561,7 @@ int Repeat(lua_State* L) {
         return 1;
     }
     const std::size_t total = length * static_cast<std::size_t>(count);
-    PayCollector(L, total);
-    auto* result = static_cast<char*>(lua_newuserdata(L, total));
+    char* result = NewResultBlock(L, total);
     std::memcpy(result, text, length);
     for (std::size_t filled = length; filled < total;) {
         const std::size_t piece = std::min(filled, total - filled);
@@ -595,8 +578,7 @@ int Repeat(lua_State* L) {
 // by one to a buffer that merges its pieces as it grows, seconds and several
 // times the result's memory for a long string, where the hook cannot break.
 template <class ByteAt> int PushBuilt(lua_State* L, std::size_t length, ByteAt byteAt) {
-    PayCollector(L, length);
-    auto* result = static_cast<char*>(lua_newuserdata(L, length));
+    char* result = NewResultBlock(L, length);
     StepCounter counter(L);
     for (std::size_t i = 0; i < length; ++i) {
         result[i] = byteAt(i);

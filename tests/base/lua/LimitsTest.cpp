@@ -267,11 +267,11 @@ TEST_P(LongStringCalls, EndWithinTheLimitUnderAGigabyte) {
 INSTANTIATE_TEST_SUITE_P(
     TimeLimit, LongStringCalls,
     ::testing::Values(
-        // A result as large as the memory cap: the time limit or the cap
-        // ends it, whichever the machine's speed lets come first.
+        // A result that fits under the memory cap, but not twice: refused
+        // before it is built.
         LongCall{"ConcatWithALongSeparator",
                  "local t = {} for i = 1, 2000 do t[i] = 'x' end table.concat(t, string.rep(',', 2^19))",
-                 "not enough memory|script exceeded its time limit of 2 s"},
+                 "not enough memory"},
         LongCall{"ConcatWithALongSeparatorInALoop",
                  "local t = {} for i = 1, 2000 do t[i] = 'x' end local s = string.rep(',', 2^19) "
                  "while true do table.concat(t, s, 1, 400) end",
