@@ -232,8 +232,8 @@ int Concat(lua_State* L) {
     char* at = NewResultBlock(L, total);
     const char* result = at;
     const char* end = at + total;
-    // The collector may run finalizers (script code) in between, which can
-    // change the table: the values must still fill the block exactly.
+    // The collector ran in between: should a finalizer have changed the
+    // table, the values must still fill the block exactly, never past it.
     for (int i = first;; ++i) {
         std::size_t length = 0;
         lua_rawgeti(L, 1, i);
