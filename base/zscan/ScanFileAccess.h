@@ -6,9 +6,10 @@
 
 namespace HDF {
 
-// Every scan file is opened and created with the library-version bounds of
-// HDF5 1.8, so that objects added by an in-place update stay readable by the
-// 1.8 readers in the field.
+// Every scan file is opened, and created but for a copy that keeps newer
+// objects (FormatBound), with the library-version bounds of HDF5 1.8, so that
+// objects added by an in-place update stay readable by the 1.8 readers in the
+// field.
 H5::H5File OpenScanFile(const std::string& path, bool writable);
 
 // The newest object formats a new scan file may hold. Objects are written in
