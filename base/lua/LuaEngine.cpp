@@ -23,6 +23,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -37,6 +38,9 @@ char moduleSentinel;
 // A printed text or error message goes to the log widened to wide
 // characters, outside the script's memory cap, so a longer one is cut.
 constexpr std::size_t kMaxPrintedBytes = std::size_t{1} << 20;
+// How much of a printed line is joined: the bytes up to the cut and the one
+// after it, which tells whether the cut falls inside a character.
+constexpr std::size_t kJoinedBytes = kMaxPrintedBytes + 1;
 
 LuaEngine& EngineOf(lua_State* L) { return *static_cast<LuaEngine*>(Lua::State::Of(L).GetOwner()); }
 
@@ -53,15 +57,17 @@ const char* KindText(int status) {
     }
 }
 
-// The UTF-8 text, cut at a character's start past kMaxPrintedBytes, with a
-// note of how much was left out.
-wxString PrintedText(const char* text, std::size_t size) {
-    if (size <= kMaxPrintedBytes)
-        return wxString::FromUTF8(text, size);
+// The UTF-8 text of a line of length bytes, cut at a character's start past
+// kMaxPrintedBytes, with a note of how much was left out. Of a longer line,
+// text holds at least its first kJoinedBytes.
+wxString PrintedText(const char* text, std::size_t length) {
+    if (length <= kMaxPrintedBytes)
+        return wxString::FromUTF8(text, length);
     std::size_t kept = kMaxPrintedBytes;
     while (kept > 0 && (static_cast<unsigned char>(text[kept]) & 0xC0) == 0x80)
         --kept;
-    return wxString::FromUTF8(text, kept) + " [... " + std::to_string(size - kept) + " more bytes not shown]";
+    return wxString::FromUTF8(text, kept) + " [... " + std::to_string(length - kept) +
+           " more bytes not shown]";
 }
 
 wxString ProgramFolder(Lua::GuiConnector* connector) {
@@ -381,25 +387,36 @@ int LuaEngine::ScriptPrint(lua_State* L) {
     const int count = lua_gettop(L);
     lua_getglobal(L, "tostring");
     const int toString = lua_gettop(L);
+    Lua::StepCounter counter(L);
     luaL_Buffer buffer;
     luaL_buffinit(L, &buffer);
+    // Of the whole line; past kJoinedBytes only the lengths are added up.
+    std::size_t length = 0;
     for (int i = 1; i <= count; ++i) {
-        if (i > 1)
+        if (i > 1 && length++ < kJoinedBytes)
             luaL_addchar(&buffer, '\t');
         lua_pushvalue(L, toString);
         lua_pushvalue(L, i);
         lua_call(L, 1, 1);
-        if (!lua_tostring(L, -1))
+        std::size_t size = 0;
+        const char* text = lua_tolstring(L, -1, &size);
+        if (!text)
             return luaL_error(L, "'tostring' must return a string to 'print'");
+        const std::size_t joined = std::min(size, kJoinedBytes - std::min(length, kJoinedBytes));
+        if (joined < size) {
+            lua_pushlstring(L, text, joined);
+            lua_remove(L, -2);
+        }
         luaL_addvalue(&buffer);
+        length += size;
+        counter.Step(Lua::StepCounter::kItemSteps + joined);
     }
     luaL_pushresult(&buffer);
-    std::size_t size = 0;
-    const char* text = lua_tolstring(L, -1, &size);
+    const char* text = lua_tostring(L, -1);
     Lua::Detail::ErrorText error;
     try {
         if (Lua::GuiConnector* connector = Lua::GlobalGuiConnector.load())
-            connector->Print(PrintedText(text, size) + "\n");
+            connector->Print(PrintedText(text, length) + "\n");
         return 0;
     } catch (const std::exception& e) {
         error.Take(e);

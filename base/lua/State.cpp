@@ -2,6 +2,8 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 namespace Lua {
@@ -52,6 +54,20 @@ void State::HookEveryInstruction() {
     everyInstruction_ = true;
     if (hook_ && running_)
         lua_sethook(running_, hook_, LUA_MASKCOUNT, 1);
+}
+
+char* NewResultBlock(lua_State* L, std::size_t bytes) {
+    // Below this, the result's allocations are as small as the ones the
+    // collector keeps pace with.
+    constexpr std::size_t longResult = std::size_t{1} << 16;
+    if (bytes >= longResult) {
+        const int kilobytes = static_cast<int>(std::min<std::size_t>(bytes >> 10, INT_MAX));
+        for (int ended = 0; ended < 2 && lua_gc(L, LUA_GCSTEP, kilobytes) == 1; ++ended) {
+        }
+        if (bytes > State::Of(L).GetRoom() / 2)
+            luaL_error(L, "not enough memory");
+    }
+    return static_cast<char*>(lua_newuserdata(L, bytes));
 }
 
 void* State::Allocate(void* self, void* block, std::size_t oldSize, std::size_t newSize) {

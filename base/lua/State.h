@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 
@@ -26,6 +27,8 @@ public:
     lua_State* Get() const { return state_; }
     void* GetOwner() const { return owner_; }
     std::size_t GetBytesInUse() const { return bytesInUse_; }
+    // How much more the state's memory may grow.
+    std::size_t GetRoom() const { return memoryCap_ - bytesInUse_; }
 
     // The State object of any Lua thread of a state made by this class.
     static State& Of(lua_State* L);
@@ -71,22 +74,40 @@ private:
     bool everyInstruction_ = false;
 };
 
-// Counts the steps of a long loop in C and asks the state's stop check every
-// so many of them: one ask reads the clock.
+// Weighs the work of a long loop in C, which the hook cannot break, in steps
+// and asks the state's stop check every so many of them (one ask reads the
+// clock): a byte copied, converted or compared is a step, an item (a table
+// element visited, a value compared, a collector step) kItemSteps, so that a
+// loop over few but long strings is checked as often as one over many small
+// items. The one count of every library function that loops in C.
 class StepCounter {
 public:
+    static constexpr std::uint64_t kItemSteps = 16;
+
     explicit StepCounter(lua_State* L) : L_(L) {}
-    void Step() {
-        if (++steps_ == kStepsPerCheck) {
-            steps_ = 0;
+    void Step(std::uint64_t steps = kItemSteps) {
+        steps_ += steps;
+        if (steps_ >= nextCheck_) {
+            nextCheck_ = steps_ + kStepsPerCheck;
             State::CheckStop(L_);
         }
     }
 
 private:
-    static constexpr unsigned kStepsPerCheck = 1u << 12;
+    static constexpr std::uint64_t kStepsPerCheck = std::uint64_t{1} << 16;
     lua_State* L_;
-    unsigned steps_ = 0;
+    std::uint64_t steps_ = 0;
+    std::uint64_t nextCheck_ = kStepsPerCheck;
 };
+
+// A block of bytes bytes, pushed as a userdata, in which a C function builds
+// a result before Lua copies it into its string. For a long result it first
+// pays the collector the work that its bytes would have paid in small
+// pieces, up to the end of the cycle under way and of the next, in which the
+// results of the calls before are found to be garbage: the collector keeps
+// pace with the number of allocations, so a loop of a few huge results would
+// outgrow the memory cap. A result whose block and string do not both fit
+// under the cap is refused ("not enough memory") before the block is taken.
+char* NewResultBlock(lua_State* L, std::size_t bytes);
 
 } // namespace Lua

@@ -20,9 +20,6 @@ constexpr char kEscape = '%';
 constexpr char kSpecials[] = "^$*+?.([%-";
 // How deep the matcher may call itself for one match, as in Lua 5.2 and later.
 constexpr int kMaxMatchDepth = 200;
-// Matcher steps (pattern items tried, bytes compared) between two asks of the
-// state's stop check; one ask reads the clock.
-constexpr std::uint64_t kStepsPerCheck = std::uint64_t{1} << 16;
 // The capture length of a capture still open and of a position capture "()".
 constexpr std::ptrdiff_t kCaptureUnfinished = -1;
 constexpr std::ptrdiff_t kCapturePosition = -2;
@@ -33,8 +30,8 @@ struct MatchState {
     const char* sourceEnd;
     int level; // captures opened so far
     int depthLeft;
-    std::uint64_t steps;
-    std::uint64_t nextCheck;
+    // A pattern item tried or a byte compared is a step.
+    StepCounter counter;
     struct {
         const char* begin;
         std::ptrdiff_t length;
@@ -44,15 +41,7 @@ struct MatchState {
 int Byte(char c) { return static_cast<unsigned char>(c); }
 
 MatchState NewMatchState(lua_State* L, const char* source, std::size_t length) {
-    MatchState ms;
-    ms.L = L;
-    ms.sourceBegin = source;
-    ms.sourceEnd = source + length;
-    ms.level = 0;
-    ms.depthLeft = kMaxMatchDepth;
-    ms.steps = 0;
-    ms.nextCheck = kStepsPerCheck;
-    return ms;
+    return MatchState{L, source, source + length, 0, kMaxMatchDepth, StepCounter(L), {}};
 }
 
 void StartMatch(MatchState& ms) {
@@ -60,13 +49,7 @@ void StartMatch(MatchState& ms) {
     ms.depthLeft = kMaxMatchDepth;
 }
 
-void Step(MatchState& ms, std::uint64_t cost = 1) {
-    ms.steps += cost;
-    if (ms.steps >= ms.nextCheck) {
-        ms.nextCheck = ms.steps + kStepsPerCheck;
-        State::CheckStop(ms.L);
-    }
-}
+void Step(MatchState& ms, std::uint64_t steps = 1) { ms.counter.Step(steps); }
 
 int CheckCapture(MatchState& ms, int digit) {
     const int index = digit - '1';
@@ -465,11 +448,20 @@ int GMatch(lua_State* L) {
     return 1;
 }
 
+// Adds the text as one piece, copied at memory speed (luaL_addlstring adds
+// it byte by byte).
+void AddPiece(MatchState& ms, luaL_Buffer& buffer, const char* text, std::size_t length) {
+    Step(ms, length);
+    lua_pushlstring(ms.L, text, length);
+    luaL_addvalue(&buffer);
+}
+
 // A replacement text: "%0" to "%9" stand for the match and its captures, "%"
 // before any other character for that character.
 void AddReplacementText(MatchState& ms, luaL_Buffer& buffer, const char* s, const char* e) {
     std::size_t length = 0;
     const char* replacement = lua_tolstring(ms.L, 3, &length);
+    Step(ms, length);
     for (std::size_t i = 0; i < length; ++i) {
         if (replacement[i] != kEscape) {
             luaL_addchar(&buffer, replacement[i]);
@@ -480,7 +472,7 @@ void AddReplacementText(MatchState& ms, luaL_Buffer& buffer, const char* s, cons
         if (!std::isdigit(Byte(replacement[i])))
             luaL_addchar(&buffer, replacement[i]);
         else if (replacement[i] == '0')
-            luaL_addlstring(&buffer, s, static_cast<std::size_t>(e - s));
+            AddPiece(ms, buffer, s, static_cast<std::size_t>(e - s));
         else {
             PushCapture(ms, replacement[i] - '1', s, e);
             luaL_addvalue(&buffer);
@@ -515,6 +507,7 @@ void AddReplacement(MatchState& ms, luaL_Buffer& buffer, const char* s, const ch
     } else if (!lua_isstring(L, -1)) {
         luaL_error(L, "invalid replacement value (a %s)", luaL_typename(L, -1));
     }
+    Step(ms, lua_objlen(L, -1));
     luaL_addvalue(&buffer);
 }
 
@@ -551,7 +544,7 @@ int GSub(lua_State* L) {
         if (anchored)
             break;
     }
-    luaL_addlstring(&buffer, s, static_cast<std::size_t>(ms.sourceEnd - s));
+    AddPiece(ms, buffer, s, static_cast<std::size_t>(ms.sourceEnd - s));
     luaL_pushresult(&buffer);
     lua_pushinteger(L, replaced);
     return 2;
@@ -568,7 +561,7 @@ int Repeat(lua_State* L) {
         return 1;
     }
     const std::size_t total = length * static_cast<std::size_t>(count);
-    auto* result = static_cast<char*>(lua_newuserdata(L, total));
+    char* result = NewResultBlock(L, total);
     std::memcpy(result, text, length);
     for (std::size_t filled = length; filled < total;) {
         const std::size_t piece = std::min(filled, total - filled);
@@ -580,13 +573,49 @@ int Repeat(lua_State* L) {
     return 1;
 }
 
+// A result of length bytes, byte i being byteAt(i), built in one block and
+// weighed byte by byte: Lua's own upper, lower and reverse add their bytes one
+// by one to a buffer that merges its pieces as it grows, seconds and several
+// times the result's memory for a long string, where the hook cannot break.
+template <class ByteAt> int PushBuilt(lua_State* L, std::size_t length, ByteAt byteAt) {
+    char* result = NewResultBlock(L, length);
+    StepCounter counter(L);
+    for (std::size_t i = 0; i < length; ++i) {
+        result[i] = byteAt(i);
+        counter.Step(1);
+    }
+    lua_pushlstring(L, result, length);
+    return 1;
+}
+
+int Upper(lua_State* L) {
+    std::size_t length = 0;
+    const char* text = luaL_checklstring(L, 1, &length);
+    return PushBuilt(L, length,
+                     [text](std::size_t i) { return static_cast<char>(std::toupper(Byte(text[i]))); });
+}
+
+int Lower(lua_State* L) {
+    std::size_t length = 0;
+    const char* text = luaL_checklstring(L, 1, &length);
+    return PushBuilt(L, length,
+                     [text](std::size_t i) { return static_cast<char>(std::tolower(Byte(text[i]))); });
+}
+
+int Reverse(lua_State* L) {
+    std::size_t length = 0;
+    const char* text = luaL_checklstring(L, 1, &length);
+    return PushBuilt(L, length, [text, length](std::size_t i) { return text[length - 1 - i]; });
+}
+
 } // namespace
 
 void OpenStringFunctions(lua_State* L) {
     lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
     lua_getfield(L, -1, LUA_STRLIBNAME);
     const luaL_Reg functions[] = {
-        {"find", &Find}, {"match", &MatchFunction}, {"gmatch", &GMatch}, {"gsub", &GSub}, {"rep", &Repeat},
+        {"find", &Find},  {"match", &MatchFunction}, {"gmatch", &GMatch}, {"gsub", &GSub},
+        {"rep", &Repeat}, {"upper", &Upper},         {"lower", &Lower},   {"reverse", &Reverse},
     };
     for (const luaL_Reg& function : functions) {
         lua_pushcfunction(L, function.func);

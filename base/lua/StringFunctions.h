@@ -4,11 +4,11 @@ struct lua_State;
 
 namespace Lua {
 
-// Replaces string.find, match, gmatch, gsub and rep of a state made by
-// Lua::State with our own, which give Lua 5.1's results but stay bounded:
-// Lua 5.1's matcher recurses in C once per pattern item, so a long pattern
-// overflows the C stack, and neither it nor rep can be stopped by the hook.
-// Ours refuse a pattern that nests deeper than later Lua versions allow
+// Replaces string.find, match, gmatch, gsub, rep, upper, lower and reverse of
+// a state made by Lua::State with our own, which give Lua 5.1's results but
+// stay bounded: Lua 5.1's matcher recurses in C once per pattern item, so a
+// long pattern overflows the C stack, and none of these can be stopped by the
+// hook. Ours refuse a pattern that nests deeper than later Lua versions allow
 // ("pattern too complex") and ask the state's stop check as they go.
 void OpenStringFunctions(lua_State* L);
 

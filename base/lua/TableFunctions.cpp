@@ -4,7 +4,9 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <utility>
 
@@ -191,30 +193,64 @@ int Remove(lua_State* L) {
     return 1;
 }
 
-void AddField(lua_State* L, luaL_Buffer& buffer, int i) {
+// The length of t[i] as a string, of the table at index 1; raises Lua's
+// error for a value that is none.
+std::size_t FieldLength(lua_State* L, int i) {
     lua_rawgeti(L, 1, i);
     if (!lua_isstring(L, -1))
         luaL_error(L, "invalid value (%s) at index %d in table for 'concat'", luaL_typename(L, -1), i);
-    luaL_addvalue(&buffer);
+    const std::size_t length = lua_objlen(L, -1);
+    lua_pop(L, 1);
+    return length;
 }
 
+// Lua 5.1's concat, with its errors, but the result is made in one block of
+// its final size: the buffer that Lua's joins in merges its pieces again and
+// again as it grows, which takes seconds and several times the result's
+// memory for a long one, and finds a result past the memory cap too large
+// only at the end.
 int Concat(lua_State* L) {
     std::size_t separatorSize = 0;
-    const char* separator = luaL_optlstring(L, 2, "", &separatorSize);
+    const char* separatorText = luaL_optlstring(L, 2, "", &separatorSize);
     luaL_checktype(L, 1, LUA_TTABLE);
-    int i = luaL_optint(L, 3, 1);
+    const int first = luaL_optint(L, 3, 1);
     const int last = lua_isnoneornil(L, 4) ? static_cast<int>(lua_objlen(L, 1)) : luaL_checkint(L, 4);
-    StepCounter counter(L);
-    luaL_Buffer buffer;
-    luaL_buffinit(L, &buffer);
-    for (; i < last; ++i) {
-        counter.Step();
-        AddField(L, buffer, i);
-        luaL_addlstring(&buffer, separator, separatorSize);
+    if (first > last) {
+        lua_pushliteral(L, "");
+        return 1;
     }
-    if (i == last)
-        AddField(L, buffer, i);
-    luaL_pushresult(&buffer);
+    StepCounter counter(L);
+    const auto separators = static_cast<std::size_t>(static_cast<std::int64_t>(last) - first);
+    std::size_t total = separators * separatorSize;
+    // Counted up so that i never passes last, which may be INT_MAX.
+    for (int i = first;; ++i) {
+        counter.Step();
+        total += FieldLength(L, i);
+        if (i == last)
+            break;
+    }
+    char* at = NewResultBlock(L, total);
+    const char* result = at;
+    const char* end = at + total;
+    // The collector ran in between: should a finalizer have changed the
+    // table, the values must still fill the block exactly, never past it.
+    for (int i = first;; ++i) {
+        std::size_t length = 0;
+        lua_rawgeti(L, 1, i);
+        const char* text = lua_tolstring(L, -1, &length);
+        const std::size_t separator = i == last ? 0 : separatorSize;
+        if (!text || length + separator > static_cast<std::size_t>(end - at))
+            return luaL_error(L, "table changed during 'concat'");
+        at = std::copy_n(text, length, at);
+        at = std::copy_n(separatorText, separator, at);
+        lua_pop(L, 1);
+        counter.Step(StepCounter::kItemSteps + length + separator);
+        if (i == last)
+            break;
+    }
+    if (at != end)
+        return luaL_error(L, "table changed during 'concat'");
+    lua_pushlstring(L, result, total);
     return 1;
 }
 

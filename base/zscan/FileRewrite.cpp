@@ -5,11 +5,13 @@
 #include "base/zscan/ScanFileLock.h"
 #include "base/zscan/UserBlock.h"
 #include "common/Exception.h"
+#include "common/Log.h"
 
 #include <H5Cpp.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -38,6 +40,26 @@ private:
 void Check(herr_t result, const std::string& what) {
     if (result < 0)
         throw H5::Exception("RewriteScanFile", what);
+}
+
+// A copy refused because the object is stored in a format newer than the new
+// file's bound.
+class NewerObject : public H5::Exception {
+public:
+    using H5::Exception::Exception;
+};
+
+// Whether the library's last failure names a version out of the file's
+// bounds (of a layout, datatype, dataspace, filter or fill value message).
+bool FailedOnTheBound() {
+    bool found = false;
+    const auto look = [](unsigned, const H5E_error2_t* error, void* data) -> herr_t {
+        if (error->desc && std::strstr(error->desc, "version out of bounds"))
+            *static_cast<bool*>(data) = true;
+        return 0;
+    };
+    H5Ewalk2(H5E_DEFAULT, H5E_WALK_DOWNWARD, look, &found);
+    return found;
 }
 
 void CopyAttributes(const H5::H5Object& from, H5::H5Object& to) {
@@ -75,8 +97,11 @@ std::vector<std::pair<std::string, H5L_type_t>> Links(const H5::Group& group) {
 void CopyLink(const H5::Group& from, H5::Group& to, const std::string& name, H5L_type_t type) {
     const char* link = name.c_str();
     if (type == H5L_TYPE_HARD) {
-        Check(H5Ocopy(from.getId(), link, to.getId(), link, H5P_DEFAULT, H5P_DEFAULT),
-              "cannot copy \"" + name + "\"");
+        if (H5Ocopy(from.getId(), link, to.getId(), link, H5P_DEFAULT, H5P_DEFAULT) < 0) {
+            if (FailedOnTheBound())
+                throw NewerObject("RewriteScanFile", "\"" + name + "\" holds objects newer than HDF5 1.8");
+            throw H5::Exception("RewriteScanFile", "cannot copy \"" + name + "\"");
+        }
         return;
     }
     if (type != H5L_TYPE_SOFT && type != H5L_TYPE_EXTERNAL)
@@ -132,17 +157,18 @@ void CopyGroup(const H5::Group& from, H5::Group& to, const std::string& path,
     }
 }
 
-// At most the room a copy of a file of the size takes: the copied objects'
-// headers may be laid out larger than the old file's writer laid them out.
-std::uint64_t CopyBytes(std::uintmax_t size) { return size + size / 8 + RoomPerObject; }
+// At most the room a copy of a file whose data ends at end takes: the copied
+// objects' headers may be laid out larger than the old file's writer laid
+// them out.
+std::uint64_t CopyBytes(std::uint64_t end) { return end + end / 8 + RoomPerObject; }
 
 // Builds the whole new file and closes it, so that every HDF5 failure, also
 // one of the last flush, surfaces here. Returns the user block's size.
 hsize_t BuildCopy(const std::string& original, NewScanFile& target, const std::set<std::string>& leftOut,
-                  const std::function<void(H5::H5File&)>& edit) {
+                  const std::function<void(H5::H5File&)>& edit, FormatBound bound) {
     const H5::H5File old = OpenScanFile(original, false);
     const H5::FileCreatPropList creation = old.getCreatePlist();
-    H5::H5File file = target.Create(creation);
+    H5::H5File file = target.Create(creation, bound);
     {
         const H5::Group oldRoot = old.openGroup("/");
         H5::Group root = file.openGroup("/");
@@ -171,8 +197,17 @@ FileChange RewriteScanFile(const std::string& path, const std::set<std::string>&
     // The rename needs only the folder writable; a file the user made read-only stays so.
     if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
         throw Exception("\"" + target + "\" cannot be written");
-    NewScanFile copy(target, CopyBytes(fs::file_size(target)) + editBytes);
-    const hsize_t userBlock = BuildCopy(target, copy, leftOut, edit);
+    NewScanFile copy(target, CopyBytes(StoredEnd(target)) + editBytes);
+    hsize_t userBlock = 0;
+    try {
+        userBlock = BuildCopy(target, copy, leftOut, edit, FormatBound::Hdf18);
+    } catch (const NewerObject& error) {
+        // Another HDF5 tool rewrote part of the scan in a newer format. The
+        // copy keeps those objects as they are, readable by whoever could
+        // read them before, and writes its own in 1.8's formats still.
+        Log::Stream(Log::warning, "H5") << error.getDetailMsg() << "; copied with the newest formats allowed";
+        userBlock = BuildCopy(target, copy, leftOut, edit, FormatBound::Newest);
+    }
     CopyUserBlock(target, copy.Path(), static_cast<std::size_t>(userBlock));
     fs::permissions(copy.Path(), fs::status(target).permissions());
     const FileStamp staged = FileStamp::Of(copy.Path());

@@ -11,10 +11,8 @@
 #include <cstring>
 
 namespace HDF {
-namespace {
-// Where the file's data ends as HDF5 recorded it: the library does not cut a
-// file that is longer than what it wrote.
-haddr_t StoredEnd(const std::string& path) {
+
+std::uint64_t StoredEnd(const std::string& path) {
     try {
         const H5::H5File file = OpenScanFile(path, false);
         haddr_t end = 0;
@@ -26,19 +24,19 @@ haddr_t StoredEnd(const std::string& path) {
         throw Exception("Cannot read \"" + path + "\": " + error.getDetailMsg());
     }
 }
-} // namespace
 
 NewScanFile::NewScanFile(const std::string& target, std::uint64_t bytes) : temp_(target), bytes_(bytes) {
     temp_.Reserve(bytes_);
 }
 
-H5::H5File NewScanFile::Create(const H5::FileCreatPropList& creation) {
-    H5::H5File file = CreateScanFile(temp_.Path(), creation);
+H5::H5File NewScanFile::Create(const H5::FileCreatPropList& creation, FormatBound bound) {
+    H5::H5File file = CreateScanFile(temp_.Path(), creation, bound);
     temp_.Reserve(bytes_);
     return file;
 }
 
 void NewScanFile::Commit() {
+    // The library does not cut a file that is longer than what it wrote.
     if (::truncate(temp_.Path().c_str(), static_cast<off_t>(StoredEnd(temp_.Path()))) != 0)
         throw Exception("Cannot write \"" + temp_.Path() + "\": " + std::strerror(errno));
     temp_.Commit();

@@ -4,16 +4,17 @@
 
 namespace HDF {
 namespace {
-H5::FileAccPropList Hdf18Access() {
+H5::FileAccPropList Access(FormatBound bound) {
     H5::FileAccPropList access;
-    access.setLibverBounds(H5F_LIBVER_EARLIEST, H5F_LIBVER_V18);
+    access.setLibverBounds(H5F_LIBVER_EARLIEST,
+                           bound == FormatBound::Hdf18 ? H5F_LIBVER_V18 : H5F_LIBVER_LATEST);
     return access;
 }
 } // namespace
 
 H5::H5File OpenScanFile(const std::string& path, bool writable) {
     return H5::H5File(path, writable ? H5F_ACC_RDWR : H5F_ACC_RDONLY, H5::FileCreatPropList::DEFAULT,
-                      Hdf18Access());
+                      Access(FormatBound::Hdf18));
 }
 
 H5::FileCreatPropList NewScanFileCreation() {
@@ -22,8 +23,8 @@ H5::FileCreatPropList NewScanFileCreation() {
     return creation;
 }
 
-H5::H5File CreateScanFile(const std::string& path, const H5::FileCreatPropList& creation) {
-    return H5::H5File(path, H5F_ACC_TRUNC, creation, Hdf18Access());
+H5::H5File CreateScanFile(const std::string& path, const H5::FileCreatPropList& creation, FormatBound bound) {
+    return H5::H5File(path, H5F_ACC_TRUNC, creation, Access(bound));
 }
 
 bool LinksExist(const H5::Group& group, const std::string& path) {

@@ -6,16 +6,23 @@
 
 namespace HDF {
 
-// Every scan file is opened and created with the library-version bounds of
-// HDF5 1.8, so that objects added by an in-place update stay readable by the
-// 1.8 readers in the field.
+// Every scan file is opened, and created but for a copy that keeps newer
+// objects (FormatBound), with the library-version bounds of HDF5 1.8, so that
+// objects added by an in-place update stay readable by the 1.8 readers in the
+// field.
 H5::H5File OpenScanFile(const std::string& path, bool writable);
+
+// The newest object formats a new scan file may hold. Objects are written in
+// the earliest format that holds them either way; Newest only lets a copy
+// keep objects that another HDF5 tool wrote in a format newer than 1.8's.
+enum class FormatBound { Hdf18, Newest };
 
 // The creation properties of a new scan file: the 512-byte user block.
 H5::FileCreatPropList NewScanFileCreation();
 // A new, empty scan file of the creation properties (user block, sizes); an
 // existing file at the path is replaced.
-H5::H5File CreateScanFile(const std::string& path, const H5::FileCreatPropList& creation);
+H5::H5File CreateScanFile(const std::string& path, const H5::FileCreatPropList& creation,
+                          FormatBound bound = FormatBound::Hdf18);
 
 // Whether each link along the path below the group exists, asked link by link
 // so that a missing optional object is no library error.

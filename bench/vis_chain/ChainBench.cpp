@@ -2,10 +2,10 @@
 // (per direction 40 B-scans of 288 traces of 512 samples) with the default
 // settings and F-K migration, set against what its stages cannot beat, measured
 // in the same run: one memory copy of the volume per stage pass, plus the
-// forward and inverse 2-D FFT of every B-scan that the F-K migration needs.
-// After the runs it prints each stage's time (chain stages, then each output's
-// own stages) as a ratio to one memory copy of the volume, on all cores and
-// on one.
+// forward and inverse 2-D FFT of every B-scan that the F-K migration needs,
+// each on the same threads as the chain it limits. After the runs it prints
+// each stage's time (chain stages, then each output's own stages) as a ratio
+// to one memory copy of the volume, on all cores and on one.
 
 #include "base/vis/PreProcessScan.h"
 #include "base/vis/PreProcessScanOut.h"
@@ -120,7 +120,26 @@ void RerunAfterSumUpChange(benchmark::State& state) {
     }
 }
 
-void MemoryCopy(benchmark::State& state) { Bench::CopyVolume(state, std::vector<float>(Voxels(), 1.0f)); }
+// One memory copy of the volume on the threads the row it limits runs on,
+// each thread copying an equal part, as the stages share out a volume.
+void MemoryCopy(benchmark::State& state) {
+    const ThreadsOf threads(state);
+    const std::vector<float> in(Voxels(), 1.0f);
+    std::vector<float> out(in.size());
+    for (auto _ : state) {
+#pragma omp parallel
+        {
+            const auto parts = static_cast<std::size_t>(omp_get_num_threads());
+            const std::size_t part = (in.size() + parts - 1) / parts;
+            const std::size_t begin =
+                std::min(in.size(), part * static_cast<std::size_t>(omp_get_thread_num()));
+            const std::size_t end = std::min(in.size(), begin + part);
+            std::memcpy(out.data() + begin, in.data() + begin, (end - begin) * sizeof(float));
+        }
+        benchmark::ClobberMemory();
+    }
+    Bench::SetVolumeBytes(state, in.size());
+}
 
 using Plan = Bench::FftwPlan;
 
@@ -148,7 +167,7 @@ void BscanFfts(benchmark::State& state) {
     }
 }
 
-BENCHMARK(MemoryCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(MemoryCopy)->Arg(0)->Arg(1)->ArgName("one")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BscanFfts)->Arg(0)->Arg(1)->ArgName("one")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BothDirections)->Arg(0)->Arg(1)->ArgName("one")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RerunAfterSumUpChange)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -220,8 +239,9 @@ void PrintStageBreakdown(double copy) {
 class LimitReporter : public Bench::TimesReporter {
 public:
     void PrintRatios() const {
-        const double copy = TimeOf("MemoryCopy");
-        if (copy <= 0.0)
+        const double copyAll = TimeOf("MemoryCopy/one:0");
+        const double copyOne = TimeOf("MemoryCopy/one:1");
+        if (copyAll <= 0.0 || copyOne <= 0.0)
             return;
         std::printf("\n");
         double chain = 0.0;
@@ -231,21 +251,26 @@ public:
             if (ffts <= 0.0 || whole <= 0.0)
                 continue;
             chain = chain > 0.0 ? chain : whole;
+            const bool one = arg[5] == '1';
+            const double copy = one ? copyOne : copyAll;
             const double limit = (passesX + passesY) * copy + 2 * ffts;
             std::printf("%d threads; both directions %.0f ms; sum of the stages' copy and FFT limits %.0f ms "
-                        "(%d volume copies of %.1f ms, 2 x B-scan FFTs of %.1f ms); chain / limit = %.2f\n",
-                        arg[5] == '1' ? 1 : allThreads, whole, limit, passesX + passesY, copy, ffts,
-                        whole / limit);
+                        "(%d volume copies of %.1f ms on the same threads, 2 x B-scan FFTs of %.1f ms); "
+                        "chain / limit = %.2f\n",
+                        one ? 1 : allThreads, whole, limit, passesX + passesY, copy, ffts, whole / limit);
+            if (!one)
+                std::printf("  with the copies on one thread (%.1f ms each) instead: chain / limit = %.2f\n",
+                            copyOne, whole / ((passesX + passesY) * copyOne + 2 * ffts));
         }
         const double rerun = TimeOf("RerunAfterSumUpChange");
         if (rerun > 0.0 && chain > 0.0)
             std::printf("re-run after a sum-up change %.0f ms; re-run / full run = %.2f\n", rerun,
                         rerun / chain);
         std::printf("\n");
-        PrintStageBreakdown(copy);
+        PrintStageBreakdown(copyAll);
         UseThreads(1);
         std::printf("\n");
-        PrintStageBreakdown(copy);
+        PrintStageBreakdown(copyOne);
         UseThreads(allThreads);
     }
 };

@@ -9,6 +9,8 @@
 
 #include <lua.hpp>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <ctime>
 
@@ -230,6 +232,62 @@ TEST(TimeLimit, HoldsForLongCallsWaitsAndHandlers) {
     }
 }
 
+// Peak resident memory of this test's process (each test runs in one of its
+// own).
+std::size_t PeakResidentBytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<std::size_t>(usage.ru_maxrss) * 1024;
+}
+
+// A library call that takes long on long strings, run at the limit of 2 s;
+// message is a regular expression of what ends it.
+struct LongCall {
+    const char* name;
+    const char* script;
+    const char* message;
+};
+
+class LongStringCalls : public ::testing::TestWithParam<LongCall> {};
+
+// Each run ends within 1.5 s of the limit, whatever each of its steps
+// handles, and its process (one per case) takes less than a gigabyte.
+TEST_P(LongStringCalls, EndWithinTheLimitUnderAGigabyte) {
+    EngineFixture f;
+    f.engine.SetTimeLimit(2);
+    LuaEngine::Variables outputs;
+    const auto start = ThreadCpuTime();
+    EXPECT_FALSE(f.Run(GetParam().script, outputs));
+    EXPECT_LT(ThreadCpuTime() - start, std::chrono::milliseconds(3500));
+    ASSERT_FALSE(f.connector.printed.empty());
+    EXPECT_THAT(f.connector.printed.back(), ::testing::ContainsRegex(GetParam().message));
+    EXPECT_LT(PeakResidentBytes(), std::size_t{1'000'000'000});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TimeLimit, LongStringCalls,
+    ::testing::Values(
+        // A result that fits under the memory cap, but not twice: refused
+        // before it is built.
+        LongCall{"ConcatWithALongSeparator",
+                 "local t = {} for i = 1, 2000 do t[i] = 'x' end table.concat(t, string.rep(',', 2^19))",
+                 "not enough memory"},
+        LongCall{"ConcatWithALongSeparatorInALoop",
+                 "local t = {} for i = 1, 2000 do t[i] = 'x' end local s = string.rep(',', 2^19) "
+                 "while true do table.concat(t, s, 1, 400) end",
+                 "script exceeded its time limit of 2 s"},
+        LongCall{"PrintOfManyLongValues",
+                 "local s, t = string.rep('x', 2^20), {} for i = 1, 400 do t[i] = s end "
+                 "print(unpack(t)) while true do end",
+                 "script exceeded its time limit of 2 s"},
+        LongCall{"UpperOf300MBInALoop", "local s = string.rep('x', 3e8) while true do s:upper() end",
+                 "script exceeded its time limit of 2 s"},
+        LongCall{"ReverseOf256MiBInALoop", "local s = string.rep('x', 2^28) while true do s:reverse() end",
+                 "script exceeded its time limit of 2 s"},
+        LongCall{"RepOf256MiBInALoop", "while true do string.rep('x', 2^28) end",
+                 "script exceeded its time limit of 2 s"}),
+    [](const ::testing::TestParamInfo<LongCall>& info) { return std::string(info.param.name); });
+
 // The clock passes the deadline after the first line's hook, so the method
 // call is the first to see it: no Lua instruction runs in between.
 TEST(TimeLimit, MethodStartedAfterItRaises) {
@@ -338,6 +396,12 @@ TEST(PrintedText, LongTextIsCutWithANote) {
          std::string(mebibyte - 1, 'x') + "\t [... 4 more bytes not shown]\n"},
         {"three-byte characters", "print(string.rep('" + euro + "', 2^20))",
          euros + " [... " + std::to_string(3 * mebibyte - euros.size()) + " more bytes not shown]\n"},
+        {"a character cut across values", "print(string.rep('x', 2^20 - 2), '" + euro + euro + "')",
+         std::string(mebibyte - 2, 'x') + "\t [... 6 more bytes not shown]\n"},
+        {"400 values of 1 MiB",
+         "local s, t = string.rep('x', 2^20), {} for i = 1, 400 do t[i] = s end print(unpack(t))",
+         std::string(mebibyte, 'x') + " [... " + std::to_string(399 * mebibyte + 399) +
+             " more bytes not shown]\n"},
         {"128 MiB", "print(string.rep('x', 2^27))",
          std::string(mebibyte, 'x') + " [... " + std::to_string((std::size_t{1} << 27) - mebibyte) +
              " more bytes not shown]\n"},

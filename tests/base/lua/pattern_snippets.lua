@@ -159,3 +159,11 @@ show(xpcall(function() error({}) end, function(m) return type(m) end))
 show(xpcall(function() error("e2", 0) end, function(m) return m, "second" end))
 show(xpcall(function() error("e3", 0) end, function(m) error("again", 0) end))
 show(pcall(xpcall, function() end))
+
+-- gsub's copies of long texts: the match again, the text after the last
+-- match, long replacement values.
+local text = string.rep("ab", 30000) .. "tail"
+show(#text:gsub("^(a)", "%0%0"), (text:gsub("^(a)", "%0%0")):sub(1, 6), (text:gsub("^a", "%0%0")):sub(-8))
+show((text:gsub("b", {b = string.rep("B", 50)}, 3)):sub(1, 160))
+show((text:gsub("t.*", "%0%0")):sub(-10), #text:gsub("t.*", "%0%0"))
+show(#text:gsub("a", function() return 12.5 end), (text:gsub("a", 7, 2)):sub(1, 8))

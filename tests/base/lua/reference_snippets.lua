@@ -13,6 +13,11 @@ local w = {3, 1, 2} table.sort(w, function(a, b) return a > b end) print(table.c
 print(2.5 .. "", 10 / 4, 7 % 3, -7 % 3, math.floor(-2.5), math.huge, -math.huge, 1e15, 1e16, 0.1 + 0.2)
 print(os.date("!%Y-%m-%d %H:%M:%S %A %B", 86400 * 365 + 3600))
 print(string.upper("abc"), string.lower("ÄBC"), #"ä", string.byte("ä", 1, -1))
+local bytes = {} for i = 0, 255 do bytes[#bytes + 1] = string.char(i) end bytes = table.concat(bytes)
+local function hex(s) return (s:gsub(".", function(c) return string.format("%02x", c:byte()) end)) end
+print(hex(bytes:upper()), hex(bytes:lower()), hex(bytes:reverse()), hex(("a\0B"):upper()))
+print(("").upper(""), string.lower(12.5), string.reverse(""), string.reverse("a"), #string.upper(string.rep("x", 70000)))
+print(pcall(string.upper), pcall(string.lower, {}), pcall(string.reverse, nil))
 n = 2.5
 -- table.sort in the sandbox is Lua's own sort over a checked order: equal
 -- keys keep Lua 5.1's order, and its errors are Lua's.

@@ -65,6 +65,10 @@ try(table.concat, {}, "-")
 try(table.concat, {"a", "b"}, 7)
 local long = {} for i = 1, 20000 do long[i] = i % 97 end
 local joined = table.concat(long, ";") print(#joined, joined:sub(1, 40), joined:sub(-40))
+local separator = string.rep("=+", 5000)
+joined = table.concat({1, "a", 2.5, ""}, separator) print(#joined, joined:sub(9995, 10010), joined:sub(-5))
+try(table.concat, {"a", "b", "c"}, 2.5, 2)
+try(table.concat, {"a", "b"}, nil)
 
 -- maxn over numbers, other keys and negative ones.
 try(table.maxn, {})

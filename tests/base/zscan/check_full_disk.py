@@ -16,8 +16,13 @@ previews are BMP pictures made by ImageMagick.
 With room, the same writes succeed and a written scan file ends where its
 HDF5 superblock says the data ends: the room reserved for the write and left
 unused is not left in the file.
+
+A scan at the 8x8 cap with 100 MiB of unused bytes past the end of its data
+takes a settings save and a snapshot on a disk with room for a copy of its
+data but not for one of the whole file; the tail is gone after them.
 """
 import filecmp
+import json
 import os
 import shutil
 import struct
@@ -101,6 +106,45 @@ def check_with_room(name, args, written, folder, failures):
         failures.append("%s with room: left %s" % (name, leftovers))
 
 
+# The room a copy of the 8x8 cap scan's data takes, and more; far less than
+# the file with its tail.
+FREE_FOR_LONG_TAIL = 8 * 1024 * 1024
+LONG_TAIL = 100 * 1024 * 1024
+
+
+def check_long_tail(source, failures):
+    with full_disk(os.path.join(work, "tail_disk")) as disk:
+        if disk is None:
+            print("no tmpfs could be mounted: the long-tail save is left out")
+            return
+        scan = shutil.copy(source, os.path.join(disk, "scan.zscan"))
+        end = stored_end(scan)
+        os.truncate(scan, os.path.getsize(scan) + LONG_TAIL)
+        fill(disk, FREE_FOR_LONG_TAIL)
+        with h5py.File(source, "r") as f:
+            bscan = f["Measuring/RawData/X/4/TX2RX2"][()]
+        for name, args in (("settings save", ["open", scan, "--set", "Permittivity=9.5", "--save"]),
+                           ("snapshot", ["open", scan, "--snapshot"])):
+            before = sorted(os.listdir(disk))
+            run = subprocess.run([kd_tool] + args, capture_output=True, text=True)
+            if run.returncode != 0:
+                failures.append("long tail, %s: exit %d\n%s" % (name, run.returncode, run.stderr[-600:]))
+                continue
+            if sorted(os.listdir(disk)) != before:
+                failures.append("long tail, %s: left %s" % (name, sorted(set(os.listdir(disk)) - set(before))))
+            if os.path.getsize(scan) > 2 * end:
+                failures.append("long tail, %s: %d bytes, the data ended at %d" % (name, os.path.getsize(scan), end))
+        with h5py.File(scan, "r") as f:
+            permittivity = json.loads(f["UserSettings/Application"][()])["Processing"]["Permittivity"]
+            if permittivity != 9.5:
+                failures.append("long tail: the saved permittivity is %r" % permittivity)
+            taken = len(f["UserSettings"].get("Snapshots", {}))
+            if taken != 1:
+                failures.append("long tail: %d snapshots" % taken)
+            if not numpy.array_equal(f["Measuring/RawData/X/4/TX2RX2"][()], bscan):
+                failures.append("long tail: a B-scan changed")
+
+
 def main():
     failures = []
     shutil.rmtree(work, ignore_errors=True)
@@ -142,6 +186,8 @@ def main():
                           file_size_limit(FILE_SIZE_LIMIT), failures)
         for name, args, written, _ in operations(scan, raw, picture):
             check_with_room("%s scan, %s" % (size, name), args, written, folder, failures)
+
+    check_long_tail(source, failures)
 
     for failure in failures:
         print("FAIL:", failure)

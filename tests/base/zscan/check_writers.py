@@ -23,6 +23,12 @@ attributes, checked with h5py.
         the save is refused with a message, and h5py finds the other
         writer's comment and the old permittivity. Without that other save
         the same steps store the permittivity.
+    check_writers.py newer SNAPSHOT_WRITER KD_TOOL TOOLS_DIR WORKDIR
+        a scan at the 8x8 cap whose first, a middle and the last B-scan another
+        HDF5 tool rewrote in the newest object format (h5py libver "latest")
+        takes a settings save and a snapshot: h5py reads the changed values
+        back, every B-scan as it was, and every other object of the saved file
+        (an ordinary scan's too) is still within HDF5 1.8's formats.
 """
 import fcntl
 import glob
@@ -312,6 +318,82 @@ def stale(kd_tool, tools, work):
         assert complete(scan)
 
 
+REWRITTEN = ["Measuring/RawData/X/1/CTRL", "Measuring/RawData/X/4/TX2RX2", "Measuring/RawData/Y/8/TX3RX3"]
+
+
+def bscans(path):
+    """Every B-scan dataset's samples, by path."""
+    found = {}
+    with h5py.File(path, "r") as f:
+        def visit(name, item):
+            if isinstance(item, h5py.Dataset) and name.startswith("Measuring/RawData/") and item.ndim == 2:
+                found[name] = item[()]
+        f.visititems(visit)
+    return found
+
+
+def rewrite_newest(path, names):
+    """What another HDF5 tool does: the datasets written anew, in the newest
+    object formats, with their chunks, filters and attributes."""
+    with h5py.File(path, "r+", libver="latest") as f:
+        for name in names:
+            old = f[name]
+            data, attributes, chunks, compression = old[()], dict(old.attrs), old.chunks, old.compression
+            del f[name]
+            new = f.create_dataset(name, data=data, chunks=chunks, compression=compression)
+            for key, value in attributes.items():
+                new.attrs[key] = value
+
+
+def outside_hdf18(path, allowed):
+    """The top-level objects (and, below the groups that hold an allowed one,
+    each object) that a file bounded to HDF5 1.8's formats refuses to take
+    by copy."""
+    refused = []
+    with h5py.File(path, "r") as f, h5py.File(path + ".v18", "w", libver=("earliest", "v108")) as bound:
+        def copy(name):
+            if any(other == name or other.startswith(name + "/") for other in allowed):
+                if isinstance(f[name], h5py.Group):
+                    for child in f[name]:
+                        copy(name + "/" + child)
+                return
+            try:
+                f.copy(f[name], bound, name=name.replace("/", "_"))
+            except (ValueError, RuntimeError, OSError):
+                refused.append(name)
+        for top in f:
+            copy(top)
+    os.remove(path + ".v18")
+    return refused
+
+
+def newer(writer, kd_tool, tools, work):
+    source = os.path.join(work, "source.zscan")
+    make_scan(tools, source, "--kind", "8x8", "--ascans", "280", "--samples", "512")
+    samples = bscans(source)
+    assert len(samples) == 2 * 8 * 6, len(samples)
+    for name, paths in (("ordinary", []), ("newer", REWRITTEN)):
+        scan = os.path.join(work, name + ".zscan")
+        shutil.copy(source, scan)
+        rewrite_newest(scan, paths)
+        assert outside_hdf18(scan, []) == [p.split("/")[0] for p in paths[:1]], "the rewrite made no newer object"
+        saved = subprocess.run([kd_tool, "open", scan, "--set", "Permittivity=7.5", "--save"],
+                               capture_output=True, text=True)
+        assert saved.returncode == 0, "%s: the save failed: %s" % (name, saved.stderr[-600:])
+        with h5py.File(scan, "r") as f:
+            permittivity = json.loads(f["UserSettings/Application"][()])["Processing"]["Permittivity"]
+        assert permittivity == 7.5, "%s: saved permittivity %r" % (name, permittivity)
+        added = subprocess.run([writer, scan, "2024-01-02 10:00:00"], capture_output=True, text=True)
+        assert added.returncode == 0, "%s: the snapshot failed: %s" % (name, added.stderr[-600:])
+        assert snapshots(scan) == {"2024-01-02 10:00:00"}, name
+        after = bscans(scan)
+        assert after.keys() == samples.keys(), name
+        for path, values in samples.items():
+            assert np.array_equal(after[path], values), "%s: %s changed" % (name, path)
+        assert outside_hdf18(scan, paths) == [], "%s: %s" % (name, outside_hdf18(scan, paths))
+        print("%s scan: saved and snapshot taken" % name)
+
+
 def main():
     mode = sys.argv[1]
     work = sys.argv[-1]
@@ -323,6 +405,8 @@ def main():
         convert_race(sys.argv[2], sys.argv[3], work)
     elif mode == "stale":
         stale(sys.argv[2], sys.argv[3], work)
+    elif mode == "newer":
+        newer(sys.argv[2], sys.argv[3], sys.argv[4], work)
     else:
         empty(sys.argv[2], sys.argv[3], sys.argv[4], work)
     print("ok")

@@ -8,7 +8,10 @@ permittivity slider and saves with Ctrl+S: an error box names the scan and
 the reason ("Not enough space on"), the program keeps running, and the scan
 is byte for byte the old file with nothing left beside it. Closing saves
 once more, shows the box again and ends with status 0. With room, the same
-steps store the new permittivity and show no box. A save that fails when
+steps store the new permittivity and show no box, also for a scan with 100
+MiB of unused bytes past its data on a stick with room for a copy of the data
+only, and for one of which another HDF5 tool rewrote three B-scans in the
+newest object format (h5py libver "latest"); the B-scans stay as they were. A save that fails when
 another scan is opened (File > Open) or at shut-down shows one box, no busy
 message over it, that says why and asks: staying keeps the scan with its
 change, which Save As into another folder then stores; going on opens the
@@ -34,6 +37,9 @@ from program_driver import (TITLE, Program, choose_file, geometry, key, message_
                             screenshot, type_text, wait_for, window_manager, window_name)
 from small_disk import file_size_limit, fill, full_disk  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "base", "zscan"))
+from check_writers import REWRITTEN, bscans, rewrite_newest  # noqa: E402
+
 PROGRAM = None
 TOOLS = None
 FREE_ON_FULL_DISK = 16 * 1024
@@ -43,6 +49,9 @@ NEXT_QUESTION = ('Stay on this scan to save your changes elsewhere with "Save Sc
                  'without them?')
 CLOSE_QUESTION = ('Stay in the program to save your changes elsewhere with "Save Scan File As...", or close it '
                   'without them?')
+# Room for a copy of the scan's data, far less than the scan with its tail.
+FREE_FOR_LONG_TAIL = 8 * 1024 * 1024
+LONG_TAIL = 100 * 1024 * 1024
 
 
 def permittivity(scan):
@@ -237,17 +246,42 @@ class FullDiskProgramTest(unittest.TestCase):
             self.assertEqual(self.program.wait_exit(30), 0)
         self.on_full_stick(test)
 
-    def test_with_room_the_save_stores_the_change_and_shows_no_box(self):
-        stick = os.path.join(self.folder, "stick")
-        os.makedirs(stick)
-        scan = shutil.copy(self.source, os.path.join(stick, "scan.zscan"))
+    def check_saved(self, scan):
+        stick = os.path.dirname(scan)
+        samples = bscans(scan)
+        before = sorted(os.listdir(stick))
         old = permittivity(scan)
         window = self.start_and_change_the_permittivity(scan)
         key(window, "ctrl+s")
         self.assertTrue(wait_for(lambda: permittivity(scan) != old, 60), "the change was not saved")
         self.assertEqual(self.program.dialogs(), [])
         self.assertEqual(self.program.close(window), 0)
-        self.assertEqual(sorted(os.listdir(stick)), ["scan.zscan"])
+        self.assertEqual(sorted(os.listdir(stick)), before)
+        after = bscans(scan)
+        self.assertEqual(after.keys(), samples.keys())
+        for path, values in samples.items():
+            self.assertTrue((after[path] == values).all(), path)
+
+    def test_with_room_the_save_stores_the_change_and_shows_no_box(self):
+        stick = os.path.join(self.folder, "stick")
+        os.makedirs(stick)
+        self.check_saved(shutil.copy(self.source, os.path.join(stick, "scan.zscan")))
+
+    def test_a_scan_with_newer_objects_saves(self):
+        stick = os.path.join(self.folder, "stick")
+        os.makedirs(stick)
+        scan = shutil.copy(self.source, os.path.join(stick, "scan.zscan"))
+        rewrite_newest(scan, REWRITTEN)
+        self.check_saved(scan)
+
+    def test_a_scan_with_a_long_unused_tail_saves_on_a_small_stick(self):
+        with full_disk(os.path.join(self.folder, "stick")) as stick:
+            if stick is None:
+                self.skipTest("no tmpfs can be mounted here")
+            scan = shutil.copy(self.source, os.path.join(stick, "scan.zscan"))
+            os.truncate(scan, os.path.getsize(scan) + LONG_TAIL)
+            fill(stick, FREE_FOR_LONG_TAIL)
+            self.check_saved(scan)
 
 
 if __name__ == "__main__":
