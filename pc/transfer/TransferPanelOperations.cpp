@@ -208,7 +208,7 @@ void TransferPanel::CopySelectedProjects(bool toArchive) {
     auto controller = MakeController(projects.size() > 1, CountScans(projects) > 1);
     ProjectTransfer transfer = MakeTransfer(*controller);
     {
-        BusyMessage busy(_("copying project..."), this);
+        BusyMessage busy(_("Copying project…"), this);
         for (const auto& project : projects)
             CopyProject(project, target, false, transfer);
     }
@@ -496,6 +496,8 @@ void TransferPanel::OnListContextMenu(wxContextMenuEvent& event) {
     if (!list)
         return;
     activeList_ = list;
+    // The comment's tip would cover the menu's first items.
+    ClearArchiveToolTip();
     const std::unique_ptr<wxMenu> menu(dynamic_cast<ProjectListCtrl*>(list) ? CreateProjectPopupMenu()
                                                                             : CreateScanPopupMenu());
     PopupMenu(menu.get());

@@ -131,6 +131,26 @@ class Lists:
         return (left + right) // 2, bottom - 20
 
 
+def find_lists(pixels, window):
+    """The lists on the screenshot's pixels, selected rows counted as list
+    ground."""
+    pixels = pixels.copy()
+    pixels[(pixels[..., 2] > 200) & (pixels[..., 0] < 120)] = 255
+    return Lists(pixels, window)
+
+
+def project_tab(pixels, window):
+    """The project page's tab, found by its blue square icon in the window's
+    top part; the point lies on its label. None when it is not shown."""
+    x, y, width, _ = window
+    top = pixels[y:y + 150, x:x + width]
+    icon = numpy.argwhere((top == (48, 96, 192)).all(axis=2))
+    if not len(icon):
+        return None
+    row, column = icon.mean(axis=0)
+    return (x + int(column) + 40, y + int(row))
+
+
 def click(point, *keys, button="1", repeat="1"):
     for held in keys:
         run("xdotool", "keydown", held)
@@ -251,10 +271,7 @@ class TransferProgramTest(unittest.TestCase):
         return window, self.find_lists(window)
 
     def find_lists(self, window, name="lists"):
-        pixels = screen(self.screenshot(name))
-        # Selected rows count as list ground.
-        pixels[(pixels[..., 2] > 200) & (pixels[..., 0] < 120)] = 255
-        lists = Lists(pixels, geometry(window))
+        lists = find_lists(screen(self.screenshot(name)), geometry(window))
         # Without a device both halves find the archive's lists.
         self.assertEqual(len(lists.areas), 4, lists.areas)
         return lists
@@ -491,14 +508,9 @@ class TransferProgramTest(unittest.TestCase):
         self.assertEqual(read_settings(self.settings).get("root", "ArchivePath"), other)
 
     def project_tab(self, window):
-        """The project page's tab, found by its blue square icon in the
-        window's top part; the point lies on its label."""
-        x, y, width, _ = geometry(window)
-        top = screen(self.screenshot("tabs"))[y:y + 150, x:x + width]
-        icon = numpy.argwhere((top == (48, 96, 192)).all(axis=2))
-        self.assertTrue(len(icon), "no project page tab")
-        row, column = icon.mean(axis=0)
-        return (x + int(column) + 40, y + int(row))
+        tab = project_tab(screen(self.screenshot("tabs")), geometry(window))
+        self.assertTrue(tab, "no project page tab")
+        return tab
 
     def field_point(self, lists):
         """The archive folder field: the first white above the panel's
