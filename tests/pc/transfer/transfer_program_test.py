@@ -53,14 +53,37 @@ def write(path, text):
         f.write(text)
 
 
-def make_project(root, name, scans=(), samples=20, ascans=8):
+def make_project(root, name, scans=(), samples=20, ascans=8, options=()):
+    """A project folder with its information and generated scans (more
+    options of the generator for each)."""
     folder = os.path.join(root, "Projects", "PRJ_" + name)
     write(os.path.join(folder, "ProjectInfo.jpr"), INFO % name)
     for scan in scans:
         subprocess.check_call([sys.executable, os.path.join(TOOLS, "make_zscan.py"), "scan",
                                os.path.join(folder, scan), "--kind", "8x8", "--samples", str(samples),
-                               "--ascans", str(ascans)],
+                               "--ascans", str(ascans)] + list(options),
                               stdout=subprocess.DEVNULL)
+
+
+def mount_stick(probe, stick, mounted=True):
+    """Mounts the stick's folder as the fake USB stick below the probe root
+    (KD_PROBE_ROOT), or unmounts it."""
+    line = "40 1 8:17 / %s rw shared:1 - vfat /dev/sdb1 rw\n" % stick.replace(" ", "\\040")
+    write(os.path.join(probe, "proc/self/mountinfo"), line if mounted else "")
+
+
+def fake_stick(folder):
+    """A fake USB stick named "KD STICK" below the folder, mounted: the probe
+    root to hand the program as KD_PROBE_ROOT and the stick's folder."""
+    probe = os.path.join(folder, "probe")
+    sys_path = "pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host6/block/sdb/sdb1"
+    os.makedirs(os.path.join(probe, "sys/devices", sys_path))
+    os.makedirs(os.path.join(probe, "sys/dev/block"))
+    os.symlink(os.path.join("../../devices", sys_path), os.path.join(probe, "sys/dev/block/8:17"))
+    stick = os.path.join(folder, "media", "KD STICK")
+    os.makedirs(stick)
+    mount_stick(probe, stick)
+    return probe, stick
 
 
 def differing_pixels(a, b):
@@ -206,14 +229,7 @@ def scan_files(folder):
 class TransferProgramTest(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="kd-transfer-")
-        self.probe = os.path.join(self.folder, "probe")
-        sys_path = "pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host6/block/sdb/sdb1"
-        os.makedirs(os.path.join(self.probe, "sys/devices", sys_path))
-        os.makedirs(os.path.join(self.probe, "sys/dev/block"))
-        os.symlink(os.path.join("../../devices", sys_path), os.path.join(self.probe, "sys/dev/block/8:17"))
-        self.stick = os.path.join(self.folder, "media", "KD STICK")
-        os.makedirs(self.stick)
-        self.mount(True)
+        self.probe, self.stick = fake_stick(self.folder)
         self.archive = os.path.join(self.folder, "archive")
         make_project(self.archive, "Bridge", ["A.zscan"])
         self.program = None
@@ -224,8 +240,7 @@ class TransferProgramTest(unittest.TestCase):
         shutil.rmtree(self.folder, ignore_errors=True)
 
     def mount(self, mounted):
-        line = "40 1 8:17 / %s rw shared:1 - vfat /dev/sdb1 rw\n" % self.stick.replace(" ", "\\040")
-        write(os.path.join(self.probe, "proc/self/mountinfo"), line if mounted else "")
+        mount_stick(self.probe, self.stick, mounted)
 
     def start(self, settings):
         write_settings(self.folder, settings)
