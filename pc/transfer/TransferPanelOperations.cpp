@@ -200,6 +200,10 @@ bool TransferPanel::CopyAllScans(const std::shared_ptr<Project>& source,
 
 // The copy buttons ----------------------------------------------------------
 
+wxString TransferPanel::CopyingProjectText() {
+    return wxGetTranslation(wxString::FromUTF8(wxTRANSLATE("Copying project…")));
+}
+
 void TransferPanel::CopySelectedProjects(bool toArchive) {
     ProjectListCtrl* sourceList = toArchive ? deviceProjects_ : archiveProjects_;
     ProjectContainer* target = toArchive ? &archiveContainer_ : &deviceContainer_;
@@ -208,7 +212,7 @@ void TransferPanel::CopySelectedProjects(bool toArchive) {
     auto controller = MakeController(projects.size() > 1, CountScans(projects) > 1);
     ProjectTransfer transfer = MakeTransfer(*controller);
     {
-        BusyMessage busy(_("Copying project…"), this);
+        BusyMessage busy(CopyingProjectText(), this);
         for (const auto& project : projects)
             CopyProject(project, target, false, transfer);
     }

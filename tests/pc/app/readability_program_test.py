@@ -212,19 +212,23 @@ class ReadabilityTest(unittest.TestCase):
         self.assertTrue(device_projects, "no project on the stick")
         transfer.click(device_projects[0])
 
-        def ink(pixels, name):
-            rows = lists.rows(pixels, name)
+        def both_shown():
+            # The lists as they are laid out now: the side may have been
+            # sized again since it appeared. The two sides' rows lie at one
+            # height; the device's is found (the archive's date may reach
+            # into the band that finds the archive's list).
+            pixels = transfer.screen(self.shot("device_dates"))
+            lists = transfer.find_lists(pixels, place)
+            rows = lists.rows(pixels, "device scans") if len(lists.areas) == 4 else []
             if len(rows) != 1:
                 return None
-            left, _, right, _ = lists.areas[name]
             y = rows[0][1]
-            # Right of the preview icon, over the row's name and date.
-            return int((pixels[y - 7:y + 8, left + 40:right - 2].max(axis=2) < 128).sum())
-
-        def both_shown():
-            pixels = transfer.screen(self.shot("device_dates"))
-            found = ink(pixels, "device scans"), ink(pixels, "archive scans")
-            return found if None not in found else None
+            found = []
+            for name in ("device scans", "archive scans"):
+                left, _, right, _ = lists.areas[name]
+                # Right of the preview icon, over the row's name and date.
+                found.append(int((pixels[y - 7:y + 8, left + 40:right - 2].max(axis=2) < 128).sum()))
+            return found if found[1] > 0 else None
 
         found = wait_for(both_shown, 20)
         self.assertTrue(found, "the scan lists did not show their scans")
