@@ -9,13 +9,14 @@
                            [--version V] [--sample-time PS] [--sample-distance MM]
                            [--track-distance MM] [--permittivity E]
                            [--delay-temperature C|none] [--start TEXT] [--markers]
-                           [--comment TEXT]
+                           [--comment TEXT] [--date "YYYY-MM-DD HH:MM:SS"]
         one well-formed scan, for benchmarks and for opening tests: the delay-line
         temperature is the same in every A-scan (none: no temperature records),
         the start text is the image scan's start corner or the quick scan's
         direction as the device writes it. --markers stores two drill holes and
         two annotations inside the scanned area (see placed_markers()) instead
-        of the fixtures' markers. --comment replaces the scan's comment.
+        of the fixtures' markers. --comment replaces the scan's comment, --date
+        stores the recording's date and time as the device writes them.
 
 B-scan samples follow sample_value() below (also written into the manifest as
 "sampleFormula"), so a reader test can tell a swapped axis, sweep, channel,
@@ -308,6 +309,7 @@ class Fixture:
         self.expected_em_passed = True
         self.expected_overrides = {}
         self.metadata_extra = {}
+        self.recorded = None
 
     def metadata(self):
         raw = {"Attributes": {"SampleTimeActual": self.sample_time, "SampleDistance": self.sample_distance,
@@ -318,6 +320,8 @@ class Fixture:
             raw["Properties"]["StartPoint"] = self.start_point_text
         if self.scan_direction_text is not None:
             raw["Properties"]["ScanDirection"] = self.scan_direction_text
+        if self.recorded is not None:
+            raw["Properties"]["DateTime"] = self.recorded
         raw["X"] = {sweep.group_name: sweep.metadata_entry(self.version) for sweep in self.x}
         if self.y:
             raw["Y"] = {sweep.group_name: sweep.metadata_entry(self.version) for sweep in self.y}
@@ -581,6 +585,7 @@ def main():
     scan.add_argument("--start")
     scan.add_argument("--markers", action="store_true")
     scan.add_argument("--comment")
+    scan.add_argument("--date")
     args = parser.parse_args()
     if args.command == "fixtures":
         write_fixtures(args.outdir, fixture_set(), ".zscan", SAMPLE_FORMULA)
@@ -608,6 +613,7 @@ def main():
                 fixture.start_point_text = args.start
         if args.comment is not None:
             fixture.information["Comment"] = args.comment
+        fixture.recorded = args.date
         if args.markers:
             fixture.drillholes, fixture.annotations = placed_markers(
                 args.kind, args.ascans * fixture.sample_distance)

@@ -32,6 +32,7 @@ namespace {
 
 constexpr int kMinColumnWidth = 100;
 constexpr int kSplitPosition = 250;
+constexpr int kMinPaneSize = 150;
 
 const std::vector<ListCtrlColumn>& ProjectColumns() {
     static const std::vector<ListCtrlColumn> columns = {{_("Name"), 200, 260},   {_("Object"), 170, 150},
@@ -49,8 +50,13 @@ const std::vector<ListCtrlColumn>& ScanColumns() {
 wxSplitterWindow* MakeSplitter(wxWindow* parent, wxWindowID id) {
     auto* splitter = new wxSplitterWindow(parent, id, wxDefaultPosition, wxDefaultSize,
                                           wxSP_3DSASH | wxSP_NO_XP_THEME | wxNO_BORDER);
-    splitter->SetMinimumPaneSize(150);
+    splitter->SetMinimumPaneSize(kMinPaneSize);
     splitter->SetSashGravity(0.4);
+    // Without a width of its own the side would ask for what its lists'
+    // columns add up to, and the archive side, laid out alone at start,
+    // would keep the device side narrow when that appears: both sides share
+    // the width.
+    splitter->SetMinSize(wxSize(kMinPaneSize, -1));
     return splitter;
 }
 

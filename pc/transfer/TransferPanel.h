@@ -215,6 +215,10 @@ private:
 
     class ArchiveDirChangeListener;
 
+    // The busy message of a project copy, translated. Its ellipsis is no
+    // ASCII: the key is read as UTF-8, whatever the C library's locale.
+    static wxString CopyingProjectText();
+
     void CreateControls();
     void SetupColumns();
     void SetCompact(bool compact);

@@ -155,7 +155,7 @@ void TransferPanel::Paste() {
     } else {
         wxBusyCursor cursor;
         BusyMessage busy(scans ? (move ? _("moving scan...") : _("copying scan..."))
-                               : (move ? _("moving project...") : _("copying project...")),
+                               : (move ? _("moving project...") : CopyingProjectText()),
                          this);
         if (scans)
             PasteScans(paths, sources, targetIsArchive, move);

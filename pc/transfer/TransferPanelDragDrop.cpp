@@ -140,7 +140,7 @@ void TransferPanel::DropProjects(ListCtrl& target, bool move) {
     bool copied = false;
     {
         wxBusyCursor cursor;
-        BusyMessage busy(move ? _("moving project...") : _("copying project..."), this);
+        BusyMessage busy(move ? _("moving project...") : CopyingProjectText(), this);
         for (const auto& project : projects)
             copied = CopyProject(project, container, move, transfer) || copied;
     }

@@ -200,6 +200,10 @@ bool TransferPanel::CopyAllScans(const std::shared_ptr<Project>& source,
 
 // The copy buttons ----------------------------------------------------------
 
+wxString TransferPanel::CopyingProjectText() {
+    return wxGetTranslation(wxString::FromUTF8(wxTRANSLATE("Copying project…")));
+}
+
 void TransferPanel::CopySelectedProjects(bool toArchive) {
     ProjectListCtrl* sourceList = toArchive ? deviceProjects_ : archiveProjects_;
     ProjectContainer* target = toArchive ? &archiveContainer_ : &deviceContainer_;
@@ -208,7 +212,7 @@ void TransferPanel::CopySelectedProjects(bool toArchive) {
     auto controller = MakeController(projects.size() > 1, CountScans(projects) > 1);
     ProjectTransfer transfer = MakeTransfer(*controller);
     {
-        BusyMessage busy(_("copying project..."), this);
+        BusyMessage busy(CopyingProjectText(), this);
         for (const auto& project : projects)
             CopyProject(project, target, false, transfer);
     }
@@ -496,6 +500,8 @@ void TransferPanel::OnListContextMenu(wxContextMenuEvent& event) {
     if (!list)
         return;
     activeList_ = list;
+    // The comment's tip would cover the menu's first items.
+    ClearArchiveToolTip();
     const std::unique_ptr<wxMenu> menu(dynamic_cast<ProjectListCtrl*>(list) ? CreateProjectPopupMenu()
                                                                             : CreateScanPopupMenu());
     PopupMenu(menu.get());

@@ -7,11 +7,13 @@
 #include "pc/wx/SpinCtrlDbl.h"
 
 #include <wx/button.h>
+#include <wx/display.h>
 #include <wx/gbsizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <cmath>
 
 wxIMPLEMENT_DYNAMIC_CLASS(MarkerEditDialog, wxDialog);
@@ -45,8 +47,23 @@ bool MarkerEditDialog::Create(wxWindow* parent, wxWindowID id, const wxString& c
     CreateControls();
     if (GetSizer())
         GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
+    CentreOverMainWindow();
     return true;
+}
+
+void MarkerEditDialog::CentreOverMainWindow() {
+    wxWindow* main = GetParent() ? wxGetTopLevelParent(GetParent()) : nullptr;
+    if (!main || main == this) {
+        Centre(wxBOTH);
+        return;
+    }
+    const wxRect place = wxRect(GetSize()).CentreIn(main->GetScreenRect());
+    const int display = wxDisplay::GetFromWindow(main);
+    const wxRect screen =
+        wxDisplay(display == wxNOT_FOUND ? 0U : static_cast<unsigned>(display)).GetClientArea();
+    // Whole on the screen when the main window reaches beyond it.
+    Move(std::clamp(place.x, screen.x, std::max(screen.x, screen.GetRight() + 1 - place.width)),
+         std::clamp(place.y, screen.y, std::max(screen.y, screen.GetBottom() + 1 - place.height)));
 }
 
 void MarkerEditDialog::CreateControls() {
@@ -84,6 +101,7 @@ void MarkerEditDialog::CreateControls() {
     grid->Add(buttons, wxGBPosition(2, 0), wxDefaultSpan, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     text_->Bind(wxEVT_KEY_DOWN, &MarkerEditDialog::OnTextKeyDown, this);
+    Bind(wxEVT_COMMAND_SPINCTRL_UPDATED, &MarkerEditDialog::OnSpinChanged, this, ID_X, ID_Z);
 }
 
 void MarkerEditDialog::SetMarker(const wxString& label, const std::string& text,
@@ -158,9 +176,22 @@ void MarkerEditDialog::UpdateControls() {
         units_[index]->Enable(axis.enabled);
         spin->Enable(editable);
     }
+    // Filling the fields was no edit of the user's.
+    edited_ = {};
     SetTitle(label_);
     text_->SetValue(annotation_);
     Fit();
+}
+
+void MarkerEditDialog::OnSpinChanged(wxSpinEvent& event) {
+    edited_[event.GetId() - ID_X] = true;
+    event.Skip();
+}
+
+bool MarkerEditDialog::TransferDataFromWindow() {
+    for (wxSpinCtrlDbl* spin : spins_)
+        spin->CommitEdit();
+    return wxDialog::TransferDataFromWindow();
 }
 
 bool MarkerEditDialog::EnteredPosition(std::array<double, 3>& position) const {
@@ -168,7 +199,11 @@ bool MarkerEditDialog::EnteredPosition(std::array<double, 3>& position) const {
         return false;
     for (int index = 0; index < 3; ++index) {
         const Axis& axis = axes_[index];
-        position[index] = OnGrid(spins_[index]->GetValue(), axis.increment) * axis.mmPerUnit;
+        // The field shows the value rounded to its unit's grid: taken back
+        // unedited, it would move the marker by up to half a step.
+        const double stored = std::isnan(position_[index]) ? 0.0 : position_[index];
+        position[index] =
+            edited_[index] ? OnGrid(spins_[index]->GetValue(), axis.increment) * axis.mmPerUnit : stored;
         if (axis.enabled && std::isnan(position_[index]) && position[index] == 0.0)
             return false;
     }

@@ -11,6 +11,7 @@ class DrillHole;
 using HDF::AnnotationItem;
 using HDF::DrillHole;
 class wxKeyEvent;
+class wxSpinEvent;
 class wxSpinCtrlDbl;
 class wxStaticText;
 class wxTextCtrl;
@@ -57,18 +58,27 @@ private:
     void UpdateControls();
     void SetMarker(const wxString& label, const std::string& text, std::array<double, 3> position,
                    bool withZ);
-    // The entered position in mm, on the increment grid; false when the
-    // record's missing position should stay missing or nothing may be written.
+    // The entered position in mm: an edited field's value on the increment
+    // grid, the record's exact value where the user left the field alone;
+    // false when the record's missing position should stay missing or
+    // nothing may be written.
     bool EnteredPosition(std::array<double, 3>& position) const;
+    // Centred over the main window, not over the narrow side-bar page that
+    // owns the dialog.
+    void CentreOverMainWindow();
 
+    // Hands over text still being typed in a field when OK is pressed.
+    bool TransferDataFromWindow() override;
     void OnInitDialog(wxInitDialogEvent& event);
+    void OnSpinChanged(wxSpinEvent& event);
     void OnTextKeyDown(wxKeyEvent& event);
 
     wxString label_;
     wxString annotation_;
     std::array<double, 3> position_{}; // mm; NaN where the record has none
     std::array<Axis, 3> axes_{};
-    bool bounded_ = false; // the controls got the scan's bounds
+    bool bounded_ = false;         // the controls got the scan's bounds
+    std::array<bool, 3> edited_{}; // the user changed the field's value
 
     std::array<wxStaticText*, 3> names_{};
     std::array<wxSpinCtrlDbl*, 3> spins_{};

@@ -52,6 +52,7 @@ bool ListCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const
     // The rows receive the mouse in a window of their own.
     wxWindow* rows = GetMainWindowOfCompositeControl();
     rows->Bind(wxEVT_LEFT_DOWN, &ListCtrl::OnRowsLeftDown, this);
+    rows->Bind(wxEVT_RIGHT_DOWN, &ListCtrl::OnRowsRightDown, this);
     rows->Bind(wxEVT_LEFT_UP, &ListCtrl::OnRowsLeftUp, this);
     rows->Bind(wxEVT_LEFT_DCLICK, &ListCtrl::OnRowsDoubleClick, this);
     Bind(wxEVT_TIMER, &ListCtrl::OnRenameTimer, this, renameTimer_.GetId());
@@ -248,6 +249,20 @@ void ListCtrl::OnRowsLeftDown(wxMouseEvent& event) {
     // is the first half of a slow second click.
     else if (GetSelectedItemCount() == 1 && wxWindow::FindFocus() == GetMainWindowOfCompositeControl())
         renameRow_ = row;
+}
+
+void ListCtrl::OnRowsRightDown(wxMouseEvent& event) {
+    event.Skip();
+    int flags = 0;
+    const long row = HitTest(event.GetPosition(), flags);
+    if (row < 0)
+        return;
+    // The generic control leaves the selection alone while it has no
+    // current row (after a refill), so it is set here, before the menu.
+    if (GetItemState(row, wxLIST_STATE_SELECTED) == 0)
+        DeselectAll();
+    SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                 wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
 }
 
 void ListCtrl::OnRowsLeftUp(wxMouseEvent& event) {

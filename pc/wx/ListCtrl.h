@@ -136,6 +136,11 @@ private:
     // the one selected row edits its label.
     void OnRowsLeftDown(wxMouseEvent& event);
     void OnRowsLeftUp(wxMouseEvent& event);
+    // A right-click acts on the row under the pointer: a row outside the
+    // selection becomes the only selected one, a row in it keeps the
+    // selection; either way it becomes the current row. Off the rows the
+    // selection stays.
+    void OnRowsRightDown(wxMouseEvent& event);
     void OnRowsDoubleClick(wxMouseEvent& event);
     void OnRenameTimer(wxTimerEvent& event);
     void OnColumnClick(wxListEvent& event);

@@ -112,13 +112,17 @@ class ReadabilityTest(unittest.TestCase):
         return window
 
     def tool_tip_shown(self, name, pointer):
-        """Whether a tool tip, a dark box, lies beside the pointer."""
+        """Whether a tool tip, a dark box, lies beside the pointer: dark
+        pixels in rows of at least 60 together, which no text draws."""
         pixels = rgb(self.shot(name))
         x, y = pointer
         around = pixels[y + 5:y + 80, max(0, x - 150):x + 150]
-        return (around.max(axis=2) < 40).sum() > 800
+        dark = around.max(axis=2) < 40
+        return dark.sum() > 800 and any(len(transfer.runs(row, 60)) for row in dark)
 
-    def test_comment_tool_tip_goes_when_its_scan_is_deleted_or_renamed(self):
+    def start_on_comments(self):
+        """Starts on the archive's project of three scans with comments; the
+        lists and the scan rows on the screen, and the project's folder."""
         archive = os.path.join(self.folder, "archive")
         transfer.make_project(archive, "Bridge")
         project = os.path.join(archive, "Projects", "PRJ_Bridge")
@@ -132,6 +136,10 @@ class ReadabilityTest(unittest.TestCase):
         rows = wait_for(lambda: (lambda r: r if len(r) == 3 else None)(
             lists.rows(transfer.screen(self.shot("rows")), "archive scans")), 20)
         self.assertTrue(rows, "no three scans")
+        return window, lists, project, rows
+
+    def test_comment_tool_tip_goes_when_its_scan_is_deleted_or_renamed(self):
+        window, lists, project, rows = self.start_on_comments()
 
         for action in ("delete", "rename"):
             row = rows[-1] if action == "delete" else rows[0]
@@ -158,6 +166,74 @@ class ReadabilityTest(unittest.TestCase):
             self.assertFalse(wait_for(lambda: self.tool_tip_shown(action + "_after", pointer), 4),
                              "the tool tip stayed after the " + action)
             rows = lists.rows(transfer.screen(self.shot("rows_" + action)), "archive scans")
+        self.assertEqual(self.program.close(window), 0)
+
+    def test_a_context_menu_is_not_covered_by_the_comment_tool_tip(self):
+        """Neither a tip shown before the right-click nor one whose second
+        of waiting ends while the menu is open covers the menu."""
+        window, lists, project, rows = self.start_on_comments()
+        for row, tip_first in ((rows[0], True), (rows[-1], False)):
+            pointer = (row[0] + 400, row[1])
+            run("xdotool", "mousemove", "--sync", str(pointer[0]), str(pointer[1]))
+            run("xdotool", "mousemove", "--sync", str(pointer[0] + 3), str(pointer[1]))
+            if tip_first:
+                self.assertTrue(wait_for(lambda: self.tool_tip_shown("menu_tip", pointer), 15), "no tool tip")
+            run("xdotool", "click", "3")
+            self.assertTrue(wait_for(self.program.menus, 20), "no context menu")
+            # A tip comes a second after the pointer stopped.
+            self.assertFalse(wait_for(lambda: self.tool_tip_shown("menu_over_tip", pointer), 4),
+                             "the tool tip covers the menu")
+            run("xdotool", "key", "Escape")
+            self.assertTrue(wait_for(lambda: not self.program.menus(), 10), "the menu stayed")
+        self.assertEqual(self.program.close(window), 0)
+
+    def test_a_stick_that_appears_while_the_program_runs_shows_its_dates_whole(self):
+        """Both sides share the window's width: the device side's scan row
+        shows as much of its name and date as the archive's with the same
+        name and date."""
+        date = ["--date", "2026-03-14 10:42:07"]
+        probe, stick = transfer.fake_stick(self.folder)
+        archive = os.path.join(self.folder, "archive")
+        transfer.make_project(archive, "Bridge", ["B.zscan"], options=date)
+        window = self.start(settings=f"ArchivePath={archive}\nSelectedArchiveProject=Bridge\n",
+                            env_extra={"KD_PROBE_ROOT": probe})
+        # The watcher takes the stick when "Projects" appears: it appears
+        # whole.
+        staging = os.path.join(self.folder, "staging")
+        transfer.make_project(staging, "Wall", ["W.zscan"], options=date)
+        os.rename(os.path.join(staging, "Projects"), os.path.join(stick, "Projects"))
+        place = geometry(window)
+        # Without a device both halves of the window find the archive's lists.
+        lists = wait_for(lambda: (lambda found: found if len(found.areas) == 4 and found.areas["device scans"]
+                                  != found.areas["archive scans"] else None)(
+            transfer.find_lists(transfer.screen(self.shot("device")), place)), 30)
+        self.assertTrue(lists, "the device side did not appear")
+        device_projects = wait_for(lambda: lists.rows(transfer.screen(self.shot("projects")), "device projects"), 20)
+        self.assertTrue(device_projects, "no project on the stick")
+        transfer.click(device_projects[0])
+
+        def both_shown():
+            # The lists as they are laid out now: the side may have been
+            # sized again since it appeared. The two sides' rows lie at one
+            # height; the device's is found (the archive's date may reach
+            # into the band that finds the archive's list).
+            pixels = transfer.screen(self.shot("device_dates"))
+            lists = transfer.find_lists(pixels, place)
+            rows = lists.rows(pixels, "device scans") if len(lists.areas) == 4 else []
+            if len(rows) != 1:
+                return None
+            y = rows[0][1]
+            found = []
+            for name in ("device scans", "archive scans"):
+                left, _, right, _ = lists.areas[name]
+                # Right of the preview icon, over the row's name and date.
+                found.append(int((pixels[y - 7:y + 8, left + 40:right - 2].max(axis=2) < 128).sum()))
+            return found if found[1] > 0 else None
+
+        found = wait_for(both_shown, 20)
+        self.assertTrue(found, "the scan lists did not show their scans")
+        device, archive_ink = found
+        self.assertGreaterEqual(device, 0.95 * archive_ink, "the device side cuts its scan's texts")
         self.assertEqual(self.program.close(window), 0)
 
     def test_fresh_settings_dialog_shows_the_running_language_and_ok_stores_none(self):
@@ -212,15 +288,8 @@ class ReadabilityTest(unittest.TestCase):
     def test_screens_to_look_at(self):
         """The device side with a stick chosen, the grid labels over an image
         scan and a long quick scan's markers, for a look by eye."""
-        probe = os.path.join(self.folder, "probe")
-        sys_path = "pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host6/block/sdb/sdb1"
-        os.makedirs(os.path.join(probe, "sys/devices", sys_path))
-        os.makedirs(os.path.join(probe, "sys/dev/block"))
-        os.symlink(os.path.join("../../devices", sys_path), os.path.join(probe, "sys/dev/block/8:17"))
-        stick = os.path.join(self.folder, "media", "KD STICK")
+        probe, stick = transfer.fake_stick(self.folder)
         transfer.make_project(stick, "Wall", ["W.zscan"])
-        transfer.write(os.path.join(probe, "proc/self/mountinfo"),
-                       "40 1 8:17 / %s rw shared:1 - vfat /dev/sdb1 rw\n" % stick.replace(" ", "\\040"))
         archive = os.path.join(self.folder, "archive")
         transfer.make_project(archive, "Bridge", ["B.zscan"])
         window = self.start(settings=f"ArchivePath={archive}\n", env_extra={"KD_PROBE_ROOT": probe})

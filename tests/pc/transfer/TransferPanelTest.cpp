@@ -745,11 +745,12 @@ TEST_F(Panel, RenamingAProjectInTheList) {
 }
 
 // A real click on the row's name, through the X server.
-void ClickRow(wxListCtrl* list, long row) {
+void ClickRow(wxListCtrl* list, long row, int button = 1) {
     wxRect rect;
     ASSERT_TRUE(list->GetItemRect(row, rect, wxLIST_RECT_LABEL)) << row;
     const wxPoint point = list->ClientToScreen(wxPoint(rect.x + 10, rect.y + rect.height / 2));
-    Xdo("mousemove --sync " + std::to_string(point.x) + " " + std::to_string(point.y) + " click 1");
+    Xdo("mousemove --sync " + std::to_string(point.x) + " " + std::to_string(point.y) + " click " +
+        std::to_string(button));
 }
 
 std::vector<wxString> SelectedTexts(const wxListCtrl* list) {
@@ -785,6 +786,36 @@ TEST_F(Panel, AClickSelectsOnlyTheClickedProjectAfterARestoredSelection) {
         EXPECT_EQ(SelectedTexts(list), std::vector<wxString>{click.name});
         EXPECT_EQ(scans->GetItemCount(), click.scans) << click.name;
     }
+}
+
+// Rows selected as a refill leaves them, with no current row: a right-click
+// on a row outside the selection selects that row alone, one on a selected
+// row keeps the selection, and the menu's commands act on that.
+TEST_F(Panel, ARightClickSelectsThePointedRowOrKeepsTheSelectionHoldingIt) {
+    const fs::path archive = folder.Path("archive");
+    MakeProjects(archive, {{"A", {}}, {"B", {}}, {"C", {}}});
+    SetArchive(archive);
+    ProjectListCtrl* list = Projects(TransferPanel::kArchiveProjectsId);
+    const auto rowOf = [&](const wxString& name) { return list->FindItem(-1, name); };
+    for (const char* name : {"A", "C"})
+        list->SetItemState(rowOf(name), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    Pump();
+    const auto rightClick = [&](const char* name) {
+        // A menu holds the pointer until Escape closes it; one more may
+        // follow.
+        wxTimer close;
+        close.Bind(wxEVT_TIMER, [](wxTimerEvent&) { EXPECT_EQ(std::system("xdotool key Escape"), 0); });
+        close.Start(700);
+        ClickRow(list, rowOf(name), 3);
+        Pump(2000);
+        close.Stop();
+    };
+    rightClick("C");
+    EXPECT_EQ(SelectedTexts(list), (std::vector<wxString>{"A", "C"}));
+    rightClick("B");
+    EXPECT_EQ(SelectedTexts(list), std::vector<wxString>{"B"});
+    rightClick("A");
+    EXPECT_EQ(SelectedTexts(list), std::vector<wxString>{"A"});
 }
 
 TEST_F(Panel, F2AndASlowSecondClickEditLabelsInTheProjectListAndTheArchiveScanList) {

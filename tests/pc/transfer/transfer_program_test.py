@@ -53,14 +53,37 @@ def write(path, text):
         f.write(text)
 
 
-def make_project(root, name, scans=(), samples=20, ascans=8):
+def make_project(root, name, scans=(), samples=20, ascans=8, options=()):
+    """A project folder with its information and generated scans (more
+    options of the generator for each)."""
     folder = os.path.join(root, "Projects", "PRJ_" + name)
     write(os.path.join(folder, "ProjectInfo.jpr"), INFO % name)
     for scan in scans:
         subprocess.check_call([sys.executable, os.path.join(TOOLS, "make_zscan.py"), "scan",
                                os.path.join(folder, scan), "--kind", "8x8", "--samples", str(samples),
-                               "--ascans", str(ascans)],
+                               "--ascans", str(ascans)] + list(options),
                               stdout=subprocess.DEVNULL)
+
+
+def mount_stick(probe, stick, mounted=True):
+    """Mounts the stick's folder as the fake USB stick below the probe root
+    (KD_PROBE_ROOT), or unmounts it."""
+    line = "40 1 8:17 / %s rw shared:1 - vfat /dev/sdb1 rw\n" % stick.replace(" ", "\\040")
+    write(os.path.join(probe, "proc/self/mountinfo"), line if mounted else "")
+
+
+def fake_stick(folder):
+    """A fake USB stick named "KD STICK" below the folder, mounted: the probe
+    root to hand the program as KD_PROBE_ROOT and the stick's folder."""
+    probe = os.path.join(folder, "probe")
+    sys_path = "pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host6/block/sdb/sdb1"
+    os.makedirs(os.path.join(probe, "sys/devices", sys_path))
+    os.makedirs(os.path.join(probe, "sys/dev/block"))
+    os.symlink(os.path.join("../../devices", sys_path), os.path.join(probe, "sys/dev/block/8:17"))
+    stick = os.path.join(folder, "media", "KD STICK")
+    os.makedirs(stick)
+    mount_stick(probe, stick)
+    return probe, stick
 
 
 def differing_pixels(a, b):
@@ -131,6 +154,26 @@ class Lists:
         return (left + right) // 2, bottom - 20
 
 
+def find_lists(pixels, window):
+    """The lists on the screenshot's pixels, selected rows counted as list
+    ground."""
+    pixels = pixels.copy()
+    pixels[(pixels[..., 2] > 200) & (pixels[..., 0] < 120)] = 255
+    return Lists(pixels, window)
+
+
+def project_tab(pixels, window):
+    """The project page's tab, found by its blue square icon in the window's
+    top part; the point lies on its label. None when it is not shown."""
+    x, y, width, _ = window
+    top = pixels[y:y + 150, x:x + width]
+    icon = numpy.argwhere((top == (48, 96, 192)).all(axis=2))
+    if not len(icon):
+        return None
+    row, column = icon.mean(axis=0)
+    return (x + int(column) + 40, y + int(row))
+
+
 def click(point, *keys, button="1", repeat="1"):
     for held in keys:
         run("xdotool", "keydown", held)
@@ -186,14 +229,7 @@ def scan_files(folder):
 class TransferProgramTest(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="kd-transfer-")
-        self.probe = os.path.join(self.folder, "probe")
-        sys_path = "pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host6/block/sdb/sdb1"
-        os.makedirs(os.path.join(self.probe, "sys/devices", sys_path))
-        os.makedirs(os.path.join(self.probe, "sys/dev/block"))
-        os.symlink(os.path.join("../../devices", sys_path), os.path.join(self.probe, "sys/dev/block/8:17"))
-        self.stick = os.path.join(self.folder, "media", "KD STICK")
-        os.makedirs(self.stick)
-        self.mount(True)
+        self.probe, self.stick = fake_stick(self.folder)
         self.archive = os.path.join(self.folder, "archive")
         make_project(self.archive, "Bridge", ["A.zscan"])
         self.program = None
@@ -204,8 +240,7 @@ class TransferProgramTest(unittest.TestCase):
         shutil.rmtree(self.folder, ignore_errors=True)
 
     def mount(self, mounted):
-        line = "40 1 8:17 / %s rw shared:1 - vfat /dev/sdb1 rw\n" % self.stick.replace(" ", "\\040")
-        write(os.path.join(self.probe, "proc/self/mountinfo"), line if mounted else "")
+        mount_stick(self.probe, self.stick, mounted)
 
     def start(self, settings):
         write_settings(self.folder, settings)
@@ -251,10 +286,7 @@ class TransferProgramTest(unittest.TestCase):
         return window, self.find_lists(window)
 
     def find_lists(self, window, name="lists"):
-        pixels = screen(self.screenshot(name))
-        # Selected rows count as list ground.
-        pixels[(pixels[..., 2] > 200) & (pixels[..., 0] < 120)] = 255
-        lists = Lists(pixels, geometry(window))
+        lists = find_lists(screen(self.screenshot(name)), geometry(window))
         # Without a device both halves find the archive's lists.
         self.assertEqual(len(lists.areas), 4, lists.areas)
         return lists
@@ -491,14 +523,9 @@ class TransferProgramTest(unittest.TestCase):
         self.assertEqual(read_settings(self.settings).get("root", "ArchivePath"), other)
 
     def project_tab(self, window):
-        """The project page's tab, found by its blue square icon in the
-        window's top part; the point lies on its label."""
-        x, y, width, _ = geometry(window)
-        top = screen(self.screenshot("tabs"))[y:y + 150, x:x + width]
-        icon = numpy.argwhere((top == (48, 96, 192)).all(axis=2))
-        self.assertTrue(len(icon), "no project page tab")
-        row, column = icon.mean(axis=0)
-        return (x + int(column) + 40, y + int(row))
+        tab = project_tab(screen(self.screenshot("tabs")), geometry(window))
+        self.assertTrue(tab, "no project page tab")
+        return tab
 
     def field_point(self, lists):
         """The archive folder field: the first white above the panel's

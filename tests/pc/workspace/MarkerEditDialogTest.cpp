@@ -45,26 +45,98 @@ protected:
     KdGuiTest::TestFrame frame_;
 };
 
-TEST_F(MarkerEditDialogTest, OkStoresThePositionOnTheIncrementGrid) {
+// The fields show the position rounded to the unit's grid; only what the
+// user changes is taken from them, on that grid, and an untouched field keeps
+// the record's exact millimetres.
+TEST_F(MarkerEditDialogTest, OkKeepsUntouchedFieldsAndStoresEditsOnTheIncrementGrid) {
     const struct {
         int unitSystem;
         const char* shown;
-        double stored;
-    } cases[] = {{UnitsSelector::Metric, "123", 123.0}, {UnitsSelector::Imperial, "4.9", 124.46}};
+        std::function<void(MarkerEditDialog&)> input;
+        double storedX;
+    } cases[] = {
+        {UnitsSelector::Metric, "123", [](MarkerEditDialog&) {}, 123.4},
+        {UnitsSelector::Imperial, "4.9", [](MarkerEditDialog&) {}, 123.4},
+        {UnitsSelector::Metric, "123", [](MarkerEditDialog& d) { TypeInto(*d.GetSpinCtrl(0), "124"); },
+         124.0},
+        {UnitsSelector::Imperial, "4.9", [](MarkerEditDialog& d) { TypeInto(*d.GetSpinCtrl(0), "5"); },
+         127.0},
+        // Typing the shown text again changes nothing; a step by the arrow
+        // key counts from the shown value.
+        {UnitsSelector::Imperial, "4.9", [](MarkerEditDialog& d) { TypeInto(*d.GetSpinCtrl(0), "4.9"); },
+         123.4},
+        {UnitsSelector::Imperial, "4.9",
+         [](MarkerEditDialog& d) {
+             KdGuiTest::ClickOn(*d.GetSpinCtrl(0)->GetTextCtrl());
+             wxUIActionSimulator keys;
+             keys.Char(WXK_DOWN);
+             Pump();
+         },
+         121.92},
+    };
     for (const auto& c : cases) {
         UnitsSelector::GetInstance().SetUnitSystem(c.unitSystem);
-        AnnotationItem annotation(123.4, 50.0, 20.0);
+        AnnotationItem annotation(123.4, 50.3, 20.7);
         MarkerEditDialog dialog(frame_.Get());
         dialog.SetAnnotation("Annotation #2", annotation);
         wxString shown;
-        ASSERT_EQ(Edit(dialog, [&] { shown = dialog.GetSpinCtrl(0)->GetTextCtrl()->GetValue(); }), wxID_OK);
+        ASSERT_EQ(Edit(dialog,
+                       [&] {
+                           shown = dialog.GetSpinCtrl(0)->GetTextCtrl()->GetValue();
+                           c.input(dialog);
+                       }),
+                  wxID_OK);
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(dialog.GetTitle(), "Annotation #2");
         dialog.ApplyToAnnotation(annotation);
         double x, y, z;
         annotation.GetPosition(x, y, z);
-        EXPECT_NEAR(x, c.stored, 1e-9) << c.shown;
+        EXPECT_NEAR(x, c.storedX, 1e-9) << c.shown;
+        EXPECT_EQ(y, 50.3) << c.shown;
+        EXPECT_EQ(z, 20.7) << c.shown;
     }
+}
+
+// Text typed into a field and not yet handed over when OK is pressed from
+// the keyboard still counts.
+TEST_F(MarkerEditDialogTest, OkTakesTextStillBeingTyped) {
+    AnnotationItem annotation(10.0, 10.0, 10.0);
+    MarkerEditDialog dialog(frame_.Get());
+    dialog.SetAnnotation("Annotation #1", annotation);
+    ASSERT_EQ(KdGuiTest::ShowModalWith(dialog,
+                                       [&] {
+                                           wxTextCtrl& field = *dialog.GetSpinCtrl(1)->GetTextCtrl();
+                                           KdGuiTest::ClickOn(field);
+                                           field.SelectAll();
+                                           wxUIActionSimulator keys;
+                                           keys.Text("42");
+                                           Pump();
+                                           wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+                                           ok.SetEventObject(dialog.FindWindow(wxID_OK));
+                                           dialog.FindWindow(wxID_OK)->GetEventHandler()->ProcessEvent(ok);
+                                       }),
+              wxID_OK);
+    dialog.ApplyToAnnotation(annotation);
+    double x, y, z;
+    annotation.GetPosition(x, y, z);
+    EXPECT_EQ(x, 10.0);
+    EXPECT_EQ(y, 42.0);
+}
+
+// The dialog opens over the main window, not over the side-bar page that
+// owns it at the screen's left edge.
+TEST_F(MarkerEditDialogTest, OpensCentredOverTheMainWindow) {
+    frame_->SetSize(wxRect(200, 150, 1000, 700));
+    Pump();
+    wxWindow* page = new wxWindow(frame_.Get(), wxID_ANY, wxPoint(0, 0), wxSize(120, 400));
+    AnnotationItem annotation(10.0, 10.0, 10.0);
+    MarkerEditDialog dialog(page);
+    dialog.SetAnnotation("Annotation #1", annotation);
+    const wxRect main = frame_.Get()->GetScreenRect();
+    const wxPoint centre = dialog.GetScreenRect().GetPosition() + dialog.GetSize() / 2;
+    const wxPoint mainCentre = main.GetPosition() + main.GetSize() / 2;
+    EXPECT_LE(std::abs(centre.x - mainCentre.x), 2) << centre.x << " " << mainCentre.x;
+    EXPECT_LE(std::abs(centre.y - mainCentre.y), 2) << centre.y << " " << mainCentre.y;
 }
 
 TEST_F(MarkerEditDialogTest, TypedValuesAreLimitedToTheVisibleBounds) {
