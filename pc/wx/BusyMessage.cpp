@@ -4,11 +4,18 @@
 
 #include <X11/Xlib.h>
 #include <wx/busyinfo.h>
+#include <wx/control.h>
+#include <wx/dcscreen.h>
+#include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/intl.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +31,8 @@ constexpr std::chrono::milliseconds kPaintPause(100);
 constexpr std::chrono::milliseconds kSettleTime(60);
 // The longest wait for a window manager to put a new window on the screen.
 constexpr std::chrono::milliseconds kShowLimit(1000);
+// Room kept between a message and each side of the screen (pixels).
+constexpr int kScreenMargin = 40;
 
 int heldRenders = 0;
 
@@ -71,6 +80,40 @@ private:
     bool painted_ = false;
 };
 
+// The message's text control: the toolkit's message window holds one panel
+// with the text in it.
+wxStaticText* TextOf(wxWindow& frame) {
+    for (wxWindow* panel : frame.GetChildren())
+        for (wxWindow* child : panel->GetChildren())
+            if (auto* text = dynamic_cast<wxStaticText*>(child))
+                return text;
+    return nullptr;
+}
+
+// The part of the screen under the window that windows may take.
+wxRect ScreenArea(const wxWindow* window) {
+    const int found = window ? wxDisplay::GetFromWindow(window) : wxNOT_FOUND;
+    return wxDisplay(found == wxNOT_FOUND ? 0u : static_cast<unsigned>(found)).GetClientArea();
+}
+
+// The widest line the screen under the window leaves room for.
+int WidestLine(const wxWindow* window) {
+    // The toolkit's message puts a double border on either side of its text.
+    return ScreenArea(window).width - 2 * kScreenMargin - 4 * wxSizerFlags::GetDefaultBorder();
+}
+
+// Each line of the text as it fits the width: a longer one loses its middle,
+// where a long file name's stem lies, so that what the line is about and a
+// share at its end stay in view.
+wxString FitLines(const wxString& text, const wxFont& font, int width) {
+    wxScreenDC dc;
+    dc.SetFont(font);
+    wxArrayString lines = wxSplit(text, '\n', '\0');
+    for (wxString& line : lines)
+        line = wxControl::Ellipsize(line, dc, wxELLIPSIZE_MIDDLE, width, wxELLIPSIZE_FLAGS_EXPAND_TABS);
+    return wxJoin(lines, '\n', '\0');
+}
+
 } // namespace
 
 BusyMessage::BusyMessage(const wxString& text, wxWindow* parent, Renders renders,
@@ -94,6 +137,7 @@ BusyMessage::~BusyMessage() {
         // What the message covered is drawn again before whatever work
         // follows it.
         info_.reset();
+        frame_ = nullptr;
         PaintSettled();
     }
 }
@@ -114,18 +158,51 @@ bool BusyMessage::RendersHeld() { return heldRenders > 0; }
 wxString BusyMessage::GetShownText() const { return shown_; }
 
 void BusyMessage::Show(const wxString& text) {
+    wxStaticText* control = frame_ ? TextOf(*frame_) : nullptr;
+    const wxString fitted =
+        FitLines(text, control ? control->GetFont() : wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT),
+                 WidestLine(parent_));
     if (!info_) {
-        info_ = std::make_unique<wxBusyInfo>(wxBusyInfoFlags().Parent(parent_).Label(text));
-        shown_ = text;
+        info_ = std::make_unique<wxBusyInfo>(wxBusyInfoFlags().Parent(parent_).Label(fitted));
+        shown_ = fitted;
         // The message's window is the top-level window created last; it is
         // on the screen, with its text, before the work goes on.
-        PaintSettled(wxTopLevelWindows.GetLast()->GetData());
+        frame_ = wxTopLevelWindows.GetLast()->GetData();
+        PaintSettled(frame_);
         painted_ = std::chrono::steady_clock::now();
         return;
     }
-    if (text != shown_)
-        info_->UpdateLabel(text);
-    shown_ = text;
+    if (fitted == shown_)
+        return;
+    info_->UpdateLabel(fitted);
+    shown_ = fitted;
+    FitBox();
+}
+
+// The toolkit sizes its message to the first text only. A longer one widens
+// it, centred where it was; it never shrinks while up, so that a share that
+// changes its number of digits does not make it jump.
+void BusyMessage::FitBox() {
+    wxWindow* panel = frame_->GetChildren().empty() ? nullptr : frame_->GetChildren().front();
+    if (!panel)
+        return;
+    wxSize needed = panel->GetBestSize();
+    const wxSize client = frame_->GetClientSize();
+    if (needed.x > client.x || needed.y > client.y) {
+        const wxRect before = frame_->GetRect();
+        needed.IncTo(client);
+        frame_->SetClientSize(needed);
+        const wxSize size = frame_->GetSize();
+        wxPoint place(before.x - (size.x - before.width) / 2, before.y - (size.y - before.height) / 2);
+        // A box centred over a small or off-centre window may reach past the
+        // screen's edge.
+        const wxRect area = ScreenArea(frame_);
+        place.x = std::clamp(place.x, area.x, std::max(area.x, area.GetRight() + 1 - size.x));
+        place.y = std::clamp(place.y, area.y, std::max(area.y, area.GetBottom() + 1 - size.y));
+        frame_->Move(place);
+    }
+    frame_->Layout();
+    panel->Layout();
 }
 
 void BusyMessage::PaintSettled(wxWindow* awaited) {

@@ -45,7 +45,8 @@ public:
     // True while a message that holds the render views is up.
     static bool RendersHeld();
 
-    // The text shown now; empty while no message is shown.
+    // The text shown now, its lines shortened to fit the screen; empty while
+    // no message is shown.
     wxString GetShownText() const;
 
     // Lets the X server and the window manager carry out what the program
@@ -56,6 +57,7 @@ public:
 
 private:
     void Show(const wxString& text);
+    void FitBox();
     void PaintNow();
 
     wxWindow* parent_;
@@ -64,6 +66,8 @@ private:
     std::chrono::steady_clock::time_point showAt_;
     std::chrono::steady_clock::time_point painted_;
     std::unique_ptr<wxBusyInfo> info_;
+    // The message's window, while info_ shows it.
+    wxWindow* frame_ = nullptr;
     wxString shown_;
     std::string step_;
     wxBusyCursor cursor_;
