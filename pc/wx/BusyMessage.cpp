@@ -11,7 +11,6 @@
 #include <wx/intl.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
-#include <wx/stattext.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
@@ -80,16 +79,6 @@ private:
     bool painted_ = false;
 };
 
-// The message's text control: the toolkit's message window holds one panel
-// with the text in it.
-wxStaticText* TextOf(wxWindow& frame) {
-    for (wxWindow* panel : frame.GetChildren())
-        for (wxWindow* child : panel->GetChildren())
-            if (auto* text = dynamic_cast<wxStaticText*>(child))
-                return text;
-    return nullptr;
-}
-
 // The part of the screen under the window that windows may take.
 wxRect ScreenArea(const wxWindow* window) {
     const int found = window ? wxDisplay::GetFromWindow(window) : wxNOT_FOUND;
@@ -102,12 +91,12 @@ int WidestLine(const wxWindow* window) {
     return ScreenArea(window).width - 2 * kScreenMargin - 4 * wxSizerFlags::GetDefaultBorder();
 }
 
-// Each line of the text as it fits the width: a longer one loses its middle,
-// where a long file name's stem lies, so that what the line is about and a
-// share at its end stay in view.
-wxString FitLines(const wxString& text, const wxFont& font, int width) {
+// Each line of the text as it fits the width in the font of the toolkit's
+// message: a longer one loses its middle, where a long file name's stem
+// lies, so that what the line is about and a share at its end stay in view.
+wxString FitLines(const wxString& text, int width) {
     wxScreenDC dc;
-    dc.SetFont(font);
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
     wxArrayString lines = wxSplit(text, '\n', '\0');
     for (wxString& line : lines)
         line = wxControl::Ellipsize(line, dc, wxELLIPSIZE_MIDDLE, width, wxELLIPSIZE_FLAGS_EXPAND_TABS);
@@ -137,7 +126,6 @@ BusyMessage::~BusyMessage() {
         // What the message covered is drawn again before whatever work
         // follows it.
         info_.reset();
-        frame_ = nullptr;
         PaintSettled();
     }
 }
@@ -158,10 +146,7 @@ bool BusyMessage::RendersHeld() { return heldRenders > 0; }
 wxString BusyMessage::GetShownText() const { return shown_; }
 
 void BusyMessage::Show(const wxString& text) {
-    wxStaticText* control = frame_ ? TextOf(*frame_) : nullptr;
-    const wxString fitted =
-        FitLines(text, control ? control->GetFont() : wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT),
-                 WidestLine(parent_));
+    const wxString fitted = FitLines(text, WidestLine(parent_));
     if (!info_) {
         info_ = std::make_unique<wxBusyInfo>(wxBusyInfoFlags().Parent(parent_).Label(fitted));
         shown_ = fitted;
