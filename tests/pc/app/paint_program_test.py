@@ -379,6 +379,9 @@ class PaintProgramTest(unittest.TestCase):
             # mapped it the program may not have painted yet.
             x, y, w, _ = final
             top = crop(frame.picture, (x, y + 30, w, 40)).reshape(-1, 3)
+            # Even before its first paint it shows its own colour, never the
+            # black of the screen below it.
+            self.assertLess((top.astype(int).sum(axis=1) < 60).mean(), 0.5, f"{frame.path}: the window is black")
             if frame.when > shown[0].when + MESSAGE_DELAY:
                 self.assertGreater(len(np.unique(top, axis=0)), 8, f"{frame.path}: the window is not drawn")
         # The window is drawn first; the start-up timer then opens the file,
