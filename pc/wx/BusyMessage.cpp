@@ -1,5 +1,6 @@
 #include "pc/wx/BusyMessage.h"
 
+#include "pc/wx/NativeBackground.h"
 #include "pc/wx/RenderWindowInteractor.h"
 
 #include <X11/Xlib.h>
@@ -32,6 +33,7 @@ constexpr std::chrono::milliseconds kSettleTime(60);
 constexpr std::chrono::milliseconds kShowLimit(1000);
 // Room kept between a message and each side of the screen (pixels).
 constexpr int kScreenMargin = 40;
+constexpr int kLabelRounding = 2;
 
 int heldRenders = 0;
 
@@ -153,41 +155,57 @@ void BusyMessage::Show(const wxString& text) {
         // The message's window is the top-level window created last; it is
         // on the screen, with its text, before the work goes on.
         frame_ = wxTopLevelWindows.GetLast()->GetData();
+        // What a wider text adds to the box is filled with its colour before
+        // the box paints it.
+        wx::FillUncoveredWithBackground(*frame_);
         PaintSettled(frame_);
         painted_ = std::chrono::steady_clock::now();
         return;
     }
     if (fitted == shown_)
         return;
+    // The box grows before the text changes, so that no picture shows the
+    // new text wider than the box.
+    GrowFor(fitted);
     info_->UpdateLabel(fitted);
     shown_ = fitted;
-    FitBox();
+    frame_->Layout();
+    // The text is centred anew in the panel that the toolkit's message holds.
+    for (wxWindow* panel : frame_->GetChildren())
+        panel->Layout();
 }
 
 // The toolkit sizes its message to the first text only. A longer one widens
-// it, centred where it was; it never shrinks while up, so that a share that
-// changes its number of digits does not make it jump.
-void BusyMessage::FitBox() {
-    wxWindow* panel = frame_->GetChildren().empty() ? nullptr : frame_->GetChildren().front();
-    if (!panel)
-        return;
-    wxSize needed = panel->GetBestSize();
+// it; it never shrinks while up, so that a share that changes its number of
+// digits does not make it jump.
+void BusyMessage::GrowFor(const wxString& text) {
+    wxScreenDC dc;
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    wxCoord width = 0;
+    wxCoord height = 0;
+    dc.GetMultiLineTextExtent(text, &width, &height);
+    // The toolkit's message puts a double border around its text; its label
+    // rounds its size up by up to a pixel or two more than the measure.
+    const int borders = 4 * wxSizerFlags::GetDefaultBorder() + kLabelRounding;
+    wxSize needed(width + borders, height + borders);
     const wxSize client = frame_->GetClientSize();
-    if (needed.x > client.x || needed.y > client.y) {
-        const wxRect before = frame_->GetRect();
-        needed.IncTo(client);
-        frame_->SetClientSize(needed);
-        const wxSize size = frame_->GetSize();
-        wxPoint place(before.x - (size.x - before.width) / 2, before.y - (size.y - before.height) / 2);
-        // A box centred over a small or off-centre window may reach past the
-        // screen's edge.
-        const wxRect area = ScreenArea(frame_);
-        place.x = std::clamp(place.x, area.x, std::max(area.x, area.GetRight() + 1 - size.x));
-        place.y = std::clamp(place.y, area.y, std::max(area.y, area.GetBottom() + 1 - size.y));
-        frame_->Move(place);
-    }
-    frame_->Layout();
-    panel->Layout();
+    if (needed.x <= client.x && needed.y <= client.y)
+        return;
+    needed.IncTo(client);
+    // Centred over its window as the toolkit places it, within the screen,
+    // moved and sized in one step: the window manager carries out each
+    // request on its own, and a box moved before it grew would show the
+    // old text outside it.
+    const wxSize size = frame_->ClientToWindowSize(needed);
+    const wxRect area = ScreenArea(frame_);
+    const wxRect over = parent_ ? parent_->GetScreenRect() : area;
+    wxPoint place(over.x + (over.width - size.x) / 2, over.y + (over.height - size.y) / 2);
+    place.x = std::clamp(place.x, area.x, std::max(area.x, area.GetRight() + 1 - size.x));
+    place.y = std::clamp(place.y, area.y, std::max(area.y, area.GetBottom() + 1 - size.y));
+    frame_->SetSize(wxRect(place, size));
+    // The window manager gives the box its place a little later; the text
+    // waits for it.
+    PaintSettled(frame_);
 }
 
 void BusyMessage::PaintSettled(wxWindow* awaited) {

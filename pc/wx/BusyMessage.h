@@ -57,7 +57,7 @@ public:
 
 private:
     void Show(const wxString& text);
-    void FitBox();
+    void GrowFor(const wxString& text);
     void PaintNow();
 
     wxWindow* parent_;

@@ -29,9 +29,9 @@ import unittest
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from program_driver import (TITLE, Program, choose_file, key, read_settings, render_view, rgb,  # noqa: E402
-                            run, geometry, wait_for, window_manager, window_name, window_type, windows,
-                            write_settings)
+from program_driver import (TITLE, Program, choose_file, client_box, key, read_settings,  # noqa: E402
+                            render_view, rgb, run, geometry, wait_for, window_manager, window_name, window_type,
+                            windows, write_settings)
 
 PROGRAM = None
 TOOLS = None
@@ -88,14 +88,6 @@ def clear_to_background(window):
     clear(int(window))
     x11.XSync(display, 0)
     x11.XCloseDisplay(display)
-
-
-def client_box(window):
-    """(x, y, width, height) of the window's own area on the screen, without
-    the window manager's frame."""
-    info = dict(line.strip().split(": ", 1) for line in run("xwininfo", "-id", window).stdout.splitlines()
-                if ": " in line)
-    return tuple(int(info[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
 
 
 def shows_text(picture, box):

@@ -28,8 +28,8 @@ import numpy
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "transfer"))
 import transfer_program_test as transfer  # noqa: E402
-from program_driver import (Program, choose_file, geometry, key, read_settings, run, screenshot,  # noqa: E402
-                            wait_for, window_manager, window_name, write_settings)
+from program_driver import (Program, choose_file, client_box, geometry, key, read_settings, run,  # noqa: E402
+                            screenshot, wait_for, window_manager, window_name, write_settings)
 
 PROGRAM = None
 TOOLS = None
@@ -231,16 +231,24 @@ class ReadabilityTest(unittest.TestCase):
         screen = None
         while wait_for(lambda: self.program.busy_messages() or not self.program.dialogs(), 120, 0.05):
             message = self.program.busy_messages()
-            box = geometry(message[0]) if message else None
+            box = client_box(message[0]) if message else None
             if not box:
                 if not self.program.dialogs():
                     break
                 continue
             shot = self.shot(f"export_message_{len(steps):03d}")
+            # A box that went or widened between the two looks is taken again.
+            if message[0] not in self.program.busy_messages() or client_box(message[0]) != box:
+                continue
             pixels = rgb(shot)
             screen = pixels.shape[1], pixels.shape[0]
             x, y, bw, bh = box
             inside = pixels[y:y + bh, x:x + bw]
+            # The box's light colour covers most of it once it is on the
+            # screen.
+            colours, counts = numpy.unique(inside.reshape(-1, 3), axis=0, return_counts=True)
+            if counts.max() < 0.6 * bw * bh or colours[counts.argmax()].sum() < 600:
+                continue
             dark = numpy.nonzero((inside.max(axis=2) < 100).any(axis=0))[0]
             # Two lines of text: the message and its step.
             rows = numpy.nonzero((inside.max(axis=2) < 100).any(axis=1))[0]
