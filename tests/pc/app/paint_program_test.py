@@ -372,8 +372,12 @@ class PaintProgramTest(unittest.TestCase):
             x, y, w, _ = final
             top = crop(frame.picture, (x, y + 30, w, 40)).reshape(-1, 3)
             # Even before its first paint it shows its own colour, never the
-            # black of the screen below it.
-            self.assertLess((top.astype(int).sum(axis=1) < 60).mean(), 0.5, f"{frame.path}: the window is black")
+            # black of the screen below it. The windows are listed after the
+            # screenshot: the first frame that lists the window may have been
+            # taken before it was mapped.
+            if frame is not shown[0]:
+                self.assertLess((top.astype(int).sum(axis=1) < 60).mean(), 0.5,
+                                f"{frame.path}: the window is black")
             if frame.when > shown[0].when + MESSAGE_DELAY:
                 self.assertGreater(len(np.unique(top, axis=0)), 8, f"{frame.path}: the window is not drawn")
         # The window is drawn first; the start-up timer then opens the file,
