@@ -2,6 +2,7 @@
 """Writes an 8x8 image scan (.zscan) of concrete with buried point reflectors.
 
     make_reflector_scan.py OUT [--samples N] [--ascans N] [--manifest FILE] [--comment TEXT]
+                           [--cursor-on-reflector]
 
 Every track records a strong negative direct wave at the top of each A-scan and,
 for each reflector, a Ricker pulse delayed by the two-way travel time from the
@@ -10,6 +11,10 @@ back into points. The file layout is make_zscan.py's; only the samples differ.
 Start point Top-Left and unreversed sweeps keep the volumes in file order: in
 the X volume trace a lies at X = (a + 0.5) * A-scan spacing and B-scan b at
 Y = (b + 0.5) * track spacing; the Y volume swaps the two.
+
+The scan's stored name says what it holds. With --cursor-on-reflector the
+scan's settings place the cursor, and with it both sections and a depth
+slice a few samples thick, on the first reflector, so that the scan opens on it.
 
 The manifest (JSON) lists the acquisition values and the reflectors in mm.
 """
@@ -87,6 +92,8 @@ def main():
     parser.add_argument("--ascans", type=int, default=160)
     parser.add_argument("--manifest")
     parser.add_argument("--comment", help="the scan's comment text")
+    parser.add_argument("--cursor-on-reflector", action="store_true",
+                        help="store the cursor at the first reflector's position and depth")
     args = parser.parse_args()
     scan = ReflectorScan(args.samples, args.ascans)
     make_zscan.bscan = scan.bscan
@@ -99,8 +106,15 @@ def main():
     fixture.track_distance, fixture.permittivity = scan.track_distance, PERMITTIVITY
     fixture.application["Processing"]["Permittivity"] = PERMITTIVITY
     fixture.calibration = {}
+    fixture.information["ScanName"] = "Two point reflectors"
     if args.comment is not None:
         fixture.information["Comment"] = args.comment
+    if args.cursor_on_reflector:
+        first = scan.reflectors[0]
+        visualization = fixture.application.setdefault("Visualization", {})
+        visualization["Cursor"] = {"X": first["x"], "Y": first["y"], "Z": first["depth"]}
+        # A slice of a few samples holds the focused point whole (mm).
+        visualization["CrossSections"] = {"Z": {"SumUpThickness": 4 * scan.depth_per_sample}}
     fixture.write(args.out)
     if args.manifest:
         with open(args.manifest, "w", encoding="utf-8") as out:

@@ -26,6 +26,7 @@
 #include "pc/shell/LanguageList.h"
 #include "pc/shell/StartupRules.h"
 #include "pc/wx/GuiHelpers.h"
+#include "pc/wx/MessageBoxWidth.h"
 #include "rebar/core/RZKernel.h"
 
 #include <wx/cmdline.h>
@@ -140,6 +141,7 @@ bool KD700PCSWApp::OnInit() {
     // A rejected command line has had its usage message; start-up goes on
     // without options.
     wxApp::OnInit();
+    wx::WidenMessageBoxesToTheirTitles();
 
     wxFileSystem::AddHandler(new wxArchiveFSHandler);
     wxImage::AddHandler(new wxICOHandler);

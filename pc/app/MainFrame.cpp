@@ -22,6 +22,7 @@
 #include "pc/wx/BusyMessage.h"
 #include "pc/wx/FileDialog.h"
 #include "pc/wx/GuiHelpers.h"
+#include "pc/wx/NativeBackground.h"
 #include "pc/wx/WxLogView.h"
 #include "src/Imaging/Logger.h"
 
@@ -81,6 +82,7 @@ void MainFrame::Init() {
 bool MainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
                        const wxSize& size, long style) {
     wxFrame::Create(parent, id, title, position, size, style);
+    wx::FillUncoveredWithBackground(*this);
     CreateControls();
     Centre(wxBOTH);
     const std::pair<int, int> sashes[] = {{ID_SPLITTER, -1},

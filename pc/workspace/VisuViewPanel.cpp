@@ -117,7 +117,7 @@ void VisuViewPanel::CreateControls() {
     wxASSERT(renderWindow != nullptr);
     auto* sizer = new wxFlexGridSizer(2, 2, 0, 0);
     sizer->Add(renderWindow, 1, wxEXPAND | wxFIXED_MINSIZE);
-    renderWindow->SetBackgroundColour(wxColour(128, 128, 0));
+    FollowSceneBackground();
     vertical_ = new wxScrollBar(this, ID_SCROLL_VERTICAL, wxDefaultPosition, wxDefaultSize, wxSB_VERTICAL);
     sizer->Add(vertical_, 0, wxEXPAND | wxALIGN_CENTER_HORIZONTAL);
     horizontal_ =
@@ -136,6 +136,14 @@ void VisuViewPanel::CreateControls() {
     mixIn_->AddListener(listener_.get());
     observer_ = std::make_unique<ModelObserver>(*this);
     Model::GetInstance()->AddView(observer_.get());
+}
+
+// The X server fills what it uncovers of the render window (a closed dialog
+// or message) with the window's background before the window paints, and
+// the window paints that colour alone while renders are held: both are the
+// scene's background, so no other colour ever shows in the view.
+void VisuViewPanel::FollowSceneBackground() {
+    mixIn_->GetWindow()->SetBackgroundColour(Model::GetInstance()->GetBackgroundColor());
 }
 
 vtkRenderWindowInteractor* VisuViewPanel::GetInteractor() const {
@@ -416,6 +424,8 @@ bool VisuViewPanel::MixInListener::PickOnSection(double display[2], int depthAxi
 void VisuViewPanel::ModelObserver::OnModelUpdated() {}
 
 void VisuViewPanel::ModelObserver::OnModelChanged(int changeType) {
+    if (changeType == ModelBase::Colors || changeType == ModelBase::All)
+        view_.FollowSceneBackground();
     if (!view_.mixIn_->GetRenderer())
         return;
     // Sections move with a render of the model's own; only a clipping range

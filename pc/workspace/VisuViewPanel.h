@@ -119,6 +119,7 @@ private:
     };
 
     vtkRenderWindowInteractor* GetInteractor() const;
+    void FollowSceneBackground();
     void OnScrollHorizontal(wxScrollEvent& event);
     void OnScrollVertical(wxScrollEvent& event);
     // Moves the camera by `distance` mm along world axis `axis`.

@@ -1,14 +1,21 @@
 #include "pc/wx/BusyMessage.h"
 
+#include "pc/wx/NativeBackground.h"
 #include "pc/wx/RenderWindowInteractor.h"
 
 #include <X11/Xlib.h>
 #include <wx/busyinfo.h>
+#include <wx/control.h>
+#include <wx/dcscreen.h>
+#include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/intl.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +31,9 @@ constexpr std::chrono::milliseconds kPaintPause(100);
 constexpr std::chrono::milliseconds kSettleTime(60);
 // The longest wait for a window manager to put a new window on the screen.
 constexpr std::chrono::milliseconds kShowLimit(1000);
+// Room kept between a message and each side of the screen (pixels).
+constexpr int kScreenMargin = 40;
+constexpr int kLabelRounding = 2;
 
 int heldRenders = 0;
 int liveMessages = 0;
@@ -72,6 +82,30 @@ private:
     bool painted_ = false;
 };
 
+// The part of the screen under the window that windows may take.
+wxRect ScreenArea(const wxWindow* window) {
+    const int found = window ? wxDisplay::GetFromWindow(window) : wxNOT_FOUND;
+    return wxDisplay(found == wxNOT_FOUND ? 0u : static_cast<unsigned>(found)).GetClientArea();
+}
+
+// The widest line the screen under the window leaves room for.
+int WidestLine(const wxWindow* window) {
+    // The toolkit's message puts a double border on either side of its text.
+    return ScreenArea(window).width - 2 * kScreenMargin - 4 * wxSizerFlags::GetDefaultBorder();
+}
+
+// Each line of the text as it fits the width in the font of the toolkit's
+// message: a longer one loses its middle, where a long file name's stem
+// lies, so that what the line is about and a share at its end stay in view.
+wxString FitLines(const wxString& text, int width) {
+    wxScreenDC dc;
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    wxArrayString lines = wxSplit(text, '\n', '\0');
+    for (wxString& line : lines)
+        line = wxControl::Ellipsize(line, dc, wxELLIPSIZE_MIDDLE, width, wxELLIPSIZE_FLAGS_EXPAND_TABS);
+    return wxJoin(lines, '\n', '\0');
+}
+
 } // namespace
 
 BusyMessage::BusyMessage(const wxString& text, wxWindow* parent, Renders renders,
@@ -119,18 +153,64 @@ bool BusyMessage::WorkRunning() { return liveMessages > 0; }
 wxString BusyMessage::GetShownText() const { return shown_; }
 
 void BusyMessage::Show(const wxString& text) {
+    const wxString fitted = FitLines(text, WidestLine(parent_));
     if (!info_) {
-        info_ = std::make_unique<wxBusyInfo>(wxBusyInfoFlags().Parent(parent_).Label(text));
-        shown_ = text;
+        info_ = std::make_unique<wxBusyInfo>(wxBusyInfoFlags().Parent(parent_).Label(fitted));
+        shown_ = fitted;
         // The message's window is the top-level window created last; it is
         // on the screen, with its text, before the work goes on.
-        PaintSettled(wxTopLevelWindows.GetLast()->GetData());
+        frame_ = wxTopLevelWindows.GetLast()->GetData();
+        // What a wider text adds to the box is filled with its colour before
+        // the box paints it.
+        wx::FillUncoveredWithBackground(*frame_);
+        PaintSettled(frame_);
         painted_ = std::chrono::steady_clock::now();
         return;
     }
-    if (text != shown_)
-        info_->UpdateLabel(text);
-    shown_ = text;
+    if (fitted == shown_)
+        return;
+    // The box grows before the text changes, so that no picture shows the
+    // new text wider than the box.
+    GrowFor(fitted);
+    info_->UpdateLabel(fitted);
+    shown_ = fitted;
+    frame_->Layout();
+    // The text is centred anew in the panel that the toolkit's message holds.
+    for (wxWindow* panel : frame_->GetChildren())
+        panel->Layout();
+}
+
+// The toolkit sizes its message to the first text only. A longer one widens
+// it; it never shrinks while up, so that a share that changes its number of
+// digits does not make it jump.
+void BusyMessage::GrowFor(const wxString& text) {
+    wxScreenDC dc;
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    wxCoord width = 0;
+    wxCoord height = 0;
+    dc.GetMultiLineTextExtent(text, &width, &height);
+    // The toolkit's message puts a double border around its text; its label
+    // rounds its size up by up to a pixel or two more than the measure.
+    const int borders = 4 * wxSizerFlags::GetDefaultBorder() + kLabelRounding;
+    wxSize needed(width + borders, height + borders);
+    const wxSize client = frame_->GetClientSize();
+    if (needed.x <= client.x && needed.y <= client.y)
+        return;
+    needed.IncTo(client);
+    // Centred over its window as the toolkit places it, within the screen,
+    // moved and sized in one step: the window manager carries out each
+    // request on its own, and a box moved before it grew would show the
+    // old text outside it.
+    const wxSize size = frame_->ClientToWindowSize(needed);
+    const wxRect area = ScreenArea(frame_);
+    const wxRect over = parent_ ? parent_->GetScreenRect() : area;
+    wxPoint place(over.x + (over.width - size.x) / 2, over.y + (over.height - size.y) / 2);
+    place.x = std::clamp(place.x, area.x, std::max(area.x, area.GetRight() + 1 - size.x));
+    place.y = std::clamp(place.y, area.y, std::max(area.y, area.GetBottom() + 1 - size.y));
+    frame_->SetSize(wxRect(place, size));
+    // The window manager gives the box its place a little later; the text
+    // waits for it.
+    PaintSettled(frame_);
 }
 
 void BusyMessage::PaintSettled(wxWindow* awaited) {

@@ -49,7 +49,8 @@ public:
     // close) must wait for its end.
     static bool WorkRunning();
 
-    // The text shown now; empty while no message is shown.
+    // The text shown now, its lines shortened to fit the screen; empty while
+    // no message is shown.
     wxString GetShownText() const;
 
     // Lets the X server and the window manager carry out what the program
@@ -60,6 +61,7 @@ public:
 
 private:
     void Show(const wxString& text);
+    void GrowFor(const wxString& text);
     void PaintNow();
 
     wxWindow* parent_;
@@ -68,6 +70,8 @@ private:
     std::chrono::steady_clock::time_point showAt_;
     std::chrono::steady_clock::time_point painted_;
     std::unique_ptr<wxBusyInfo> info_;
+    // The message's window, while info_ shows it.
+    wxWindow* frame_ = nullptr;
     wxString shown_;
     std::string step_;
     wxBusyCursor cursor_;

@@ -100,6 +100,15 @@ def geometry(window):
     return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
 
+def client_box(window):
+    """(x, y, width, height) of the window's own area on the screen, without
+    the window manager's frame; None once the window is gone."""
+    info = dict(line.strip().split(": ", 1) for line in run("xwininfo", "-id", window).stdout.splitlines()
+                if ": " in line)
+    keys = ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")
+    return tuple(int(info[k]) for k in keys) if all(k in info for k in keys) else None
+
+
 def screenshot(folder, name):
     """The whole screen as a PNG in the folder, copied to KD_SCREENSHOT_DIR
     when that is set."""

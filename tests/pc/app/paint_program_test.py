@@ -7,12 +7,17 @@ closed dialog left behind, an unpainted block or a window shown before it
 was placed, and a wait longer than half a second shows its busy message with
 its text.
 
-An area of a window that was exposed and not painted again shows, on Xvfb,
-the flat olive #808000: a frame may hold no more than a few pixels of it.
+An area of a window that was exposed and not painted again shows what the X
+server fills it with, the window's native background: the render view's is
+the scene's background and the main window's its own colour, never the
+flat olive #808000 of an unset one; a frame may hold no more than a few
+pixels of olive.
 
 usage: paint_program_test.py PROGRAM TOOLS_DIR
 """
 import os
+import ctypes
+import ctypes.util
 import shutil
 import subprocess
 import sys
@@ -24,8 +29,9 @@ import unittest
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from program_driver import (TITLE, Program, choose_file, key, read_settings, rgb, run,  # noqa: E402
-                            geometry, wait_for, window_manager, window_name, window_type, windows, write_settings)
+from program_driver import (TITLE, Program, choose_file, client_box, key, read_settings,  # noqa: E402
+                            render_view, rgb, run, geometry, wait_for, window_manager, window_name, window_type,
+                            windows, write_settings)
 
 PROGRAM = None
 TOOLS = None
@@ -46,6 +52,42 @@ def crop(picture, box):
 
 def olive_pixels(picture):
     return int(np.all(picture == OLIVE, axis=2).sum())
+
+
+def clear_to_background(window):
+    """Has the X server fill the window and every window inside it with its
+    native background, without telling the program: what the screen shows
+    of an uncovered area before the program paints it."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.POINTER(ctypes.c_ulong)] * 2 + [
+        ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)), ctypes.POINTER(ctypes.c_uint)]
+    x11.XClearArea.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 2 + [ctypes.c_uint] * 2 + [
+        ctypes.c_int]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    # Input-only windows refuse to be cleared; their errors are no fault.
+    handler = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda display, error: 0)
+    x11.XSetErrorHandler(handler)
+    display = x11.XOpenDisplay(None)
+
+    def clear(w):
+        x11.XClearArea(display, w, 0, 0, 0, 0, 0)
+        root, parent, count = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_uint()
+        children = ctypes.POINTER(ctypes.c_ulong)()
+        if x11.XQueryTree(display, w, ctypes.byref(root), ctypes.byref(parent), ctypes.byref(children),
+                          ctypes.byref(count)):
+            found = [children[i] for i in range(count.value)]
+            if children:
+                x11.XFree(children)
+            for child in found:
+                clear(child)
+
+    clear(int(window))
+    x11.XSync(display, 0)
+    x11.XCloseDisplay(display)
 
 
 def shows_text(picture, box):
@@ -222,26 +264,53 @@ class PaintProgramTest(unittest.TestCase):
         run("import", "-window", "root", path)
         return path
 
-    def test_open_over_another_scan_paints_the_message_from_the_dialogs_close(self):
+    def test_opens_over_another_scan_paint_the_message_from_the_dialogs_close(self):
         small = self.make_scan("small.zscan", "--kind", "8x8", "--samples", "256", "--ascans", "100")
-        cap = self.cap_scan()
+        # Two scans at the cap, opened in turn, each over the other.
+        caps = [self.cap_scan(), self.cap_scan("cap8x8_second.zscan")]
         self.start(["-in", small])
         window = self.main_window()
         self.wait_idle(window)
-        key(window, "ctrl+o")
-        _, box, before = self.dialog("Select scan file")
-        self.record("open")
-        self.assertTrue(choose_file("^Select scan file$", cap))
-        started = time.monotonic()
-        self.assertTrue(wait_for(lambda: not windows("^Select scan file$"), 30), "the dialog stayed")
-        closed = time.monotonic()
-        self.assertTrue(wait_for(self.busy, 30, 0.1), "no message while the scan opens")
+        for turn in range(5):
+            with self.subTest(open=turn):
+                key(window, "ctrl+o")
+                _, box, before = self.dialog("Select scan file")
+                self.record(f"open{turn}_")
+                self.assertTrue(choose_file("^Select scan file$", caps[turn % 2]))
+                started = time.monotonic()
+                self.assertTrue(wait_for(lambda: not windows("^Select scan file$"), 30), "the dialog stayed")
+                closed = time.monotonic()
+                self.assertTrue(wait_for(self.busy, 30, 0.1), "no message while the scan opens")
+                self.wait_idle(window)
+                ended = time.monotonic() - 1.5
+                frames = self.stop()
+                self.check_dialog_gone([f for f in frames if f.when > closed], "Select scan file", box, before)
+                self.check_no_olive(frames)
+                self.check_message(frames, started, ended)
+        self.assertEqual(self.program.close(window), 0)
+
+    def test_an_uncovered_area_shows_what_the_window_shows_before_any_paint(self):
+        self.start(["-in", self.cap_scan()])
+        window = self.main_window()
         self.wait_idle(window)
-        ended = time.monotonic() - 1.5
-        frames = self.stop()
-        self.check_dialog_gone([f for f in frames if f.when > closed], "Select scan file", box, before)
-        self.check_no_olive(frames)
-        self.check_message(frames, started, ended)
+        view = render_view(window)
+        self.assertIsNotNone(view, "no render view")
+        clear_to_background(window)
+        picture = rgb(self.screenshot_now("cleared"))
+        self.assertLessEqual(olive_pixels(picture), OLIVE_LIMIT, "an uncovered area shows olive")
+        # A generated scan stores no background colour: its scene's is black.
+        scene = crop(picture, view).reshape(-1, 3)
+        self.assertTrue(np.all(scene == (0, 0, 0)), "the view is not filled with the scene's background")
+        # The rest of the window gets the window's colour, which its menu
+        # bar shows, not what the screen showed there before.
+        x, y, w, h = client_box(window)
+        outside = crop(picture, (x, y, w, h)).copy()
+        vx, vy, vw, vh = view
+        outside[vy - y:vy - y + vh, vx - x:vx - x + vw] = (1, 2, 3)
+        colours, counts = np.unique(outside.reshape(-1, 3), axis=0, return_counts=True)
+        filled = counts[[tuple(c) != (1, 2, 3) for c in colours]].max()
+        self.assertGreater(filled, 0.99 * (w * h - vw * vh), "the window is not filled with one colour")
+        self.assertGreater(int(colours[counts.argmax()].sum()), 600, "the window is not filled with its colour")
         self.assertEqual(self.program.close(window), 0)
 
     def test_an_export_of_four_views_shows_its_message_over_the_dialog(self):
@@ -302,6 +371,13 @@ class PaintProgramTest(unittest.TestCase):
             # mapped it the program may not have painted yet.
             x, y, w, _ = final
             top = crop(frame.picture, (x, y + 30, w, 40)).reshape(-1, 3)
+            # Even before its first paint it shows its own colour, never the
+            # black of the screen below it. The windows are listed after the
+            # screenshot: the first frame that lists the window may have been
+            # taken before it was mapped.
+            if frame is not shown[0]:
+                self.assertLess((top.astype(int).sum(axis=1) < 60).mean(), 0.5,
+                                f"{frame.path}: the window is black")
             if frame.when > shown[0].when + MESSAGE_DELAY:
                 self.assertGreater(len(np.unique(top, axis=0)), 8, f"{frame.path}: the window is not drawn")
         # The window is drawn first; the start-up timer then opens the file,

@@ -5,7 +5,9 @@ deleted or renamed scan; a fresh setup's settings dialog shows the language
 the program runs in and OK stores none; the log pane opens with five rows;
 the chosen side-bar button's text stands out from its red by at least 4.5 : 1
 (the relative luminance and contrast ratio of the web accessibility
-guidelines, computed here); and the screens of the device side with a stick,
+guidelines, computed here); an export's busy message with a long scan name
+keeps its step and share inside its box; the box that reports a stopped
+script is wide enough for its title; and the screens of the device side with a stick,
 the grid labels over an image scan and a long quick scan's markers are kept
 for a look.
 
@@ -26,11 +28,14 @@ import numpy
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "transfer"))
 import transfer_program_test as transfer  # noqa: E402
-from program_driver import (Program, geometry, key, read_settings, run, screenshot, wait_for,  # noqa: E402
-                            window_manager, window_name, write_settings)
+from program_driver import (Program, choose_file, client_box, geometry, key, read_settings, run,  # noqa: E402
+                            screenshot, wait_for, window_manager, window_name, write_settings)
 
 PROGRAM = None
 TOOLS = None
+# The window manager's title font (openbox's default theme: sans, bold, 8
+# points) as ImageMagick draws it at the screen's 96 dots an inch.
+TITLE_FONT = ("-density", "96", "-font", "DejaVu-Sans-Bold", "-pointsize", "8")
 
 
 def rgb(path):
@@ -283,6 +288,81 @@ class ReadabilityTest(unittest.TestCase):
         inside = bar[top + 3:bottom - 3, left + 3:right - 25]
         text = min((tuple(p) for p in inside.reshape(-1, 3)), key=luminance)
         self.assertGreaterEqual(contrast(text, (255, 0, 0)), 4.5, text)
+        self.assertEqual(self.program.close(window, 60), 0)
+
+    def test_export_message_keeps_a_long_names_step_and_share_in_its_box(self):
+        name = "Bridge deck north span second pass after repair of the joints " * 3
+        scan = self.generate(name.strip() + ".zscan", "--kind", "8x8", "--samples", "512", "--ascans", "280")
+        # The message comes at once, however fast the machine writes.
+        window = self.start(["-in", scan], env_extra={"KD_BUSY_MESSAGE_DELAY_MS": "0"})
+        self.assertTrue(wait_for(lambda: " - " in window_name(window) and not self.program.busy_messages(), 120))
+        self.assertTrue(self.program.choose_menu(window, "alt+f", "i"), "no File menu")
+        dialog = wait_for(lambda: self.program.dialogs(), 30)
+        self.assertTrue(dialog, "no export dialog")
+        time.sleep(1)
+        _, _, w, h = geometry(dialog[0])
+        # Save sits left of Cancel at the dialog's bottom right.
+        run("xdotool", "mousemove", "--window", dialog[0], str(w - 150), str(h - 25), "click", "1")
+        steps = []
+        screen = None
+        while wait_for(lambda: self.program.busy_messages() or not self.program.dialogs(), 120, 0.05):
+            message = self.program.busy_messages()
+            box = client_box(message[0]) if message else None
+            if not box:
+                if not self.program.dialogs():
+                    break
+                continue
+            shot = self.shot(f"export_message_{len(steps):03d}")
+            # A box that went or widened between the two looks is taken again.
+            if message[0] not in self.program.busy_messages() or client_box(message[0]) != box:
+                continue
+            pixels = rgb(shot)
+            screen = pixels.shape[1], pixels.shape[0]
+            x, y, bw, bh = box
+            inside = pixels[y:y + bh, x:x + bw]
+            # The box's light colour covers most of it once it is on the
+            # screen.
+            colours, counts = numpy.unique(inside.reshape(-1, 3), axis=0, return_counts=True)
+            if counts.max() < 0.6 * bw * bh or colours[counts.argmax()].sum() < 600:
+                continue
+            dark = numpy.nonzero((inside.max(axis=2) < 100).any(axis=0))[0]
+            # Two lines of text: the message and its step.
+            rows = numpy.nonzero((inside.max(axis=2) < 100).any(axis=1))[0]
+            if len(dark) and rows.max() - rows.min() > 25:
+                steps.append((shot, box, dark.min(), dark.max()))
+        self.assertTrue(steps, "no message with a step was seen")
+        for shot, (x, y, bw, bh), left, right in steps:
+            # The text keeps a margin inside the box, and the box lies on the
+            # screen: nothing of the line is cut at the box's edge.
+            self.assertGreater(left, 4, shot)
+            self.assertLess(right, bw - 5, shot)
+            self.assertTrue(x >= 0 and x + bw <= screen[0], shot)
+        self.assertEqual(self.program.close(window, 60), 0)
+
+    def test_stopped_script_box_is_wide_enough_for_its_title(self):
+        scan = self.generate("small.zscan", "--kind", "8x8", "--samples", "256", "--ascans", "100")
+        script = os.path.join(self.folder, "endless.lua")
+        with open(script, "w") as f:
+            f.write("while true do end\n")
+        window = self.start(["-dev", "-in", scan])
+        self.assertTrue(wait_for(lambda: " - " in window_name(window) and not self.program.busy_messages(), 120))
+        key(window, "ctrl+e")
+        self.assertTrue(choose_file("^Select script file$", script), "no script dialog")
+        self.assertTrue(wait_for(self.program.busy_messages, 30, 0.1), "no stop message")
+        run("xdotool", "keydown", "Escape", "sleep", "0.03", "keyup", "Escape")
+        box = wait_for(lambda: [d for d in self.program.dialogs() if d != window], 30, 0.1)
+        self.assertTrue(box, "no box reports the stopped run")
+        time.sleep(1)
+        self.shot("script_stopped")
+        title = window_name(box[0])
+        self.assertEqual(title, "Talvo Pravik KD 700")
+        text_width = int(run("convert", *TITLE_FONT, "label:" + title, "-format", "%w", "info:").stdout)
+        extents = run("xprop", "-id", box[0], "_NET_FRAME_EXTENTS").stdout.split("=")[-1].split(",")
+        bar = int(extents[2])
+        # The title bar holds the icon and three buttons, each about as wide
+        # as the bar is high, beside the title.
+        self.assertGreaterEqual(geometry(box[0])[2], text_width + 4 * bar, title)
+        key(box[0], "Return")
         self.assertEqual(self.program.close(window, 60), 0)
 
     def test_screens_to_look_at(self):

@@ -10,15 +10,19 @@
 #include <wx/apptrait.h>
 #include <wx/button.h>
 #include <wx/dcclient.h>
+#include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/toplevel.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -111,6 +115,57 @@ TEST(BusyMessage, WithADelayShortWorkShowsNoMessageAndLongWorkShowsItsStep) {
     EXPECT_FALSE(BusyMessage::RendersHeld());
     Work(600);
     EXPECT_TRUE(busy.GetShownText().StartsWith(wxString::FromUTF8("Busy\nMigration…")));
+}
+
+// The message's window, the top-level window created last, and its text.
+struct ShownMessage {
+    wxWindow* frame = nullptr;
+    wxStaticText* text = nullptr;
+
+    ShownMessage() : frame(wxTopLevelWindows.GetLast()->GetData()) {
+        for (wxWindow* panel : frame->GetChildren())
+            for (wxWindow* child : panel->GetChildren())
+                if (!text)
+                    text = dynamic_cast<wxStaticText*>(child);
+    }
+};
+
+TEST(BusyMessage, AStepWiderThanTheBoxIsShownWholeWithItsShare) {
+    const std::string longName(400, 'n');
+    const struct {
+        const char* name;
+        std::string step;
+        double fraction;
+        const char* share;
+        bool shortened;
+    } cases[] = {
+        {"a step wider than the first text widens the box", "Writing raw8_saved_Current view 2D.png...", 0.75,
+         " 75 %", false},
+        {"a file name wider than the screen loses its middle", "Writing " + longName + ".png...", 0.5,
+         " 50 %", true},
+    };
+    Window window;
+    const RunningLoop loop;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BusyMessage busy("Exporting images. Please wait...", window.frame.Get());
+        Progress::Report(c.step, c.fraction);
+        Pump();
+        const ShownMessage shown;
+        ASSERT_NE(shown.text, nullptr);
+        const wxString lines = busy.GetShownText();
+        EXPECT_EQ(shown.text->GetLabel(), lines);
+        EXPECT_TRUE(lines.StartsWith("Exporting images. Please wait...\nWriting ")) << lines;
+        EXPECT_TRUE(lines.EndsWith(c.share)) << lines;
+        EXPECT_EQ(lines.length() < c.step.size(), c.shortened) << lines;
+        // The text lies inside the box, and the box on the screen.
+        const wxRect box = shown.frame->GetScreenRect();
+        const wxRect text = shown.text->GetScreenRect();
+        EXPECT_TRUE(box.Contains(text))
+            << "text " << text.x << "+" << text.width << " in box " << box.x << "+" << box.width;
+        EXPECT_GE(text.width, shown.text->GetBestSize().x);
+        EXPECT_TRUE(wxDisplay(0u).GetClientArea().Contains(box)) << box.x << "+" << box.width;
+    }
 }
 
 } // namespace
