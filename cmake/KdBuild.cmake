@@ -14,6 +14,13 @@ if(KD_CCACHE)
 endif()
 
 add_compile_options(-Wall -Wextra)
+# Objects built in another checkout are the same, debug information included,
+# so that a compiler cache serves every checkout (scripts/test).
+add_compile_options(-fdebug-prefix-map=${PROJECT_SOURCE_DIR}=.)
+cmake_path(IS_PREFIX PROJECT_SOURCE_DIR ${PROJECT_BINARY_DIR} binary_inside)
+if(NOT binary_inside)
+    add_compile_options(-fdebug-prefix-map=${PROJECT_BINARY_DIR}=build)
+endif()
 if(KD_WERROR)
     add_compile_options(-Werror)
 endif()
@@ -111,3 +118,4 @@ function(kd_write_target_folders)
 endfunction()
 
 include(KdTesting)
+include(KdPrecompile)
