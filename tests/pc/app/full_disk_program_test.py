@@ -25,7 +25,7 @@ import h5py
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from program_driver import (TITLE, Program, geometry, key, pixels, run, screenshot, wait_for,  # noqa: E402
+from program_driver import (TITLE, Program, geometry, key, pixels, run, screenshot,  # noqa: E402
                             window_manager)
 from small_disk import file_size_limit, fill, full_disk  # noqa: E402
 
@@ -62,8 +62,8 @@ class FullDiskProgramTest(unittest.TestCase):
         """Opens the scan in the program and moves the permittivity slider a
         page; the main window."""
         self.program = Program(PROGRAM, self.folder, ["-dev", "-in", scan], preexec=preexec)
-        window = wait_for(lambda: next((w for w, name in self.program.windows() if name.endswith(" - " + TITLE)),
-                                       None), 90)
+        window = self.program.wait_while_working(
+            lambda: next((w for w, name in self.program.windows() if name.endswith(" - " + TITLE)), None))
         self.assertIsNotNone(window, "the scan did not open")
         left, top, width, _ = geometry(window)
 
@@ -73,7 +73,7 @@ class FullDiskProgramTest(unittest.TestCase):
             header = pixels(screenshot(self.folder, "scan"), left + width // 2 - 40, top + 28, 80, 30)
             return any(p == (255, 0, 0) for p in header)
 
-        self.assertTrue(wait_for(painted, 90, 1.0), "the scan was not painted")
+        self.assertTrue(self.program.wait_while_working(painted, step=1.0), "the scan was not painted")
         # A click on the right of the slider's track, at a fixed place in the
         # window's side bar, moves it a page.
         run("xdotool", "mousemove", str(left + 320), str(top + 209), "click", "1")
@@ -88,7 +88,7 @@ class FullDiskProgramTest(unittest.TestCase):
         before = screenshot(self.folder, name + "-before")
         if window:
             key(window, "ctrl+s")
-        box = wait_for(self.program.dialogs, 60)
+        box = self.program.wait_while_working(self.program.dialogs)
         self.assertTrue(box, "no message box")
         # Mapped is not yet painted: where the box is, the screen shows what
         # was there until it is drawn.
@@ -98,10 +98,10 @@ class FullDiskProgramTest(unittest.TestCase):
             old, new = pixels(before, *area), pixels(screenshot(self.folder, name), *area)
             return sum(a != b for a, b in zip(old, new)) > len(old) // 2
 
-        self.assertTrue(wait_for(painted, 30, 0.5), "the box was not painted")
+        self.assertTrue(self.program.wait_while_working(painted, step=0.5), "the box was not painted")
         self.assertIsNone(self.program.process.poll(), "the program ended")
         key(box[0], "Return")
-        self.assertTrue(wait_for(lambda: not self.program.dialogs(), 10), "the box stayed")
+        self.assertTrue(self.program.wait_while_working(lambda: not self.program.dialogs()), "the box stayed")
 
     def check_refused(self, scan, preexec=None):
         stick = os.path.dirname(scan)
@@ -138,7 +138,7 @@ class FullDiskProgramTest(unittest.TestCase):
         old = permittivity(scan)
         window = self.start_and_change_the_permittivity(scan)
         key(window, "ctrl+s")
-        self.assertTrue(wait_for(lambda: permittivity(scan) != old, 60), "the change was not saved")
+        self.assertTrue(self.program.wait_while_working(lambda: permittivity(scan) != old), "the change was not saved")
         self.assertEqual(self.program.dialogs(), [])
         self.assertEqual(self.program.close(window), 0)
         self.assertEqual(sorted(os.listdir(stick)), ["scan.zscan"])
