@@ -126,7 +126,7 @@ function(kd_relocate_vtk_autoinit)
         endif()
         string(REPLACE "\"${CMAKE_BINARY_DIR}/CMakeFiles/" "\"" definitions "${definitions}")
         set_property(TARGET ${target} PROPERTY COMPILE_DEFINITIONS "${definitions}")
-        target_compile_options(${target} PRIVATE -idirafter ${CMAKE_BINARY_DIR}/CMakeFiles)
+        target_include_directories(${target} AFTER PRIVATE ${CMAKE_BINARY_DIR}/CMakeFiles)
     endforeach()
 endfunction()
 
