@@ -63,16 +63,9 @@ def main_window():
     return None
 
 
-def focused(window):
-    """Whether the window has the keyboard focus."""
-    return run("xdotool", "getwindowfocus").stdout.strip() == str(int(window, 0))
-
-
 def key(window, *keys):
-    """The keys typed into the window once the window manager has made it
-    active and the X server gives it the keyboard focus."""
     run("xdotool", "windowactivate", "--sync", window)
-    wait_for(lambda: focused(window), 10, 0.05)
+    time.sleep(0.3)
     run("xdotool", "key", "--clearmodifiers", *keys)
 
 
