@@ -14,6 +14,13 @@ if(KD_CCACHE)
 endif()
 
 add_compile_options(-Wall -Wextra)
+# Objects built in another checkout are the same, debug information included,
+# so that a compiler cache serves every checkout (scripts/test).
+add_compile_options(-fdebug-prefix-map=${PROJECT_SOURCE_DIR}=.)
+cmake_path(IS_PREFIX PROJECT_SOURCE_DIR ${PROJECT_BINARY_DIR} binary_inside)
+if(NOT binary_inside)
+    add_compile_options(-fdebug-prefix-map=${PROJECT_BINARY_DIR}=build)
+endif()
 if(KD_WERROR)
     add_compile_options(-Werror)
 endif()
@@ -92,6 +99,37 @@ function(kd_gui_library name)
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} ${wxWidgets_LIBRARIES} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
+# Sets <out> to every target the project's folders define.
+function(kd_project_targets out)
+    set(all "")
+    set(folders ${PROJECT_SOURCE_DIR})
+    while(folders)
+        list(POP_FRONT folders folder)
+        get_property(children DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+        list(APPEND folders ${children})
+        get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+        list(APPEND all ${targets})
+    endwhile()
+    set(${out} "${all}" PARENT_SCOPE)
+endfunction()
+
+# Called last by the root CMakeLists: VTK's module initialisation names its
+# header by its path in the build folder, which would make every object of a
+# rendering target differ from one checkout to the next; the header is found
+# through the include path instead.
+function(kd_relocate_vtk_autoinit)
+    kd_project_targets(targets)
+    foreach(target IN LISTS targets)
+        get_target_property(definitions ${target} COMPILE_DEFINITIONS)
+        if(NOT definitions MATCHES "_AUTOINIT_INCLUDE=")
+            continue()
+        endif()
+        string(REPLACE "\"${CMAKE_BINARY_DIR}/CMakeFiles/" "\"" definitions "${definitions}")
+        set_property(TARGET ${target} PROPERTY COMPILE_DEFINITIONS "${definitions}")
+        target_include_directories(${target} AFTER PRIVATE ${CMAKE_BINARY_DIR}/CMakeFiles)
+    endforeach()
+endfunction()
+
 # Called last by the root CMakeLists: writes every project target with its
 # folder to kd_targets.txt for the link checks of tests/build.
 function(kd_write_target_folders)
@@ -111,3 +149,4 @@ function(kd_write_target_folders)
 endfunction()
 
 include(KdTesting)
+include(KdPrecompile)

@@ -258,6 +258,39 @@ class Program:
             fields = f.read().rsplit(")", 1)[1].split()
         return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
+    def demand_seconds(self):
+        """The time the program's threads ran or waited for a processor so
+        far: it grows while the program works, however busy the machine."""
+        total = 0
+        task = f"/proc/{self.process.pid}/task"
+        for thread in os.listdir(task) if os.path.isdir(task) else ():
+            try:
+                with open(os.path.join(task, thread, "schedstat")) as f:
+                    ran, waited = f.read().split()[:2]
+                total += int(ran) + int(waited)
+            except (OSError, ValueError):
+                pass  # a thread that ended meanwhile
+        return total / 1e9
+
+    def wait_while_working(self, predicate, idle_seconds=30.0, step=0.25):
+        """The predicate's first true value, waiting as long as the program
+        works towards it; its last value once the program has been at rest
+        (less than a tenth of each second spent running or waiting to run)
+        for idle_seconds or has ended."""
+        idle_since = time.monotonic()
+        demand = self.demand_seconds()
+        while self.process.poll() is None:
+            value = predicate()
+            if value:
+                return value
+            time.sleep(step)
+            now, previous, demand = time.monotonic(), demand, self.demand_seconds()
+            if demand - previous > 0.1 * step:
+                idle_since = now
+            elif now - idle_since > idle_seconds:
+                break
+        return predicate()
+
     def menus(self):
         """The program's shown pop-up menus."""
         return [w for w, _ in self.windows() if window_type(w) == "POPUP_MENU"]
@@ -278,7 +311,10 @@ class Program:
         return self.wait_exit(seconds)
 
     def wait_exit(self, seconds=20):
+        """The exit status once the program has ended, waiting as long as it
+        works on its way out and up to the seconds at rest."""
         try:
+            self.wait_while_working(lambda: self.process.poll() is not None, seconds)
             return self.process.wait(seconds)
         finally:
             self.close_files()
@@ -394,8 +430,7 @@ def message_text(box, buttons=1):
     (selectable in GTK's message boxes, reached with Shift+Tab from the last
     button) through the clipboard."""
     key(box, *["shift+Tab"] * buttons, "ctrl+a", "ctrl+c")
-    time.sleep(0.3)
-    return run("timeout", "5", "xclip", "-o", "-selection", "clipboard").stdout
+    return wait_for(lambda: run("timeout", "5", "xclip", "-o", "-selection", "clipboard").stdout, 10, 0.1)
 
 
 class ProgramRunTest(unittest.TestCase):

@@ -85,8 +85,8 @@ class FullDiskProgramTest(unittest.TestCase):
         """Opens the scan in the program and moves the permittivity slider a
         page; the main window."""
         self.program = Program(PROGRAM, self.folder, ["-dev", "-in", scan], preexec=preexec)
-        window = wait_for(lambda: next((w for w, name in self.program.windows() if name.endswith(" - " + TITLE)),
-                                       None), 90)
+        window = self.program.wait_while_working(
+            lambda: next((w for w, name in self.program.windows() if name.endswith(" - " + TITLE)), None))
         self.assertIsNotNone(window, "the scan did not open")
         left, top, width, _ = geometry(window)
 
@@ -96,7 +96,7 @@ class FullDiskProgramTest(unittest.TestCase):
             header = pixels(screenshot(self.folder, "scan"), left + width // 2 - 40, top + 28, 80, 30)
             return any(p == (255, 0, 0) for p in header)
 
-        self.assertTrue(wait_for(painted, 90, 1.0), "the scan was not painted")
+        self.assertTrue(self.program.wait_while_working(painted, step=1.0), "the scan was not painted")
         # A click on the right of the slider's track, at a fixed place in the
         # window's side bar, moves it a page.
         run("xdotool", "mousemove", str(left + 320), str(top + 209), "click", "1")
@@ -113,7 +113,8 @@ class FullDiskProgramTest(unittest.TestCase):
         name = self._testMethodName + "-" + shot
         before = screenshot(self.folder, name + "-before")
         trigger()
-        box = wait_for(lambda: [w for w in self.program.dialogs() if not window_name(w).startswith("Select ")], 60)
+        box = self.program.wait_while_working(
+            lambda: [w for w in self.program.dialogs() if not window_name(w).startswith("Select ")])
         self.assertTrue(box, "no message box")
         # Mapped is not yet painted: where the box is, the screen shows what
         # was there until it is drawn.
@@ -123,14 +124,14 @@ class FullDiskProgramTest(unittest.TestCase):
             old, new = pixels(before, *area), pixels(screenshot(self.folder, name), *area)
             return sum(a != b for a, b in zip(old, new)) > len(old) // 2
 
-        self.assertTrue(wait_for(painted, 30, 0.5), "the box was not painted")
+        self.assertTrue(self.program.wait_while_working(painted, step=0.5), "the box was not painted")
         self.assertEqual(self.program.busy_messages(), [], "a busy message is over the box")
         self.assertIsNone(self.program.process.poll(), "the program ended")
         return box[0]
 
     def answer(self, box, keys):
         key(box, keys)
-        self.assertTrue(wait_for(lambda: box not in self.program.dialogs(), 10), "the box stayed")
+        self.assertTrue(self.program.wait_while_working(lambda: box not in self.program.dialogs()), "the box stayed")
 
     def save_and_expect_the_box(self, window, shot):
         """Ctrl+S: the error box comes up while the program runs on."""
@@ -217,7 +218,7 @@ class FullDiskProgramTest(unittest.TestCase):
             saved = os.path.join(self.folder, "elsewhere", "saved.zscan")
             os.makedirs(os.path.dirname(saved))
             self.save_as(window, saved)
-            self.assertTrue(wait_for(lambda: os.path.exists(saved) and permittivity(saved) != old, 60),
+            self.assertTrue(self.program.wait_while_working(lambda: os.path.exists(saved) and permittivity(saved) != old),
                             "Save As did not store the change")
             self.assertEqual(self.program.dialogs(), [])
             self.assertEqual(self.program.close(window), 0)
@@ -229,7 +230,8 @@ class FullDiskProgramTest(unittest.TestCase):
             title = window_name(window)
             box = self.choice(lambda: self.open_next(window, self.next), "go", NEXT_QUESTION)
             self.answer(box, "alt+o")
-            self.assertTrue(wait_for(lambda: "2.0.1.0" in window_name(window), 90), "the next scan did not open")
+            self.assertTrue(self.program.wait_while_working(lambda: "2.0.1.0" in window_name(window)),
+                            "the next scan did not open")
             self.assertNotIn("2.0.1.0", title)
             self.assertEqual(self.program.close(window), 0)
             self.assertEqual(sorted(os.listdir(os.path.dirname(scan))), ["filler", "scan.zscan"])
@@ -253,7 +255,7 @@ class FullDiskProgramTest(unittest.TestCase):
         old = permittivity(scan)
         window = self.start_and_change_the_permittivity(scan)
         key(window, "ctrl+s")
-        self.assertTrue(wait_for(lambda: permittivity(scan) != old, 60), "the change was not saved")
+        self.assertTrue(self.program.wait_while_working(lambda: permittivity(scan) != old), "the change was not saved")
         self.assertEqual(self.program.dialogs(), [])
         self.assertEqual(self.program.close(window), 0)
         self.assertEqual(sorted(os.listdir(stick)), before)
