@@ -209,6 +209,19 @@ class Program:
         return wait_for(lambda: next((w for w, name in self.windows() if name.endswith(" - " + TITLE)), None),
                         seconds)
 
+    def alone(self, window, seconds=120):
+        """Whether the main window becomes the program's only window (no busy
+        message, no box) twice in a row, a second apart, within seconds."""
+        def only():
+            return [w for w, _ in self.windows()] == [window]
+
+        def twice():
+            if not only():
+                return False
+            time.sleep(1.0)
+            return only()
+        return wait_for(twice, seconds)
+
     def settled_screenshot(self, name, box, ready=lambda shot: True, seconds=90):
         """A screenshot once no busy message is up, the box looked the same
         in two shots a second apart and ready(shot) holds, so that work and
@@ -245,10 +258,6 @@ class Program:
         messages and the menus."""
         return [w for w, name in self.windows()
                 if not is_main_window(w, name) and window_type(w) not in ("UTILITY", "POPUP_MENU")]
-
-    def busy_messages(self):
-        """The program's shown busy messages."""
-        return [w for w, _ in self.windows() if window_type(w) == "UTILITY"]
 
     def cpu_seconds(self):
         """The processor time the program used so far (all its threads), which

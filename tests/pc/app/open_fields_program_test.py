@@ -15,7 +15,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 import h5py
@@ -95,15 +94,7 @@ class OpenFieldsProgramTest(unittest.TestCase):
     def settle(self, window):
         """Waits until the main window is the program's only window (no busy
         message, no box) twice in a row."""
-        def alone():
-            return [w for w, _ in self.program.windows()] == [window]
-
-        def alone_twice():
-            if not alone():
-                return False
-            time.sleep(1.0)
-            return alone()
-        self.assertTrue(wait_for(alone_twice, 120), "the program stayed busy")
+        self.assertTrue(self.program.alone(window), "the program stayed busy")
 
     def type_into_concrete(self, window, text):
         self.settle(window)

@@ -15,7 +15,6 @@ documents known only in the test's HOME (tests/pc/program_driver.py).
 import os
 import shutil
 import signal
-import subprocess
 import sys
 import tempfile
 import time

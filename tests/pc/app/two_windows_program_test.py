@@ -84,15 +84,7 @@ class TwoWindowsProgramTest(unittest.TestCase):
     def settle(self, program, window):
         """Waits until the main window is the program's only window (no busy
         message, no box) twice in a row."""
-        def alone():
-            return [w for w, _ in program.windows()] == [window]
-
-        def alone_twice():
-            if not alone():
-                return False
-            time.sleep(1.0)
-            return alone()
-        self.assertTrue(wait_for(alone_twice, 120), "the program stayed busy")
+        self.assertTrue(program.alone(window), "the program stayed busy")
 
     def change_permittivity(self, program, window, text):
         self.settle(program, window)
