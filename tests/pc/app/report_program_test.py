@@ -255,8 +255,8 @@ class ReportProgramTest(unittest.TestCase):
         """The HTML report from the File menu: a box for the script's failure,
         then one for the failed report; nothing opened, nothing left in the
         report folder but the disk's filler, the program running on. Closing
-        saves the scan, which the report's view changes touched, or shows
-        why it cannot."""
+        saves the scan, which the report's view changes touched, or says why
+        it cannot and closes without the changes when asked to."""
         program, window = self.start(preexec)
         self.menu_report(window, "h")
         for shot in ("script_failed", "report_failed"):
@@ -272,9 +272,11 @@ class ReportProgramTest(unittest.TestCase):
         self.assertIsNone(program.process.poll(), "the program ended")
         key(window, "alt+F4")
         if not scan_saved_on_closing:
+            # The failed save asks whether to stay on the scan or close
+            # without the changes.
             boxes = wait_for(program.dialogs, 60)
             self.assertTrue(boxes, "no box for the closing save")
-            key(boxes[0], "Return")
+            key(boxes[0], "alt+c")
         self.assertEqual(program.wait_exit(30), 0)
 
     def test_a_report_on_a_full_disk_says_so_and_leaves_no_page(self):
