@@ -73,6 +73,22 @@ def type_text(text):
     run("xdotool", "type", "--delay", "20", text)
 
 
+# The permittivity field of the processing parameters page, which the analysis
+# page opens with, relative to the main window.
+CONCRETE_FIELD = (377, 209)
+
+
+def type_into_concrete(window, text):
+    """Clicks into the permittivity field and types text over what it holds,
+    without the Return that commits it."""
+    run("xdotool", "windowactivate", "--sync", window)
+    left, top, _, _ = geometry(window)
+    x, y = CONCRETE_FIELD
+    run("xdotool", "mousemove", "--sync", str(left + x), str(top + y), "click", "1")
+    run("xdotool", "key", "ctrl+a")
+    type_text(text)
+
+
 def choose_file(title, path, seconds=20):
     """Types the path into the file dialog of that title once it is shown;
     False when no such dialog came up."""

@@ -21,16 +21,13 @@ import h5py
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from program_driver import (TITLE, Program, choose_file, geometry, key, run, screenshot,  # noqa: E402
+from program_driver import (TITLE, Program, choose_file, key, run, screenshot, type_into_concrete,  # noqa: E402
                             type_text, wait_for, window_manager, window_name)
 
 PROGRAM = None
 TOOLS = None
 # The 8 x 8 reader's cap: 512 samples, 280 A-scans per B-scan.
 CAP = ["--kind", "8x8", "--samples", "512", "--ascans", "280", "--sample-distance", "4.75"]
-# The permittivity field of the processing parameters page, which the analysis
-# page opens with, relative to the main window.
-CONCRETE_FIELD = (377, 209)
 
 
 def stored_permittivity(scan):
@@ -98,12 +95,7 @@ class OpenFieldsProgramTest(unittest.TestCase):
 
     def type_into_concrete(self, window, text):
         self.settle(window)
-        run("xdotool", "windowactivate", "--sync", window)
-        left, top, _, _ = geometry(window)
-        x, y = CONCRETE_FIELD
-        run("xdotool", "mousemove", "--sync", str(left + x), str(top + y), "click", "1")
-        run("xdotool", "key", "ctrl+a")
-        type_text(text)
+        type_into_concrete(window, text)
 
     def save_as(self, window, target):
         """Saves the open scan with Ctrl+S, which goes to Save As for a scan

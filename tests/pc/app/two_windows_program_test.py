@@ -30,7 +30,7 @@ import unittest
 import h5py
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from program_driver import (Program, geometry, key, run, screenshot, type_text, wait_for,  # noqa: E402
+from program_driver import (Program, key, run, screenshot, type_into_concrete, type_text, wait_for,  # noqa: E402
                             window_manager, window_name)
 
 PROGRAM = None
@@ -38,9 +38,6 @@ TOOLS = None
 KD_TOOL = None
 # The 8 x 8 reader's cap: 512 samples, 280 A-scans per B-scan.
 CAP = ["--kind", "8x8", "--samples", "512", "--ascans", "280"]
-# The permittivity field of the processing parameters page, which the analysis
-# page opens with, relative to the main window.
-CONCRETE_FIELD = (377, 209)
 BOX_TITLE = "Save"
 
 
@@ -88,12 +85,7 @@ class TwoWindowsProgramTest(unittest.TestCase):
 
     def change_permittivity(self, program, window, text):
         self.settle(program, window)
-        run("xdotool", "windowactivate", "--sync", window)
-        left, top, _, _ = geometry(window)
-        x, y = CONCRETE_FIELD
-        run("xdotool", "mousemove", "--sync", str(left + x), str(top + y), "click", "1")
-        run("xdotool", "key", "ctrl+a")
-        type_text(text)
+        type_into_concrete(window, text)
         run("xdotool", "key", "Return")
         self.settle(program, window)
 
