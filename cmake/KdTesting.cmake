@@ -13,10 +13,7 @@ function(kd_test name)
     cmake_parse_arguments(ARG "" "" "LABELS;SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} kd_test_support GTest::gtest GTest::gmock GTest::gtest_main)
-    target_compile_definitions(${name} PRIVATE
-        KD_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-        KD_BINARY_DIR="${PROJECT_BINARY_DIR}"
-        KD_PYTHON="${KD_PYTHON}")
+    target_compile_definitions(${name} PRIVATE KD_PYTHON="${KD_PYTHON}")
     foreach(sanitizer tsan asan)
         if(sanitizer IN_LIST ARG_LABELS)
             set_property(GLOBAL APPEND PROPERTY KD_${sanitizer}_TESTS ${name})
@@ -32,6 +29,20 @@ function(kd_test name)
         "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\")\n"
         "endif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_script})
+endfunction()
+
+# kd_test_paths(<target> <NAME> <path> [<NAME> <path> ...])
+# Gives the target's sources each path of the build as a string define NAME,
+# relative to the build folder; KdTest::BuildPath(NAME) makes it whole. An
+# absolute path in a define would make the objects of every clone differ and
+# miss the compiler cache.
+function(kd_test_paths target)
+    set(definitions)
+    while(ARGN)
+        list(POP_FRONT ARGN name path)
+        list(APPEND definitions ${name}="$<PATH:RELATIVE_PATH,${path},${PROJECT_BINARY_DIR}>")
+    endwhile()
+    target_compile_definitions(${target} PRIVATE ${definitions})
 endfunction()
 
 # kd_script_test(<name> LABELS ... COMMAND ...)

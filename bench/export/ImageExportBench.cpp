@@ -10,6 +10,7 @@
 #include "bench/BenchSupport.h"
 #include "bench/PlainVtkPicture.h"
 #include "bench/ShellCommand.h"
+#include "tests/support/Paths.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -32,7 +33,7 @@ struct Scene {
         std::filesystem::create_directories(folder / "out");
         const std::string scan = (folder / "scan.zscan").string();
         Bench::RunCommand(std::string(KD_PYTHON) + " " +
-                          Bench::Quote(std::string(KD_SOURCE_DIR) + "/tools/make_zscan.py") + " scan " +
+                          Bench::Quote(KdTest::SourcePath("tools/make_zscan.py")) + " scan " +
                           Bench::Quote(scan) + " --kind 8x8 --samples 256 --ascans 150");
         model.OpenScan(scan, true);
         views = std::make_unique<HeadlessViews>(model, 1024, 512, 1024, 512);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bench/ShellCommand.h"
+#include "tests/support/Paths.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -33,7 +34,7 @@ inline const std::filesystem::path& ModelBenchScan() {
             std::filesystem::temp_directory_path() / ("model-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         const std::filesystem::path file = folder / "scan.zscan";
-        RunCommand(std::string(KD_PYTHON) + " " + Quote(std::string(KD_SOURCE_DIR) + "/tools/make_zscan.py") +
+        RunCommand(std::string(KD_PYTHON) + " " + Quote(KdTest::SourcePath("tools/make_zscan.py")) +
                    " scan " + Quote(file.string()) + ModelBenchScanArguments());
         return file;
     }();

@@ -15,6 +15,7 @@
 #include "bench/BenchSupport.h"
 #include "bench/ShellCommand.h"
 #include "src/Imaging/vtkTPXSimpleImageToImageFilter.h"
+#include "tests/support/Paths.h"
 
 #include <benchmark/benchmark.h>
 #include <vtkImageData.h>
@@ -38,7 +39,7 @@ const fs::path& CapScan() {
         fs::create_directories(folder);
         const fs::path file = folder / "scan.zscan";
         Bench::RunCommand(std::string(KD_PYTHON) + " " +
-                          Bench::Quote(std::string(KD_SOURCE_DIR) + "/tools/make_zscan.py") + " scan " +
+                          Bench::Quote(KdTest::SourcePath("tools/make_zscan.py")) + " scan " +
                           Bench::Quote(file.string()) +
                           " --kind 8x8 --samples 512 --ascans 280 --sample-time 50 --sample-distance 5.14");
         return file;

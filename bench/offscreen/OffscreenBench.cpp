@@ -11,6 +11,7 @@
 #include "bench/BenchSupport.h"
 #include "bench/PlainVtkPicture.h"
 #include "bench/ShellCommand.h"
+#include "tests/support/Paths.h"
 
 #include <benchmark/benchmark.h>
 #include <vtkActor.h>
@@ -44,9 +45,10 @@ vtkSmartPointer<vtkImageData> ProcessedVolume() {
     std::filesystem::create_directories(folder);
     const std::string scan = (folder / "reflectors.zscan").string();
     const std::string out = (folder / "processed").string();
-    Bench::RunCommand(Quote(KD_PYTHON) + " " + Quote(KD_SOURCE_DIR "/tools/make_reflector_scan.py") + " " +
-                      Quote(scan) + " --samples 192 --ascans 120");
-    Bench::RunCommand(Quote(KD_TOOL) + " process " + Quote(scan) + " " + Quote(out) + " > /dev/null 2>&1");
+    Bench::RunCommand(Quote(KD_PYTHON) + " " + Quote(KdTest::SourcePath("tools/make_reflector_scan.py")) +
+                      " " + Quote(scan) + " --samples 192 --ascans 120");
+    Bench::RunCommand(Quote(KdTest::BuildPath(KD_TOOL)) + " process " + Quote(scan) + " " + Quote(out) +
+                      " > /dev/null 2>&1");
     vtkNew<vtkXMLImageDataReader> reader;
     reader->SetFileName((out + "/X-main.vti").c_str());
     reader->Update();

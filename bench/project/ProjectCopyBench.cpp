@@ -11,6 +11,7 @@
 #include "bench/BenchSupport.h"
 #include "bench/ShellCommand.h"
 #include "common/FileDescriptor.h"
+#include "tests/support/Paths.h"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -32,8 +33,9 @@ const fs::path& Folder() {
         fs::create_directories(path / "source");
         fs::create_directories(path / "target");
         const std::string first = (path / "source" / "RS_1.zm").string();
-        Bench::RunCommand(Bench::Quote(KD_PYTHON) + " " + Bench::Quote(KD_SOURCE_DIR "/tools/make_zm.py") +
-                          " scan " + Bench::Quote(first) + " --kind 8x8 --records 281");
+        Bench::RunCommand(Bench::Quote(KD_PYTHON) + " " +
+                          Bench::Quote(KdTest::SourcePath("tools/make_zm.py")) + " scan " +
+                          Bench::Quote(first) + " --kind 8x8 --records 281");
         for (int number = 2; number <= ScanCount; ++number)
             fs::copy_file(first, path / "source" / ("RS_" + std::to_string(number) + ".zm"));
         return path;

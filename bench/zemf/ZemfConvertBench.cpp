@@ -6,6 +6,7 @@
 #include "base/scan/Scan.h"
 #include "bench/BenchSupport.h"
 #include "bench/ShellCommand.h"
+#include "tests/support/Paths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,7 +36,7 @@ const std::filesystem::path& Folder() {
 const std::string& RawFile() {
     static const std::string file = [] {
         const std::string path = (Folder() / "image8x8.zm").string();
-        Bench::RunCommand(Quote(KD_PYTHON) + " " + Quote(KD_SOURCE_DIR "/tools/make_zm.py") + " scan " +
+        Bench::RunCommand(Quote(KD_PYTHON) + " " + Quote(KdTest::SourcePath("tools/make_zm.py")) + " scan " +
                           Quote(path) + " --kind 8x8 --records 281");
         return path;
     }();
@@ -80,9 +81,10 @@ int main(int argc, char** argv) {
     const std::string converted = (Folder() / "baseline.zscan").string();
     Convert(converted);
     const double cat = BestCatSeconds();
-    const double h5py = std::stod(Bench::RunCommand(
-        Quote(KD_PYTHON) + " " + Quote(KD_SOURCE_DIR "/bench/zemf/h5py_write.py") + " " + Quote(converted) +
-        " " + Quote((Folder() / "h5py.h5").string()) + " " + std::to_string(BaselineRepeats)));
+    const double h5py = std::stod(
+        Bench::RunCommand(Quote(KD_PYTHON) + " " + Quote(KdTest::SourcePath("bench/zemf/h5py_write.py")) +
+                          " " + Quote(converted) + " " + Quote((Folder() / "h5py.h5").string()) + " " +
+                          std::to_string(BaselineRepeats)));
     TimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nraw file: %.1f MB; cat into /dev/null: %.2f ms; h5py writing the datasets: %.2f ms\n",

@@ -10,6 +10,7 @@
 #include "base/zscan/StringData.h"
 #include "bench/BenchSupport.h"
 #include "bench/ShellCommand.h"
+#include "tests/support/Paths.h"
 
 #include <H5Cpp.h>
 #include <benchmark/benchmark.h>
@@ -33,8 +34,8 @@ const std::filesystem::path& Folder() {
 const std::string& ScanFile() {
     static const std::string file = [] {
         const std::string path = (Folder() / "image8x8.zscan").string();
-        Bench::RunCommand(Quote(KD_PYTHON) + " " + Quote(KD_SOURCE_DIR "/tools/make_zscan.py") + " scan " +
-                          Quote(path) + " --kind 8x8 --samples 512 --ascans 280");
+        Bench::RunCommand(Quote(KD_PYTHON) + " " + Quote(KdTest::SourcePath("tools/make_zscan.py")) +
+                          " scan " + Quote(path) + " --kind 8x8 --samples 512 --ascans 280");
         return path;
     }();
     return file;

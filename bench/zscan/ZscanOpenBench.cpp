@@ -5,6 +5,7 @@
 #include "base/scan/Scan.h"
 #include "bench/BenchSupport.h"
 #include "bench/ShellCommand.h"
+#include "tests/support/Paths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,8 +25,8 @@ const std::string& ScanFile() {
         const auto folder = std::filesystem::temp_directory_path() / "kd_zscan_bench";
         std::filesystem::create_directories(folder);
         const std::string path = (folder / "image8x8.zscan").string();
-        Bench::RunCommand(Quote(KD_PYTHON) + " " + Quote(KD_SOURCE_DIR "/tools/make_zscan.py") + " scan " +
-                          Quote(path) + " --kind 8x8 --samples 200 --ascans 280");
+        Bench::RunCommand(Quote(KD_PYTHON) + " " + Quote(KdTest::SourcePath("tools/make_zscan.py")) +
+                          " scan " + Quote(path) + " --kind 8x8 --samples 200 --ascans 280");
         return path;
     }();
     return file;
@@ -51,8 +52,8 @@ public:
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     const double h5py = std::stod(
-        Bench::RunCommand(Quote(KD_PYTHON) + " " + Quote(KD_SOURCE_DIR "/bench/zscan/h5py_read.py") + " " +
-                          Quote(ScanFile()) + " " + std::to_string(BaselineRepeats)));
+        Bench::RunCommand(Quote(KD_PYTHON) + " " + Quote(KdTest::SourcePath("bench/zscan/h5py_read.py")) +
+                          " " + Quote(ScanFile()) + " " + std::to_string(BaselineRepeats)));
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nh5py best read: %.2f ms\n", h5py * 1000.0);

@@ -3,6 +3,7 @@
 #include "common/JsonParse.h"
 #include "tests/support/CommaLocale.h"
 #include "tests/support/DeepJson.h"
+#include "tests/support/Paths.h"
 #include "tests/support/Shell.h"
 #include "tests/support/Skip.h"
 
@@ -77,7 +78,7 @@ TEST(JsonText, LayoutMatchesTheLibraryStyledWriterWithoutReals) {
 }
 
 TEST(JsonText, PythonReadsWhatWeWrite) {
-    const std::string path = std::string(KD_BINARY_DIR) + "/json-text-python.json";
+    const std::string path = KdTest::BuildPath("json-text-python.json");
     std::ofstream(path) << ToStyledJson(Sample());
     const std::string output =
         RunPython("import json, sys; v = json.load(open(sys.argv[1], encoding='utf-8')); "

@@ -1,4 +1,5 @@
 #include "common/Version.h"
+#include "tests/support/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 // The program and the build must not disagree on the version: the number the
 // build system gives the project is read from the root CMakeLists.txt.
 TEST(Version, NumbersAreTheProjectVersionOfTheBuild) {
-    std::ifstream in(std::string(KD_SOURCE_DIR) + "/CMakeLists.txt");
+    std::ifstream in(KdTest::SourcePath("CMakeLists.txt"));
     std::stringstream text;
     text << in.rdbuf();
     std::smatch match;

@@ -1,4 +1,5 @@
 #include "ReferenceData.h"
+#include "tests/support/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@
 #include <sstream>
 
 const ReferenceData& ReferenceData::Instance() {
-    static const ReferenceData data(KD_IPP_REFERENCE_FILE);
+    static const ReferenceData data(KdTest::BuildPath(KD_IPP_REFERENCE_FILE));
     return data;
 }
 

@@ -1,4 +1,5 @@
 #include "tests/support/CommaLocale.h"
+#include "tests/support/Paths.h"
 
 #include <unistd.h>
 
@@ -9,7 +10,7 @@
 
 std::optional<std::locale> CommaDecimalLocale() {
     namespace fs = std::filesystem;
-    const fs::path folder = fs::path(KD_BINARY_DIR) / "test-locales";
+    const fs::path folder = fs::path(KdTest::BuildPath("test-locales"));
     const char* name = "de_DE.UTF-8";
     if (!fs::exists(folder / name)) {
         // Tests run as parallel processes: each generates into a folder of its

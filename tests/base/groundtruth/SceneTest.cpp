@@ -3,6 +3,7 @@
 #include "base/groundtruth/Scene.h"
 #include "base/groundtruth/Tolerances.h"
 #include "base/model/Model.h"
+#include "tests/support/Paths.h"
 
 #include <vtkPolyData.h>
 
@@ -44,8 +45,8 @@ std::string Number(float value) {
 // The bar's, the tolerance's and the widened tolerance's bounds from the
 // geometry written out in NumPy; "none" where there is no geometry.
 std::array<std::string, 3> ExpectedBounds(const BarCase& bar) {
-    std::string command =
-        std::string(KD_PYTHON) + " " + Quoted(KD_SOURCE_DIR "/tests/base/groundtruth/expected_bounds.py");
+    std::string command = std::string(KD_PYTHON) + " " +
+                          Quoted(KdTest::SourcePath("tests/base/groundtruth/expected_bounds.py"));
     for (float value : {bar.p1.x, bar.p1.y, bar.p1.z, bar.p2.x, bar.p2.y, bar.p2.z, bar.diameter, 5.0F, 5.0F})
         command += " " + Number(value);
     int status = 0;

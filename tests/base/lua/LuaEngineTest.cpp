@@ -1,4 +1,5 @@
 #include "LuaTestSupport.h"
+#include "tests/support/Paths.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -185,7 +186,7 @@ class ArchiveModules : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::string command = std::string(KD_PYTHON) + " " +
-                                    Quoted(KD_SOURCE_DIR "/tests/base/lua/make_lua_zip.py") + " " +
+                                    Quoted(KdTest::SourcePath("tests/base/lua/make_lua_zip.py")) + " " +
                                     Quoted(folder.Path() / "lua.zip");
         int status = 0;
         CommandOutput(command, &status);

@@ -3,6 +3,7 @@
 #include "base/model/Model.h"
 #include "base/scan/Scan.h"
 #include "common/JsonText.h"
+#include "tests/support/Paths.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -44,8 +45,8 @@ class ProcessChainScript : public ::testing::Test {
 protected:
     void SetUp() override {
         int status = 0;
-        CommandOutput(std::string(KD_PYTHON) + " " + Quoted(KD_SOURCE_DIR "/tools/make_zscan.py") + " scan " +
-                          Quoted(scanFile) + " --kind quick --samples 208 --ascans 16 >/dev/null",
+        CommandOutput(std::string(KD_PYTHON) + " " + Quoted(KdTest::SourcePath("tools/make_zscan.py")) +
+                          " scan " + Quoted(scanFile) + " --kind quick --samples 208 --ascans 16 >/dev/null",
                       &status);
         ASSERT_EQ(status, 0);
         model.SetRenderingEnabled(false, false);

@@ -1,4 +1,5 @@
 #include "LuaTestSupport.h"
+#include "tests/support/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +9,9 @@
 
 namespace {
 
-const std::string kSnippets = KD_SOURCE_DIR "/tests/base/lua/reference_snippets.lua";
-const std::string kPatternSnippets = KD_SOURCE_DIR "/tests/base/lua/pattern_snippets.lua";
-const std::string kTableSnippets = KD_SOURCE_DIR "/tests/base/lua/table_snippets.lua";
+const std::string kSnippets = KdTest::SourcePath("tests/base/lua/reference_snippets.lua");
+const std::string kPatternSnippets = KdTest::SourcePath("tests/base/lua/pattern_snippets.lua");
+const std::string kTableSnippets = KdTest::SourcePath("tests/base/lua/table_snippets.lua");
 
 std::string ReferenceOutput(const std::string& snippets = kSnippets) {
     int status = 0;

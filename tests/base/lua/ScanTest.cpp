@@ -1,6 +1,7 @@
 #include "LuaTestSupport.h"
 
 #include "common/JsonText.h"
+#include "tests/support/Paths.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,8 +14,8 @@ class ScanScript : public ::testing::Test {
 protected:
     void SetUp() override {
         int status = 0;
-        CommandOutput(std::string(KD_PYTHON) + " " + Quoted(KD_SOURCE_DIR "/tools/make_zscan.py") + " scan " +
-                          Quoted(scanFile) + " --kind 4x4 --samples 16 --ascans 16",
+        CommandOutput(std::string(KD_PYTHON) + " " + Quoted(KdTest::SourcePath("tools/make_zscan.py")) +
+                          " scan " + Quoted(scanFile) + " --kind 4x4 --samples 16 --ascans 16",
                       &status);
         ASSERT_EQ(status, 0);
         storedMetaData =

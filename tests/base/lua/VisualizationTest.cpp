@@ -3,6 +3,7 @@
 #include "base/model/Model.h"
 #include "base/vis/CameraState.h"
 #include "common/UnitsSelector.h"
+#include "tests/support/Paths.h"
 
 #include <vtkCamera.h>
 #include <vtkImageData.h>
@@ -61,8 +62,8 @@ class VisualizationScript : public ::testing::Test {
 protected:
     void SetUp() override {
         int status = 0;
-        CommandOutput(std::string(KD_PYTHON) + " " + Quoted(KD_SOURCE_DIR "/tools/make_zscan.py") + " scan " +
-                          Quoted(scanFile) + " --kind quick --samples 64 --ascans 16 >/dev/null",
+        CommandOutput(std::string(KD_PYTHON) + " " + Quoted(KdTest::SourcePath("tools/make_zscan.py")) +
+                          " scan " + Quoted(scanFile) + " --kind quick --samples 64 --ascans 16 >/dev/null",
                       &status);
         ASSERT_EQ(status, 0);
         model.SetRenderingEnabled(false, false);

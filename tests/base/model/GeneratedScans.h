@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/Paths.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +23,9 @@ public:
         if (found != made.end())
             return found->second;
         const std::string path = folder.Path("scan" + std::to_string(made.size()) + ".zscan").string();
-        const std::string command = std::string(KD_PYTHON) + " '" + KD_SOURCE_DIR +
-                                    "/tools/make_zscan.py' scan '" + path + "' " + options;
+        const std::string command = std::string(KD_PYTHON) + " '" +
+                                    KdTest::SourcePath("tools/make_zscan.py") + "' scan '" + path + "' " +
+                                    options;
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         made.emplace(options, path);
         return path;

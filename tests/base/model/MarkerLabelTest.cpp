@@ -1,4 +1,5 @@
 #include "base/model/MarkerLabel.h"
+#include "tests/support/Paths.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -47,8 +48,8 @@ TEST(MarkerLabel, RingAndDiscFollowTheTextsLargerSide) {
             Dump(out, "DISC", label.GetDisc());
         }
     }
-    const std::string command =
-        std::string(KD_PYTHON) + " '" + KD_SOURCE_DIR + "/tests/base/model/check_label.py' '" + path + "'";
+    const std::string command = std::string(KD_PYTHON) + " '" +
+                                KdTest::SourcePath("tests/base/model/check_label.py") + "' '" + path + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 

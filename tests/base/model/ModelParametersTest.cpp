@@ -4,6 +4,7 @@
 #include "base/vis/PreProcessScan.h"
 #include "base/vis/SceneObjects.h"
 #include "common/Exception.h"
+#include "tests/support/Paths.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -350,9 +351,9 @@ TEST(ModelChainInput, ScansTheChainsCannotProcessAreRefused) {
     const auto scan = model.GetCurrentScan();
     for (const auto& c : cases) {
         const std::string path = folder.Path("bad.zscan").string();
-        const std::string command = std::string(KD_PYTHON) + " '" + KD_SOURCE_DIR +
-                                    "/tools/make_zscan.py' scan '" + path + "' --kind 4x4 --ascans 20 " +
-                                    c.options + " >/dev/null";
+        const std::string command = std::string(KD_PYTHON) + " '" +
+                                    KdTest::SourcePath("tools/make_zscan.py") + "' scan '" + path +
+                                    "' --kind 4x4 --ascans 20 " + c.options + " >/dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         EXPECT_THROW(model.OpenScan(path, true), Exception) << c.behaviour;
         if (c.keepsScan) {

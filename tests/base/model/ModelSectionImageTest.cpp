@@ -4,6 +4,7 @@
 #include "base/vis/VtiFile.h"
 #include "tests/base/model/GeneratedScans.h"
 #include "tests/base/model/ModelTestSupport.h"
+#include "tests/support/Paths.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -104,9 +105,9 @@ TEST_F(SectionImage, TheYSectionAndTheDepthSliceMatchNumPy) {
         const std::string out = folder.Path(std::string(1, c.direction) + "-section.vti").string();
         WriteVtiFile(source, in);
         WriteVtiFile(section, out);
-        const std::string command = std::string(KD_PYTHON) + " '" + KD_SOURCE_DIR +
-                                    "/tests/base/model/check_section_image.py' '" + in + "' '" + out + "' " +
-                                    c.direction + " " + std::to_string(c.index);
+        const std::string command = std::string(KD_PYTHON) + " '" +
+                                    KdTest::SourcePath("tests/base/model/check_section_image.py") + "' '" +
+                                    in + "' '" + out + "' " + c.direction + " " + std::to_string(c.index);
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
     }
 }

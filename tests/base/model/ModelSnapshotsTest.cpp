@@ -2,6 +2,7 @@
 #include "base/scan/Scan.h"
 #include "tests/base/model/GeneratedScans.h"
 #include "tests/base/model/ModelTestSupport.h"
+#include "tests/support/Paths.h"
 #include "tests/support/Shell.h"
 #include "tests/support/TempFolder.h"
 
@@ -23,8 +24,9 @@ protected:
     }
     // What h5py and identify find in the file.
     std::string Inspect() const {
-        const std::string command = std::string(KD_PYTHON) + " '" + KD_SOURCE_DIR +
-                                    "/tests/base/model/check_previews.py' '" + path_ + "'";
+        const std::string command = std::string(KD_PYTHON) + " '" +
+                                    KdTest::SourcePath("tests/base/model/check_previews.py") + "' '" + path_ +
+                                    "'";
         int status = -1;
         std::string out = KdTest::CommandOutput(command, &status);
         EXPECT_EQ(status, 0) << command;

@@ -3,6 +3,7 @@
 #include "tests/base/model/ModelTestSupport.h"
 
 #include "base/scan/Scan.h"
+#include "tests/support/Paths.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -46,8 +47,9 @@ private:
 
     std::string Generate(const std::string& name, const std::string& options) const {
         const std::string path = folder.Path(name).string();
-        const std::string command = std::string(KD_PYTHON) + " '" + KD_SOURCE_DIR +
-                                    "/tools/make_zscan.py' scan '" + path + "' " + options + " >/dev/null";
+        const std::string command = std::string(KD_PYTHON) + " '" +
+                                    KdTest::SourcePath("tools/make_zscan.py") + "' scan '" + path + "' " +
+                                    options + " >/dev/null";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         return path;
     }

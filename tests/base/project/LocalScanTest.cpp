@@ -6,6 +6,7 @@
 #include "base/scan/Scan.h"
 #include "tests/base/project/LogCapture.h"
 #include "tests/base/project/ProjectFolder.h"
+#include "tests/support/Paths.h"
 #include "tests/support/ScopeGuards.h"
 
 #include <gtest/gtest.h>
@@ -185,7 +186,7 @@ TEST(LocalScan, FolderNameThatIsNotUtf8StaysItsOwn) {
     WriteFileBytes(working / "ProjectInfo.jpr", info("working folder"));
     WriteFileBytes(working / "RS_123456789_000012.zscan", "not to be touched");
     WriteFileBytes(latin1 / "ProjectInfo.jpr", info("Munich"));
-    fs::copy_file(fs::path(PROJECT_FIXTURES) / "scans/RS_123456789_000012.zscan",
+    fs::copy_file(fs::path(KdTest::BuildPath(PROJECT_FIXTURES)) / "scans/RS_123456789_000012.zscan",
                   latin1 / "RS_123456789_000012.zscan");
     const KdTest::ScopedWorkingFolder inWorking(working);
 
@@ -257,7 +258,8 @@ TEST(LocalScan, AudioCommentIsStoredAndDeleted) {
     EXPECT_FALSE(scan.StoreAudioCommentInHDF());
     EXPECT_TRUE(log.Text().Contains("Unable to store audio comment"));
 
-    const std::string wav = ReadFileBytes(fs::path(PROJECT_FIXTURES) / "scans/comment.wav");
+    const std::string wav =
+        ReadFileBytes(fs::path(KdTest::BuildPath(PROJECT_FIXTURES)) / "scans/comment.wav");
     auto comment = std::make_shared<audio::AudioComment>("to store");
     ASSERT_TRUE(comment->SetAudioBuffer(std::vector<std::uint8_t>(wav.begin(), wav.end())));
     scan.SetAudioComment(comment);

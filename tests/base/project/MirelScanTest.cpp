@@ -10,6 +10,7 @@
 #include "rebar/vkf/RZWriterVKF.h"
 #include "tests/base/project/ProjectTrees.h"
 #include "tests/rebar/vkf/VkfTestFiles.h"
+#include "tests/support/Paths.h"
 
 #include <gtest/gtest.h>
 #include <json/reader.h>
@@ -141,11 +142,11 @@ TEST(MirelScan, ProjectInformationGoesIntoTheFile) {
     ASSERT_TRUE(scan.WriteProjectInfo(info));
 
     const std::string xml = folder.temp.Path("after.xml").string();
-    ASSERT_EQ(RunProgram({KD_TOOL, "vkf2xml", folder.Path("RS_7.vkf").string(), xml}), 0);
-    EXPECT_EQ(RunProgram({KD_PYTHON, std::string(KD_SOURCE_DIR) + "/tests/rebar/core/check_write_info.py",
-                          before.string(), folder.Path("RS_7.vkf").string(), xml, "Pier \xC3\x9C", "Jane",
-                          "ACME", "Bridge 7"}),
-              0);
+    ASSERT_EQ(RunProgram({KdTest::BuildPath(KD_TOOL), "vkf2xml", folder.Path("RS_7.vkf").string(), xml}), 0);
+    EXPECT_EQ(
+        RunProgram({KD_PYTHON, KdTest::SourcePath("tests/rebar/core/check_write_info.py"), before.string(),
+                    folder.Path("RS_7.vkf").string(), xml, "Pier \xC3\x9C", "Jane", "ACME", "Bridge 7"}),
+        0);
 }
 
 TEST(MirelScan, ProjectsListRebarScannerFilesAndKdToolPrintsThem) {
@@ -160,7 +161,7 @@ TEST(MirelScan, ProjectsListRebarScannerFilesAndKdToolPrintsThem) {
     ProjectTrees::Write(folder.temp.Path(), {{"Projects/PRJ_Bad/ProjectInfo.jpr", "damaged"}});
 
     const std::string json = folder.temp.Path("projects.json").string();
-    ASSERT_EQ(RunProgram({KD_TOOL, "projects", folder.temp.Path().string()}, json), 0);
+    ASSERT_EQ(RunProgram({KdTest::BuildPath(KD_TOOL), "projects", folder.temp.Path().string()}, json), 0);
     Json::Value out;
     std::ifstream stream(json);
     ASSERT_TRUE(Json::Reader().parse(stream, out));
@@ -178,14 +179,14 @@ TEST(MirelScan, ProjectsListRebarScannerFilesAndKdToolPrintsThem) {
     EXPECT_EQ(bridge["scans"][0]["serialNumber"].asString(), "O-77");
     EXPECT_EQ(bridge["scans"][0]["date"].asString(), "2011-03-09 09:26:53");
     EXPECT_EQ(bridge["scans"][0]["type"].asInt(), 1);
-    EXPECT_NE(RunProgram({KD_TOOL, "projects"}, json), 0);
+    EXPECT_NE(RunProgram({KdTest::BuildPath(KD_TOOL), "projects"}, json), 0);
 }
 
 TEST(MirelScan, GeneratedFilesGiveKindDateAndA48By48Thumbnail) {
     Folder folder;
-    ASSERT_EQ(RunProgram({KD_PYTHON, std::string(KD_SOURCE_DIR) + "/tools/make_bar.py",
-                          folder.temp.Path("bar").string()}),
-              0);
+    ASSERT_EQ(
+        RunProgram({KD_PYTHON, KdTest::SourcePath("tools/make_bar.py"), folder.temp.Path("bar").string()}),
+        0);
     fs::copy_file(folder.temp.Path("bar/image.BAR"), folder.Path("image.BAR"));
     fs::copy_file(folder.temp.Path("bar/quick.BAR"), folder.Path("quick.BAR"));
     WriteVkf(folder.Path("RS_4.vkf"), 4, "O-4", 4);
@@ -222,7 +223,7 @@ TEST(MirelScan, ACommentWrittenIsReadBackAndStoredInTheFile) {
     EXPECT_EQ(again.ReadComment(), text);
 
     const std::string xml = folder.temp.Path("comment.xml").string();
-    ASSERT_EQ(RunProgram({KD_TOOL, "vkf2xml", folder.Path("RS_7.vkf").string(), xml}), 0);
+    ASSERT_EQ(RunProgram({KdTest::BuildPath(KD_TOOL), "vkf2xml", folder.Path("RS_7.vkf").string(), xml}), 0);
     std::ifstream stream(xml, std::ios::binary);
     const std::string dump(std::istreambuf_iterator<char>(stream), {});
     EXPECT_NE(dump.find("Deck 2, Feld \xC3\xBC"), std::string::npos);

@@ -1,4 +1,5 @@
 #include "tests/base/project/ProjectFolder.h"
+#include "tests/support/Paths.h"
 #include "tests/support/Shell.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ ProjectFolder::~ProjectFolder() {
 }
 
 fs::path ProjectFolder::Add(const std::string& fixture) const {
-    const fs::path source = fs::path(PROJECT_FIXTURES) / fixture;
+    const fs::path source = fs::path(KdTest::BuildPath(PROJECT_FIXTURES)) / fixture;
     const fs::path target = path_ / source.filename();
     fs::copy_file(source, target, fs::copy_options::overwrite_existing);
     return target;
@@ -41,8 +42,9 @@ void WriteFileBytes(const fs::path& path, const std::string& bytes) {
 }
 
 std::string Check(const std::string& command, const fs::path& file, const std::string& extra) {
-    const std::string line = std::string(KD_PYTHON) + " " + PROJECT_CHECKER + " " + command + " '" +
-                             file.string() + "'" + (extra.empty() ? "" : " '" + extra + "'");
+    const std::string line = std::string(KD_PYTHON) + " " +
+                             KdTest::SourcePath("tests/base/project/check_project.py") + " " + command +
+                             " '" + file.string() + "'" + (extra.empty() ? "" : " '" + extra + "'");
     std::string out = KdTest::CommandOutput(line);
     while (!out.empty() && out.back() == '\n')
         out.pop_back();

@@ -6,6 +6,7 @@
 #include "base/project/Scan.h"
 #include "tests/base/project/ProjectTrees.h"
 #include "tests/support/Files.h"
+#include "tests/support/Paths.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/UnprivilegedFiles.h"
 
@@ -22,7 +23,7 @@ using KdTest::FolderNames;
 using ProjectTrees::InfoText;
 using ProjectTrees::W;
 
-const fs::path Fixtures(PROJECT_FIXTURES);
+const fs::path Fixtures(KdTest::BuildPath(PROJECT_FIXTURES));
 
 // Rebar-scanner files are listed for the scope's life.
 class ListingMirelScans {

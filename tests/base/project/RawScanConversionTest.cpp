@@ -3,6 +3,7 @@
 #include "base/project/LocalProject.h"
 #include "base/project/LocalScan.h"
 #include "tests/base/project/ProjectFolder.h"
+#include "tests/support/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ TEST(RawScanConversion, ConvertsBesideAndDeletesTheRawFile) {
 TEST(RawScanConversion, FailedConversionKeepsBothFiles) {
     const ProjectFolder folder;
     const fs::path raw = folder.Path() / "RS_123456789_000012.zm";
-    fs::copy_file(fs::path(PROJECT_FIXTURES) / "raw/truncated.zm", raw);
+    fs::copy_file(fs::path(KdTest::BuildPath(PROJECT_FIXTURES)) / "raw/truncated.zm", raw);
     const fs::path existing = folder.Add("scans/RS_123456789_000012.zscan");
     const std::string rawBytes = ReadFileBytes(raw);
     const std::string existingBytes = ReadFileBytes(existing);
@@ -90,7 +91,7 @@ TEST(RawScanConversion, ConvertToTargetHonoursOverwrite) {
     EXPECT_TRUE(fs::exists(raw)) << "nothing is deleted";
 
     const fs::path broken = folder.Path() / "broken.zm";
-    fs::copy_file(fs::path(PROJECT_FIXTURES) / "raw/truncated.zm", broken);
+    fs::copy_file(fs::path(KdTest::BuildPath(PROJECT_FIXTURES)) / "raw/truncated.zm", broken);
     const std::string converted = ReadFileBytes(target);
     EXPECT_FALSE(ConvertRawScanFileTo(W(broken), W(target), true));
     EXPECT_EQ(ReadFileBytes(target), converted);

@@ -1,6 +1,7 @@
 #include "base/scan/BScan.h"
 
 #include "base/scan/FileExceptions.h"
+#include "tests/support/Paths.h"
 
 #include <H5Cpp.h>
 #include <gtest/gtest.h>
@@ -94,7 +95,7 @@ TEST(BScan, ConsistencyNeedsOneAScanLength) {
 class BScanDataset : public ::testing::Test {
 protected:
     void SetUp() override { H5::Exception::dontPrint(); }
-    H5::H5File file{BSCAN_FIXTURE, H5F_ACC_RDONLY};
+    H5::H5File file{KdTest::BuildPath(BSCAN_FIXTURE), H5F_ACC_RDONLY};
 };
 
 TEST_F(BScanDataset, ReadsColumnsAsAScansUpToTheLimit) {

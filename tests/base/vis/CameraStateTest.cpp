@@ -1,6 +1,7 @@
 #include "base/vis/CameraState.h"
 #include "ReferenceScript.h"
 #include "base/vis/ViewHelpers.h"
+#include "tests/support/Paths.h"
 #include "tests/support/Shell.h"
 
 #include <vtkActor.h>
@@ -144,8 +145,8 @@ TEST_F(ViewPresetTest, CamerasMatchVtkPython) {
     } views[] = {{"top", 0}, {"front", 1}, {"frontleft", 5}, {"backright", 8}};
     for (const auto& v : views) {
         const ViewPreset preset(v.view);
-        std::string command =
-            std::string(KD_PYTHON) + " '" + KD_SOURCE_DIR + "/tests/base/vis/view_presets_reference.py'";
+        std::string command = std::string(KD_PYTHON) + " '" +
+                              KdTest::SourcePath("tests/base/vis/view_presets_reference.py") + "'";
         for (double b : Bounds)
             command += " " + std::to_string(b);
         for (const auto& step : preset.GetSteps())

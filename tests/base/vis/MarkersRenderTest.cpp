@@ -2,6 +2,7 @@
 #include "base/vis/CameraState.h"
 #include "base/vis/LengthScales.h"
 #include "base/vis/Markers.h"
+#include "tests/support/Paths.h"
 
 #include <vtkActor.h>
 #include <vtkAssembly.h>
@@ -87,7 +88,8 @@ TEST_F(MarkersRenderTest, MarkersAndRulersReachThePng) {
     vtkNew<vtkWindowToImageFilter> grab;
     grab->SetInput(window);
     grab->ReadFrontBufferOff();
-    const std::string path = (std::filesystem::path(KD_BINARY_DIR) / "tests" / "markers_rulers.png").string();
+    const std::string path =
+        (std::filesystem::path(KdTest::BuildPath()) / "tests" / "markers_rulers.png").string();
     vtkNew<vtkPNGWriter> writer;
     writer->SetFileName(path.c_str());
     writer->SetInputConnection(grab->GetOutputPort());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/Paths.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -34,8 +36,8 @@ private:
 // Runs tests/base/vis/<script> with the folder as its argument; true when it
 // exits with 0.
 inline bool RunReference(const std::string& script, const std::filesystem::path& folder) {
-    const std::string command = std::string(KD_PYTHON) + " '" + KD_SOURCE_DIR + "/tests/base/vis/" + script +
-                                "' '" + folder.string() + "'";
+    const std::string command = std::string(KD_PYTHON) + " '" + KdTest::SourcePath("tests/base/vis/") +
+                                script + "' '" + folder.string() + "'";
     return std::system(command.c_str()) == 0;
 }
 

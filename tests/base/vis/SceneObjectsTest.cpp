@@ -2,6 +2,7 @@
 #include "ReferenceScript.h"
 #include "base/vis/LookupTable.h"
 #include "base/vis/VtiFile.h"
+#include "tests/support/Paths.h"
 #include "tests/support/Shell.h"
 
 #include <vtkActor.h>
@@ -95,8 +96,9 @@ TEST(IsoSurface, MatchesVtkPythonFilters) {
     const std::string path = (scratch.Path() / "ball.vti").string();
     vtkSmartPointer<vtkImageData> image = Ball(24, 10);
     WriteVtiFile(image, path);
-    const std::string command = std::string(KD_PYTHON) + " '" + KD_SOURCE_DIR +
-                                "/tests/base/vis/isosurface_reference.py' '" + path + "'";
+    const std::string command = std::string(KD_PYTHON) + " '" +
+                                KdTest::SourcePath("tests/base/vis/isosurface_reference.py") + "' '" + path +
+                                "'";
     int status = -1;
     std::istringstream reference(KdTest::CommandOutput(command, &status));
     ASSERT_EQ(status, 0);

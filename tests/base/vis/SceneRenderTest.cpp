@@ -5,6 +5,7 @@
 #include "base/vis/PreProcessScanOut.h"
 #include "base/vis/SceneObjects.h"
 #include "base/vis/TopView.h"
+#include "tests/support/Paths.h"
 
 #include <vtkActor.h>
 #include <vtkCamera.h>
@@ -101,7 +102,8 @@ TEST_F(SceneRenderTest, TopViewAndIsoSurfaceReachThePng) {
     vtkNew<vtkWindowToImageFilter> grab;
     grab->SetInput(window);
     grab->ReadFrontBufferOff();
-    const std::string path = (std::filesystem::path(KD_BINARY_DIR) / "tests" / "scene_render.png").string();
+    const std::string path =
+        (std::filesystem::path(KdTest::BuildPath()) / "tests" / "scene_render.png").string();
     vtkNew<vtkPNGWriter> writer;
     writer->SetFileName(path.c_str());
     writer->SetInputConnection(grab->GetOutputPort());

@@ -1,5 +1,6 @@
 #include "base/scan/FileExceptions.h"
 #include "base/scan/Scan.h"
+#include "tests/support/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@
 // opens holds no more bytes of samples and images than the copy has, so no
 // size the reader took from the file went unchecked.
 namespace {
-const std::filesystem::path Fixtures = ZEMF_FIXTURES;
+const std::filesystem::path Fixtures = KdTest::BuildPath(ZEMF_FIXTURES);
 
 std::string Bytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

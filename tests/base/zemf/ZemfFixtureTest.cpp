@@ -3,6 +3,7 @@
 #include "common/LogWriter.h"
 #include "common/OptionMap.h"
 #include "tests/base/FixtureManifest.h"
+#include "tests/support/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 // Every generated raw file opens into the values its generator wrote, or fails
 // with the exception the manifest names.
 namespace {
-const std::filesystem::path Fixtures = ZEMF_FIXTURES;
+const std::filesystem::path Fixtures = KdTest::BuildPath(ZEMF_FIXTURES);
 const std::map<std::string, int> ChannelKeys = {{"TX3RX3", 0}, {"TX3RX2", 1}, {"TX3RX1", 2},
                                                 {"TX2RX3", 3}, {"TX2RX2", 4}, {"TX2RX1", 5},
                                                 {"TX1RX3", 6}, {"TX1RX2", 7}, {"TX1RX1", 8}};

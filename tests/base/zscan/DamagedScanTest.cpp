@@ -1,5 +1,6 @@
 #include "base/scan/FileExceptions.h"
 #include "base/scan/Scan.h"
+#include "tests/support/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@
 namespace {
 
 std::filesystem::path DamagedFile(const std::string& name) {
-    return std::filesystem::path(DAMAGED_ZSCAN) / (name + ".zscan");
+    return std::filesystem::path(KdTest::BuildPath(DAMAGED_ZSCAN)) / (name + ".zscan");
 }
 
 TEST(DamagedScanFile, IsRefusedWithItsReason) {

@@ -1,4 +1,5 @@
 #include "ZscanFixtures.h"
+#include "tests/support/Paths.h"
 #include "tests/support/Shell.h"
 
 #include <gtest/gtest.h>
@@ -8,10 +9,12 @@
 
 namespace ZscanFixtures {
 
-std::filesystem::path Path(const std::string& file) { return std::filesystem::path(ZSCAN_FIXTURES) / file; }
+std::filesystem::path Path(const std::string& file) {
+    return std::filesystem::path(KdTest::BuildPath(ZSCAN_FIXTURES)) / file;
+}
 
 const FixtureManifest& Manifest() {
-    static const FixtureManifest manifest(ZSCAN_FIXTURES);
+    static const FixtureManifest manifest(KdTest::BuildPath(ZSCAN_FIXTURES));
     return manifest;
 }
 
@@ -30,9 +33,9 @@ std::filesystem::path TempFolder(const std::string& name) {
 
 std::string Check(const std::filesystem::path& file, const std::string& secondText) {
     using KdTest::ShellQuoted;
-    const std::string command = ShellQuoted(KD_PYTHON) + " " + ShellQuoted(ZSCAN_CHECKER) +
-                                " --second-text " + ShellQuoted(secondText) + " " +
-                                ShellQuoted(file.string()) + " 2>&1";
+    const std::string command = ShellQuoted(KD_PYTHON) + " " +
+                                ShellQuoted(KdTest::SourcePath("tools/check_zscan.py")) + " --second-text " +
+                                ShellQuoted(secondText) + " " + ShellQuoted(file.string()) + " 2>&1";
     int status = -1;
     std::string output = KdTest::CommandOutput(command, &status);
     if (status != 0 && output.empty())

@@ -14,6 +14,7 @@
 #include "pc/wx/SliderCtrlDbl.h"
 #include "tests/pc/app/ProgramEnvironment.h"
 #include "tests/support/Capture.h"
+#include "tests/support/Paths.h"
 #include "tests/support/ScopeGuards.h"
 #include "tests/support/TempFolder.h"
 
@@ -150,16 +151,15 @@ private:
 
 // A scan file written by the generator with the arguments.
 void MakeScan(const std::filesystem::path& file, const std::string& arguments) {
-    const std::string command = std::string(KD_PYTHON) + " " KD_SOURCE_DIR "/tools/make_zscan.py scan " +
-                                arguments + " '" + file.string() + "' > /dev/null";
+    const std::string command = std::string(KD_PYTHON) + " " + KdTest::SourcePath("tools/make_zscan.py") +
+                                " scan " + arguments + " '" + file.string() + "' > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
 }
 
 // A 4x4 raw scanner file written by the generator.
 void MakeRaw(const std::filesystem::path& file) {
-    const std::string command = std::string(KD_PYTHON) +
-                                " " KD_SOURCE_DIR "/tools/make_zm.py scan --kind 4x4 " + Quoted(file) +
-                                " > /dev/null";
+    const std::string command = std::string(KD_PYTHON) + " " + KdTest::SourcePath("tools/make_zm.py") +
+                                " scan --kind 4x4 " + Quoted(file) + " > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
 }
 
@@ -200,8 +200,9 @@ class MainFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         scan_ = folder_.Path("wall.zscan");
-        const std::string command = std::string(KD_PYTHON) + " " KD_SOURCE_DIR "/tools/make_zscan.py scan '" +
-                                    scan_.string() + "' --kind 8x8 --sample-distance 20 > /dev/null";
+        const std::string command = std::string(KD_PYTHON) + " " + KdTest::SourcePath("tools/make_zscan.py") +
+                                    " scan '" + scan_.string() +
+                                    "' --kind 8x8 --sample-distance 20 > /dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0);
         MakeFrame();
     }
@@ -529,9 +530,8 @@ TEST_F(MainFrameTest, NewerFileVersionNamesBothVersions) {
     const std::filesystem::path newer = folder_.Path("newer.zscan");
     std::filesystem::copy_file(scan_, newer);
     const std::string patch =
-        std::string(KD_PYTHON) +
-        " -c \"import sys; sys.path.insert(0, '" KD_SOURCE_DIR
-        "/tools'); import h5py, make_zscan; f = h5py.File(sys.argv[1], 'r+'); "
+        std::string(KD_PYTHON) + " -c \"import sys; sys.path.insert(0, '" + KdTest::SourcePath("tools") +
+        "'); import h5py, make_zscan; f = h5py.File(sys.argv[1], 'r+'); "
         "del f.attrs['Version']; make_zscan.string_attribute(f, 'Version', '99.0.0.0'); "
         "f.close(); print(make_zscan.LATEST)\" " +
         Quoted(newer);

@@ -1,6 +1,7 @@
 #include "tests/pc/settings/DialogTestSupport.h"
 
 #include "tests/pc/wx/GuiEnvironment.h"
+#include "tests/support/Paths.h"
 
 #include <wx/dialog.h>
 #include <wx/imagpng.h>
@@ -32,8 +33,9 @@ std::map<std::string, std::string> SettingsFileValues(const std::filesystem::pat
     std::map<std::string, std::string> values;
     if (!std::filesystem::exists(file))
         return values;
-    std::istringstream lines(Output(std::string(KD_PYTHON) + " " + KD_SOURCE_DIR +
-                                    "/tests/pc/settings/read_settings.py '" + file.string() + "'"));
+    std::istringstream lines(Output(std::string(KD_PYTHON) + " " +
+                                    KdTest::SourcePath("tests/pc/settings/read_settings.py") + " '" +
+                                    file.string() + "'"));
     for (std::string line; std::getline(lines, line);) {
         const auto tab = line.find('\t');
         if (tab != std::string::npos)
@@ -44,7 +46,7 @@ std::map<std::string, std::string> SettingsFileValues(const std::filesystem::pat
 
 wxImage Screenshot(wxWindow& window, const std::string& name) {
     const wxRect rect = window.GetScreenRect();
-    const std::string path = std::string(KD_BINARY_DIR) + "/tests/pc/settings/" + name + ".png";
+    const std::string path = KdTest::BuildPath("tests/pc/settings/") + name + ".png";
     std::remove(path.c_str());
     const std::string command = "import -window root -crop " + std::to_string(rect.width) + "x" +
                                 std::to_string(rect.height) + "+" + std::to_string(rect.x) + "+" +

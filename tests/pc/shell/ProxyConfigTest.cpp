@@ -2,6 +2,7 @@
 #include "pc/shell/Rc4.h"
 #include "pc/shell/SecretStore.h"
 #include "pc/shell/SettingsStore.h"
+#include "tests/support/Paths.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -49,8 +50,7 @@ std::string RunPython(const std::string& arguments) {
 
 // The legacy form of a password as an independent RC4 in Python writes it.
 std::string PythonLegacyForm(const std::string& password) {
-    return RunPython(std::string(KD_SOURCE_DIR) + "/tests/pc/shell/legacy_proxy_password.py '" + password +
-                     "'");
+    return RunPython(KdTest::SourcePath("tests/pc/shell/legacy_proxy_password.py") + " '" + password + "'");
 }
 
 // The RC4 key stream: the cipher of zero bytes. Key streams of RFC 6229.

@@ -3,6 +3,7 @@
 #include "pc/shell/UpdateCheck.h"
 
 #include "tests/support/Files.h"
+#include "tests/support/Paths.h"
 #include "tests/support/ScopeGuards.h"
 #include "tests/support/TempFolder.h"
 
@@ -53,7 +54,7 @@ public:
             dup2(output[1], 1);
             close(input[1]);
             close(output[0]);
-            const std::string script = std::string(KD_SOURCE_DIR) + "/tests/pc/shell/update_server.py";
+            const std::string script = KdTest::SourcePath("tests/pc/shell/update_server.py");
             execl(KD_PYTHON, KD_PYTHON, script.c_str(), folder.c_str(), "proxyuser", "secret", nullptr);
             _exit(127);
         }

@@ -16,6 +16,7 @@
 #include "pc/wx/FileDialog.h"
 #include "pc/wx/OverwriteMsg.h"
 #include "tests/pc/wx/GuiEnvironment.h"
+#include "tests/support/Paths.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/UnprivilegedFiles.h"
 
@@ -111,8 +112,8 @@ protected:
 wxString Text(const fs::path& path) { return wxString::FromUTF8(path.string()); }
 
 void MakeScan(const fs::path& file) {
-    const std::string command = std::string(KD_PYTHON) + " " + KD_SOURCE_DIR + "/tools/make_zscan.py scan '" +
-                                file.string() + "' --kind 8x8 --samples 20 --ascans 8 >/dev/null";
+    const std::string command = std::string(KD_PYTHON) + " " + KdTest::SourcePath("tools/make_zscan.py") +
+                                " scan '" + file.string() + "' --kind 8x8 --samples 20 --ascans 8 >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
 }
 
@@ -211,7 +212,7 @@ protected:
     std::string Screenshot(const std::string& name) {
         Pump(300);
         const wxRect rect = frame->GetScreenRect();
-        const std::string path = std::string(KD_BINARY_DIR) + "/tests/pc/transfer/" + name + ".png";
+        const std::string path = KdTest::BuildPath("tests/pc/transfer/") + name + ".png";
         const std::string command = "import -window root -crop " + std::to_string(rect.width) + "x" +
                                     std::to_string(rect.height) + "+" + std::to_string(rect.x) + "+" +
                                     std::to_string(rect.y) + " +repage '" + path + "' 2>/dev/null";
@@ -440,7 +441,7 @@ TEST_F(Panel, LargePreviewsShowTheInvalidPreviewIcon) {
     wxImageList* normal = scans->GetImageList(wxIMAGE_LIST_NORMAL);
     ASSERT_NE(normal, nullptr);
     ASSERT_EQ(normal->GetImageCount(), 1) << "the scan's preview is not an image";
-    wxImage resource(std::string(KD_SOURCE_DIR) + "/resources/" + TransferPanel::InvalidPreviewPicture,
+    wxImage resource(KdTest::SourcePath("resources/") + TransferPanel::InvalidPreviewPicture,
                      wxBITMAP_TYPE_PNG);
     ASSERT_TRUE(resource.IsOk());
     const wxImage shown = normal->GetBitmap(0).ConvertToImage();

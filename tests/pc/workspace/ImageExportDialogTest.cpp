@@ -5,6 +5,7 @@
 #include "pc/workspace/VisuPanel.h"
 #include "pc/workspace/VisuViewPanel.h"
 #include "tests/pc/workspace/WorkspaceTestSupport.h"
+#include "tests/support/Paths.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -67,8 +68,8 @@ protected:
         });
     }
     static void MakeScan(const std::filesystem::path& path, const char* kind) {
-        const std::string command = std::string(KD_PYTHON) + " " + KD_SOURCE_DIR +
-                                    "/tools/make_zscan.py scan " + path.string() + " --kind " + kind;
+        const std::string command = std::string(KD_PYTHON) + " " + KdTest::SourcePath("tools/make_zscan.py") +
+                                    " scan " + path.string() + " --kind " + kind;
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
 

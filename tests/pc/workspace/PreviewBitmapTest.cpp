@@ -1,6 +1,7 @@
 #include "pc/workspace/PreviewBitmap.h"
 
 #include "base/model/Model.h"
+#include "tests/support/Paths.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +13,8 @@
 namespace {
 std::string GeneratedScan(const KdTest::TempFolder& folder) {
     const std::string path = folder.Path("scan.zscan").string();
-    const std::string command = std::string(KD_PYTHON) + " '" + KD_SOURCE_DIR +
-                                "/tools/make_zscan.py' scan '" + path +
-                                "' --kind 4x4 --samples 64 --ascans 40 >/dev/null";
+    const std::string command = std::string(KD_PYTHON) + " '" + KdTest::SourcePath("tools/make_zscan.py") +
+                                "' scan '" + path + "' --kind 4x4 --samples 64 --ascans 40 >/dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return path;
 }

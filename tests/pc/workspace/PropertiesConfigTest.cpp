@@ -5,6 +5,7 @@
 #include "pc/shell/AppConfig.h"
 #include "pc/wx/ColourSwatchButton.h"
 #include "tests/pc/workspace/WorkspaceTestSupport.h"
+#include "tests/support/Paths.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -83,8 +84,8 @@ TEST_F(PropertiesConfigTest, MarkerBoxesFollowTheModel) {
 TEST_F(PropertiesConfigTest, MarkerBoxesHideAndShowTheStoredMarkers) {
     KdTest::TempFolder folder("config-markers");
     const auto scan = folder.Path("markers.zscan");
-    const std::string command = std::string(KD_PYTHON) + " " + KD_SOURCE_DIR + "/tools/make_zscan.py scan " +
-                                scan.string() + " --kind 4x4 --ascans 100 --markers > /dev/null";
+    const std::string command = std::string(KD_PYTHON) + " " + KdTest::SourcePath("tools/make_zscan.py") +
+                                " scan " + scan.string() + " --kind 4x4 --ascans 100 --markers > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     auto* model = static_cast<Model*>(Model::GetInstance());
     WorkspaceTest::OpenScan(scan);

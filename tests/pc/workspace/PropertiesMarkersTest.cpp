@@ -9,6 +9,7 @@
 #include "pc/workspace/VisuViewPanel.h"
 #include "pc/wx/SpinCtrlDbl.h"
 #include "tests/pc/workspace/WorkspaceTestSupport.h"
+#include "tests/support/Paths.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -260,14 +261,14 @@ protected:
     long Selected() const { return list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); }
 
     static void Generate(const char* generator, const std::filesystem::path& out, const char* options) {
-        const std::string command = std::string(KD_PYTHON) + " " KD_SOURCE_DIR "/tools/" + generator +
+        const std::string command = std::string(KD_PYTHON) + " " + KdTest::SourcePath("tools/") + generator +
                                     " scan '" + out.string() + "' " + options + " >/dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
     // Saves the screen around the frame for a look by eye.
     void Screenshot(const std::string& name) {
         const wxRect rect = frame_.Page().GetScreenRect();
-        const std::string path = std::string(KD_BINARY_DIR) + "/tests/pc/workspace/" + name + ".png";
+        const std::string path = KdTest::BuildPath("tests/pc/workspace/") + name + ".png";
         const std::string command = "import -window root -crop " + std::to_string(rect.width) + "x" +
                                     std::to_string(rect.height) + "+" + std::to_string(rect.x) + "+" +
                                     std::to_string(rect.y) + " +repage '" + path + "' 2>/dev/null";
@@ -595,9 +596,9 @@ TEST_P(PropertiesMarkersTest, SavedMarkersAreReadBackFromTheFile) {
     else
         model_->GetDrillhole(1)->SetAnnotation("Leitung \xC3\xBC");
     ASSERT_TRUE(model_->GetCurrentScan()->WriteUserSettings());
-    const std::string command = std::string(KD_PYTHON) +
-                                " " KD_SOURCE_DIR "/tests/pc/workspace/print_markers.py '" + scan_.string() +
-                                "' " + (WithZ() ? "Annotations" : "Drillholes");
+    const std::string command = std::string(KD_PYTHON) + " " +
+                                KdTest::SourcePath("tests/pc/workspace/print_markers.py") + " '" +
+                                scan_.string() + "' " + (WithZ() ? "Annotations" : "Drillholes");
     std::string out;
     if (std::FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[256];

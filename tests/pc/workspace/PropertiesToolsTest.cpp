@@ -6,6 +6,7 @@
 #include "pc/workspace/VisuViewPanel.h"
 #include "pc/workspace/WorkspaceCommands.h"
 #include "tests/pc/workspace/WorkspaceTestSupport.h"
+#include "tests/support/Paths.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +85,7 @@ TEST_F(PropertiesToolsTest, UpdateRulesFollowTheScanAndTheCommands) {
 
     // A raw scanner file has no settings to keep a preview in.
     const auto raw = folder_.Path("raw.zm");
-    Run(std::string(KD_PYTHON) + " " + KD_SOURCE_DIR + "/tools/make_zm.py scan " + raw.string() +
+    Run(std::string(KD_PYTHON) + " " + KdTest::SourcePath("tools/make_zm.py") + " scan " + raw.string() +
         " --kind 8x8");
     WorkspaceTest::OpenScan(raw);
     ASSERT_TRUE(Model::GetInstance()->GetCurrentScan());

@@ -7,6 +7,7 @@
 #include "pc/workspace/VisuViewPanel.h"
 #include "pc/wx/SliderCtrlDbl.h"
 #include "tests/pc/workspace/WorkspaceTestSupport.h"
+#include "tests/support/Paths.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -326,10 +327,11 @@ TEST_F(PropertiesVisualizationTest, XSliderSpansTheQuickScansLength) {
         const std::string name = std::to_string(c.ascans) + " A-scans " + c.direction;
         const auto scan = folder.Path(std::to_string(c.ascans) + c.direction + ".zscan");
         if (!std::filesystem::exists(scan)) {
-            const std::string command =
-                std::string(KD_PYTHON) + " " + KD_SOURCE_DIR + "/tools/make_zscan.py scan " + scan.string() +
-                " --kind quick --samples 128 --ascans " + std::to_string(c.ascans) + " --sample-distance " +
-                std::to_string(c.distance) + " --start " + c.direction + " > /dev/null";
+            const std::string command = std::string(KD_PYTHON) + " " +
+                                        KdTest::SourcePath("tools/make_zscan.py") + " scan " + scan.string() +
+                                        " --kind quick --samples 128 --ascans " + std::to_string(c.ascans) +
+                                        " --sample-distance " + std::to_string(c.distance) + " --start " +
+                                        c.direction + " > /dev/null";
             ASSERT_EQ(std::system(command.c_str()), 0) << command;
         }
         Open(scan);
@@ -354,7 +356,7 @@ TEST_F(PropertiesVisualizationTest, CrosshairFieldsHoldTheirWidestValue) {
     KdTest::TempFolder folder("kd-wide-fields");
     const auto scan = folder.Path("long.zscan");
     const std::string command =
-        std::string(KD_PYTHON) + " " + KD_SOURCE_DIR + "/tools/make_zscan.py scan " + scan.string() +
+        std::string(KD_PYTHON) + " " + KdTest::SourcePath("tools/make_zscan.py") + " scan " + scan.string() +
         " --kind quick --samples 128 --ascans 2040 --sample-distance 2 --start Bottom-Up "
         "> /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;

@@ -5,6 +5,7 @@
 #include "pc/workspace/VisuPanel.h"
 #include "tests/pc/workspace/WorkspaceTestSupport.h"
 #include "tests/pc/wx/WxTestSupport.h"
+#include "tests/support/Paths.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -286,8 +287,9 @@ TEST_F(VisuViewPanelTest, Without3DScanTheViewShowsAnEmptyScene) {
 TEST_F(VisuViewPanelTest, ALongQuickScanOpensWithTheCursorInView) {
     KdTest::TempFolder folder("long-quick");
     const auto scan = folder.Path("long.zscan");
-    const std::string command = std::string(KD_PYTHON) + " " + KD_SOURCE_DIR + "/tools/make_zscan.py scan " +
-                                scan.string() + " --kind quick --ascans 2040 --samples 64 > /dev/null";
+    const std::string command = std::string(KD_PYTHON) + " " + KdTest::SourcePath("tools/make_zscan.py") +
+                                " scan " + scan.string() +
+                                " --kind quick --ascans 2040 --samples 64 > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     WorkspaceTest::OpenScan(scan);
     page_.Page().ResetCamera();

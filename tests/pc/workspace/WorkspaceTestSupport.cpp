@@ -5,6 +5,7 @@
 #include "pc/workspace/VisuPanel.h"
 #include "pc/workspace/VisuViewPanel.h"
 #include "pc/wx/SliderCtrlDbl.h"
+#include "tests/support/Paths.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -47,12 +48,12 @@ public:
 
         files.scan = folder_.Path("reflectors.zscan");
         files.audioScan = folder_.Path("spoken.zscan");
-        const std::string generator = std::string(KD_SOURCE_DIR) + "/tools/make_reflector_scan.py";
+        const std::string generator = KdTest::SourcePath("tools/make_reflector_scan.py");
         for (const auto& path : {files.scan, files.audioScan})
             Run(std::string(KD_PYTHON) + " " + generator + " " + path.string() +
                 " --comment 'Two reflectors'");
         files.quickScan = folder_.Path("quick.zscan");
-        Run(std::string(KD_PYTHON) + " " + KD_SOURCE_DIR + "/tools/make_zscan.py scan " +
+        Run(std::string(KD_PYTHON) + " " + KdTest::SourcePath("tools/make_zscan.py") + " scan " +
             files.quickScan.string() + " --kind quick --samples 128 --ascans 60 > /dev/null");
         // A short WAV made by Python's own wave module.
         const auto wav = folder_.Path("comment.wav");
@@ -147,7 +148,7 @@ wxImage GrabScreen(const wxWindow& window) {
 }
 
 ::testing::AssertionResult ShowsPicture(const wxBitmap& bitmap, const char* member) {
-    const wxImage expected(std::string(KD_SOURCE_DIR) + "/resources/" + member, wxBITMAP_TYPE_PNG);
+    const wxImage expected(KdTest::SourcePath("resources/") + member, wxBITMAP_TYPE_PNG);
     if (!expected.IsOk())
         return ::testing::AssertionFailure() << member << " does not load";
     if (!bitmap.IsOk())

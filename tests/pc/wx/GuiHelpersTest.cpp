@@ -2,6 +2,7 @@
 // archives of the test's own made by Python's zipfile, the popup menus.
 
 #include "pc/wx/GuiHelpers.h"
+#include "tests/support/Paths.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,8 @@ protected:
             "    z.writestr('text.txt', 'Pontif\\u00edcia Universidade Cat\\u00f3lica')\n";
         folder_.Write("make.py", script);
         const std::string command = std::string(KD_PYTHON) + " '" + folder_.Path("make.py").string() + "' '" +
-                                    folder.string() + "' '" KD_SOURCE_DIR "/resources/res/tb_add.png'";
+                                    folder.string() + "' '" + KdTest::SourcePath("resources/res/tb_add.png") +
+                                    "'";
         EXPECT_EQ(std::system(command.c_str()), 0);
         return wxString::FromUTF8(folder.string());
     }

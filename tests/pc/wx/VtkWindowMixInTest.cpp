@@ -1,6 +1,7 @@
 #include "pc/wx/VtkWindowMixIn.h"
 #include "pc/wx/RenderWindowInteractor.h"
 #include "tests/pc/wx/WxTestSupport.h"
+#include "tests/support/Paths.h"
 #include "tests/support/SmallDisk.h"
 
 #include <vtkActor.h>
@@ -287,13 +288,13 @@ TEST_F(VtkWindowMixInTest, GrabMatchesVtkPythonRenderingOfSameScene) {
     constexpr int height = 120;
     ShowCanvas(width, height);
 
-    const std::string dir = std::string(KD_BINARY_DIR) + "/tests/pc/wx/";
+    const std::string dir = KdTest::BuildPath("tests/pc/wx/");
     const std::string grabbed = dir + "grab.png";
     const std::string reference = dir + "grab_reference.png";
     // One sample, as the reference draws.
     ASSERT_TRUE(mixIn->GrabImage(1).SaveFile(grabbed, wxBITMAP_TYPE_PNG));
     int status = -1;
-    RunCommand(std::string(KD_PYTHON) + " " + KD_SOURCE_DIR + "/tests/pc/wx/grab_reference.py " +
+    RunCommand(std::string(KD_PYTHON) + " " + KdTest::SourcePath("tests/pc/wx/grab_reference.py") + " " +
                    std::to_string(width) + " " + std::to_string(height) + " " + reference,
                &status);
     ASSERT_EQ(status, 0);
@@ -586,7 +587,7 @@ class VtkWindowMixInExportTest : public VtkWindowMixInTest {
 protected:
     void SetUp() override {
         VtkWindowMixInTest::SetUp();
-        dir = std::filesystem::path(KD_BINARY_DIR) / "tests/pc/wx" / Title();
+        dir = std::filesystem::path(KdTest::BuildPath()) / "tests/pc/wx" / Title();
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         vtkNew<vtkSphereSource> sphere;
@@ -614,8 +615,8 @@ TEST_F(VtkWindowMixInExportTest, FileIsValidXmlWithOneShapePerVisibleActor) {
     int status = -1;
     RunCommand("xmllint --noout " + path, &status);
     EXPECT_EQ(status, 0);
-    const std::string shapes =
-        RunCommand(std::string(KD_PYTHON) + " " + KD_SOURCE_DIR + "/tests/pc/wx/check_x3d.py " + path);
+    const std::string shapes = RunCommand(std::string(KD_PYTHON) + " " +
+                                          KdTest::SourcePath("tests/pc/wx/check_x3d.py") + " " + path);
     EXPECT_EQ(shapes, "2\n");
     EXPECT_THAT(Names(), ElementsAre("scene.x3d"));
 }

@@ -7,6 +7,7 @@
 #include "common/Log.h"
 #include "common/LogWriter.h"
 #include "tests/support/Capture.h"
+#include "tests/support/Paths.h"
 
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -119,7 +120,7 @@ protected:
     wxImage ScreenPixels(wxWindow* window) const {
         const wxPoint at = window->GetScreenPosition() - frame->GetScreenPosition();
         const wxSize size = window->GetClientSize();
-        const std::string path = std::string(KD_BINARY_DIR) + "/tests/pc/wx/" + Title() + ".png";
+        const std::string path = KdTest::BuildPath("tests/pc/wx/") + Title() + ".png";
         const std::string command = "import -window " + FrameWindowId() + " -crop " + std::to_string(size.x) +
                                     "x" + std::to_string(size.y) + "+" + std::to_string(at.x) + "+" +
                                     std::to_string(at.y) + " +repage " + path;

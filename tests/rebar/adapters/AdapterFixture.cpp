@@ -3,6 +3,7 @@
 #include "rebar/vkf/RZReaderVKF.h"
 #include "rebar/vkf/RZWriterVKF.h"
 #include "tests/rebar/vkf/VkfTestFiles.h"
+#include "tests/support/Paths.h"
 
 namespace AdapterTest {
 
@@ -15,8 +16,7 @@ bool LoadDocument(DocumentKernel& kernel, const std::string& path) {
 }
 
 std::string DumpWithPython(const std::string& path, const std::string& dumpPath) {
-    if (VkfTest::RunProgram({KD_PYTHON, std::string(KD_SOURCE_DIR) + "/tools/vkf_dump.py", path}, dumpPath) !=
-        0) {
+    if (VkfTest::RunProgram({KD_PYTHON, KdTest::SourcePath("tools/vkf_dump.py"), path}, dumpPath) != 0) {
         return {};
     }
     const VkfTest::Bytes bytes = VkfTest::ReadFileBytes(dumpPath);

@@ -10,6 +10,7 @@
 #include "rebar/vkf/RZWriterVKF.h"
 #include "rebar/vkf/XT_SCANTYPE.h"
 #include "tests/rebar/vkf/VkfTestFiles.h"
+#include "tests/support/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -87,10 +88,9 @@ TEST(VkfInfo, EveryKindPrintsWhatTheFileHolds) {
         const std::string vkf = folder.Path(name + ".vkf");
         WriteInfoFile(vkf, kind);
         const std::string json = folder.Path(name + ".json");
-        ASSERT_EQ(RunProgram({KD_TOOL, "vkf-info", vkf}, json), 0) << name;
-        EXPECT_EQ(RunProgram({KD_PYTHON, std::string(KD_SOURCE_DIR) + "/tests/rebar/core/check_vkf_info.py",
-                              vkf, json}),
-                  0)
+        ASSERT_EQ(RunProgram({KdTest::BuildPath(KD_TOOL), "vkf-info", vkf}, json), 0) << name;
+        EXPECT_EQ(
+            RunProgram({KD_PYTHON, KdTest::SourcePath("tests/rebar/core/check_vkf_info.py"), vkf, json}), 0)
             << name;
     }
 }
@@ -99,8 +99,8 @@ TEST(VkfInfo, AFileThatCannotBeReadIsAnError) {
     TempFolder folder;
     const std::string broken = folder.Path("broken.vkf");
     VkfTest::WriteFileBytes(broken, {'T', 'A', 'L', 'V', 'O'});
-    EXPECT_EQ(RunProgram({KD_TOOL, "vkf-info", broken}, folder.Path("out.json")), 1);
-    EXPECT_EQ(RunProgram({KD_TOOL, "vkf-info"}, folder.Path("out.json")), 2);
+    EXPECT_EQ(RunProgram({KdTest::BuildPath(KD_TOOL), "vkf-info", broken}, folder.Path("out.json")), 1);
+    EXPECT_EQ(RunProgram({KdTest::BuildPath(KD_TOOL), "vkf-info"}, folder.Path("out.json")), 2);
 }
 
 // Records the sink's calls in order.

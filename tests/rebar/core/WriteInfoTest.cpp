@@ -7,6 +7,7 @@
 #include "rebar/vkf/RZVKFDataHolder.h"
 #include "rebar/vkf/RZWriterVKF.h"
 #include "tests/rebar/vkf/VkfTestFiles.h"
+#include "tests/support/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -79,9 +80,9 @@ TEST(RZKernelWriteInfo, WritesTheFourTextsAndKeepsTheRest) {
     EXPECT_FALSE(kernel.IsLoaded()) << "closed again";
 
     const std::string xml = folder.Path("after.xml");
-    ASSERT_EQ(RunProgram({KD_TOOL, "vkf2xml", after, xml}), 0);
-    EXPECT_EQ(RunProgram({KD_PYTHON, std::string(KD_SOURCE_DIR) + "/tests/rebar/core/check_write_info.py",
-                          before, after, xml, "Łódź", "Jörg", "ACME", "Bridge 7"}),
+    ASSERT_EQ(RunProgram({KdTest::BuildPath(KD_TOOL), "vkf2xml", after, xml}), 0);
+    EXPECT_EQ(RunProgram({KD_PYTHON, KdTest::SourcePath("tests/rebar/core/check_write_info.py"), before,
+                          after, xml, "Łódź", "Jörg", "ACME", "Bridge 7"}),
               0);
 }
 

@@ -11,6 +11,7 @@
 #include "rebar/vkf/RZWriterVKF.h"
 #include "tests/rebar/models/ModelFixture.h"
 #include "tests/rebar/vkf/VkfTestFiles.h"
+#include "tests/support/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -210,7 +211,7 @@ TEST(RZModGeneric, LatinOneTextIsStoredAsUtf8) {
     const std::string path = folder.Path("latin.vkf");
     ASSERT_TRUE(MIREL::RZWriterVKF(document.kernel.GetDataHolder()).Write(path));
 
-    ASSERT_EQ(VkfTest::RunProgram({KD_PYTHON, std::string(KD_SOURCE_DIR) + "/tools/vkf_dump.py", path},
+    ASSERT_EQ(VkfTest::RunProgram({KD_PYTHON, KdTest::SourcePath("tools/vkf_dump.py"), path},
                                   folder.Path("dump.txt")),
               0);
     std::ifstream dump(folder.Path("dump.txt"));

@@ -17,6 +17,7 @@
 #include "rebar/vkf/RZVKFDataHolder.h"
 #include "rebar/vkf/XT_RAWDATA.h"
 #include "tests/rebar/vkf/VkfTestFiles.h"
+#include "tests/support/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ namespace Image = VKF::ImageScanLayout;
 namespace MR50 = VKF::KnowledgeMR50;
 using VKF::RecordFields::Load;
 
-const std::string kData = std::string(KD_SOURCE_DIR) + "/tests/data/rebar/readers/";
+const std::string kData = KdTest::SourcePath("tests/data/rebar/readers/");
 
 std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -12,6 +12,7 @@
 #include "rebar/records/RDQuickScan.h"
 #include "rebar/records/RecordFields.h"
 #include "rebar/records/ScanRecords.h"
+#include "tests/support/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -494,8 +495,8 @@ TEST(RecordFiles, PythonReaderParsesEveryRecord) {
         records.push_back(c.make());
     }
     ASSERT_TRUE(VkfTest::WriteDocument(*RecordTest::DocumentOf(std::move(records)), path));
-    const std::string command =
-        std::string(KD_PYTHON) + " '" + KD_SOURCE_DIR + "/tools/vkf_dump.py' '" + path + "' >/dev/null 2>&1";
+    const std::string command = std::string(KD_PYTHON) + " '" + KdTest::SourcePath("tools/vkf_dump.py") +
+                                "' '" + path + "' >/dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0);
 }
 

@@ -7,6 +7,7 @@
 #include "rebar/vkf/VKF_Dir.h"
 #include "rebar/vkf/XT_SCANTYPE.h"
 #include "tests/rebar/vkf/VkfTestFiles.h"
+#include "tests/support/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -58,16 +59,14 @@ TEST(DirBuilders, EveryKindsSkeletonSurvivesAFileAndDumpsAsKept) {
         ASSERT_TRUE(VkfTest::WriteDocument(reloaded, copy)) << name;
         EXPECT_TRUE(VkfTest::ReadFileBytes(copy) == VkfTest::ReadFileBytes(vkf)) << name;
 
-        EXPECT_EQ(
-            RunProgram({KD_PYTHON, std::string(KD_SOURCE_DIR) + "/tests/rebar/skeletons/check_skeleton.py",
-                        vkf, std::to_string(c.kind)}),
-            0)
+        EXPECT_EQ(RunProgram({KD_PYTHON, KdTest::SourcePath("tests/rebar/skeletons/check_skeleton.py"), vkf,
+                              std::to_string(c.kind)}),
+                  0)
             << name;
         const std::string xml = folder.Path(name + ".xml");
-        ASSERT_EQ(RunProgram({KD_TOOL, "vkf2xml", copy, xml}), 0) << name;
+        ASSERT_EQ(RunProgram({KdTest::BuildPath(KD_TOOL), "vkf2xml", copy, xml}), 0) << name;
         EXPECT_EQ(RunProgram({"xmllint", "--noout", xml}), 0) << name;
-        const std::string golden =
-            std::string(KD_SOURCE_DIR) + "/tests/data/rebar/skeletons/" + name + ".xml.gz";
+        const std::string golden = KdTest::SourcePath("tests/data/rebar/skeletons/") + name + ".xml.gz";
         if (update) {
             ASSERT_EQ(RunProgram({"gzip", "-9nc", xml}, golden), 0) << name;
         }

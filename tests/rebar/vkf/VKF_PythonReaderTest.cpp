@@ -2,6 +2,7 @@
 #include "VkfTestTags.h"
 #include "rebar/vkf/XT_RAWDATA.h"
 #include "rebar/vkf/XT_SCANTYPE.h"
+#include "tests/support/Paths.h"
 #include "tests/support/Shell.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ struct PythonResult {
 // temporary file; it is quoted for the shell.
 PythonResult RunPythonReader(const std::string& path) {
     const std::string command =
-        std::string(KD_PYTHON) + " '" + KD_SOURCE_DIR + "/tools/vkf_dump.py' '" + path + "' 2>&1";
+        std::string(KD_PYTHON) + " '" + KdTest::SourcePath("tools/vkf_dump.py") + "' '" + path + "' 2>&1";
     int status = 0;
     std::string output = KdTest::CommandOutput(command, &status);
     return {status, output};

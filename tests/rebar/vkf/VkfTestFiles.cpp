@@ -3,6 +3,7 @@
 #include "VkfTestTags.h"
 #include "rebar/vkf/RZReaderVKF.h"
 #include "rebar/vkf/RZWriterVKF.h"
+#include "tests/support/Paths.h"
 
 #include <fcntl.h>
 #include <fstream>
@@ -119,7 +120,7 @@ int RunProgram(const std::vector<std::string>& arguments, const std::string& std
 }
 
 bool MakeBarFiles(const TempFolder& folder) {
-    return RunProgram({KD_PYTHON, std::string(KD_SOURCE_DIR) + "/tools/make_bar.py", folder.Path("")}) == 0;
+    return RunProgram({KD_PYTHON, KdTest::SourcePath("tools/make_bar.py"), folder.Path("")}) == 0;
 }
 
 } // namespace VkfTest

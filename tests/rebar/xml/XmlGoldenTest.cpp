@@ -6,6 +6,7 @@
 #include "rebar/vkf/XT_RAWDATA.h"
 #include "rebar/vkf/XT_SCANTYPE.h"
 #include "tests/rebar/vkf/VkfTestFiles.h"
+#include "tests/support/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -102,14 +103,13 @@ TEST(XmlGolden, EveryScanKindDumpsWellFormedAndAsKept) {
         const std::string vkf = folder.Path(name + ".vkf");
         const std::string xml = folder.Path(name + ".xml");
         ASSERT_TRUE(VkfTest::WriteDocument(holder, vkf)) << name;
-        ASSERT_EQ(RunProgram({KD_TOOL, "vkf2xml", vkf, xml}), 0) << name;
+        ASSERT_EQ(RunProgram({KdTest::BuildPath(KD_TOOL), "vkf2xml", vkf, xml}), 0) << name;
         EXPECT_EQ(RunProgram({"xmllint", "--noout", xml}), 0) << name;
-        EXPECT_EQ(RunProgram({KD_PYTHON, std::string(KD_SOURCE_DIR) + "/tests/rebar/xml/check_vkf2xml.py",
-                              vkf, xml}),
+        EXPECT_EQ(RunProgram({KD_PYTHON, KdTest::SourcePath("tests/rebar/xml/check_vkf2xml.py"), vkf, xml}),
                   0)
             << name;
 
-        const std::string golden = std::string(KD_SOURCE_DIR) + "/tests/data/rebar/xml/" + name + ".xml.gz";
+        const std::string golden = KdTest::SourcePath("tests/data/rebar/xml/") + name + ".xml.gz";
         if (update) {
             ASSERT_EQ(RunProgram({"gzip", "-9nc", xml}, golden), 0) << name;
         }
@@ -124,9 +124,9 @@ TEST(XmlGolden, Vkf2XmlRefusesABrokenFileAndWritesNothing) {
     const std::string broken = folder.Path("broken.vkf");
     VkfTest::WriteFileBytes(broken, {'I', 'I', 0x2A});
     const std::string xml = folder.Path("out.xml");
-    EXPECT_EQ(RunProgram({KD_TOOL, "vkf2xml", broken, xml}), 1);
+    EXPECT_EQ(RunProgram({KdTest::BuildPath(KD_TOOL), "vkf2xml", broken, xml}), 1);
     EXPECT_EQ(RunProgram({"test", "-e", xml}), 1);
-    EXPECT_EQ(RunProgram({KD_TOOL, "vkf2xml", broken}), 2);
+    EXPECT_EQ(RunProgram({KdTest::BuildPath(KD_TOOL), "vkf2xml", broken}), 2);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "src/Imaging/AlgoAutoGain.h"
 #include "src/Imaging/CalcError.h"
 #include "src/Imaging/JsonReading.h"
+#include "tests/support/Paths.h"
 
 #include <gmock/gmock.h>
 
@@ -251,8 +252,9 @@ TEST(AlgoAutoGain, MatchesSciPy) {
     std::ofstream(folder / "shape.txt") << "5 24 1100\n";
     std::ofstream(folder / "valid.txt") << "0 24\n3 15\n20 4\n0 24\n0 0\n";
     WriteFloats(folder / "input.f32", in.data);
-    const std::string command = std::string(KD_PYTHON) + " '" + KD_SOURCE_DIR +
-                                "/tests/src/Imaging/autogain_reference.py' '" + folder.string() + "'";
+    const std::string command = std::string(KD_PYTHON) + " '" +
+                                KdTest::SourcePath("tests/src/Imaging/autogain_reference.py") + "' '" +
+                                folder.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
     TPX::AlgoAutoGain standard;

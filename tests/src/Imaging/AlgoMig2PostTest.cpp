@@ -3,6 +3,7 @@
 
 #include "src/Imaging/AlgoMig2Post.h"
 #include "src/Imaging/CalcError.h"
+#include "tests/support/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +23,10 @@ std::vector<float> SciPyEnvelope(const Volume& in) {
     const ScratchFolder scratch("tpx-envelope-");
     const std::filesystem::path& folder = scratch.Path();
     WriteFloats(folder / "in.f32", in.data);
-    const std::string command = std::string(KD_PYTHON) + " '" + KD_SOURCE_DIR +
-                                "/tests/src/Imaging/envelope_reference.py' '" + (folder / "in.f32").string() +
-                                "' " + std::to_string(in.props.numSamples) + " '" +
-                                (folder / "out.f32").string() + "'";
+    const std::string command = std::string(KD_PYTHON) + " '" +
+                                KdTest::SourcePath("tests/src/Imaging/envelope_reference.py") + "' '" +
+                                (folder / "in.f32").string() + "' " + std::to_string(in.props.numSamples) +
+                                " '" + (folder / "out.f32").string() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     std::vector<float> envelope(in.data.size());
     std::ifstream(folder / "out.f32", std::ios::binary)

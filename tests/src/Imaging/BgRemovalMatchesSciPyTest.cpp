@@ -3,6 +3,7 @@
 
 #include "src/Imaging/AlgoBgRemoval.h"
 #include "src/Imaging/FilterZeroPhase.h"
+#include "tests/support/Paths.h"
 
 #include <gmock/gmock.h>
 
@@ -81,8 +82,9 @@ TEST_F(BgRemovalSciPy, MethodsAndZeroPhaseFilterMatchTheReference) {
         value = noise(random);
     WriteFloats(folder / "signal.f32", raw);
 
-    const std::string command = std::string(KD_PYTHON) + " '" + KD_SOURCE_DIR +
-                                "/tests/src/Imaging/bg_removal_reference.py' '" + folder.string() + "'";
+    const std::string command = std::string(KD_PYTHON) + " '" +
+                                KdTest::SourcePath("tests/src/Imaging/bg_removal_reference.py") + "' '" +
+                                folder.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
     // A cut-off of 0.1 of the sampling rate is 0.2 of the Nyquist frequency.

@@ -4,6 +4,7 @@
 #include "src/Imaging/AlgoFkMigration.h"
 #include "src/Imaging/AlgoGazdagMigration.h"
 #include "src/Imaging/AlgoKirchhoffMigration.h"
+#include "tests/support/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +44,9 @@ TEST(Migrations, MatchNumPy) {
                << '\n';
     }
     WriteFloats(folder / "input.f32", in.data);
-    const std::string command = std::string(KD_PYTHON) + " '" + KD_SOURCE_DIR +
-                                "/tests/src/Imaging/migration_reference.py' '" + folder.string() + "'";
+    const std::string command = std::string(KD_PYTHON) + " '" +
+                                KdTest::SourcePath("tests/src/Imaging/migration_reference.py") + "' '" +
+                                folder.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
     TPX::AlgoFkMigration fk;

@@ -5,6 +5,7 @@
 #include "src/Imaging/AlgoDepthGaining.h"
 #include "src/Imaging/AlgoEnergyCorrection.h"
 #include "src/Imaging/AlgoNormalizationCscan.h"
+#include "tests/support/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +30,9 @@ TEST(SimpleStages, MatchNumPy) {
         value = noise(random);
     std::ofstream(folder / "shape.txt") << "14 20 128\n";
     WriteFloats(folder / "input.f32", in.data);
-    const std::string command = std::string(KD_PYTHON) + " '" + KD_SOURCE_DIR +
-                                "/tests/src/Imaging/simple_stages_reference.py' '" + folder.string() + "'";
+    const std::string command = std::string(KD_PYTHON) + " '" +
+                                KdTest::SourcePath("tests/src/Imaging/simple_stages_reference.py") + "' '" +
+                                folder.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
     TPX::AlgoNormalizationCscan cscan;

@@ -11,6 +11,7 @@
 #include "src/Imaging/AlgoBistaticReplacement.h"
 #include "src/Imaging/AlgoNormalizationBscan.h"
 #include "src/Imaging/AlgoTimeZeroDetection.h"
+#include "tests/support/Paths.h"
 
 #include <gtest/gtest.h>
 #include <json/reader.h>
@@ -31,7 +32,8 @@ extern char** environ;
 
 namespace {
 
-const std::filesystem::path caseDir = std::filesystem::path(KD_BINARY_DIR) / "tests" / "tzero-reference";
+const std::filesystem::path caseDir =
+    std::filesystem::path(KdTest::BuildPath()) / "tests" / "tzero-reference";
 
 int RunProgram(std::vector<std::string> args) {
     std::vector<char*> argv;
@@ -51,7 +53,7 @@ class StageReferenceTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         std::filesystem::remove_all(caseDir);
-        const std::string script = std::string(KD_SOURCE_DIR) + "/tests/src/Imaging/reference_tzero.py";
+        const std::string script = KdTest::SourcePath("tests/src/Imaging/reference_tzero.py");
         ASSERT_EQ(RunProgram({KD_PYTHON, script, caseDir.string()}), 0);
         std::ifstream in(caseDir / "cases.json");
         Json::CharReaderBuilder builder;

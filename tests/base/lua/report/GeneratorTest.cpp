@@ -8,6 +8,7 @@
 #include "common/Progress.h"
 #include "common/UnitsSelector.h"
 #include "tests/base/lua/report/ReportTestSupport.h"
+#include "tests/support/Paths.h"
 #include "tests/support/ScopeGuards.h"
 #include "tests/support/TempFolder.h"
 
@@ -88,7 +89,7 @@ protected:
     static void SetUpTestSuite() {
         scans = new KdTest::TempFolder("report-scans");
         const std::vector<std::string> command{KD_PYTHON,
-                                               KD_SOURCE_DIR "/tools/make_reflector_scan.py",
+                                               KdTest::SourcePath("tools/make_reflector_scan.py"),
                                                scans->Path("reflectors.zscan").string(),
                                                "--samples",
                                                "48",
@@ -255,7 +256,7 @@ TEST_F(Generator, ScriptGlobals) {
     // without a calibrated permittivity cleared).
     ASSERT_TRUE(model.GetCurrentScan()->WriteUserSettings());
     const std::vector<std::string> check{KD_PYTHON,
-                                         KD_SOURCE_DIR "/tests/base/lua/report/check_report_globals.py",
+                                         KdTest::SourcePath("tests/base/lua/report/check_report_globals.py"),
                                          scan.string(), TempFolder().string()};
     EXPECT_EQ(ReportTest::RunProgram(check), 0);
 }
@@ -289,7 +290,7 @@ TEST_F(Generator, FoldersArePrivateAndLinksAreNeverFollowed) {
     EXPECT_FALSE(fs::exists(TempFolder() / "sub" / ".hidden"));
     EXPECT_TRUE(fs::is_directory(TempFolder() / "sub")) << "folders stay";
     EXPECT_EQ(ReadFile(archive).find("outside secret"), std::string::npos);
-    EXPECT_EQ(ReportTest::RunProgram({KD_PYTHON, KD_SOURCE_DIR "/tests/base/lua/report/check_mhtml.py",
+    EXPECT_EQ(ReportTest::RunProgram({KD_PYTHON, KdTest::SourcePath("tests/base/lua/report/check_mhtml.py"),
                                       archive, TempFolder().string(), "report.html"}),
               0);
 }

@@ -3,6 +3,7 @@
 #include "base/lua/report/FileUrl.h"
 #include "base/lua/report/MHTMLContainer.h"
 #include "base/lua/report/PackMhtml.h"
+#include "tests/support/Paths.h"
 #include "tests/support/ScopeGuards.h"
 #include "tests/support/UnprivilegedFiles.h"
 
@@ -31,7 +32,7 @@ const std::string PageText =
 // Packs the folder and has Python's email module check the archive against it.
 void PackAndCheck(const fs::path& folder, const fs::path& archive, const std::string& mainPage) {
     ASSERT_TRUE(Report::PackMhtml(folder.string(), archive.string()));
-    EXPECT_EQ(ReportTest::RunProgram({KD_PYTHON, KD_SOURCE_DIR "/tests/base/lua/report/check_mhtml.py",
+    EXPECT_EQ(ReportTest::RunProgram({KD_PYTHON, KdTest::SourcePath("tests/base/lua/report/check_mhtml.py"),
                                       archive.string(), folder.string(), mainPage}),
               0);
 }
@@ -187,7 +188,7 @@ TEST_F(Mhtml, PageHoldingTheBoundaryGetsANewOne) {
 }
 
 TEST_F(Mhtml, TwoDocumentsOfOneRunDifferAndEveryRunStartsTheSame) {
-    const std::string program = FIRST_BOUNDARIES;
+    const std::string program = KdTest::BuildPath(FIRST_BOUNDARIES);
     const fs::path first = temp.Path() / "first.txt";
     const fs::path second = temp.Path() / "second.txt";
     ASSERT_EQ(ReportTest::RunProgram({program}, first.string()), 0);

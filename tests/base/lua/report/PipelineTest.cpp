@@ -2,6 +2,7 @@
 
 #include "base/lua/report/PipelineStages.h"
 #include "base/lua/report/TransferEncoding.h"
+#include "tests/support/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -122,7 +123,7 @@ TEST(StreamPipeline, Base64MatchesPython) {
             ReportTest::WriteFile(folder.Path() / (name + "." + std::to_string(piece) + ".b64"),
                                   Encode("base64", data, piece));
     }
-    EXPECT_EQ(ReportTest::RunProgram({KD_PYTHON, KD_SOURCE_DIR "/tests/base/lua/report/check_base64.py",
+    EXPECT_EQ(ReportTest::RunProgram({KD_PYTHON, KdTest::SourcePath("tests/base/lua/report/check_base64.py"),
                                       folder.Path().string(), "24"}),
               0);
 }
