@@ -145,13 +145,10 @@ def rgb(png):
 
 
 def pixels(png, x, y, w, h):
-    """The RGB values of a screen rectangle, read by ImageMagick."""
-    out = run("convert", png, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-depth", "8", "txt:-").stdout
-    values = []
-    for line in out.splitlines()[1:]:
-        rgb = line.split("(")[1].split(")")[0].split(",")[:3]
-        values.append(tuple(int(float(v)) for v in rgb))
-    return values
+    """The RGB values of a screen rectangle, row by row, read by ImageMagick."""
+    import numpy as np
+    data = run("convert", png, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-depth", "8", "rgb:-", text=False).stdout
+    return [tuple(p) for p in np.frombuffer(data, np.uint8).reshape(-1, 3).tolist()]
 
 
 def read_settings(path):
@@ -315,6 +312,23 @@ class Program:
             elif now - idle_since > idle_seconds:
                 break
         return predicate()
+
+    def at_rest(self, seconds=120, step=0.25):
+        """Whether the program comes to rest within seconds: no busy message
+        up and its threads ran or waited to run less than a tenth of the time
+        in two steps in a row, as once it has handled what it was given (a
+        start, a key, a click) and drawn what follows, however busy the
+        machine."""
+        quiet = 0
+        demand = self.demand_seconds()
+        end = time.monotonic() + seconds
+        while self.process.poll() is None and time.monotonic() < end:
+            time.sleep(step)
+            previous, demand = demand, self.demand_seconds()
+            quiet = quiet + 1 if demand - previous < 0.1 * step and not self.busy_messages() else 0
+            if quiet == 2:
+                return True
+        return False
 
     def menus(self):
         """The program's shown pop-up menus."""

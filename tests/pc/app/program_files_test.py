@@ -9,7 +9,6 @@ usage: program_files_test.py PROGRAM TOOLS_DIR (tests/pc/app/program_case.py)
 import os
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from program_driver import (TITLE, key, main_window, read_settings, run, type_text, wait_for, window_name,  # noqa: E402
@@ -24,7 +23,7 @@ class ProgramFilesTest(ProgramCase):
                                "8x8"], stdout=subprocess.DEVNULL)
         program = self.start(["-dev"])
         window = self.wait_title(TITLE)
-        time.sleep(1.0)
+        self.assertTrue(program.at_rest(), "the program stayed busy")
         key(window, "ctrl+o")
         chooser = wait_for(lambda: windows("^Select scan file$"), 20)
         self.assertTrue(chooser)
@@ -33,7 +32,7 @@ class ProgramFilesTest(ProgramCase):
         run("xdotool", "key", "Return")
         window = self.wait_title("[Read-Only] - " + TITLE)
         self.dismiss_message(program)
-        time.sleep(1.0)
+        self.assertTrue(program.at_rest(), "the program stayed busy")
         key(window, "ctrl+s")
         saver = wait_for(lambda: windows("^Save as$"), 30)
         self.assertTrue(saver)
@@ -60,9 +59,9 @@ class ProgramFilesTest(ProgramCase):
     def test_3d_export_writes_x3d_beside_the_scan(self):
         program = self.start(["-dev", "-in", self.scan])
         window = self.wait_title(" - " + TITLE)
-        time.sleep(1.5)
+        self.assertTrue(program.at_rest(), "the program stayed busy")
         key(window, "ctrl+3")
-        time.sleep(1.5)
+        self.assertTrue(program.at_rest(), "the program stayed busy")
         target = os.path.join(os.path.dirname(self.scan), "small.x3d")
         for attempt in range(2):
             self.assertTrue(program.choose_menu(window, "alt+f", "3"), "no menu")
@@ -71,18 +70,18 @@ class ProgramFilesTest(ProgramCase):
             key(saver[0], "Return")
             if attempt == 1:
                 # The existing file brings the overwrite question.
-                time.sleep(1.0)
+                self.assertTrue(program.at_rest(), "the program stayed busy")
                 question = [w for w in self.dialogs(program) if window_name(w) != "Save as"]
                 self.assertTrue(question or len(windows("^Save as$")) > 0)
                 run("xdotool", "key", "Escape")
-                time.sleep(0.5)
+                self.assertTrue(program.at_rest(), "the program stayed busy")
                 for left in windows("^Save as$"):
                     key(left, "Escape")
                 break
             self.dismiss_message(program)
             self.assertTrue(os.path.exists(target), "no X3D file beside the scan")
             self.assertEqual(run("xmllint", "--noout", target).returncode, 0)
-        time.sleep(1.0)
+        self.assertTrue(program.at_rest(), "the program stayed busy")
         self.close(program, window)
 
     def associate_html(self, viewer):
@@ -106,7 +105,7 @@ class ProgramFilesTest(ProgramCase):
         env = {"XDG_DATA_HOME": os.path.join(self.folder, "home", ".local", "share"), "XDG_DATA_DIRS": data}
         program = self.start(["-in", self.scan], env_extra=env)
         window = self.wait_title(" - " + TITLE)
-        time.sleep(1.5)
+        self.assertTrue(program.at_rest(), "the program stayed busy")
         self.assertTrue(program.choose_menu(window, "alt+f", "h"), "no menu")
         return program, window
 
@@ -130,7 +129,7 @@ class ProgramFilesTest(ProgramCase):
         # nothing.
         box = wait_for(lambda: self.dialogs(program), 60)
         self.assertTrue(box, "no message box")
-        time.sleep(0.5)
+        self.assertTrue(program.at_rest(), "the program stayed busy")
         self.screenshot("report_no_program.png")
         key(box[0], "alt+n")
         self.assertTrue(wait_for(lambda: not self.dialogs(program), 10))
