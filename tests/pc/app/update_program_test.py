@@ -16,7 +16,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import program_test  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from program_driver import geometry, key, run, wait_for, window_manager, window_name, write_settings  # noqa: E402
+from program_driver import (client_box, geometry, key, pixels, run, wait_for, window_manager, window_name,  # noqa: E402
+                            write_settings)
 
 SERVER = None
 
@@ -34,6 +35,10 @@ class UpdateServer:
     def offer(self, name, data):
         with open(os.path.join(self.folder, "files", name), "wb") as f:
             f.write(data)
+
+    def connected(self):
+        """Whether a client holds a connection to the server."""
+        return run("ss", "-Htn", "state", "established", f"( sport = :{self.port} )").stdout.strip() != ""
 
     def stop(self):
         self.process.stdin.close()
@@ -75,7 +80,7 @@ class UpdateProgramTest(program_test.ProgramTest):
         program = self.start_with_feed(self.server.url("files/feed.xml"))
         window = self.wait_title(program_test.TITLE)
         key(self.question(program), "Escape")
-        time.sleep(2)
+        self.assertTrue(program.at_rest(), "the program stayed busy")
         self.assertEqual(self.dialogs(program), [])
         self.close(program, window)
 
@@ -117,8 +122,7 @@ class UpdateProgramTest(program_test.ProgramTest):
         self.assertTrue(wait_for(lambda: os.path.exists(package), 30), "no package downloaded")
         # The progress dialog goes once the package is in place; the question
         # follows.
-        time.sleep(1.5)
-        ask = wait_for(lambda: [w for w in self.dialogs(program) if window_name(w) != "About"], 30)
+        ask = wait_for(lambda: [w for w in self.dialogs(program) if window_name(w) not in ("About", "Download")], 30)
         self.assertTrue(ask, "no installation question")
         key(ask[0], "Return")
         self.assertEqual(program.wait_exit(30), 0)
@@ -133,8 +137,7 @@ class UpdateProgramTest(program_test.ProgramTest):
         self.click_install(about)
         package = os.path.join(self.folder, "xdg_cache_home", "TPX", "updater", "package.bin")
         self.assertTrue(wait_for(lambda: os.path.exists(package), 30), "no package downloaded")
-        time.sleep(1.5)
-        box = wait_for(lambda: [w for w in self.dialogs(program) if window_name(w) != "About"], 30)
+        box = wait_for(lambda: [w for w in self.dialogs(program) if window_name(w) not in ("About", "Download")], 30)
         self.assertTrue(box, "no checksum box")
         key(box[0], "Return")
         self.assertTrue(wait_for(lambda: not os.path.exists(package), 10), "the package stayed")
@@ -152,14 +155,17 @@ class UpdateProgramTest(program_test.ProgramTest):
         self.click_install(about)
         progress = wait_for(lambda: [w for w in self.dialogs(program) if w != about], 30)
         self.assertTrue(progress, "no progress dialog")
-        time.sleep(1.5)
-        self.screenshot("download_progress.png")
+        # The download drips on, the program never rests: the dialog is ready
+        # once it shows more than its background.
+        self.assertTrue(wait_for(lambda: len(set(pixels(self.screenshot("download_progress.png"),
+                                                        *client_box(progress[0])))) > 3, 30),
+                        "the progress dialog is not painted")
         key(progress[0], "Escape")
         # The failure box ("code 42", see the screenshot) replaces the
         # progress dialog.
         box = wait_for(lambda: [w for w in self.dialogs(program) if w not in (about, progress[0])], 30)
         self.assertTrue(box, "no failure box")
-        time.sleep(0.5)
+        self.assertTrue(program.at_rest(), "the program stayed busy")
         self.screenshot("download_cancelled.png")
         key(box[0], "Return")
         self.assertTrue(wait_for(lambda: self.dialogs(program) == [about], 10))
@@ -173,7 +179,7 @@ class UpdateProgramTest(program_test.ProgramTest):
     def test_closing_during_a_slow_check_ends_the_program(self):
         program = self.start_with_feed(self.server.url("slow/feed.xml"))
         window = self.wait_title(program_test.TITLE)
-        time.sleep(2)
+        self.assertTrue(wait_for(self.server.connected, 60), "the check did not start")
         start = time.monotonic()
         self.close(program, window)
         self.assertLess(time.monotonic() - start, 15)
