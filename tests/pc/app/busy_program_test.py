@@ -70,7 +70,7 @@ class BusyProgramTest(unittest.TestCase):
         self.program = Program(PROGRAM, self.folder, ["-dev"])
         window = self.program.main_window()
         self.assertIsNotNone(window)
-        time.sleep(1.0)
+        self.assertTrue(self.program.at_rest(), "the program stayed busy")
         key(window, "ctrl+o")
         chooser = wait_for(lambda: run("xdotool", "search", "--onlyvisible", "--name", OPEN_DIALOG).stdout.split(),
                            30)
@@ -111,7 +111,7 @@ class BusyProgramTest(unittest.TestCase):
         window = wait_for(lambda: next((w for w, name in self.program.windows() if name.endswith(" - " + TITLE)),
                                        None), 90)
         self.assertIsNotNone(window, "the scan did not open")
-        time.sleep(2.0)
+        self.assertTrue(self.program.at_rest(), "the program stayed busy")
         # A click on the right of the permittivity slider's track moves it a
         # page; the track lies at a fixed place in the window's side bar.
         left, top, _, _ = geometry(window)
@@ -130,14 +130,14 @@ class BusyProgramTest(unittest.TestCase):
         self.program = Program(PROGRAM, self.folder, ["-dev"])
         window = self.program.main_window()
         self.assertIsNotNone(window)
-        time.sleep(1.0)
+        self.assertTrue(self.program.at_rest(), "the program stayed busy")
         key(window, "ctrl+e")
         self.assertTrue(choose_file(SCRIPT_DIALOG, script), "no script dialog")
         message = wait_for(lambda: self.busy_windows(window), 5, 0.1)
         self.assertTrue(message, "no stop message")
-        time.sleep(1.0)
-        shot = rgb(screenshot(self.folder, "script"))
-        self.assertGreater(colours(shot, message[0][1]), 3, "the stop message is not painted")
+        # The script runs on: the message is painted between the hook's turns.
+        self.assertTrue(wait_for(lambda: colours(rgb(screenshot(self.folder, "script")), message[0][1]) > 3, 30),
+                        "the stop message is not painted")
         started = time.monotonic()
         # A short press, shorter than the 100 ms between the hook's turns,
         # counts all the same.

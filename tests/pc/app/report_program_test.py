@@ -17,7 +17,6 @@ import shutil
 import signal
 import sys
 import tempfile
-import time
 import unittest
 
 import numpy
@@ -131,7 +130,7 @@ class ReportProgramTest(unittest.TestCase):
                           90)
         self.assertIsNotNone(window, "the scan never opened")
         self.program = program
-        time.sleep(2)
+        self.assertTrue(program.at_rest(), "the program stayed busy")
         return program, window
 
     def opened_files(self):
@@ -301,7 +300,7 @@ class ReportProgramTest(unittest.TestCase):
     def test_3d_report_picture_is_the_view_on_the_screen(self):
         program, window = self.start()
         key(window, "ctrl+3")
-        time.sleep(3)
+        self.assertTrue(program.at_rest(), "the program stayed busy")
         self.menu_report(window, "h")
         self.expect_opened("report.html", 1)
         picture = os.path.join(self.reports, "view3d.png")

@@ -14,7 +14,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 import numpy as np
@@ -76,9 +75,9 @@ class ScriptScreenshotTest(unittest.TestCase):
         window = wait_for(lambda: next((w for w, name in self.program.windows() if name.endswith(" - " + TITLE)),
                                        None), 90)
         self.assertIsNotNone(window, "the scan did not open")
-        time.sleep(1.0)
+        self.assertTrue(self.program.at_rest(), "the program stayed busy")
         key(window, "ctrl+3")
-        time.sleep(1.0)
+        self.assertTrue(self.program.at_rest(), "the program stayed busy")
         key(window, "ctrl+e")
         self.assertTrue(choose_file(SCRIPT_DIALOG, self.script), "no script dialog")
         # The success box once the file dialog is gone; Return must reach it.
@@ -87,7 +86,7 @@ class ScriptScreenshotTest(unittest.TestCase):
         key(box[0], "Return")
         self.assertTrue(wait_for(lambda: not self.program.dialogs(), 10), "the box stayed")
         self.assertTrue(os.path.exists(self.shot), "no screenshot saved")
-        time.sleep(1.0)
+        self.assertTrue(self.program.at_rest(), "the program stayed busy")
         screen = screenshot(self.folder, "screen.png")
 
         saved = rgb(self.shot)

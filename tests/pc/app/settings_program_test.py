@@ -76,7 +76,7 @@ class SettingsProgramTest(unittest.TestCase):
 
         second, second_window = self.start("second")
         first, first_window = self.start("first")
-        time.sleep(2)
+        self.assertTrue(second.at_rest() and first.at_rest(), "a program stayed busy")
         pixels = transfer.screen(self.shot("lists"))
         pixels[(pixels[..., 2] > 200) & (pixels[..., 0] < 120)] = 255
         lists = transfer.Lists(pixels, geometry(first_window))
@@ -91,7 +91,7 @@ class SettingsProgramTest(unittest.TestCase):
             lists.rows(transfer.screen(self.shot("typed")), "archive projects")), 10)
         self.assertTrue(rows, "the typed archive folder was not loaded")
         transfer.click(rows[0])
-        time.sleep(0.5)
+        self.assertTrue(first.at_rest(), "the program stayed busy")
         self.assertEqual(first.close(first_window), 0)
         settings = read_settings(path)
         self.assertEqual(settings.get("root", "ArchivePath"), other_archive)
@@ -130,7 +130,7 @@ class SettingsProgramTest(unittest.TestCase):
 
         # The next start shows the first window's archive.
         third, third_window = self.start("third")
-        time.sleep(2)
+        self.assertTrue(third.at_rest(), "the program stayed busy")
         pixels = transfer.screen(self.shot("restarted"))
         pixels[(pixels[..., 2] > 200) & (pixels[..., 0] < 120)] = 255
         lists = transfer.Lists(pixels, geometry(third_window))
@@ -143,7 +143,7 @@ class SettingsProgramTest(unittest.TestCase):
         self.assertTrue(box, "no message box")
         self.assertEqual(len(box), 1, "more than one box")
         self.assertEqual(window_name(box[0]), TITLE)
-        time.sleep(1)
+        self.assertTrue(program.at_rest(), "the program stayed busy")
         shot = self.shot(name)
         key(box[0], "Return")
         self.assertTrue(wait_for(lambda: not program.dialogs(), 10), "the box stayed")
@@ -162,7 +162,7 @@ class SettingsProgramTest(unittest.TestCase):
             self.dismiss_the_box(program, "opened")
             self.assertTrue(program.drawn_view(window), "the scan was not drawn")
         else:
-            time.sleep(2)
+            self.assertTrue(program.at_rest(), "the program stayed busy")
         # Moving the window changes what closing stores.
         run("xdotool", "windowmove", "--sync", window, "40", "30")
         key(window, "alt+F4")
