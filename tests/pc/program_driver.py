@@ -208,6 +208,25 @@ class Program:
     def settings_file(self):
         return settings_file(self.folder)
 
+    def output(self):
+        """What the program wrote to its standard output and error so far."""
+        with open(os.path.join(self.folder, "program.log"), errors="replace") as f:
+            return f.read()
+
+    def stop_script(self, seconds=30):
+        """Holds Escape until the program logs that the user stopped its
+        script; whether it did within seconds. On a starved machine the
+        watch that looks at the keyboard can start, or look, later than a
+        short press lasts (the short press has a test of its own)."""
+        def stops():
+            return self.output().count("script stopped by the user")
+        before = stops()
+        run("xdotool", "keydown", "Escape")
+        try:
+            return wait_for(lambda: stops() > before, seconds, 0.1)
+        finally:
+            run("xdotool", "keyup", "Escape")
+
     def windows(self):
         """The program's shown windows with their names."""
         found = run("xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)).stdout.split()

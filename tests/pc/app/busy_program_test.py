@@ -62,10 +62,6 @@ class BusyProgramTest(unittest.TestCase):
         found = [(w, geometry(w)) for w, name in self.program.windows() if w != main and not name.startswith("Select ")]
         return [(w, box) for w, box in found if box]
 
-    def log(self):
-        with open(os.path.join(self.folder, "program.log"), errors="replace") as f:
-            return f.read()
-
     def test_open_paints_over_the_closed_dialog_and_shows_the_busy_message(self):
         self.program = Program(PROGRAM, self.folder, ["-dev"])
         window = self.program.main_window()
@@ -142,7 +138,7 @@ class BusyProgramTest(unittest.TestCase):
         # A short press, shorter than the 100 ms between the hook's turns,
         # counts all the same.
         run("xdotool", "keydown", "Escape", "sleep", "0.03", "keyup", "Escape")
-        self.assertTrue(wait_for(lambda: "script stopped by the user" in self.log(), 5, 0.1),
+        self.assertTrue(wait_for(lambda: "script stopped by the user" in self.program.output(), 5, 0.1),
                         "the log does not say the script was stopped")
         box = wait_for(lambda: [w for w, _ in self.busy_windows(window) if w != message[0][0]], 5, 0.1)
         self.assertTrue(box, "no box reports the stopped run")

@@ -349,7 +349,7 @@ class ReadabilityTest(unittest.TestCase):
         key(window, "ctrl+e")
         self.assertTrue(choose_file("^Select script file$", script), "no script dialog")
         self.assertTrue(wait_for(self.program.busy_messages, 30, 0.1), "no stop message")
-        run("xdotool", "keydown", "Escape", "sleep", "0.03", "keyup", "Escape")
+        self.assertTrue(self.program.stop_script(), "the program did not see Escape")
         box = wait_for(lambda: [d for d in self.program.dialogs() if d != window], 30, 0.1)
         self.assertTrue(box, "no box reports the stopped run")
         time.sleep(1)

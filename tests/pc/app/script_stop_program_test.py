@@ -36,10 +36,6 @@ class ScriptStopProgramTest(ProgramRunTest):
         with open(self.script, "w") as f:
             f.write("while true do end\n")
 
-    def log(self):
-        with open(os.path.join(self.folder, "program.log"), errors="replace") as f:
-            return f.read()
-
     def boxes(self, window):
         return [w for w in self.program.dialogs() if w != window and not window_name(w).startswith("Select ")]
 
@@ -53,7 +49,7 @@ class ScriptStopProgramTest(ProgramRunTest):
         run("xdotool", "mousemove", str(x), str(y), "click", "1", "mousemove", "0", "0")
         # A few of the hook's turns pass while the click is in the queue.
         time.sleep(0.5)
-        run("xdotool", "keydown", "Escape", "sleep", "0.03", "keyup", "Escape")
+        self.assertTrue(self.program.stop_script(), "the program did not see Escape")
         box = wait_for(lambda: self.boxes(window), 10, 0.1)
         self.assertTrue(box, "no box reports the stopped run")
         text = message_text(box[0])
@@ -77,7 +73,7 @@ class ScriptStopProgramTest(ProgramRunTest):
                 self.assertLessEqual(differing_pixels(before, after, box), DIFFERING_BUDGET * width * height,
                                      f"the click on {name} was carried out after the run")
                 self.assertEqual(text.strip(), "Script stopped.")
-        self.assertEqual(self.log().count("script stopped by the user"), len(CLICKS))
+        self.assertEqual(self.program.output().count("script stopped by the user"), len(CLICKS))
         self.assertEqual(self.program.close(window), 0)
 
 
