@@ -68,7 +68,7 @@ CASES = [
     ("dofile of a named pipe", "dofile('{outside}/pipe')", b"cannot open {outside}/pipe"),
     ("scan read from a named pipe", "Scan():ReadScanFile('{outside}/pipe')", b"pipe: not a regular file"),
     ("sort of a huge table",
-     "local t = {} local x = 1 for i = 1, 4e6 do x = (x * 16807) % 2147483647 t[i] = x end table.sort(t)",
+     "local t = {} local x = 1 for i = 1, 1.6e7 do x = (x * 16807) % 2147483647 t[i] = x end table.sort(t)",
      b"script exceeded its time limit of 2 s"),
     ("listing every folder", "while true do FileSystem():GetRecursiveFolderList('/') end",
      b"script exceeded its time limit of 2 s"),
