@@ -307,7 +307,7 @@ class ReadabilityTest(unittest.TestCase):
         # Save sits left of Cancel at the dialog's bottom right.
         run("xdotool", "mousemove", "--window", dialog[0], str(w - 150), str(h - 25), "click", "1")
         steps = []
-        screen = None
+        screen = tuple(map(int, run("xdotool", "getdisplaygeometry").stdout.split()))
         while wait_for(lambda: self.program.busy_messages() or not self.program.dialogs(), 120, 0.05):
             message = self.program.busy_messages()
             box = client_box(message[0]) if message else None
@@ -315,14 +315,17 @@ class ReadabilityTest(unittest.TestCase):
                 if not self.program.dialogs():
                     break
                 continue
-            shot = self.shot(f"export_message_{len(steps):03d}")
+            # Only the box is taken: the message of a fast export is up for
+            # a few looks, and a whole screen on a busy machine costs one.
+            x, y, bw, bh = box
+            shot = os.path.join(self.folder, f"export_message_{len(steps):03d}.png")
+            run("import", "-window", "root", "-crop", f"{bw}x{bh}+{x}+{y}", "+repage", shot)
             # A box that went or widened between the two looks is taken again.
             if message[0] not in self.program.busy_messages() or client_box(message[0]) != box:
                 continue
-            pixels = rgb(shot)
-            screen = pixels.shape[1], pixels.shape[0]
-            x, y, bw, bh = box
-            inside = pixels[y:y + bh, x:x + bw]
+            inside = rgb(shot)
+            if inside.shape[:2] != (bh, bw):
+                self.fail(f"the message box {box} reaches past the screen {screen}")
             # The box's light colour covers most of it once it is on the
             # screen.
             colours, counts = numpy.unique(inside.reshape(-1, 3), axis=0, return_counts=True)
