@@ -10,14 +10,13 @@ usage: page_program_test.py PROGRAM TOOLS_DIR
 import os
 import sys
 import tempfile
-import time
 import unittest
 
 import numpy
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 import program_driver  # noqa: E402
-from program_driver import Program, run  # noqa: E402
+from program_driver import Program, run, wait_for  # noqa: E402
 
 PROGRAM = None
 TOOLS = None
@@ -96,13 +95,11 @@ class AnalysisPage(unittest.TestCase):
     def start(self, folder):
         scan = os.path.join(folder, "reflectors.zscan")
         run(sys.executable, os.path.join(TOOLS, "make_reflector_scan.py"), scan, check=True)
-        program = Program(PROGRAM, folder, ["-in", scan])
-        self.addCleanup(program.wait_exit, 30)
-        self.addCleanup(program.process.terminate)
-        end = time.monotonic() + 90
-        while scan_area(screenshot(folder, "before")) is None and time.monotonic() < end:
-            time.sleep(1)
-        time.sleep(2)
+        self.program = Program(PROGRAM, folder, ["-in", scan])
+        self.addCleanup(self.program.wait_exit, 30)
+        self.addCleanup(self.program.process.terminate)
+        wait_for(lambda: scan_area(screenshot(folder, "before")) is not None, 90, 1.0)
+        self.assertTrue(self.program.at_rest(), "the program stayed busy")
         before = screenshot(folder, "before")
         self.assertIsNotNone(scan_area(before), "the scan never showed")
         return before
@@ -121,7 +118,7 @@ class AnalysisPage(unittest.TestCase):
             y = section[0] + (section[1] - section[0]) * 60 // 100
             run("xdotool", "mousemove", "--sync", str(x), str(y), "keydown", "alt", "click", "1", "keyup", "alt",
                 check=True)
-            time.sleep(2)
+            self.assertTrue(self.program.at_rest(), "the program stayed busy")
             after = screenshot(folder, "after")
             lines = horizontal_lines(after, section, columns)
             near_top = [r for r in lines if r <= min(lines) + 2]
@@ -143,7 +140,7 @@ class AnalysisPage(unittest.TestCase):
             y = top + (bottom - top) * 40 // 100
             self.assertNotIn(x, crosshair_columns(before, top, top + (bottom - top) * 3 // 4))
             run("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1", check=True)
-            time.sleep(2)
+            self.assertTrue(self.program.at_rest(), "the program stayed busy")
             after = screenshot(folder, "after")
             columns = crosshair_columns(after, top, top + (bottom - top) * 3 // 4)
             self.assertTrue(any(abs(c - x) <= 2 for c in columns), sorted(columns))
