@@ -17,6 +17,7 @@ import shutil
 import signal
 import sys
 import tempfile
+import time
 import unittest
 
 import numpy
@@ -131,6 +132,9 @@ class ReportProgramTest(unittest.TestCase):
         self.assertIsNotNone(window, "the scan never opened")
         self.program = program
         self.assertTrue(program.at_rest(), "the program stayed busy")
+        # The window manager's part of the start (focus, the last layout)
+        # shows in no processor time of the program's.
+        time.sleep(2)
         return program, window
 
     def opened_files(self):
