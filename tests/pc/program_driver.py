@@ -145,10 +145,13 @@ def rgb(png):
 
 
 def pixels(png, x, y, w, h):
-    """The RGB values of a screen rectangle, row by row, read by ImageMagick."""
-    import numpy as np
-    data = run("convert", png, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-depth", "8", "rgb:-", text=False).stdout
-    return [tuple(p) for p in np.frombuffer(data, np.uint8).reshape(-1, 3).tolist()]
+    """The RGB values of a screen rectangle, read by ImageMagick."""
+    out = run("convert", png, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-depth", "8", "txt:-").stdout
+    values = []
+    for line in out.splitlines()[1:]:
+        rgb = line.split("(")[1].split(")")[0].split(",")[:3]
+        values.append(tuple(int(float(v)) for v in rgb))
+    return values
 
 
 def read_settings(path):

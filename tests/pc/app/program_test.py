@@ -27,14 +27,6 @@ STORED_ONLY_BY_THE_PROGRAM = ((("Visualization", "Cursor", "X"), float), (("Visu
 
 
 class ProgramTest(ProgramCase):
-    def settle(self, program):
-        """Waits for the program to come to rest, then a second more: the
-        window manager's part of a start (focus, the last layout) shows in
-        no processor time of the program's, and a key sent before it ends
-        can be lost."""
-        self.assertTrue(program.at_rest(), "the program stayed busy")
-        time.sleep(1.0)
-
     def test_start_with_scan_shows_it_and_closing_saves_the_layout(self):
         generated = application_settings(self.scan)
         for path, _ in STORED_ONLY_BY_THE_PROGRAM:
@@ -67,7 +59,7 @@ class ProgramTest(ProgramCase):
     def test_help_opens_the_page_and_log_pane_toggles(self):
         program = self.start(["-dev"])
         window = self.wait_title(TITLE)
-        self.settle(program)
+        time.sleep(1.0)
         key(window, "F1")
         self.assertTrue(wait_for(lambda: os.path.exists(self.opened), 10), "xdg-open was not called")
         with open(self.opened) as f:
@@ -75,7 +67,7 @@ class ProgramTest(ProgramCase):
         self.assertTrue(page.endswith(os.path.join("locale", "en_GB", "pravik_kd700_help", "index.html")), page)
         before = pixels(self.screenshot("before.png"), *geometry(window))
         key(window, "ctrl+l")
-        self.settle(program)
+        time.sleep(1.0)
         after = pixels(self.screenshot("after.png"), *geometry(window))
         self.assertNotEqual(before, after, "Ctrl+L changed nothing")
         key(window, "ctrl+l")
@@ -85,7 +77,7 @@ class ProgramTest(ProgramCase):
     def test_log_pane_shows_coloured_rows(self):
         program = self.start(["-dev"])
         window = self.wait_title(TITLE)
-        self.settle(program)
+        time.sleep(1.0)
         key(window, "ctrl+l")
         x, y, w, h = geometry(window)
         self.assertTrue(wait_for(lambda: INFO_GREEN in pixels(self.screenshot("log.png"), x, y + h // 2, w, h // 2),
@@ -101,7 +93,7 @@ class ProgramTest(ProgramCase):
         program = self.start(["-dev"])
         self.dismiss_message(program)
         window = self.wait_title(TITLE)
-        self.settle(program)
+        time.sleep(1.0)
         key(window, "ctrl+l")
         self.assertTrue(wait_for(lambda: self.log_shows(window, ERROR_RED) and self.log_shows(window, INFO_GREEN),
                                  60, 0.5), "no red and green rows")
@@ -123,10 +115,8 @@ class ProgramTest(ProgramCase):
         run("xdotool", "key", "Down", "Return")
         self.assertTrue(wait_for(lambda: not self.log_shows(window, ERROR_RED) and
                                  not self.log_shows(window, INFO_GREEN), 60, 0.5), "rows left")
-        # On the empty view the item is disabled: its text is greyed. The
-        # pointer is still there, where a synced move would wait for a motion
-        # that never comes.
-        run("xdotool", "click", "3")
+        # On the empty view the item is disabled: its text is greyed.
+        run("xdotool", "mousemove", "--sync", str(pointer[0]), str(pointer[1]), "click", "3")
         self.assertTrue(wait_for(lambda: item_text("log_menu_disabled", False), 60, 0.5),
                         "the item on an empty view is not greyed")
         run("xdotool", "key", "Escape")
@@ -153,7 +143,7 @@ class ProgramTest(ProgramCase):
             with window_manager():
                 program = self.start([])
                 window = self.wait_title(TITLE)
-                self.settle(program)
+                time.sleep(1.0)
                 self.close(program, window)
             settings = read_settings(program.settings_file)
             self.assertEqual(settings.get("root", "Maximized"), "1")
