@@ -176,6 +176,12 @@ def write_settings(folder, text=""):
         f.write("NoDisclaimer=1\n" + text)
 
 
+def worked(demand, step):
+    """Whether the program worked during a step of the clock, by the time its
+    threads ran or waited to run in it: more than a tenth of the step."""
+    return demand > 0.1 * step
+
+
 class Program:
     """One run of the program with the HOME and XDG folders below its folder
     and the folder's "bin" first on PATH (where a test puts its recording
@@ -329,7 +335,7 @@ class Program:
                 return value
             time.sleep(step)
             now, previous, demand = time.monotonic(), demand, self.demand_seconds()
-            if demand - previous > 0.1 * step:
+            if worked(demand - previous, step):
                 idle_since = now
             elif now - idle_since > idle_seconds:
                 break
@@ -347,7 +353,7 @@ class Program:
         while self.process.poll() is None and time.monotonic() < end:
             time.sleep(step)
             previous, demand = demand, self.demand_seconds()
-            quiet = quiet + 1 if demand - previous < 0.1 * step and not self.busy_messages() else 0
+            quiet = quiet + 1 if not worked(demand - previous, step) and not self.busy_messages() else 0
             if quiet == 2:
                 return True
         return False
