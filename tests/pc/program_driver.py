@@ -9,6 +9,7 @@ import contextlib
 import os
 import select
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -357,6 +358,18 @@ class Program:
             if quiet == 2:
                 return True
         return False
+
+    @contextlib.contextmanager
+    def paused(self):
+        """The program stopped for the block: what its windows show and where
+        they lie stays as it was when the block began, however long the
+        looks take. A fast piece of work (a short message) is then seen at
+        many moments, since the program goes on only between the looks."""
+        os.kill(self.process.pid, signal.SIGSTOP)
+        try:
+            yield
+        finally:
+            os.kill(self.process.pid, signal.SIGCONT)
 
     def menus(self):
         """The program's shown pop-up menus."""

@@ -306,15 +306,16 @@ class ReadabilityTest(unittest.TestCase):
         steps = []
         screen = None
         while wait_for(lambda: self.program.busy_messages() or not self.program.dialogs(), 120, 0.05):
-            message = self.program.busy_messages()
-            box = client_box(message[0]) if message else None
+            # The box and the screen are looked at with the program paused,
+            # so that both are of one moment and a quick export on a loaded
+            # machine still gives many looks.
+            with self.program.paused():
+                message = self.program.busy_messages()
+                box = client_box(message[0]) if message else None
+                shot = self.shot(f"export_message_{len(steps):03d}") if box else None
             if not box:
                 if not self.program.dialogs():
                     break
-                continue
-            shot = self.shot(f"export_message_{len(steps):03d}")
-            # A box that went or widened between the two looks is taken again.
-            if message[0] not in self.program.busy_messages() or client_box(message[0]) != box:
                 continue
             pixels = rgb(shot)
             screen = pixels.shape[1], pixels.shape[0]
