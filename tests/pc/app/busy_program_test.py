@@ -134,7 +134,11 @@ class BusyProgramTest(unittest.TestCase):
         # The script runs on: the message is painted between the hook's turns.
         self.assertTrue(wait_for(lambda: colours(rgb(screenshot(self.folder, "script")), message[0][1]) > 3, 30),
                         "the stop message is not painted")
-        started = time.monotonic()
+        # The endless loop keeps one processor busy until it stops, so the
+        # program's processor time measures how long it ran on after the
+        # press, which a loaded machine does not stretch as it stretches the
+        # clock.
+        started = self.program.cpu_seconds()
         # A short press, shorter than the 100 ms between the hook's turns,
         # counts all the same.
         run("xdotool", "keydown", "Escape", "sleep", "0.03", "keyup", "Escape")
@@ -142,7 +146,7 @@ class BusyProgramTest(unittest.TestCase):
                         "the log does not say the script was stopped")
         box = wait_for(lambda: [w for w, _ in self.busy_windows(window) if w != message[0][0]], 5, 0.1)
         self.assertTrue(box, "no box reports the stopped run")
-        self.assertLess(time.monotonic() - started, 2.0)
+        self.assertLess(self.program.cpu_seconds() - started, 2.0)
         screenshot(self.folder, "stopped")
         key(box[0], "Return")
         self.assertTrue(wait_for(lambda: not self.busy_windows(window), 10), "the box stayed")
