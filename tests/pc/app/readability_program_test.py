@@ -73,6 +73,10 @@ def stored_names(project):
 
 
 def fill_screen(window):
+    # The window manager keeps a maximised window as it is: a synced move or
+    # resize would wait 15 s for a change that never comes.
+    if "_NET_WM_STATE_MAXIMIZED_HORZ" in run("xprop", "-id", window, "_NET_WM_STATE").stdout:
+        return
     run("xdotool", "windowmove", "--sync", window, "0", "0")
     run("xdotool", "windowsize", "--sync", window, "100%", "100%")
     time.sleep(1.0)
@@ -103,6 +107,7 @@ class ReadabilityTest(unittest.TestCase):
         window = self.program.main_window()
         self.assertIsNotNone(window, "no main window")
         fill_screen(window)
+        self.assertTrue(self.program.at_rest(), "the program stayed busy")
         return window
 
     def generate(self, name, *options):
