@@ -2,6 +2,8 @@
 
 #include "base/lua/CoroutineFunctions.h"
 #include "base/lua/FileFunctions.h"
+#include "base/lua/OsFunctions.h"
+#include "base/lua/ReadFunctions.h"
 #include "base/lua/RegularFile.h"
 #include "base/lua/State.h"
 #include "base/lua/StringFunctions.h"
@@ -444,9 +446,11 @@ void OpenSafeLibraries(lua_State* L) {
     luaL_openlibs(L);
     RemoveDebugLibrary(L);
     KeepOsFunctions(L);
+    OpenOsFunctions(L);
     RemoveFields(L, "io", {"popen"});
     // Before standard input is hidden, which wraps the io functions in place.
     OpenFileFunctions(L);
+    OpenReadFunctions(L);
     HideStandardInput(L);
     // A userdata with a finalizer of the script's own: finalizers run with
     // Lua's hooks off, also while the state closes, beyond any time limit.

@@ -1,5 +1,6 @@
 #include "base/lua/FileFunctions.h"
 
+#include "base/lua/ReadFunctions.h"
 #include "base/lua/RegularFile.h"
 
 #include <lua.hpp>
@@ -88,35 +89,21 @@ int Open(lua_State* L) {
     return Failure(L, errno);
 }
 
-// The iterator of io.lines(name): Lua's line iterator of the file (upvalue
-// 1), and the file (upvalue 2) closed when the lines are through.
-int NextLine(lua_State* L) {
-    lua_settop(L, 0);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_call(L, 0, 1);
-    if (!lua_isnil(L, -1))
-        return 1;
-    lua_getfield(L, lua_upvalueindex(2), "close");
-    lua_pushvalue(L, lua_upvalueindex(2));
-    lua_call(L, 1, 0);
-    return 0;
-}
-
-// Upvalue 1: Lua's io.lines, for the lines of the default input.
+// Without a name, the lines of the default input, which the io library keeps
+// at 1 in its environment.
 int Lines(lua_State* L) {
     if (lua_isnoneornil(L, 1)) {
-        lua_pushvalue(L, lua_upvalueindex(1));
-        lua_call(L, 0, 1);
+        lua_settop(L, 0);
+        lua_rawgeti(L, LUA_ENVIRONINDEX, 1);
+        lua_getfield(L, 1, "lines");
+        lua_insert(L, 1);
+        lua_call(L, 1, 1);
         return 1;
     }
     const char* path = luaL_checkstring(L, 1);
     if (!PushFile(L, path, "r"))
         return luaL_argerror(L, 1, lua_tostring(L, -1));
-    lua_getfield(L, -1, "lines");
-    lua_pushvalue(L, -2);
-    lua_call(L, 1, 1);
-    lua_insert(L, -2);
-    lua_pushcclosure(L, &NextLine, 2);
+    PushLineIterator(L, lua_gettop(L), true);
     return 1;
 }
 

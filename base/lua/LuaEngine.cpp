@@ -230,22 +230,26 @@ void LuaEngine::Print(const wxString& text) const {
         connector_->Print(text);
 }
 
+// Modules come from the program's own script folders only: Lua's default
+// path begins with the working folder, wherever the program was started,
+// and holds the system's Lua folders, and its environment variable would
+// name others. A piece that names no folder adds nothing.
 void LuaEngine::PreparePackagePath() {
-    packagePathPrefix_.clear();
-    if (!extraScriptFolders.empty()) {
-        // Every piece counts, the one after the last ";" too, even when empty.
-        const std::string folders = extraScriptFolders.utf8_string();
-        std::size_t begin = 0;
-        for (;;) {
-            const std::size_t end = folders.find(';', begin);
-            packagePathPrefix_.insert(0, folders.substr(begin, end - begin) + "/?.lua;");
-            if (end == std::string::npos)
-                break;
-            begin = end + 1;
-        }
+    packagePath_.clear();
+    const auto addFolder = [this](const std::string& folder) {
+        if (!folder.empty())
+            packagePath_.insert(0, folder + "/?.lua;");
+    };
+    const std::string program = ProgramFolder(connector_).utf8_string();
+    if (!program.empty())
+        addFolder(program + "/lua");
+    const std::string folders = extraScriptFolders.utf8_string();
+    for (std::size_t begin = 0, end = 0; end != std::string::npos; begin = end + 1) {
+        end = folders.find(';', begin);
+        addFolder(folders.substr(begin, end - begin));
     }
-    packagePathSuffix_ =
-        connector_ ? ";" + ProgramFolder(connector_).utf8_string() + "/lua/?.lua" : std::string();
+    if (!packagePath_.empty())
+        packagePath_.pop_back();
 }
 
 int LuaEngine::InitState(lua_State* L) {
@@ -283,15 +287,7 @@ int LuaEngine::InitState(lua_State* L) {
     lua_setglobal(L, "require_from_lib");
 
     lua_getglobal(L, "package");
-    if (!lua_istable(L, -1))
-        return 0;
-    lua_getfield(L, -1, "path");
-    if (lua_type(L, -1) != LUA_TSTRING)
-        return 0;
-    lua_pushstring(L, engine.packagePathPrefix_.c_str());
-    lua_insert(L, -2);
-    lua_pushstring(L, engine.packagePathSuffix_.c_str());
-    lua_concat(L, 3);
+    lua_pushstring(L, engine.packagePath_.c_str());
     lua_setfield(L, -2, "path");
     return 0;
 }

@@ -63,8 +63,9 @@ public:
     void SetYieldFunction(std::function<bool()> yield) { yield_ = std::move(yield); }
     void SetClock(Clock clock) { clock_ = std::move(clock); }
 
-    // Folders, separated by ";", searched for modules before all others; the
-    // folder listed last is searched first.
+    // Folders, separated by ";", searched for modules before the program's
+    // own "lua" folder, the only other one; the folder listed last is
+    // searched first.
     wxString extraScriptFolders;
 
 private:
@@ -120,8 +121,7 @@ private:
     bool loadFailed_ = false;
     int chunkRef_ = 0; // registry references
     int outputsRef_ = 0;
-    std::string packagePathPrefix_;
-    std::string packagePathSuffix_;
+    std::string packagePath_;
     std::jmp_buf panicJump_;
     bool panicArmed_ = false;
 };

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 // Errors leave these functions through luaL_error, which unwinds with
@@ -608,14 +610,172 @@ int Reverse(lua_State* L) {
     return PushBuilt(L, length, [text, length](std::size_t i) { return text[length - 1 - i]; });
 }
 
+constexpr lua_Number kTwoTo63 = 9223372036854775808.0;
+
+// As a C cast to unsigned: numbers from 2^63 on are converted less 2^63,
+// with the top bit set again.
+unsigned long UnsignedOf(lua_Number number) {
+    if (!(number >= kTwoTo63))
+        return static_cast<unsigned long>(IntegerOf(number));
+    return static_cast<unsigned long>(IntegerOf(number - kTwoTo63)) ^ (1UL << 63);
+}
+
+// As a C cast to int, for "%c".
+int CharacterOf(lua_Number number) {
+    return number >= INT_MIN && number < -static_cast<lua_Number>(INT_MIN) ? static_cast<int>(number)
+                                                                           : INT_MIN;
+}
+
+constexpr char kFormatFlags[] = "-+ #0";
+// The longest conversion: "%", the flags, two digits of width, ".", two of
+// precision, the integer length "l", the letter and the terminating NUL.
+constexpr std::size_t kMaxConversion = sizeof(kFormatFlags) + 10;
+// Room for the longest text of one conversion, as in Lua 5.1.
+constexpr std::size_t kMaxItem = 512;
+
+// The conversion that starts after the "%" at p, copied into conversion;
+// the position of its letter.
+const char* ScanConversion(lua_State* L, const char* p, char* conversion) {
+    const char* start = p;
+    while (*p != '\0' && std::strchr(kFormatFlags, *p))
+        ++p;
+    if (static_cast<std::size_t>(p - start) >= sizeof(kFormatFlags))
+        luaL_error(L, "invalid format (repeated flags)");
+    for (int digits = 0; digits < 2 && std::isdigit(Byte(*p)); ++digits)
+        ++p;
+    if (*p == '.') {
+        ++p;
+        for (int digits = 0; digits < 2 && std::isdigit(Byte(*p)); ++digits)
+            ++p;
+    }
+    if (std::isdigit(Byte(*p)))
+        luaL_error(L, "invalid format (width or precision too long)");
+    conversion[0] = kEscape;
+    std::memcpy(conversion + 1, start, static_cast<std::size_t>(p - start) + 1);
+    conversion[p - start + 2] = '\0';
+    return p;
+}
+
+// Puts the C length modifier of a long before the conversion's letter.
+void AddIntegerLength(char* conversion) {
+    const std::size_t length = std::strlen(conversion);
+    conversion[length] = conversion[length - 1];
+    conversion[length - 1] = 'l';
+    conversion[length + 1] = '\0';
+}
+
+void AddQuoted(ResultWriter& result, const char* text, std::size_t length) {
+    result.Add('"');
+    for (std::size_t i = 0; i < length; ++i) {
+        switch (text[i]) {
+        case '"':
+        case '\\':
+        case '\n':
+            result.Add('\\');
+            result.Add(text[i]);
+            break;
+        case '\r':
+            result.Add("\\r", 2);
+            break;
+        case '\0':
+            result.Add("\\000", 4);
+            break;
+        default:
+            result.Add(text[i]);
+            break;
+        }
+    }
+    result.Add('"');
+}
+
+// Lua 5.1's format, item by item; a long string is added as it stands, as
+// Lua does for "%s" without a precision.
+void WriteFormat(lua_State* L, ResultWriter& result) {
+    const int top = lua_gettop(L);
+    int argument = 1;
+    std::size_t formatLength = 0;
+    const char* format = luaL_checklstring(L, argument, &formatLength);
+    const char* end = format + formatLength;
+    while (format < end) {
+        if (*format != kEscape) {
+            result.Add(*format++);
+            continue;
+        }
+        if (*++format == kEscape) {
+            result.Add(*format++);
+            continue;
+        }
+        if (++argument > top)
+            luaL_argerror(L, argument, "no value");
+        char conversion[kMaxConversion];
+        char item[kMaxItem];
+        format = ScanConversion(L, format, conversion);
+        result.Item();
+        switch (*format++) {
+        case 'c':
+            std::snprintf(item, sizeof item, conversion, CharacterOf(luaL_checknumber(L, argument)));
+            break;
+        case 'd':
+        case 'i':
+            AddIntegerLength(conversion);
+            std::snprintf(item, sizeof item, conversion, IntegerOf(luaL_checknumber(L, argument)));
+            break;
+        case 'o':
+        case 'u':
+        case 'x':
+        case 'X':
+            AddIntegerLength(conversion);
+            std::snprintf(item, sizeof item, conversion, UnsignedOf(luaL_checknumber(L, argument)));
+            break;
+        case 'e':
+        case 'E':
+        case 'f':
+        case 'g':
+        case 'G':
+            std::snprintf(item, sizeof item, conversion, static_cast<double>(luaL_checknumber(L, argument)));
+            break;
+        case 'q': {
+            std::size_t length = 0;
+            const char* text = luaL_checklstring(L, argument, &length);
+            AddQuoted(result, text, length);
+            continue;
+        }
+        case 's': {
+            std::size_t length = 0;
+            const char* text = luaL_checklstring(L, argument, &length);
+            if (!std::strchr(conversion, '.') && length >= 100) {
+                result.Add(text, length);
+                continue;
+            }
+            std::snprintf(item, sizeof item, conversion, text);
+            break;
+        }
+        default:
+            luaL_error(L, "invalid option '%%%c' to 'format'", *(format - 1));
+        }
+        // Up to the first NUL, as in Lua 5.1: "%c" of 0 adds nothing.
+        result.Add(item, std::strlen(item));
+    }
+}
+
+int Format(lua_State* L) {
+    PushWrittenTwice(L, [L](ResultWriter& result) { WriteFormat(L, result); });
+    return 1;
+}
+
 } // namespace
+
+long IntegerOf(double number) {
+    return number >= -kTwoTo63 && number < kTwoTo63 ? static_cast<long>(number) : LONG_MIN;
+}
 
 void OpenStringFunctions(lua_State* L) {
     lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
     lua_getfield(L, -1, LUA_STRLIBNAME);
     const luaL_Reg functions[] = {
-        {"find", &Find},  {"match", &MatchFunction}, {"gmatch", &GMatch}, {"gsub", &GSub},
-        {"rep", &Repeat}, {"upper", &Upper},         {"lower", &Lower},   {"reverse", &Reverse},
+        {"find", &Find},   {"match", &MatchFunction}, {"gmatch", &GMatch},
+        {"gsub", &GSub},   {"rep", &Repeat},          {"upper", &Upper},
+        {"lower", &Lower}, {"reverse", &Reverse},     {"format", &Format},
     };
     for (const luaL_Reg& function : functions) {
         lua_pushcfunction(L, function.func);

@@ -285,6 +285,42 @@ INSTANTIATE_TEST_SUITE_P(
         LongCall{"ReverseOf256MiBInALoop", "local s = string.rep('x', 2^28) while true do s:reverse() end",
                  "script exceeded its time limit of 2 s"},
         LongCall{"RepOf256MiBInALoop", "while true do string.rep('x', 2^28) end",
+                 "script exceeded its time limit of 2 s"},
+        LongCall{"FormatQuotedOf64MiBInALoop",
+                 "local s = string.rep('x', 2^26) while true do string.format('%q', s) end",
+                 "script exceeded its time limit of 2 s"},
+        // Its result fits under the memory cap beside the string and its copy.
+        LongCall{"FormatQuotedOf192MiBInALoop",
+                 "local s = string.rep('x', 192 * 2^20) while true do string.format('%q', s) end",
+                 "script exceeded its time limit of 2 s"},
+        LongCall{"FormatOfAThousandLongStringsInALoop",
+                 "local s, t = string.rep('x', 2^18), {} for i = 1, 1000 do t[i] = s end "
+                 "local f = string.rep('%s', 1000) while true do string.format(f, unpack(t)) end",
+                 "script exceeded its time limit of 2 s"},
+        LongCall{"FormatOfThousandsOfWideNumbersInALoop",
+                 "local t = {} for i = 1, 7000 do t[i] = 1e308 end local f = string.rep('%99.99f', 7000) "
+                 "while true do string.format(f, unpack(t)) end",
+                 "script exceeded its time limit of 2 s"},
+        LongCall{"FormatPastTheMemoryCap",
+                 "local s, t = string.rep('x', 2^20), {} for i = 1, 600 do t[i] = s end "
+                 "string.format(string.rep('%s', 600), unpack(t))",
+                 "not enough memory"},
+        LongCall{"DateWithALongFormatInALoop",
+                 "local f = string.rep('%c', 2^22) while true do os.date(f) end",
+                 "script exceeded its time limit of 2 s"},
+        LongCall{"DateWithAFormatOf128MiB", "os.date(string.rep('%c', 2^26))",
+                 "script exceeded its time limit of 2 s"},
+        LongCall{"ReadAllOf256MiBInALoop",
+                 "local f = io.tmpfile() f:write(string.rep('x', 2^28)) "
+                 "while true do f:seek('set') f:read('*a') end",
+                 "script exceeded its time limit of 2 s"},
+        LongCall{"LinesOfALineOf256MiBInALoop",
+                 "local f = io.tmpfile() f:write(string.rep('x', 2^28)) "
+                 "while true do f:seek('set') for line in f:lines() do end end",
+                 "script exceeded its time limit of 2 s"},
+        LongCall{"DefaultInputLinesOf256MiBInALoop",
+                 "local f = io.tmpfile() f:write(string.rep('x', 2^28)) io.input(f) "
+                 "while true do f:seek('set') for line in io.lines() do end end",
                  "script exceeded its time limit of 2 s"}),
     [](const ::testing::TestParamInfo<LongCall>& info) { return std::string(info.param.name); });
 

@@ -1,5 +1,6 @@
 #include "LuaTestSupport.h"
 #include "tests/support/Paths.h"
+#include "tests/support/ScopeGuards.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -158,6 +159,44 @@ TEST(LuaEngine, ExtraFoldersComeFirstLastListedFirst) {
     ASSERT_TRUE(f.Run("p = package.path", outputs));
     EXPECT_THAT(outputs["p"], StartsWith("/B/?.lua;/A/?.lua;"));
     EXPECT_THAT(outputs["p"], ::testing::EndsWith(";/opt/kd/bin/lua/?.lua"));
+}
+
+// Nothing but the folders the program was given and its own "lua" folder: no
+// working folder, no system folder and none that LUA_PATH names.
+TEST(LuaEngine, ModulePathHoldsTheProgramsFoldersOnly) {
+    const struct {
+        const char* folders;
+        const char* path;
+    } cases[] = {
+        {"", "/opt/kd/bin/lua/?.lua"},
+        {"/A;/B", "/B/?.lua;/A/?.lua;/opt/kd/bin/lua/?.lua"},
+        {"/A;", "/A/?.lua;/opt/kd/bin/lua/?.lua"},
+        {";/A", "/A/?.lua;/opt/kd/bin/lua/?.lua"},
+    };
+    const KdTest::ScopedEnvironment variable("LUA_PATH", "/elsewhere/?.lua");
+    for (const auto& c : cases) {
+        EngineFixture f;
+        f.connector.applicationPath = "/opt/kd/bin/KD700PCSW";
+        f.engine.extraScriptFolders = c.folders;
+        LuaEngine::Variables outputs{{"p", ""}};
+        ASSERT_TRUE(f.Run("p = package.path", outputs)) << c.folders;
+        EXPECT_EQ(outputs["p"], c.path) << c.folders;
+    }
+}
+
+TEST(LuaEngine, RequireFindsNoModuleInTheWorkingFolder) {
+    TempFolder folder;
+    WriteFile(folder.Path() / "planted.lua", "planted = true return 1\n");
+    const KdTest::ScopedWorkingFolder working(folder.Path());
+    EngineFixture f;
+    f.connector.applicationPath = (folder.Path() / "bin" / "KD700PCSW").string();
+    LuaEngine::Variables outputs{{"v", ""}};
+    ASSERT_TRUE(
+        f.Run("local ok, e = pcall(require, 'planted') v = tostring(ok) .. tostring(planted) .. e", outputs));
+    EXPECT_THAT(outputs["v"], StartsWith("falsenilmodule 'planted' not found:"));
+    EXPECT_THAT(outputs["v"],
+                HasSubstr("no file '" + (folder.Path() / "bin/lua/planted.lua").string() + "'"));
+    EXPECT_THAT(outputs["v"], ::testing::Not(HasSubstr("./planted.lua")));
 }
 
 TEST(LuaEngine, RequireFindsModulesInExtraFolders) {

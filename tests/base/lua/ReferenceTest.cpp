@@ -12,6 +12,7 @@ namespace {
 const std::string kSnippets = KdTest::SourcePath("tests/base/lua/reference_snippets.lua");
 const std::string kPatternSnippets = KdTest::SourcePath("tests/base/lua/pattern_snippets.lua");
 const std::string kTableSnippets = KdTest::SourcePath("tests/base/lua/table_snippets.lua");
+const std::string kFormatSnippets = KdTest::SourcePath("tests/base/lua/format_snippets.lua");
 
 std::string ReferenceOutput(const std::string& snippets = kSnippets) {
     int status = 0;
@@ -74,6 +75,12 @@ TEST(Reference, SandboxStringFunctionsGiveLua51Results) { ExpectReferenceOutput(
 // loaders' texts in pieces and the file handles' metatable.
 TEST(Reference, SandboxTableCoroutineAndLoadFunctionsGiveLua51Results) {
     ExpectReferenceOutput(kTableSnippets, 3000);
+}
+
+// The sandbox's own string.format, os.date and reading functions on tables
+// of conversions, numbers, strings, times, date formats and file contents.
+TEST(Reference, SandboxFormatDateAndReadFunctionsGiveLua51Results) {
+    ExpectReferenceOutput(kFormatSnippets, 50000);
 }
 
 TEST(Reference, GermanProcessLocaleChangesNothingInsideTheRun) {
