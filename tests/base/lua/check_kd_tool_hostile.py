@@ -44,6 +44,9 @@ CASES = [
     ("package.loadlib", "package.loadlib('libc.so.6', 'system')('touch {outside}/marker')",
      b"attempt to call field 'loadlib'"),
     ("require of a path", "package.cpath = '{outside}/?.so' require('evil')", b"module 'evil' not found"),
+    ("require from the working folder",
+     "local f = assert(io.open('planted.lua', 'w')) f:write('return 1') f:close() require('planted')",
+     b"module 'planted' not found"),
     ("dofile of a system file", "dofile('/etc/passwd')", b"/etc/passwd:1:"),
     ("altered bytecode",
      "local b = string.dump(function() return 1 end) "
@@ -83,6 +86,21 @@ CASES = [
      "local t = {} for i = 1, 1e7 do t[i] = i end while true do table.remove(t, 1) end",
      b"script exceeded its time limit of 2 s"),
     ("collectgarbage in a loop", "local t = {} for i = 1, 3e6 do t[i] = {} end while true do collectgarbage() end",
+     b"script exceeded its time limit of 2 s"),
+    ("string.format %q of 192 MiB in a loop",
+     "local s = string.rep('x', 192 * 2^20) while true do string.format('%q', s) end",
+     b"script exceeded its time limit of 2 s"),
+    ("string.format of a thousand long strings in a loop",
+     "local s, t = string.rep('x', 2^18), {} for i = 1, 1000 do t[i] = s end "
+     "local f = string.rep('%s', 1000) while true do string.format(f, unpack(t)) end",
+     b"script exceeded its time limit of 2 s"),
+    ("os.date of a long format", "os.date(string.rep('%c', 2^26))", b"script exceeded its time limit of 2 s"),
+    ("reading all of 256 MiB in a loop",
+     "local f = io.tmpfile() f:write(string.rep('x', 2^28)) while true do f:seek('set') f:read('*a') end",
+     b"script exceeded its time limit of 2 s"),
+    ("lines of 256 MiB in a loop",
+     "local f = io.tmpfile() f:write(string.rep('x', 2^28)) "
+     "while true do f:seek('set') for line in f:lines() do end end",
      b"script exceeded its time limit of 2 s"),
     # These two may meet their limit first on a busy machine.
     ("string doubling", "local s = 'x' while true do s = s .. s end",
