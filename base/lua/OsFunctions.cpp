@@ -69,7 +69,7 @@ int Date(lua_State* L) {
         PushFields(L, fields);
         return 1;
     }
-    PushWrittenTwice(L, [format, &fields](ResultWriter& result) { WriteDate(format, fields, result); });
+    PushWritten(L, [format, &fields](ResultWriter& result) { WriteDate(format, fields, result); });
     return 1;
 }
 

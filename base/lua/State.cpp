@@ -70,12 +70,7 @@ char* NewResultBlock(lua_State* L, std::size_t bytes) {
     return static_cast<char*>(lua_newuserdata(L, bytes));
 }
 
-void ResultWriter::Reserve(std::size_t length) {
-    if (length > capacity_ - length_)
-        luaL_error(L_, "result changed while it was made");
-}
-
-void ResultWriter::Push() const { lua_pushlstring(L_, block_, length_); }
+void ResultWriter::Push() const { lua_pushlstring(L_, block_, std::min(length_, capacity_)); }
 
 void* State::Allocate(void* self, void* block, std::size_t oldSize, std::size_t newSize) {
     State& state = *static_cast<State*>(self);

@@ -112,39 +112,32 @@ private:
 char* NewResultBlock(lua_State* L, std::size_t bytes);
 
 // Takes the pieces of a result as a C function makes them, each byte a step
-// of its counter: in the first of two runs of the same making it only counts
-// them, in the second it copies them into a block of the length the first
-// found (see PushWrittenTwice).
+// of its counter: it counts them all and copies them into its block as long
+// as they fit, never past it.
 class ResultWriter {
 public:
-    explicit ResultWriter(lua_State* L, char* block = nullptr, std::size_t capacity = 0)
+    ResultWriter(lua_State* L, char* block, std::size_t capacity)
         : L_(L), counter_(L), block_(block), capacity_(capacity) {}
     void Add(const char* text, std::size_t length) {
-        if (block_) {
-            Reserve(length);
+        if (length_ <= capacity_ && length <= capacity_ - length_)
             std::memcpy(block_ + length_, text, length);
-        }
         length_ += length;
         counter_.Step(length);
     }
     void Add(char c) {
-        if (block_) {
-            Reserve(1);
+        if (length_ < capacity_)
             block_[length_] = c;
-        }
         ++length_;
         counter_.Step(1);
     }
     // An item that costs more than its bytes, such as one conversion.
     void Item() { counter_.Step(); }
     std::size_t GetLength() const { return length_; }
+    bool Fits() const { return length_ <= capacity_; }
     // Pushes what the block holds as a string.
     void Push() const;
 
 private:
-    // Should the second run add more than the first, it must not write past the block.
-    void Reserve(std::size_t length);
-
     lua_State* L_;
     StepCounter counter_;
     char* block_;
@@ -153,17 +146,21 @@ private:
 };
 
 // Pushes the string that write(ResultWriter&) makes, for a result whose length
-// is known only once it is made (a format, a date): write runs once to count
-// the result's bytes and once to copy them into one block of that length, so
-// that a result past the memory cap is refused before it is built and no
-// piece is merged again and again into a growing buffer. Both runs must add
-// the same bytes.
-template <class Write> void PushWrittenTwice(lua_State* L, Write write) {
-    ResultWriter counted(L);
+// is known only once it is made (a format, a date). A short result is made
+// once, on the C stack; a longer one a second time, into one block of the
+// length the first time found, so that a result past the memory cap is
+// refused before it is built and no piece is merged again and again into a
+// growing buffer. Both times must add the same bytes.
+template <class Write> void PushWritten(lua_State* L, Write write) {
+    char local[8192];
+    ResultWriter counted(L, local, sizeof local);
     write(counted);
+    if (counted.Fits()) {
+        counted.Push();
+        return;
+    }
     const std::size_t length = counted.GetLength();
-    char* block = NewResultBlock(L, length);
-    ResultWriter copied(L, block, length);
+    ResultWriter copied(L, NewResultBlock(L, length), length);
     write(copied);
     copied.Push();
 }

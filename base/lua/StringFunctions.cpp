@@ -759,7 +759,7 @@ void WriteFormat(lua_State* L, ResultWriter& result) {
 }
 
 int Format(lua_State* L) {
-    PushWrittenTwice(L, [L](ResultWriter& result) { WriteFormat(L, result); });
+    PushWritten(L, [L](ResultWriter& result) { WriteFormat(L, result); });
     return 1;
 }
 
