@@ -11,8 +11,8 @@ namespace Lua {
 // long text in few large blocks: Lua's own merge the small pieces they read
 // again and again as the text grows, seconds for a file of a few hundred
 // megabytes, where the hook cannot break. "*n" is still the C library's.
-// The calling function carries the io library's environment, where the
-// default input is found.
+// io.read takes the environment of io.open, the io library's, where the
+// default input is kept: to be called after OpenFileFunctions.
 void OpenReadFunctions(lua_State* L);
 
 // Pushes an iterator over the lines of the file handle at index, as a
