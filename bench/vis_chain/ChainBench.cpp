@@ -224,68 +224,96 @@ double StageMilliseconds(vtkAlgorithm* stage) {
     });
 }
 
-const float* StageInput(vtkAlgorithm* stage) {
-    return static_cast<const float*>(
-        vtkImageData::SafeDownCast(stage->GetInputDataObject(0, 0))->GetScalarPointer());
-}
+// The volume a stage ran on, as the chain left it: the time zero's cut and
+// the migration change the sample count.
+struct StageVolume {
+    const float* data;
+    int samples;
+    int traces;
+    int bscans;
 
-constexpr std::size_t perBscan = static_cast<std::size_t>(samples) * traces;
+    std::size_t PerBscan() const { return static_cast<std::size_t>(samples) * traces; }
+    std::size_t Size() const { return PerBscan() * bscans; }
+};
+
+StageVolume StageInput(vtkAlgorithm* stage) {
+    auto* image = vtkImageData::SafeDownCast(stage->GetInputDataObject(0, 0));
+    int dims[3];
+    image->GetDimensions(dims);
+    return {static_cast<const float*>(image->GetScalarPointer()), dims[0], dims[1], dims[2]};
+}
 
 template <class T> using FftwArray = std::unique_ptr<T[], Bench::FftwFree>;
 template <class T> FftwArray<T> FftwAllocate(std::size_t count) {
     return FftwArray<T>(static_cast<T*>(fftwf_malloc(count * sizeof(T))));
 }
 
-// What an envelope of every trace cannot beat: the traces of each B-scan
-// through one batched real FFTW transform and its inverse, on aligned
-// arrays, the B-scans spread over the threads.
-double EnvelopeFloor(const float* volume) {
-    const int bins = samples / 2 + 1;
-    const int threads = omp_get_max_threads();
-    auto in = FftwAllocate<float>(Voxels());
-    std::copy_n(volume, Voxels(), in.get());
-    auto spectra = FftwAllocate<fftwf_complex>(static_cast<std::size_t>(threads) * bins * traces);
-    auto out = FftwAllocate<float>(static_cast<std::size_t>(threads) * perBscan);
-    const int n[1] = {samples};
+// The traces of each B-scan, zero-padded to length, through one batched real
+// FFTW transform and its inverse, on aligned arrays, the B-scans spread over
+// the threads.
+double RealTransformPairs(const StageVolume& volume, int length) {
+    const int bins = length / 2 + 1;
+    const auto threads = static_cast<std::size_t>(omp_get_max_threads());
+    const std::size_t bscanSize = static_cast<std::size_t>(length) * volume.traces;
+    const std::size_t spectrumSize = static_cast<std::size_t>(bins) * volume.traces;
+    auto in = FftwAllocate<float>(bscanSize * volume.bscans);
+    auto spectra = FftwAllocate<fftwf_complex>(threads * spectrumSize);
+    auto out = FftwAllocate<float>(threads * bscanSize);
+    const int n[1] = {length};
     // Measuring overwrites the arrays; the input is copied in afterwards.
-    const Plan forward(fftwf_plan_many_dft_r2c(1, n, traces, out.get(), nullptr, 1, samples, spectra.get(),
-                                               nullptr, 1, bins, FFTW_MEASURE));
-    const Plan inverse(fftwf_plan_many_dft_c2r(1, n, traces, spectra.get(), nullptr, 1, bins, out.get(),
-                                               nullptr, 1, samples, FFTW_MEASURE));
+    const Plan forward(fftwf_plan_many_dft_r2c(1, n, volume.traces, out.get(), nullptr, 1, length,
+                                               spectra.get(), nullptr, 1, bins, FFTW_MEASURE));
+    const Plan inverse(fftwf_plan_many_dft_c2r(1, n, volume.traces, spectra.get(), nullptr, 1, bins,
+                                               out.get(), nullptr, 1, length, FFTW_MEASURE));
+    std::fill_n(in.get(), bscanSize * volume.bscans, 0.0f);
+    for (std::size_t trace = 0; trace < static_cast<std::size_t>(volume.traces) * volume.bscans; ++trace)
+        std::copy_n(volume.data + trace * volume.samples, volume.samples, in.get() + trace * length);
     return BestMilliseconds([&] {
 #pragma omp parallel for schedule(static)
-        for (int b = 0; b < bscans; ++b) {
+        for (int b = 0; b < volume.bscans; ++b) {
             const auto thread = static_cast<std::size_t>(omp_get_thread_num());
-            fftwf_complex* spectrum = spectra.get() + thread * bins * traces;
-            fftwf_execute_dft_r2c(forward.get(), in.get() + b * perBscan, spectrum);
-            fftwf_execute_dft_c2r(inverse.get(), spectrum, out.get() + thread * perBscan);
+            fftwf_complex* spectrum = spectra.get() + thread * spectrumSize;
+            fftwf_execute_dft_r2c(forward.get(), in.get() + b * bscanSize, spectrum);
+            fftwf_execute_dft_c2r(inverse.get(), spectrum, out.get() + thread * bscanSize);
         }
         benchmark::ClobberMemory();
     });
 }
 
+// What an envelope of every trace cannot beat: a real transform pair of
+// each trace, at its own length or, where FFTW is slower at that, at the
+// power of two that holds its circular convolution with a kernel.
+double EnvelopeFloor(const StageVolume& volume) {
+    int padded = 1;
+    while (padded < 2 * volume.samples - 1)
+        padded *= 2;
+    return std::min(RealTransformPairs(volume, volume.samples), RealTransformPairs(volume, padded));
+}
+
 // What a median over the traces at every depth cannot beat: a plain
 // nth_element over a copy of each depth row of every B-scan, the B-scans
 // held as depth rows beforehand and spread over the threads.
-double MedianFloor(const float* volume) {
-    std::vector<float> rows(Voxels());
-    for (int b = 0; b < bscans; ++b)
+double MedianFloor(const StageVolume& volume) {
+    const int traces = volume.traces;
+    const std::size_t perBscan = volume.PerBscan();
+    std::vector<float> rows(volume.Size());
+    for (int b = 0; b < volume.bscans; ++b)
         for (int t = 0; t < traces; ++t)
-            for (int s = 0; s < samples; ++s)
+            for (int s = 0; s < volume.samples; ++s)
                 rows[b * perBscan + static_cast<std::size_t>(s) * traces + t] =
-                    volume[b * perBscan + static_cast<std::size_t>(t) * samples + s];
-    std::vector<float> medians(static_cast<std::size_t>(bscans) * samples);
+                    volume.data[b * perBscan + static_cast<std::size_t>(t) * volume.samples + s];
+    std::vector<float> medians(static_cast<std::size_t>(volume.bscans) * volume.samples);
     return BestMilliseconds([&] {
 #pragma omp parallel
         {
             std::vector<float> copy(traces);
 #pragma omp for schedule(static)
-            for (int b = 0; b < bscans; ++b)
-                for (int s = 0; s < samples; ++s) {
+            for (int b = 0; b < volume.bscans; ++b)
+                for (int s = 0; s < volume.samples; ++s) {
                     const float* row = rows.data() + b * perBscan + static_cast<std::size_t>(s) * traces;
                     std::copy_n(row, traces, copy.begin());
                     std::nth_element(copy.begin(), copy.begin() + traces / 2, copy.end());
-                    medians[static_cast<std::size_t>(b) * samples + s] = copy[traces / 2];
+                    medians[static_cast<std::size_t>(b) * volume.samples + s] = copy[traces / 2];
                 }
         }
         benchmark::DoNotOptimize(medians.data());
@@ -339,6 +367,8 @@ void PrintStageBreakdown(double copy, double bscanFfts) {
                                                    : labels[i] + " output: " + stages[i]->GetClassName();
         const double floor = FloorOf(stages[i], bscanFfts);
         std::printf("  %-45s %8.1f ms %7.1f copies", name.c_str(), ms, ms / copy);
+        if (labels[i].empty())
+            std::printf(" (%d samples in)", StageInput(stages[i]).samples);
         if (floor > 0.0)
             std::printf(" %6.2f x its floor of %.1f ms", ms / floor, floor);
         std::printf("\n");

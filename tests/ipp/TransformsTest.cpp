@@ -187,8 +187,8 @@ TEST(Transforms, HilbertMatchesSciPyAtAnyLength) {
 }
 
 TEST(Transforms, HilbertEnvelopesMatchSciPyAtAnyLength) {
-    // 482 = 2 * 241, 511 = 7 * 73 and the prime 4099 take the chirp; three
-    // traces are a packed pair and one alone. The traces x, -x and 2x of a
+    // 482 = 2 * 241, 511 = 7 * 73 and the prime 4099 take the padded
+    // convolution; three traces are a short batch. The traces x, -x and 2x of a
     // volume whose rows start off the SIMD alignment have the envelopes
     // |h|, |h| and 2|h| of SciPy's analytic signal h of x.
     for (const int n : {1, 2, 7, 64, 482, 511, 1000, 4099}) {
