@@ -54,22 +54,29 @@ Ipp32f Magnitude(Ipp32f re, Ipp32f im) {
     return static_cast<Ipp32f>(std::sqrt(r * r + i * i));
 }
 
-__m128d Hypotenuses(__m128d re, __m128d im) {
-    return _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(re, re), _mm_mul_pd(im, im)));
-}
-
-// Magnitude of every pair, four at a time in two double lanes each; the
-// square root is correctly rounded in both forms, so every value is the one
-// Magnitude gives.
+// Magnitude of every pair, four at a time in single precision. Squares of
+// magnitudes from 1e-18 to 1e18 lie well inside the float range, where the
+// single-precision result is within one rounding of Magnitude; a pair
+// outside that range, which would lose its square to an underflow or an
+// overflow, takes Magnitude itself. Zero stays zero either way.
 void Magnitudes(const Ipp32f* re, const Ipp32f* im, Ipp32f* out, int count) {
+    const __m128 lowest = _mm_set1_ps(1e-18f);
+    const __m128 highest = _mm_set1_ps(1e18f);
+    const __m128 zero = _mm_setzero_ps();
     int n = 0;
     for (; n + 4 <= count; n += 4) {
         const __m128 r = _mm_loadu_ps(re + n);
         const __m128 i = _mm_loadu_ps(im + n);
-        const __m128d low = Hypotenuses(_mm_cvtps_pd(r), _mm_cvtps_pd(i));
-        const __m128d high =
-            Hypotenuses(_mm_cvtps_pd(_mm_movehl_ps(r, r)), _mm_cvtps_pd(_mm_movehl_ps(i, i)));
-        _mm_storeu_ps(out + n, _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high)));
+        const __m128 magnitude = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(r, r), _mm_mul_ps(i, i)));
+        _mm_storeu_ps(out + n, magnitude);
+        const __m128 nonzero = _mm_or_ps(_mm_cmpneq_ps(r, zero), _mm_cmpneq_ps(i, zero));
+        const __m128 outside =
+            _mm_or_ps(_mm_cmpgt_ps(magnitude, highest), _mm_and_ps(_mm_cmplt_ps(magnitude, lowest), nonzero));
+        if (_mm_movemask_ps(outside) != 0) {
+            for (int k = n; k < n + 4; ++k) {
+                out[k] = Magnitude(re[k], im[k]);
+            }
+        }
     }
     for (; n < count; ++n) {
         out[n] = Magnitude(re[n], im[n]);

@@ -219,6 +219,30 @@ TEST(Transforms, HilbertEnvelopesMatchSciPyAtAnyLength) {
     }
 }
 
+// Squares of such values leave the float range; the envelope scales with
+// the trace all the same.
+TEST(Transforms, HilbertEnvelopesKeepTheirScaleFromTinyToHuge) {
+    const int n = 64;
+    const std::vector<Ipp32f> input = Ref().Floats("hilbert_in_64");
+    const IPP::HilbertSpec spec(n, ippAlgHintFast);
+    std::vector<Ipp32f> unit(n);
+    IPP::HilbertEnvelopes(input.data(), n, unit.data(), n, 1, spec);
+    for (const float scale : {1e-30f, 1e-20f, 1e20f, 1e30f}) {
+        SCOPED_TRACE(scale);
+        std::vector<Ipp32f> scaled(input);
+        for (Ipp32f& value : scaled) {
+            value *= scale;
+        }
+        std::vector<Ipp32f> envelope(n);
+        IPP::HilbertEnvelopes(scaled.data(), n, envelope.data(), n, 1, spec);
+        std::vector<double> expected(n);
+        for (int i = 0; i < n; ++i) {
+            expected[i] = static_cast<double>(unit[i]) * scale;
+        }
+        EXPECT_LT(RelativeError(expected, Widened(envelope.data(), n)), kTransformTolerance);
+    }
+}
+
 TEST(Transforms, HilbertEnvelopesTestTheirInputRange) {
     std::vector<Ipp32f> traces(3 * 16, 1.0f);
     traces[2 * 16 + 5] = 1e36f;
