@@ -1,7 +1,6 @@
 #include "src/Imaging/AlgoBorderClearing.h"
 
 #include "src/Imaging/JsonReading.h"
-#include "src/Imaging/ParallelFor.h"
 
 #include <algorithm>
 
@@ -50,7 +49,7 @@ void AlgoBorderClearing::Execute(const float* in, const ImageProps& inProps, flo
     const long long count = inProps.NumValues();
     const auto& borders = params_.Borders.Get();
     if (borders == AlgoParamBorderClearing::BorderWidths{}) {
-        ParallelCopy(in, count, out);
+        std::copy_n(in, count, out);
         return;
     }
     std::fill_n(out, count, params_.ClearValue.Get());
