@@ -22,6 +22,8 @@ void Scale(const float* in, float* out, std::size_t count, float factor) {
 // Maps the smallest value onto lower and the largest onto upper; a constant
 // block has no range to stretch and becomes zero.
 void Stretch(const float* in, float* out, std::size_t count, float lower, float upper) {
+    if (count == 0)
+        return;
     const auto [low, high] = std::minmax_element(in, in + count);
     if (*high == *low) {
         std::fill_n(out, count, 0.0f);

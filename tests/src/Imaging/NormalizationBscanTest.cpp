@@ -142,6 +142,12 @@ TEST_F(NormalizationBscan, CapSizeVolumeIsStretchedBscanByBscan) {
     EXPECT_EQ(RunAlgo(algo, in).data, expected.data);
 }
 
+// Traces without samples have no range to look for.
+TEST_F(NormalizationBscan, TracesWithoutSamplesGiveAnEmptyVolume) {
+    const Volume in(0, 3, 5);
+    EXPECT_TRUE(RunAlgo(AlgoNormalizationBscan(), in).data.empty());
+}
+
 TEST_F(NormalizationBscan, ValidRangeBeyondTheBscanIsLimitedToIt) {
     Volume in(2, 3, 5, 1.0f);
     for (int b = 0; b < 5; ++b)
