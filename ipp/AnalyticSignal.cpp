@@ -2,18 +2,49 @@
 
 #include "ipp/Buffer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <vector>
+
+#include <immintrin.h>
 
 namespace IPP::Detail {
 
 namespace {
 
-PlanKey PackedKey(int length, int sign) {
-    PlanKey key;
-    key.sign = sign;
-    key.columns = key.inRowStride = key.outRowStride = length;
-    key.inPlace = true;
-    return key;
+// FFTW's largest fixed-size codelet for a prime factor.
+constexpr int kLargestFastPrime = 13;
+
+// FFTW has fast code for the small prime factors only; a length such as
+// 511 = 7 * 73 or 482 = 2 * 241 falls to its quadratic generic code and
+// takes several times as long as the four times longer power of two, and
+// traces of such lengths are common once the time zero is cut off.
+bool FftwIsSlowAt(int length) {
+    int rest = length;
+    for (int factor = 2; factor <= kLargestFastPrime; ++factor) {
+        while (rest % factor == 0) {
+            rest /= factor;
+        }
+    }
+    return rest > 1;
+}
+
+// The smallest power of two at least 2 * length - 1, so that a circular
+// convolution of that length holds the circular convolution of length.
+int PaddedLength(int length) {
+    int padded = 1;
+    while (padded < 2 * length - 1) {
+        padded *= 2;
+    }
+    return padded;
+}
+
+// sin(pi * m / period) with m reduced modulo 2 * period first, so that a
+// large m keeps its precision.
+double SinOfPiTimes(long long m, long long period) {
+    return std::sin(std::numbers::pi * static_cast<double>(m % (2 * period)) / static_cast<double>(period));
 }
 
 // The magnitude with the squares in double, as ippsMagnitude_32fc takes it.
@@ -23,6 +54,35 @@ Ipp32f Magnitude(Ipp32f re, Ipp32f im) {
     return static_cast<Ipp32f>(std::sqrt(r * r + i * i));
 }
 
+// Magnitude of every pair, four at a time in single precision. Squares of
+// magnitudes from 1e-18 to 1e18 lie well inside the float range, where the
+// single-precision result is within one rounding of Magnitude; a pair
+// outside that range, which would lose its square to an underflow or an
+// overflow, takes Magnitude itself. Zero stays zero either way.
+void Magnitudes(const Ipp32f* re, const Ipp32f* im, Ipp32f* out, int count) {
+    const __m128 lowest = _mm_set1_ps(1e-18f);
+    const __m128 highest = _mm_set1_ps(1e18f);
+    const __m128 zero = _mm_setzero_ps();
+    int n = 0;
+    for (; n + 4 <= count; n += 4) {
+        const __m128 r = _mm_loadu_ps(re + n);
+        const __m128 i = _mm_loadu_ps(im + n);
+        const __m128 magnitude = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(r, r), _mm_mul_ps(i, i)));
+        _mm_storeu_ps(out + n, magnitude);
+        const __m128 nonzero = _mm_or_ps(_mm_cmpneq_ps(r, zero), _mm_cmpneq_ps(i, zero));
+        const __m128 outside =
+            _mm_or_ps(_mm_cmpgt_ps(magnitude, highest), _mm_and_ps(_mm_cmplt_ps(magnitude, lowest), nonzero));
+        if (_mm_movemask_ps(outside) != 0) {
+            for (int k = n; k < n + 4; ++k) {
+                out[k] = Magnitude(re[k], im[k]);
+            }
+        }
+    }
+    for (; n < count; ++n) {
+        out[n] = Magnitude(re[n], im[n]);
+    }
+}
+
 } // namespace
 
 AnalyticSignal::AnalyticSignal(int length)
@@ -30,8 +90,44 @@ AnalyticSignal::AnalyticSignal(int length)
       forwardUnaligned_(KeyOf(PlanKind::RealToComplex, false)),
       inverseAligned_(KeyOf(PlanKind::ComplexToComplex, true)),
       inverseUnaligned_(KeyOf(PlanKind::ComplexToComplex, false)),
-      chirp_(ChirpTransform::Suits(length) ? std::make_unique<ChirpTransform>(length) : nullptr),
-      packedForward_(PackedKey(length, FFTW_FORWARD)), packedInverse_(PackedKey(length, FFTW_BACKWARD)) {}
+      transformLength_(FftwIsSlowAt(length) ? PaddedLength(length) : length),
+      batchForward_(BatchKeyOf(PlanKind::RealToComplex)), batchInverse_(BatchKeyOf(PlanKind::ComplexToReal)) {
+    if (transformLength_ != length_) {
+        MakeKernel();
+    }
+}
+
+void AnalyticSignal::MakeKernel() {
+    // H(x) has the spectrum -i sign(k) X(k): bins 1 .. K = (n - 1) / 2 turn
+    // by -90 degrees, the negative ones by +90, bin 0 and the Nyquist bin of
+    // an even length vanish. Its kernel is h[m] = 2 / n * sum over k = 1 .. K
+    // of sin(2 pi k m / n), in closed form sin(K a) sin((K + 1) a) / sin(a)
+    // with a = pi m / n.
+    const long long n = length_;
+    const long long lastPositive = (n - 1) / 2;
+    std::vector<double> h(static_cast<std::size_t>(n), 0.0);
+    for (long long m = 1; m < n; ++m) {
+        h[static_cast<std::size_t>(m)] = 2.0 / static_cast<double>(n) * SinOfPiTimes(lastPositive * m, n) *
+                                         SinOfPiTimes((lastPositive + 1) * m, n) / SinOfPiTimes(m, n);
+    }
+    // The linear convolution of a trace with h[(j - (n - 1)) mod n] for j
+    // = 0 .. 2n - 2 holds the circular one at n - 1 .. 2n - 2, and the padded
+    // length keeps those values clear of the wrapped ones. The kernel's
+    // transform runs in the first slot of a batch, the others left zero.
+    const int padded = transformLength_;
+    const int bins = padded / 2 + 1;
+    Buffer<Ipp32f> real(static_cast<std::int64_t>(kBatch) * padded);
+    Buffer<Ipp32fc> spectra(static_cast<std::int64_t>(kBatch) * bins);
+    for (long long j = 0; j < 2 * n - 1; ++j) {
+        real.Data()[j] = static_cast<float>(h[static_cast<std::size_t>((j + 1) % n)]);
+    }
+    fftwf_execute_dft_r2c(batchForward_.Get(), real.Data(), AsFftw(spectra.Data()));
+    const float scale = 1.0f / static_cast<float>(padded);
+    kernel_.resize(static_cast<std::size_t>(bins));
+    for (int k = 0; k < bins; ++k) {
+        kernel_[static_cast<std::size_t>(k)] = {spectra.Data()[k].re * scale, spectra.Data()[k].im * scale};
+    }
+}
 
 void AnalyticSignal::Execute(const Ipp32f* src, Ipp32fc* dst) const {
     const bool aligned = IsSimdAligned(src) && IsSimdAligned(dst);
@@ -55,52 +151,70 @@ void AnalyticSignal::Execute(const Ipp32f* src, Ipp32fc* dst) const {
 
 void AnalyticSignal::Envelopes(const Ipp32f* src, std::ptrdiff_t srcStride, Ipp32f* dst,
                                std::ptrdiff_t dstStride, int count) const {
-    Buffer<Ipp32fc> pair(length_);
-    Buffer<Ipp32fc> work(chirp_ ? chirp_->WorkLength() : 0);
-    Ipp32fc* z = pair.Data();
-    // H(x) has the spectrum -i sign(k) X(k): bins 1 .. (n - 1) / 2 turn by
-    // -90 degrees, the negative ones by +90, bin 0 and the Nyquist bin of an
-    // even length vanish. The 1 / n of the inverse is folded in.
-    const int lastPositive = (length_ - 1) / 2;
-    const float scale = 1.0f / static_cast<float>(length_);
-    for (int first = 0; first < count; first += 2) {
-        const Ipp32f* x1 = src + srcStride * first;
-        const Ipp32f* x2 = first + 1 < count ? x1 + srcStride : nullptr;
-        for (int n = 0; n < length_; ++n) {
-            z[n] = {x1[n], x2 ? x2[n] : 0.0f};
+    const std::ptrdiff_t slot = transformLength_;
+    const std::int64_t batchValues = kBatch * slot;
+    // Zeroed when allocated: the padding after each trace stays zero, the
+    // forward transform keeping its input.
+    Buffer<Ipp32f> real(batchValues);
+    Buffer<Ipp32f> hilbert(batchValues);
+    Buffer<Ipp32fc> spectra(static_cast<std::int64_t>(kBatch) * (transformLength_ / 2 + 1));
+    for (int first = 0; first < count; first += kBatch) {
+        const int traces = std::min(kBatch, count - first);
+        for (int t = 0; t < traces; ++t) {
+            std::copy_n(src + srcStride * (first + t), length_, real.Data() + slot * t);
         }
-        PackedTransform(FFTW_FORWARD, z, work.Data());
-        z[0] = Ipp32fc{0.0f, 0.0f};
-        for (int k = 1; k <= lastPositive; ++k) {
-            z[k] = {z[k].im * scale, -z[k].re * scale};
-        }
-        for (int k = lastPositive + 1; k <= length_ / 2; ++k) {
-            z[k] = Ipp32fc{0.0f, 0.0f};
-        }
-        for (int k = length_ / 2 + 1; k < length_; ++k) {
-            z[k] = {-z[k].im * scale, z[k].re * scale};
-        }
-        PackedTransform(FFTW_BACKWARD, z, work.Data());
-        Ipp32f* y1 = dst + dstStride * first;
-        for (int n = 0; n < length_; ++n) {
-            y1[n] = Magnitude(x1[n], z[n].re);
-        }
-        if (x2) {
-            Ipp32f* y2 = y1 + dstStride;
-            for (int n = 0; n < length_; ++n) {
-                y2[n] = Magnitude(x2[n], z[n].im);
-            }
+        // A short last batch transforms zeros in the place of the traces it lacks.
+        std::fill(real.Data() + slot * traces, real.Data() + batchValues, 0.0f);
+        BatchHilbert(real.Data(), spectra.Data(), hilbert.Data());
+        for (int t = 0; t < traces; ++t) {
+            Magnitudes(real.Data() + slot * t, hilbert.Data() + slot * t + HilbertOffset(),
+                       dst + dstStride * (first + t), length_);
         }
     }
 }
 
-void AnalyticSignal::PackedTransform(int sign, Ipp32fc* data, Ipp32fc* work) const {
-    if (chirp_) {
-        chirp_->Execute(sign, data, work);
-        return;
+void AnalyticSignal::BatchHilbert(Ipp32f* real, Ipp32fc* spectra, Ipp32f* hilbert) const {
+    fftwf_execute_dft_r2c(batchForward_.Get(), real, AsFftw(spectra));
+    const int bins = transformLength_ / 2 + 1;
+    if (kernel_.empty()) {
+        // The spectrum of H(x) as in MakeKernel, on the bins 0 .. n / 2
+        // that the inverse real transform takes; the 1 / n of the inverse
+        // is folded in.
+        const int lastPositive = (length_ - 1) / 2;
+        const float scale = 1.0f / static_cast<float>(length_);
+        for (int t = 0; t < kBatch; ++t) {
+            Ipp32fc* z = spectra + std::ptrdiff_t{bins} * t;
+            z[0] = Ipp32fc{0.0f, 0.0f};
+            for (int k = 1; k <= lastPositive; ++k) {
+                z[k] = {z[k].im * scale, -z[k].re * scale};
+            }
+            for (int k = lastPositive + 1; k < bins; ++k) {
+                z[k] = Ipp32fc{0.0f, 0.0f};
+            }
+        }
+    } else {
+        for (int t = 0; t < kBatch; ++t) {
+            Ipp32fc* z = spectra + std::ptrdiff_t{bins} * t;
+            for (int k = 0; k < bins; ++k) {
+                const Ipp32fc a = z[k];
+                const Ipp32fc b = kernel_[static_cast<std::size_t>(k)];
+                z[k] = {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+            }
+        }
     }
-    fftwf_execute_dft((sign == FFTW_FORWARD ? packedForward_ : packedInverse_).Get(), AsFftw(data),
-                      AsFftw(data));
+    fftwf_execute_dft_c2r(batchInverse_.Get(), AsFftw(spectra), hilbert);
+}
+
+PlanKey AnalyticSignal::BatchKeyOf(PlanKind kind) const {
+    PlanKey key;
+    key.kind = kind;
+    key.sign = kind == PlanKind::RealToComplex ? FFTW_FORWARD : FFTW_BACKWARD;
+    key.columns = key.inRowStride = key.outRowStride = transformLength_;
+    key.howMany = kBatch;
+    const int bins = transformLength_ / 2 + 1;
+    key.inDistance = kind == PlanKind::RealToComplex ? transformLength_ : bins;
+    key.outDistance = kind == PlanKind::RealToComplex ? bins : transformLength_;
+    return key;
 }
 
 PlanKey AnalyticSignal::KeyOf(PlanKind kind, bool aligned) const {

@@ -2,7 +2,17 @@
 
 #include "ipp/Array.h"
 
+#include <cstdint>
+#include <type_traits>
+
 namespace IPP {
+
+namespace Detail {
+// to, width columns by height rows, becomes the transpose of from, height
+// columns by width rows: the blocked loop of Array2D::Transpose with 4 x 4
+// blocks turned in SIMD registers.
+void TransposeFloats(const float* from, float* to, std::int64_t width, std::int64_t height);
+} // namespace Detail
 
 // A two-dimensional buffer of width columns (the fast index) by height rows:
 // element (x, y) lies at x + y * width. Owned or a view, as IPP::Array.
@@ -47,18 +57,22 @@ public:
         if (width_ != source.height_ || height_ != source.width_) {
             throw Exception(ippStsErr, "IPP::Array2D::Transpose - dimensions are not compatible");
         }
-        // Blocks of a few cache lines, so that both sides stay in cache.
-        constexpr I kBlock = 32;
-        const T* from = source.GetData();
-        T* to = GetData();
-        for (I y0 = 0; y0 < height_; y0 += kBlock) {
-            for (I x0 = 0; x0 < width_; x0 += kBlock) {
-                const I yEnd = std::min<I>(height_, y0 + kBlock);
-                const I xEnd = std::min<I>(width_, x0 + kBlock);
-                for (I y = y0; y < yEnd; ++y) {
-                    for (I x = x0; x < xEnd; ++x) {
-                        to[static_cast<std::int64_t>(y) * width_ + x] =
-                            from[static_cast<std::int64_t>(x) * source.width_ + y];
+        if constexpr (std::is_same_v<T, float>) {
+            Detail::TransposeFloats(source.GetData(), GetData(), width_, height_);
+        } else {
+            // Blocks of a few cache lines, so that both sides stay in cache.
+            constexpr I kBlock = 32;
+            const T* from = source.GetData();
+            T* to = GetData();
+            for (I y0 = 0; y0 < height_; y0 += kBlock) {
+                for (I x0 = 0; x0 < width_; x0 += kBlock) {
+                    const I yEnd = std::min<I>(height_, y0 + kBlock);
+                    const I xEnd = std::min<I>(width_, x0 + kBlock);
+                    for (I y = y0; y < yEnd; ++y) {
+                        for (I x = x0; x < xEnd; ++x) {
+                            to[static_cast<std::int64_t>(y) * width_ + x] =
+                                from[static_cast<std::int64_t>(x) * source.width_ + y];
+                        }
                     }
                 }
             }

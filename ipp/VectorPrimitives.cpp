@@ -56,9 +56,26 @@ IppStatus Combine(const T* src, T* srcDst, int len, Operation operation) {
     return ippStsNoErr;
 }
 
+// The sum in double, in eight running sums: a single one waits for each
+// addition to finish before the next can start.
 double SumOf(const Ipp32f* src, int len) {
-    double sum = 0.0;
-    for (int i = 0; i < len; ++i) {
+    __m128d sums[4] = {_mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd(), _mm_setzero_pd()};
+    int i = 0;
+    for (; i + 8 <= len; i += 8) {
+        const __m128 first = _mm_loadu_ps(src + i);
+        const __m128 second = _mm_loadu_ps(src + i + 4);
+        sums[0] = _mm_add_pd(sums[0], _mm_cvtps_pd(first));
+        sums[1] = _mm_add_pd(sums[1], _mm_cvtps_pd(_mm_movehl_ps(first, first)));
+        sums[2] = _mm_add_pd(sums[2], _mm_cvtps_pd(second));
+        sums[3] = _mm_add_pd(sums[3], _mm_cvtps_pd(_mm_movehl_ps(second, second)));
+    }
+    alignas(16) double lanes[8];
+    for (int set = 0; set < 4; ++set) {
+        _mm_store_pd(lanes + 2 * set, sums[set]);
+    }
+    double sum =
+        ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
+    for (; i < len; ++i) {
         sum += src[i];
     }
     return sum;

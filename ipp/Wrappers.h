@@ -68,9 +68,9 @@ void ippsFFTInv_CToC_32fc(const Ipp32fc* src, Ipp32fc* dst, const FFTSpec& spec)
 void ippsHilbert_32f32fc(const Ipp32f* src, Ipp32fc* dst, const HilbertSpec& spec);
 // The envelopes (magnitudes of the analytic signals) of count traces of the
 // spec's length, srcStride and dstStride values apart, each trace tested as
-// ippsHilbert_32f32fc tests it. Two traces share each transform, so a trace
-// costs about half of ippsHilbert_32f32fc and ippsMagnitude_32fc; the values
-// agree with theirs to rounding.
+// ippsHilbert_32f32fc tests it. Batches of traces go through real transforms
+// both ways, so a trace costs about half of ippsHilbert_32f32fc and
+// ippsMagnitude_32fc; the values agree with theirs to rounding.
 void HilbertEnvelopes(const Ipp32f* src, std::ptrdiff_t srcStride, Ipp32f* dst, std::ptrdiff_t dstStride,
                       int count, const HilbertSpec& spec);
 void ippiFFTFwd_CToC_32fc_C1R(const Ipp32fc* src, int srcStep, Ipp32fc* dst, int dstStep,

@@ -16,9 +16,11 @@ struct FftwBufferDeleter {
 };
 using FftwBuffer = std::unique_ptr<void, FftwBufferDeleter>;
 
-// Elements spanned by rows of the given stride, the last row being columns long.
-std::size_t SpanOf(int rows, int rowStride, int columns) {
-    return static_cast<std::size_t>(rows - 1) * static_cast<std::size_t>(rowStride) +
+// Elements spanned by the batch's transforms of rows of the given stride, the
+// last row of the last transform being columns long.
+std::size_t SpanOf(int howMany, int distance, int rows, int rowStride, int columns) {
+    return static_cast<std::size_t>(howMany - 1) * static_cast<std::size_t>(distance) +
+           static_cast<std::size_t>(rows - 1) * static_cast<std::size_t>(rowStride) +
            static_cast<std::size_t>(columns);
 }
 
@@ -27,13 +29,17 @@ fftwf_plan MakePlan(const PlanKey& key) {
     const bool realOutput = key.kind == PlanKind::ComplexToReal;
     const int halfColumns = key.columns / 2 + 1;
     const std::size_t inBytes =
-        realInput ? SpanOf(key.rows, key.inRowStride, key.columns) * sizeof(float)
-                  : SpanOf(key.rows, key.inRowStride, realOutput ? halfColumns : key.columns) *
-                        sizeof(fftwf_complex);
+        realInput
+            ? SpanOf(key.howMany, key.inDistance, key.rows, key.inRowStride, key.columns) * sizeof(float)
+            : SpanOf(key.howMany, key.inDistance, key.rows, key.inRowStride,
+                     realOutput ? halfColumns : key.columns) *
+                  sizeof(fftwf_complex);
     const std::size_t outBytes =
-        realOutput ? SpanOf(key.rows, key.outRowStride, key.columns) * sizeof(float)
-                   : SpanOf(key.rows, key.outRowStride, realInput ? halfColumns : key.columns) *
-                         sizeof(fftwf_complex);
+        realOutput
+            ? SpanOf(key.howMany, key.outDistance, key.rows, key.outRowStride, key.columns) * sizeof(float)
+            : SpanOf(key.howMany, key.outDistance, key.rows, key.outRowStride,
+                     realInput ? halfColumns : key.columns) *
+                  sizeof(fftwf_complex);
 
     // The planner measures on scratch arrays, which it overwrites.
     FftwBuffer in(fftwf_malloc(key.inPlace ? std::max(inBytes, outBytes) : inBytes));
@@ -51,15 +57,17 @@ fftwf_plan MakePlan(const PlanKey& key) {
     fftwf_iodim dims[2] = {{key.rows, key.inRowStride, key.outRowStride}, {key.columns, 1, 1}};
     const int rank = key.rows > 1 ? 2 : 1;
     fftwf_iodim* used = rank == 2 ? dims : dims + 1;
+    fftwf_iodim batch = {key.howMany, key.inDistance, key.outDistance};
+    const int batchRank = key.howMany > 1 ? 1 : 0;
     if (realOutput) {
-        return fftwf_plan_guru_dft_c2r(rank, used, 0, nullptr, static_cast<fftwf_complex*>(in.get()),
+        return fftwf_plan_guru_dft_c2r(rank, used, batchRank, &batch, static_cast<fftwf_complex*>(in.get()),
                                        static_cast<float*>(outData), flags);
     }
     if (realInput) {
-        return fftwf_plan_guru_dft_r2c(rank, used, 0, nullptr, static_cast<float*>(in.get()),
+        return fftwf_plan_guru_dft_r2c(rank, used, batchRank, &batch, static_cast<float*>(in.get()),
                                        static_cast<fftwf_complex*>(outData), flags);
     }
-    return fftwf_plan_guru_dft(rank, used, 0, nullptr, static_cast<fftwf_complex*>(in.get()),
+    return fftwf_plan_guru_dft(rank, used, batchRank, &batch, static_cast<fftwf_complex*>(in.get()),
                                static_cast<fftwf_complex*>(outData), key.sign, flags);
 }
 

@@ -16,7 +16,9 @@ enum class PlanKind { ComplexToComplex, RealToComplex, ComplexToReal };
 
 // One FFTW plan shape: rows x columns points (rows 1 for a one-dimensional
 // transform), columns counted on the real side of a real transform; row
-// strides in elements of the input and output.
+// strides in elements of the input and output. A batched plan runs howMany
+// such transforms in one call, each the given distances in elements after
+// the one before in the input and the output.
 struct PlanKey {
     PlanKind kind = PlanKind::ComplexToComplex;
     int sign = FFTW_FORWARD;
@@ -24,6 +26,9 @@ struct PlanKey {
     int columns = 1;
     int inRowStride = 1;
     int outRowStride = 1;
+    int howMany = 1;
+    int inDistance = 0;
+    int outDistance = 0;
     bool inPlace = false;
     bool aligned = true;
 

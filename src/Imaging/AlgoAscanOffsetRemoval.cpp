@@ -18,16 +18,16 @@ void AlgoAscanOffsetRemoval::Execute(const float* in, const ImageProps& inProps,
     Exception::RethrowIppAsCalcError([&] {
         const int samples = inProps.numSamples;
         const long long perBscan = inProps.SamplesPerBscan();
-        // Each thread copies the B-scans it works on, while they are in its
-        // cache.
         ParallelFor(inProps.numBscans, [&](int b) {
-            float* bscan = out + perBscan * b;
-            std::copy_n(in + perBscan * b, perBscan, bscan);
             for (int t = 0; t < inProps.numTraces; ++t) {
-                float* trace = bscan + static_cast<long long>(samples) * t;
+                const long long offset = perBscan * b + static_cast<long long>(samples) * t;
+                const float* from = in + offset;
+                float* trace = out + offset;
                 float mean = 0.0f;
-                IPP::ippsMean_32f(trace, samples, &mean, ippAlgHintFast);
-                IPP::ippsAddC_32f_I(trace, -mean, samples);
+                IPP::ippsMean_32f(from, samples, &mean, ippAlgHintFast);
+#pragma omp simd
+                for (int s = 0; s < samples; ++s)
+                    trace[s] = from[s] - mean;
             }
         });
     });

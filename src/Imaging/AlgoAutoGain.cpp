@@ -62,6 +62,20 @@ IPP::Array2D<Ipp32f> Envelopes(const IPP::Array2D<Ipp32f>& src) {
     return envelopes;
 }
 
+// Every row of dst = the same row of src times factors, element by element;
+// dst may be src.
+void MultiplyRows(const IPP::Array2D<Ipp32f>& src, const float* factors, IPP::Array2D<Ipp32f>& dst) {
+    const int length = src.GetSize(1);
+    for (int row = 0; row < src.GetSize(2); ++row) {
+        const long long offset = static_cast<long long>(length) * row;
+        const float* x = src.GetData() + offset;
+        float* y = dst.GetData() + offset;
+#pragma omp simd
+        for (int k = 0; k < length; ++k)
+            y[k] = x[k] * factors[k];
+    }
+}
+
 [[noreturn]] void RefuseZeroMaxAmp() {
     throw Exception::CalcError(Exception::CalcError::valueSmallerEqualZero,
                                "TPX::Exception::valueSmallerEqualZeros");
@@ -153,8 +167,8 @@ void AlgoAutoGain::Execute(const float* in, const ImageProps& inProps, float* ou
                 ApplyGain(dst, bistatic ? internal.GainDeepBi : internal.GainDeepMono);
             } else {
                 Matrix gained(ThreadScratch<GainedScratch>(src.GetLength()), samples, valid.count);
-                IPP::ippsCopy_32f(src.GetData(), gained.GetData(), gained.GetLength());
-                ApplyGain(gained, bistatic ? internal.GainStdBi : internal.GainStdMono);
+                const GainProgression& gain = bistatic ? internal.GainStdBi : internal.GainStdMono;
+                MultiplyRows(src, gain.Factors(samples).data(), gained);
                 AscanEqualization(gained, dst, halfLen, internal.SmoothNormalization,
                                   internal.SmoothNormEnvelope);
             }
@@ -164,9 +178,7 @@ void AlgoAutoGain::Execute(const float* in, const ImageProps& inProps, float* ou
 
 void AlgoAutoGain::ApplyGain(Matrix& data, const GainProgression& gain) {
     const int length = data.GetSize(1);
-    const std::vector<float> factors = gain.Factors(length);
-    for (int row = 0; row < data.GetSize(2); ++row)
-        IPP::ippsMul_32f_I(factors.data(), data.Row(row).GetData(), length);
+    MultiplyRows(data, gain.Factors(length).data(), data);
 }
 
 void AlgoAutoGain::AscanEqualization(const Matrix& src, Matrix& dst, int halfLen, bool smoothNormalization,
@@ -189,8 +201,12 @@ void AlgoAutoGain::AscanEqualization(const Matrix& src, Matrix& dst, int halfLen
         FilterZeroPhase(factors, ButterworthTaps(false, 0.05, 2), 2);
     for (int row = 0; row < rows; ++row) {
         const long long offset = static_cast<long long>(length) * row;
-        IPP::ippsCopy_32f(src.GetData() + offset, dst.GetData() + offset, length);
-        IPP::ippsMulC_32f_I(dst.GetData() + offset, factors[row], length);
+        const float* x = src.GetData() + offset;
+        float* y = dst.GetData() + offset;
+        const float factor = factors[row];
+#pragma omp simd
+        for (int k = 0; k < length; ++k)
+            y[k] = x[k] * factor;
     }
 }
 

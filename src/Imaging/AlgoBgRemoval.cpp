@@ -116,7 +116,7 @@ void AlgoBgRemoval::Execute(const float* in, const ImageProps& inProps, float* o
     const InternalAlgoParams& tuning = *GetInternalAlgoParams();
     const int method = params_.Algorithm.Get();
     if (method == AlgoParamBgRemoval::none || inProps.NumValues() == 0) {
-        std::copy_n(in, inProps.NumValues(), out);
+        ParallelCopy(in, inProps.NumValues(), out);
         return;
     }
 

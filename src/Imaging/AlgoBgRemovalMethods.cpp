@@ -13,25 +13,56 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <functional>
 
 namespace TPX {
 namespace {
 
 using Matrix = IPP::Array2D<Ipp32f>;
 
-// The median of a copy of the values: the middle one, or the mean of the two
-// middle ones for an even count. A selection finds the same middle values as
-// an ascending sort (NaN after every number) in a fraction of its time.
+// The middle value of the values, which it reorders, in the order before
+// gives, or the mean of the two middle ones for an even count. A selection
+// finds the same middle values as a sort in a fraction of its time.
+template <typename Before> Ipp32f MiddleOf(Ipp32f* values, int count, Before before) {
+    Ipp32f* middle = values + count / 2;
+    std::nth_element(values, middle, values + count, before);
+    if (count % 2 == 1)
+        return *middle;
+    return (*std::max_element(values, middle, before) + *middle) / 2.0f;
+}
+
+// The median of the values, which it reorders, as an ascending sort gives
+// it: NaN after every number. A row without NaN, the usual one, is compared
+// the plain way, which takes a fifth less time.
+Ipp32f MedianInPlace(Ipp32f* values, int count) {
+    if (std::none_of(values, values + count, [](Ipp32f v) { return std::isnan(v); }))
+        return MiddleOf(values, count, std::less<Ipp32f>());
+    return MiddleOf(values, count,
+                    [](Ipp32f a, Ipp32f b) { return a < b || (!std::isnan(a) && std::isnan(b)); });
+}
+
+// The median of a copy of the values.
 struct MedianScratch;
 Ipp32f Median(const Ipp32f* values, int count) {
     Ipp32f* copy = ThreadScratch<MedianScratch>(static_cast<std::size_t>(count));
     std::copy_n(values, count, copy);
-    const auto before = [](Ipp32f a, Ipp32f b) { return a < b || (!std::isnan(a) && std::isnan(b)); };
-    Ipp32f* middle = copy + count / 2;
-    std::nth_element(copy, middle, copy + count, before);
-    if (count % 2 == 1)
-        return *middle;
-    return (*std::max_element(copy, middle, before) + *middle) / 2.0f;
+    return MedianInPlace(copy, count);
+}
+
+// The background of each depth row of rows, which it reorders: the median
+// over the traces (useMedian and more than one trace) or else the mean.
+struct BackgroundScratch;
+const Ipp32f* RowBackgrounds(Matrix& rows, bool useMedian) {
+    const int columns = rows.GetSize(1);
+    Ipp32f* background = ThreadScratch<BackgroundScratch>(static_cast<std::size_t>(rows.GetSize(2)));
+    for (int r = 0; r < rows.GetSize(2); ++r) {
+        Ipp32f* row = rows.Row(r).GetData();
+        if (useMedian && columns > 1)
+            background[r] = MedianInPlace(row, columns);
+        else
+            IPP::ippsMean_32f(row, columns, &background[r], ippAlgHintFast);
+    }
+    return background;
 }
 
 // Score of a prefix of m squared means: large for a prefix that holds much
@@ -163,7 +194,8 @@ void AlgoBgRemoval::BgRemovalPaneWorker(int bscan, const PaneJob& job) const {
               out + static_cast<std::int64_t>(job.width) * samples, 0.0f);
 
     const std::int64_t firstValue = static_cast<std::int64_t>(leading) * samples;
-    Matrix data = DepthRows(job.in + paneOffset + firstValue, samples, count);
+    const float* in = job.in + paneOffset + firstValue;
+    Matrix data = DepthRows(in, samples, count);
     switch (job.method) {
     case AlgoParamBgRemoval::classify:
         Classify(data, bscan, job);
@@ -174,9 +206,18 @@ void AlgoBgRemoval::BgRemovalPaneWorker(int bscan, const PaneJob& job) const {
     case AlgoParamBgRemoval::surface:
         ApplySurfaceBgRemoval(data, IsBistaticPosition(bscan % job.groupSize) ? job.biMask : job.monoMask);
         break;
-    default:
-        ApplyBasicBgRemoval(data, data, job.method == AlgoParamBgRemoval::median);
-        break;
+    default: {
+        // The depth rows are needed only for their backgrounds, which are
+        // subtracted from the traces as they lie, sparing the way back.
+        const Ipp32f* background = RowBackgrounds(data, job.method == AlgoParamBgRemoval::median);
+        for (int t = 0; t < count; ++t) {
+            const std::int64_t trace = static_cast<std::int64_t>(t) * samples;
+#pragma omp simd
+            for (int s = 0; s < samples; ++s)
+                out[firstValue + trace + s] = in[trace + s] - background[s];
+        }
+        return;
+    }
     }
     StoreTraces(data, out + firstValue);
 }

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 namespace TPX {
@@ -95,13 +94,15 @@ void AlgoBistaticCorrection::Execute(const float* in, const ImageProps& inProps,
 
     const std::vector<SourcePosition> sources = SourcePositions(MonostaticPositions(
         numSamples, GetGlobalSettings().delta_t, params_.AntennaOffset.Get(), permittivity));
-    std::memcpy(out, in, bscanSize * static_cast<std::size_t>(numBscans) * sizeof(float));
-
-    ParallelFor(numBscans - 1, [&](int b) {
-        if (!IsBistaticPosition(b % group))
-            return;
+    // The last B-scan is never corrected; every monostatic one is copied, by
+    // the thread that has it.
+    ParallelFor(numBscans, [&](int b) {
         const float* source = in + bscanSize * static_cast<std::size_t>(b);
         float* target = out + bscanSize * static_cast<std::size_t>(b);
+        if (b == numBscans - 1 || !IsBistaticPosition(b % group)) {
+            std::copy_n(source, bscanSize, target);
+            return;
+        }
         std::fill(target, target + bscanSize, 0.0f);
         for (int t = 0; t < numTraces; ++t) {
             const std::size_t trace = static_cast<std::size_t>(t) * static_cast<std::size_t>(numSamples);

@@ -64,7 +64,7 @@ std::vector<float> AlgoDepthGaining::GainCurve(int numSamples) const {
 
 void AlgoDepthGaining::Execute(const float* in, const ImageProps& inProps, float* out,
                                const ImageProps&) const {
-    std::copy_n(in, inProps.NumValues(), out);
+    ParallelCopy(in, inProps.NumValues(), out);
     const std::vector<float> gain = GainCurve(inProps.numSamples);
     if (gain.empty())
         return;

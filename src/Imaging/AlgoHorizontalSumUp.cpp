@@ -20,7 +20,7 @@ void AlgoHorizontalSumUp::Execute(const float* in, const ImageProps& inProps, fl
     const int bscans = inProps.numBscans;
     const int window = params_.WindowLength(bscans);
     if (window <= 1) {
-        std::copy_n(in, inProps.NumValues(), out);
+        ParallelCopy(in, inProps.NumValues(), out);
         return;
     }
     const bool useMax = params_.UseMax.Get();

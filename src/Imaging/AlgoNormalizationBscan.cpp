@@ -14,18 +14,24 @@ namespace TPX {
 namespace {
 
 void Scale(const float* in, float* out, std::size_t count, float factor) {
+#pragma omp simd
     for (std::size_t i = 0; i < count; ++i)
         out[i] = in[i] * factor;
 }
 
 // Maps the smallest value onto lower and the largest onto upper; a constant
-// block has no range to stretch and stays zero.
+// block has no range to stretch and becomes zero.
 void Stretch(const float* in, float* out, std::size_t count, float lower, float upper) {
-    const auto [low, high] = std::minmax_element(in, in + count);
-    if (*high == *low)
+    if (count == 0)
         return;
+    const auto [low, high] = std::minmax_element(in, in + count);
+    if (*high == *low) {
+        std::fill_n(out, count, 0.0f);
+        return;
+    }
     const float slope = (upper - lower) / (*high - *low);
     const float offset = upper - slope * *high;
+#pragma omp simd
     for (std::size_t i = 0; i < count; ++i)
         out[i] = in[i] * slope + offset;
 }
@@ -49,12 +55,16 @@ void AlgoNormalizationBscan::Execute(const float* in, const ImageProps& inProps,
 
     ParallelFor(std::max(inProps.numBscans, 0), [&](int b) {
         float* target = out + bscanSize * static_cast<std::size_t>(b);
-        std::fill(target, target + bscanSize, 0.0f);
         const ValidTraceRange valid = ValidTraceRange::Of(inProps, b);
-        if (valid.count <= 0)
+        if (valid.count <= 0) {
+            std::fill(target, target + bscanSize, 0.0f);
             return;
+        }
+        // The traces outside the valid range are zero.
         const std::size_t offset = static_cast<std::size_t>(valid.first) * numSamples;
         const std::size_t count = static_cast<std::size_t>(valid.count) * numSamples;
+        std::fill(target, target + offset, 0.0f);
+        std::fill(target + offset + count, target + bscanSize, 0.0f);
         const float* source = in + bscanSize * static_cast<std::size_t>(b) + offset;
         if (calibrated)
             Scale(source, target + offset, count,

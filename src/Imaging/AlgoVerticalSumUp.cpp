@@ -20,7 +20,7 @@ void AlgoVerticalSumUp::Execute(const float* in, const ImageProps& inProps, floa
     const int samples = inProps.numSamples;
     const int window = params_.WindowLength(samples);
     if (window <= 1) {
-        std::copy_n(in, inProps.NumValues(), out);
+        ParallelCopy(in, inProps.NumValues(), out);
         return;
     }
     const bool useMax = params_.UseMax.Get();

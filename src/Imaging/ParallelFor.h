@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 
@@ -28,6 +29,17 @@ template <typename Body> void ParallelFor(int count, Body&& body) {
     }
     if (failure)
         std::rethrow_exception(failure);
+}
+
+// Copies count values, the threads sharing the work as the stages share a
+// volume: one thread alone moves only a part of what the memory can.
+inline void ParallelCopy(const float* in, long long count, float* out) {
+    constexpr long long kPart = 1 << 16;
+    const long long parts = (count + kPart - 1) / kPart;
+    ParallelFor(static_cast<int>(parts), [&](int part) {
+        const long long first = kPart * part;
+        std::copy_n(in + first, std::min(kPart, count - first), out + first);
+    });
 }
 
 } // namespace TPX

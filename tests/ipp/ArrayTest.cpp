@@ -9,6 +9,8 @@
 
 #include <functional>
 #include <limits>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -254,6 +256,28 @@ TEST(Array2D, TransposeOfLargeComplexArrayCrossesBlocks) {
         for (int x = 0; x < 45; ++x) {
             ASSERT_EQ(target(x, y).re, static_cast<float>(y));
             ASSERT_EQ(target(x, y).im, static_cast<float>(x));
+        }
+    }
+}
+
+// Float arrays turn in 4 x 4 blocks; sizes that are no multiple of 4 leave
+// edges outside the blocks, and a B-scan's 512 x 280 crosses many tiles.
+TEST(Array2D, TransposeOfFloatArraysOfAnySize) {
+    for (const auto& [width, height] : {std::pair{1, 1}, std::pair{3, 5}, std::pair{4, 4}, std::pair{37, 70},
+                                        std::pair{512, 280}, std::pair{280, 511}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        IPP::Array2D<Ipp32f> source(width, height);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                source(x, y) = static_cast<float>(x + 1000 * y);
+            }
+        }
+        IPP::Array2D<Ipp32f> target(height, width);
+        target.Transpose(source);
+        for (int y = 0; y < width; ++y) {
+            for (int x = 0; x < height; ++x) {
+                ASSERT_EQ(target(x, y), source(y, x)) << x << ", " << y;
+            }
         }
     }
 }

@@ -135,7 +135,7 @@ TEST(ThreadedTransforms, ManyThreadsPlanAndTransformAtOnce) {
 }
 
 TEST(ThreadedTransforms, SharedEnvelopeSpecsGiveTheSerialResult) {
-    // 511 = 7 * 73 runs through the chirp, 300 through FFTW's own plans.
+    // 511 = 7 * 73 runs through the padded convolution, 300 through plans of its own length.
     for (const int n : {511, 300}) {
         SCOPED_TRACE(n);
         const IPP::HilbertSpec shared(n, ippAlgHintFast);

@@ -187,8 +187,8 @@ TEST(Transforms, HilbertMatchesSciPyAtAnyLength) {
 }
 
 TEST(Transforms, HilbertEnvelopesMatchSciPyAtAnyLength) {
-    // 482 = 2 * 241, 511 = 7 * 73 and the prime 4099 take the chirp; three
-    // traces are a packed pair and one alone. The traces x, -x and 2x of a
+    // 482 = 2 * 241, 511 = 7 * 73 and the prime 4099 take the padded
+    // convolution; three traces are a short batch. The traces x, -x and 2x of a
     // volume whose rows start off the SIMD alignment have the envelopes
     // |h|, |h| and 2|h| of SciPy's analytic signal h of x.
     for (const int n : {1, 2, 7, 64, 482, 511, 1000, 4099}) {
@@ -216,6 +216,30 @@ TEST(Transforms, HilbertEnvelopesMatchSciPyAtAnyLength) {
                       kTransformTolerance)
                 << "trace " << t;
         }
+    }
+}
+
+// Squares of such values leave the float range; the envelope scales with
+// the trace all the same.
+TEST(Transforms, HilbertEnvelopesKeepTheirScaleFromTinyToHuge) {
+    const int n = 64;
+    const std::vector<Ipp32f> input = Ref().Floats("hilbert_in_64");
+    const IPP::HilbertSpec spec(n, ippAlgHintFast);
+    std::vector<Ipp32f> unit(n);
+    IPP::HilbertEnvelopes(input.data(), n, unit.data(), n, 1, spec);
+    for (const float scale : {1e-30f, 1e-20f, 1e20f, 1e30f}) {
+        SCOPED_TRACE(scale);
+        std::vector<Ipp32f> scaled(input);
+        for (Ipp32f& value : scaled) {
+            value *= scale;
+        }
+        std::vector<Ipp32f> envelope(n);
+        IPP::HilbertEnvelopes(scaled.data(), n, envelope.data(), n, 1, spec);
+        std::vector<double> expected(n);
+        for (int i = 0; i < n; ++i) {
+            expected[i] = static_cast<double>(unit[i]) * scale;
+        }
+        EXPECT_LT(RelativeError(expected, Widened(envelope.data(), n)), kTransformTolerance);
     }
 }
 

@@ -33,6 +33,25 @@ TEST(AlgoAscanOffsetRemoval, EachTraceLosesItsMean) {
                     << cases[t].behaviour << " B-scan " << b;
 }
 
+// Each trace of a cap-size volume less its mean, summed in double one value
+// after the other.
+TEST(AlgoAscanOffsetRemoval, CapSizeVolumeLosesEachTracesMean) {
+    Volume in = RadarLikeVolume(512, 280, 5);
+    for (float& value : in.data)
+        value += 3.0f;
+    Volume expected(512, 280, 5);
+    for (int b = 0; b < 5; ++b)
+        for (int t = 0; t < 280; ++t) {
+            double sum = 0.0;
+            for (int s = 0; s < 512; ++s)
+                sum += in.At(s, t, b);
+            const auto mean = static_cast<float>(sum / 512);
+            for (int s = 0; s < 512; ++s)
+                expected.At(s, t, b) = in.At(s, t, b) - mean;
+        }
+    EXPECT_LT(LargestDifference(RunAlgo(TPX::AlgoAscanOffsetRemoval(), in).data, expected.data), 1e-5f);
+}
+
 TEST(AlgoAscanOffsetRemoval, FailingMeanIsCode99WithItsName) {
     const Volume in(0, 3, 5);
     Volume out(0, 3, 5);

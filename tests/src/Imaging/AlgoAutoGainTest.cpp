@@ -3,8 +3,12 @@
 
 #include "src/Imaging/AlgoAutoGain.h"
 #include "src/Imaging/CalcError.h"
+#include "src/Imaging/ChannelGroup.h"
 #include "src/Imaging/JsonReading.h"
 #include "tests/support/Paths.h"
+
+#include "ipp/Transforms.h"
+#include "ipp/Wrappers.h"
 
 #include <gmock/gmock.h>
 
@@ -234,6 +238,52 @@ TEST_F(AlgoAutoGainConfig, WrongValueInACurveEndsTheReading) {
 
 // Both modes on one random volume with ragged valid ranges and traces
 // longer than 1024 samples, against NumPy and SciPy.
+// The standard mode the plain way, trace by trace: the gain curve of the
+// B-scan's channel, then each gained trace divided by the largest value of
+// its envelope, taken from its analytic signal with the magnitudes in
+// double.
+Volume TraceByTraceStandardGain(const Volume& in) {
+    const int samples = in.props.numSamples;
+    TPX::AlgoAutoGain algo;
+    algo.RefreshInternalAlgoParams();
+    const auto* internal = algo.GetInternalAlgoParams();
+    const std::vector<float> mono = internal->GainStdMono.Factors(samples);
+    const std::vector<float> bi = internal->GainStdBi.Factors(samples);
+    const int group = TPX::ChannelGroup(in.props.numBscans);
+    const IPP::HilbertSpec spec(samples, ippAlgHintAccurate);
+    std::vector<float> gained(static_cast<std::size_t>(samples));
+    std::vector<Ipp32fc> analytic(static_cast<std::size_t>(samples));
+    Volume out(samples, in.props.numTraces, in.props.numBscans);
+    for (int b = 0; b < in.props.numBscans; ++b) {
+        const std::vector<float>& factors = TPX::IsBistaticPosition(b % group) ? bi : mono;
+        const auto [first, count] = in.props.bscanInfo[static_cast<std::size_t>(b)];
+        for (int t = first; t < first + count; ++t) {
+            for (int s = 0; s < samples; ++s)
+                gained[static_cast<std::size_t>(s)] = in.At(s, t, b) * factors[static_cast<std::size_t>(s)];
+            IPP::ippsHilbert_32f32fc(gained.data(), analytic.data(), spec);
+            float largest = 0.0f;
+            for (const Ipp32fc& value : analytic)
+                largest =
+                    std::max(largest, static_cast<float>(std::hypot(double{value.re}, double{value.im})));
+            for (int s = 0; s < samples; ++s)
+                out.At(s, t, b) =
+                    gained[static_cast<std::size_t>(s)] * (largest == 0.0f ? 1.0f : 1.0f / largest);
+        }
+    }
+    return out;
+}
+
+// A cap-size volume in the default mode, with traces outside the valid
+// ranges, which stay zero.
+TEST(AlgoAutoGain, CapSizeVolumeMatchesTraceByTraceEqualization) {
+    Volume in = RadarLikeVolume(512, 280, 5);
+    for (auto& info : in.props.bscanInfo)
+        info = {0, 280};
+    in.props.bscanInfo[2] = {10, 250};
+    EXPECT_LT(LargestDifference(RunAlgo(TPX::AlgoAutoGain(), in).data, TraceByTraceStandardGain(in).data),
+              1e-4f);
+}
+
 TEST(AlgoAutoGain, MatchesSciPy) {
     const ScratchFolder scratch("tpx-autogain-");
     const std::filesystem::path& folder = scratch.Path();

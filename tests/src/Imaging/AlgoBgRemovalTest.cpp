@@ -169,6 +169,47 @@ TEST_F(BgRemovalRun, TimeZeroBeyondTheTraceFailsInClassify) {
     }
 }
 
+// Median and mean as the building block does them: each B-scan's valid
+// traces turned into depth rows, each row less its background, turned back.
+Volume RowByRowRemoval(const Volume& in, bool useMedian) {
+    const int samples = in.props.numSamples;
+    const int traces = in.props.numTraces;
+    Volume out(samples, traces, in.props.numBscans);
+    for (int b = 0; b < in.props.numBscans; ++b) {
+        const auto [first, count] = in.props.bscanInfo[static_cast<std::size_t>(b)];
+        const std::size_t offset = (static_cast<std::size_t>(b) * traces + first) * samples;
+        const Matrix traceRows(const_cast<float*>(in.data.data()) + offset, samples, count);
+        Matrix depthRows(count, samples);
+        depthRows.Transpose(traceRows);
+        BgRemovalProbe::ApplyBasicBgRemoval(depthRows, depthRows, useMedian);
+        Matrix outRows(out.data.data() + offset, samples, count);
+        outRows.Transpose(depthRows);
+    }
+    return out;
+}
+
+// A cap-size volume with an odd and an even valid trace count gives the
+// same values; NaN values sort after every number in the median and make the
+// mean of their depth row NaN.
+TEST_F(BgRemovalRun, CapSizeVolumeLosesEachDepthRowsBackground) {
+    Volume in = RadarLikeVolume(512, 280, 5);
+    for (auto& info : in.props.bscanInfo)
+        info = {0, 280};
+    in.props.bscanInfo[1] = {4, 275};
+    in.At(100, 7, 3) = std::nanf("");
+    for (const auto method : {TPX::AlgoParamBgRemoval::median, TPX::AlgoParamBgRemoval::mean}) {
+        TPX::AlgoBgRemoval algo;
+        algo.GetParams().Algorithm.Set(method);
+        const Volume expected = RowByRowRemoval(in, method == TPX::AlgoParamBgRemoval::median);
+        const Volume out = RunAlgo(algo, in);
+        for (std::size_t i = 0; i < in.data.size(); ++i) {
+            if (!std::isnan(expected.data[i]) || !std::isnan(out.data[i])) {
+                ASSERT_EQ(out.data[i], expected.data[i]) << method << " at " << i;
+            }
+        }
+    }
+}
+
 // Traces outside the valid range come out as 0; inside, every depth row has
 // lost its median, so a background alike in every trace is gone.
 TEST_F(BgRemovalRun, MedianInsideTheValidRangeOnly) {

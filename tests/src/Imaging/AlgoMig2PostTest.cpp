@@ -5,6 +5,9 @@
 #include "src/Imaging/CalcError.h"
 #include "tests/support/Paths.h"
 
+#include "ipp/Transforms.h"
+#include "ipp/Wrappers.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,6 +55,32 @@ TEST(AlgoMig2Post, MatchesSciPyHilbertAtAnyTraceLength) {
         for (std::size_t i = 0; i < expected.size(); ++i)
             worst = std::max(worst, std::fabs(out.data[i] - expected[i]));
         EXPECT_LT(worst, 1e-4f) << samples << " samples";
+    }
+}
+
+// The envelope taken the plain way, trace by trace: the analytic signal, then
+// the magnitude of each of its values in double.
+std::vector<float> TraceByTraceEnvelopes(const Volume& in) {
+    const int samples = in.props.numSamples;
+    const IPP::HilbertSpec spec(samples, ippAlgHintAccurate);
+    std::vector<Ipp32fc> analytic(static_cast<std::size_t>(samples));
+    std::vector<float> envelopes(in.data.size());
+    for (std::size_t first = 0; first < in.data.size(); first += static_cast<std::size_t>(samples)) {
+        IPP::ippsHilbert_32f32fc(in.data.data() + first, analytic.data(), spec);
+        for (int s = 0; s < samples; ++s)
+            envelopes[first + static_cast<std::size_t>(s)] =
+                static_cast<float>(std::hypot(double{analytic[s].re}, double{analytic[s].im}));
+    }
+    return envelopes;
+}
+
+TEST(AlgoMig2Post, CapSizeVolumeHasEachTracesEnvelope) {
+    // 512 samples as recorded, and 511 once the migration has cut a time
+    // zero of one sample.
+    for (int samples : {512, 511}) {
+        const Volume in = RadarLikeVolume(samples, 280, 5);
+        EXPECT_LT(LargestDifference(RunAlgo(TPX::AlgoMig2Post(), in).data, TraceByTraceEnvelopes(in)), 1e-4f)
+            << samples << " samples";
     }
 }
 

@@ -5,8 +5,10 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -42,6 +44,35 @@ TEST_F(BistaticCorrection, WithoutAntennaOffsetOnlyTheFirstSampleChanges) {
                 ASSERT_FLOAT_EQ(out.At(s, t, b), bistaticFirst ? 0.0f : in.At(s, t, b))
                     << "B-scan " << b << " trace " << t << " sample " << s;
             }
+}
+
+// Seven B-scans of cap size: the monostatic ones and the last come out as
+// they went in; each bistatic one is corrected on its own, as it is in a
+// volume whose other B-scans are zero.
+TEST_F(BistaticCorrection, CapSizeVolumeCorrectsEachBistaticBscanOnItsOwn) {
+    const int bscans = 7;
+    const Volume in = RadarLikeVolume(512, 280, bscans);
+    const std::size_t bscanSize = 512 * 280;
+    const Volume out = RunAlgo(AlgoBistaticCorrection(), in);
+    for (int b = 0; b < bscans; ++b) {
+        const auto first = in.data.begin() + static_cast<std::ptrdiff_t>(bscanSize * b);
+        const std::vector<float> bscanIn(first, first + static_cast<std::ptrdiff_t>(bscanSize));
+        const auto outFirst = out.data.begin() + static_cast<std::ptrdiff_t>(bscanSize * b);
+        const std::vector<float> bscanOut(outFirst, outFirst + static_cast<std::ptrdiff_t>(bscanSize));
+        if (b % 2 == 0 || b == bscans - 1) {
+            EXPECT_EQ(bscanOut, bscanIn) << "B-scan " << b;
+            continue;
+        }
+        Volume alone(512, 280, bscans);
+        std::copy(bscanIn.begin(), bscanIn.end(),
+                  alone.data.begin() + static_cast<std::ptrdiff_t>(bscanSize * b));
+        const Volume corrected = RunAlgo(AlgoBistaticCorrection(), alone);
+        const auto correctedFirst = corrected.data.begin() + static_cast<std::ptrdiff_t>(bscanSize * b);
+        EXPECT_EQ(bscanOut,
+                  std::vector<float>(correctedFirst, correctedFirst + static_cast<std::ptrdiff_t>(bscanSize)))
+            << "B-scan " << b;
+        EXPECT_NE(bscanOut, bscanIn) << "B-scan " << b;
+    }
 }
 
 TEST_F(BistaticCorrection, DefaultGeometryInterpolatesAtTheMonostaticPosition) {

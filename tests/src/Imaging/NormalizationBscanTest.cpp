@@ -4,7 +4,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -107,6 +109,43 @@ TEST_F(NormalizationBscan, StretchesTheValidTracesOntoMinMax) {
             EXPECT_EQ(out.At(s, t, 3), 0.0f) << "no valid traces";
             EXPECT_EQ(out.At(s, t, 4), 0.0f) << "all valid samples equal";
         }
+}
+
+// A cap-size volume of A/D counts, each B-scan's valid traces stretched by
+// the plain formula, the others zero.
+TEST_F(NormalizationBscan, CapSizeVolumeIsStretchedBscanByBscan) {
+    Volume in = RadarLikeVolume(512, 280, 5);
+    for (float& value : in.data)
+        value *= 9000.0f;
+    const std::pair<int, int> ranges[] = {{0, 280}, {3, 270}, {0, 0}, {200, 80}, {279, 1}};
+    for (int b = 0; b < 5; ++b)
+        in.props.bscanInfo[static_cast<std::size_t>(b)] = {ranges[b].first, ranges[b].second};
+    AlgoNormalizationBscan algo;
+    const float lower = algo.GetParams().Min.Get();
+    const float upper = algo.GetParams().Max.Get();
+    Volume expected(512, 280, 5);
+    for (int b = 0; b < 5; ++b) {
+        const auto [first, count] = ranges[b];
+        float low = 1e30f;
+        float high = -1e30f;
+        for (int t = first; t < first + count; ++t)
+            for (int s = 0; s < 512; ++s) {
+                low = std::min(low, in.At(s, t, b));
+                high = std::max(high, in.At(s, t, b));
+            }
+        const float slope = (upper - lower) / (high - low);
+        const float offset = upper - slope * high;
+        for (int t = first; t < first + count; ++t)
+            for (int s = 0; s < 512; ++s)
+                expected.At(s, t, b) = in.At(s, t, b) * slope + offset;
+    }
+    EXPECT_EQ(RunAlgo(algo, in).data, expected.data);
+}
+
+// Traces without samples have no range to look for.
+TEST_F(NormalizationBscan, TracesWithoutSamplesGiveAnEmptyVolume) {
+    const Volume in(0, 3, 5);
+    EXPECT_TRUE(RunAlgo(AlgoNormalizationBscan(), in).data.empty());
 }
 
 TEST_F(NormalizationBscan, ValidRangeBeyondTheBscanIsLimitedToIt) {

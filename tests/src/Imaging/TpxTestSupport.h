@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <locale>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -78,6 +81,33 @@ inline Volume RunAlgo(const TPX::AlgoBase& algo, const Volume& in) {
     Volume out(outProps.numSamples, outProps.numTraces, outProps.numBscans, -999.0f);
     algo.Execute(in.data.data(), in.props, out.data.data(), out.props);
     return out;
+}
+
+// A volume as the chain's later stages see one, of unit amplitude: a direct
+// wave that moves a little from B-scan to B-scan, diffraction hyperbolas
+// every 96 traces and noise.
+inline Volume RadarLikeVolume(int samples, int traces, int bscans) {
+    Volume volume(samples, traces, bscans);
+    std::mt19937 random(29);
+    std::normal_distribution<float> noise(0.0f, 0.02f);
+    for (int b = 0; b < bscans; ++b)
+        for (int t = 0; t < traces; ++t)
+            for (int s = 0; s < samples; ++s) {
+                const float d = static_cast<float>(s - 30 - b % 5);
+                const float apex = static_cast<float>(t % 96 - 48);
+                const float r = static_cast<float>(s) - std::sqrt(200.0f * 200.0f + 25.0f * apex * apex);
+                volume.At(s, t, b) = -std::exp(-0.3f * d * d) +
+                                     0.1f * std::sin(0.4f * r) * std::exp(-0.02f * r * r) + noise(random);
+            }
+    return volume;
+}
+
+// The largest difference between two volumes of the same size.
+inline float LargestDifference(const std::vector<float>& a, const std::vector<float>& b) {
+    float largest = 0.0f;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        largest = std::max(largest, std::fabs(a[i] - b[i]));
+    return largest;
 }
 
 // A numeric facet with a decimal comma and points between groups of three
