@@ -189,59 +189,61 @@ void Scan::WriteAll(H5::H5File& file) {
     WritePreviewImages(root);
 }
 
-std::optional<FileStamp> Scan::Rewrite(const std::set<std::string>& leftOut, std::uint64_t editBytes,
-                                       const FileStamp* expected,
-                                       const std::function<void(H5::H5File&)>& edit) {
+Scan::SaveResult Scan::Rewrite(const std::set<std::string>& leftOut, std::uint64_t editBytes,
+                               const FileStamp* expected, const std::function<void(H5::H5File&)>& edit,
+                               FileStamp* written) {
     SilenceLibraryErrors();
-    writeFailure.clear();
-    changedElsewhere = false;
+    using Outcome = SaveResult::Outcome;
     try {
         const FileChange change = RewriteScanFile(filePath, leftOut, editBytes, edit, expected);
         TakeOwnChange(change);
-        return change.written;
+        if (written)
+            *written = change.written;
+        return {Outcome::Saved, {}};
     } catch (const H5::Exception& error) {
         LogH5Error(error);
-        writeFailure = error.getDetailMsg();
+        return {Outcome::Failed, error.getDetailMsg()};
     } catch (const ChangedFileException& error) {
         // The user is asked what to do; no failure of the program.
         Log::Write(Log::warning, "Scan", error.what());
-        writeFailure = error.what();
-        changedElsewhere = true;
+        return {Outcome::ChangedElsewhere, error.what()};
     } catch (const std::exception& error) {
         Log::LogException(error);
-        writeFailure = error.what();
+        return {Outcome::Failed, error.what()};
     }
-    return std::nullopt;
 }
 
-bool Scan::WriteUserSettings(SaveKind kind) {
-    changedElsewhere = false;
+Scan::SaveResult Scan::WriteUserSettings(SaveKind kind) {
     if (!settingsWritable)
-        return false;
+        return {SaveResult::Outcome::Failed, "the file's settings are opened read-only"};
     StoredSettings stored = SettingsToStore();
     // Writing what the file holds from this document's last read or write
     // would undo whatever another writer saved since.
-    if (kind == SaveKind::OnLeaving && stored == storedSettings_) {
-        writeFailure.clear();
-        return true;
-    }
+    if (kind == SaveKind::OnlyIfChanged && stored == storedSettings_)
+        return {SaveResult::Outcome::Unchanged, {}};
     // A complete new file replaces the old one, so that a crash leaves one or
     // the other, never a mixture; the radar data is copied as stored.
-    const std::optional<FileStamp> written =
-        Rewrite(SettingsObjects(), SettingsBytes(), kind == SaveKind::Overwrite ? nullptr : &fileStamp_,
-                [&](H5::H5File& file) {
-                    H5::Group root = file.openGroup("/");
-                    H5::Group settings = root.openGroup("UserSettings");
-                    H5::Group markers = settings.openGroup("Markers");
-                    WriteSettingsTexts(settings, markers, WriteJsonDataSet);
-                    WritePreviewImages(root);
-                });
-    if (!written)
-        return false;
-    fileStamp_ = *written;
-    storedSettings_ = std::move(stored);
-    return true;
+    FileStamp written;
+    SaveResult result = Rewrite(
+        SettingsObjects(), SettingsBytes(), kind == SaveKind::Unchecked ? nullptr : &fileStamp_,
+        [&](H5::H5File& file) {
+            H5::Group root = file.openGroup("/");
+            H5::Group settings = root.openGroup("UserSettings");
+            H5::Group markers = settings.openGroup("Markers");
+            WriteSettingsTexts(settings, markers, WriteJsonDataSet);
+            WritePreviewImages(root);
+        },
+        &written);
+    if (result) {
+        fileStamp_ = written;
+        storedSettings_ = std::move(stored);
+    }
+    return result;
 }
+
+void Scan::TakeSettingsAsStored() { storedSettings_ = SettingsToStore(); }
+
+bool Scan::FileChangedElsewhere() const { return FileStamp::Of(filePath) != fileStamp_; }
 
 Scan::StoredSettings Scan::SettingsToStore() const {
     StoredSettings stored;
@@ -298,7 +300,7 @@ int Scan::AddSnapshot(const std::string& name, const ScanUserSettings& settings)
     }
     const std::uint64_t room =
         SnapshotRoom(settings.application, settings.markers.depthCalibration, userSettings.markers);
-    const std::optional<FileStamp> added = Rewrite({}, room, nullptr, [&](H5::H5File& file) {
+    const SaveResult added = Rewrite({}, room, nullptr, [&](H5::H5File& file) {
         H5::Group userSettingsGroup = file.openGroup("/UserSettings");
         H5::Group snapshots = userSettingsGroup.nameExists("Snapshots")
                                   ? userSettingsGroup.openGroup("Snapshots")
@@ -361,7 +363,7 @@ bool Scan::DeleteSnapshot(const std::string& name) {
     }
     if (!HasSnapshot(filePath, name))
         return false;
-    return Rewrite({SnapshotsPath + "/" + name}, 0, nullptr, [](H5::H5File&) {}).has_value();
+    return static_cast<bool>(Rewrite({SnapshotsPath + "/" + name}, 0, nullptr, [](H5::H5File&) {}));
 }
 
 bool Scan::DeleteSnapshot(int index) {

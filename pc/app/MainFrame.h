@@ -185,11 +185,11 @@ private:
     bool SaveOnLeaving(Leaving leaving);
     // The open scan's settings into its file; false when that failed or was
     // refused (the file changed elsewhere).
-    bool WriteScanSettings(HDF::Scan::SaveKind kind);
+    HDF::Scan::SaveResult WriteScanSettings(HDF::Scan::SaveKind kind);
     // Another program or window saved the open scan's file since this
     // window read or wrote it: the user's choice, carried out; false when
-    // the chosen overwrite failed (writeFailure says why).
-    bool ResolveChangedScan(HDF::Scan& scan, bool leaving);
+    // the chosen overwrite failed (result says why).
+    bool ResolveChangedScan(HDF::Scan& scan, bool leaving, HDF::Scan::SaveResult& result);
     // Places the window, keeps the analysis page only for a start-up file
     // and enables the window; once.
     void PrepareFirstShow();

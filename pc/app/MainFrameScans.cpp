@@ -52,10 +52,10 @@ wxString NotAScanFile(const wxFileName& file) {
            _("The file is damaged or not a KD 700 scan file.");
 }
 
-wxString SaveFailure(const HDF::Scan& scan) {
+wxString SaveFailure(const HDF::Scan& scan, const std::string& why) {
     return wxString::Format(_("The settings could not be saved in \"%s\"."),
                             wxString::FromUTF8(scan.GetFileName())) +
-           "\n\n" + wxString::FromUTF8(scan.writeFailure);
+           "\n\n" + wxString::FromUTF8(why);
 }
 
 template <typename Version> wxString HighestVersion() {
@@ -232,18 +232,21 @@ bool MainFrame::SaveOnLeaving(Leaving leaving) {
     const auto scan = Model::GetInstance()->GetCurrentScan();
     if (!scan || !scan->settingsWritable)
         return true;
+    HDF::Scan::SaveResult result;
     {
         const SaveWaitMessage wait(
             this, leaving == Leaving::toNextScan ? wxString(_("Saving the previous scan…")) : wxString());
-        if (WriteScanSettings(HDF::Scan::SaveKind::OnLeaving))
+        result = WriteScanSettings(HDF::Scan::SaveKind::OnlyIfChanged);
+        if (result)
             return true;
     }
     // The boxes come without the message, which would cover them.
-    if (scan->changedElsewhere && ResolveChangedScan(*scan, true))
+    if (result.outcome == HDF::Scan::SaveResult::Outcome::ChangedElsewhere &&
+        ResolveChangedScan(*scan, true, result))
         return true;
     wxMessageDialog box(
         this,
-        SaveFailure(*scan) + "\n\n" +
+        SaveFailure(*scan, result.why) + "\n\n" +
             (leaving == Leaving::toNextScan
                  ? _("Stay on this scan to save your changes elsewhere with \"Save Scan File "
                      "As...\", or open the next scan without them?")
@@ -257,18 +260,19 @@ bool MainFrame::SaveOnLeaving(Leaving leaving) {
     return box.ShowModal() == wxID_NO;
 }
 
-bool MainFrame::WriteScanSettings(HDF::Scan::SaveKind kind) {
+HDF::Scan::SaveResult MainFrame::WriteScanSettings(HDF::Scan::SaveKind kind) {
     ModelBase* model = Model::GetInstance();
     model->StoreSettingToJson(ModelBase::All);
     return model->GetCurrentScan()->WriteUserSettings(kind);
 }
 
-bool MainFrame::ResolveChangedScan(HDF::Scan& scan, bool leaving) {
+bool MainFrame::ResolveChangedScan(HDF::Scan& scan, bool leaving, HDF::Scan::SaveResult& result) {
     const wxString path = wxString::FromUTF8(scan.GetFileName());
     for (;;) {
         switch (AskAboutChangedScan(this, path, leaving)) {
         case ChangedScanChoice::Overwrite:
-            return scan.WriteUserSettings(HDF::Scan::SaveKind::Overwrite);
+            result = scan.WriteUserSettings(HDF::Scan::SaveKind::Unchecked);
+            return static_cast<bool>(result);
         case ChangedScanChoice::GiveUp:
             // Nothing of this document is written any more, also not by the
             // open that replaces it.
@@ -288,17 +292,20 @@ void MainFrame::SaveScan() {
     const auto scan = Model::GetInstance()->GetCurrentScan();
     if (!scan || !scan->settingsWritable)
         return;
+    HDF::Scan::SaveResult result;
     {
         const SaveWaitMessage wait(this);
+        result = WriteScanSettings(HDF::Scan::SaveKind::Checked);
         // A wait the user gave up wrote nothing, as the message said.
-        if (WriteScanSettings(HDF::Scan::SaveKind::Requested) || wait.GaveUp())
+        if (result || wait.GaveUp())
             return;
     }
-    if (scan->changedElsewhere && ResolveChangedScan(*scan, false))
+    if (result.outcome == HDF::Scan::SaveResult::Outcome::ChangedElsewhere &&
+        ResolveChangedScan(*scan, false, result))
         return;
     // The changes stay in the program only: the user must learn that the
     // file did not take them (a full stick, say) before closing it.
-    App::ShowMessage(SaveFailure(*scan), wxOK | wxICON_ERROR, this);
+    App::ShowMessage(SaveFailure(*scan, result.why), wxOK | wxICON_ERROR, this);
 }
 
 bool MainFrame::IsCurrentScanReadable() const {

@@ -263,9 +263,11 @@ int Run(const KdTool::Arguments& arguments) {
     }
     // Another writer's save since this one read the file is refused, not
     // overwritten: the message says so and nothing is written.
-    if ((save || snapshot) && !scan->WriteUserSettings()) {
-        std::cerr << "The settings could not be written into " << file << ": " << scan->writeFailure << "\n";
-        return 1;
+    if (save || snapshot) {
+        if (const HDF::Scan::SaveResult saved = scan->WriteUserSettings(); !saved) {
+            std::cerr << "The settings could not be written into " << file << ": " << saved.why << "\n";
+            return 1;
+        }
     }
 
     Json::Value out;
