@@ -4,8 +4,6 @@
 #include "base/device/SystemEventManager.h"
 #include "base/lua/LuaEngine.h"
 #include "base/model/Model.h"
-#include "base/project/PathText.h"
-#include "base/project/StagedCopy.h"
 #include "common/Log.h"
 #include "common/LogWriter.h"
 #include "common/UnitsSelector.h"
@@ -74,9 +72,7 @@ void MainFrame::Init() {
         else
             CallAfter([this, text] { App::ShowMessage(text, wxOK | wxICON_ERROR, this); });
     });
-    copyFile_ = [](const wxString& source, const wxString& target) {
-        return CopyFileVerified(ToPath(source), ToPath(target));
-    };
+    session_ = std::make_unique<ScanSession>(*Model::GetInstance(), sessionAnswers_, sessionAnswers_);
 }
 
 bool MainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
@@ -387,7 +383,7 @@ bool MainFrame::Destroy() {
     // save and its box must not run inside the work, under its message.
     if (BusyMessage::WorkRunning())
         return false;
-    if (!SaveOnLeaving(Leaving::program))
+    if (!session_->Leave(ScanSession::Leaving::program))
         return false;
     // No drive scan may reach the panels while they go.
     SystemEventManager::GetInstance().Stop();

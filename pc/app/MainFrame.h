@@ -2,6 +2,7 @@
 
 #include "base/lua/GuiConnector.h"
 #include "base/scan/Scan.h"
+#include "base/session/ScanSession.h"
 #include "pc/transfer/TransferPanel.h"
 
 #include <wx/bookctrl.h>
@@ -82,9 +83,9 @@ public:
     bool LoadScan(const wxFileName& file, bool convert);
     // The Open command with the file chosen in its dialog.
     void OpenScanFile(const wxFileName& file);
-    // Writes the open scan's settings into its file as kind says; when
-    // another program or window saved the file since this window read or
-    // wrote it, the user chooses what happens to the changes.
+    // Writes the open scan's settings into its file; when another program
+    // or window saved the file since this window read or wrote it, the user
+    // chooses what happens to the changes.
     void SaveScan();
     bool SaveScanAs();
     bool IsCurrentScanReadable() const;
@@ -133,8 +134,8 @@ public:
 
     // Save As copies the open scan file with this; a test may put a failing
     // copy in its place.
-    using FileCopier = std::function<bool(const wxString& source, const wxString& target)>;
-    void SetFileCopier(FileCopier copier) { copyFile_ = std::move(copier); }
+    using FileCopier = ScanSession::FileCopier;
+    void SetFileCopier(FileCopier copier);
     // Answers in place of the save dialog of Save As: the chosen path, or
     // empty for a cancel. Unset, the dialog asks.
     using SavePathChooser = std::function<wxString(const wxString& folder, const wxString& name)>;
@@ -159,6 +160,24 @@ private:
         MainFrame* frame_;
     };
 
+    // The open scan's questions asked with the window's boxes, and its steps
+    // shown in the window.
+    class SessionAnswers : public ScanSession::Questions, public ScanSession::Views {
+    public:
+        explicit SessionAnswers(MainFrame* frame) : frame_(frame) {}
+        ChangedAnswer ChangedElsewhere(const wxString& path, bool leaving) override;
+        bool SaveFailed(const wxString& path, const std::string& why,
+                        const ScanSession::Leaving* leaving) override;
+        wxString ChooseTarget(const wxFileName& source) override;
+        void CommitEdits() override;
+        bool Around(Step step, const std::function<void()>& work) override;
+        void ShowOpened(const ScanSession::Opened& opened) override;
+        void ShowSavedAs(const ScanSession::SavedAs& done) override;
+
+    private:
+        MainFrame* frame_;
+    };
+
     class TransferPanelListener : public TransferPanel::Listener {
     public:
         explicit TransferPanelListener(MainFrame* frame) : frame_(frame) {}
@@ -177,19 +196,6 @@ private:
     bool IsPageShown(wxWindow* page) const;
     bool IsPageCurrent(wxWindow* page) const;
     void ToggleLogPane();
-    // Where the user goes from the open scan.
-    enum class Leaving { toNextScan, program };
-    // Saves the open scan on the way out of it; whether the user may go on:
-    // the save succeeded, or it failed and the user chose to go on without
-    // the changes rather than stay on the scan (to save it elsewhere).
-    bool SaveOnLeaving(Leaving leaving);
-    // The open scan's settings into its file; false when that failed or was
-    // refused (the file changed elsewhere).
-    HDF::Scan::SaveResult WriteScanSettings(HDF::Scan::SaveKind kind);
-    // Another program or window saved the open scan's file since this
-    // window read or wrote it: the user's choice, carried out; false when
-    // the chosen overwrite failed (result says why).
-    bool ResolveChangedScan(HDF::Scan& scan, bool leaving, HDF::Scan::SaveResult& result);
     // Places the window, keeps the analysis page only for a start-up file
     // and enables the window; once.
     void PrepareFirstShow();
@@ -252,6 +258,8 @@ private:
     std::unique_ptr<wxFileHistory> fileHistory_;
     std::shared_ptr<LuaEngine> luaEngine_;
     TransferPanelListener transferListener_{this};
+    SessionAnswers sessionAnswers_{this};
+    std::unique_ptr<ScanSession> session_;
     std::vector<wxString> pageStatusTexts_[2];
     wxString lastScanFolder_;
     wxString lastScriptPath_;
@@ -260,7 +268,6 @@ private:
     wxTimer startupTimer_;
     wxFileName startupFile_;
     bool preparedForShow_ = false;
-    FileCopier copyFile_;
     SavePathChooser chooseSavePath_;
     PathChooser chooseScriptPath_;
     PathChooser chooseExportPath_;

@@ -1,8 +1,5 @@
 #include "base/model/Model.h"
-#include "base/project/RawScanConversion.h"
-#include "base/project/ScanNames.h"
 #include "base/project/ScanSaveAs.h"
-#include "base/scan/FileExceptions.h"
 #include "base/scan/Scan.h"
 #include "base/scan/ScanVersions.h"
 #include "common/AppModules.h"
@@ -12,7 +9,6 @@
 #include "pc/app/MainFrame.h"
 #include "pc/app/SaveWaitMessage.h"
 #include "pc/shell/AppConfig.h"
-#include "pc/shell/StartupRules.h"
 #include "pc/shell/UserMessage.h"
 #include "pc/workspace/VisuPanel.h"
 #include "pc/wx/BusyMessage.h"
@@ -32,19 +28,6 @@ namespace {
 // The starting folder of the Save As dialog for this run.
 wxString lastSaveAsFolder;
 
-// Makes the path absolute without expanding anything in it: a file name
-// may hold "$".
-wxFileName Normalised(const wxString& path) {
-    wxFileName file(path);
-    file.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_TILDE | wxPATH_NORM_ABSOLUTE | wxPATH_NORM_LONG |
-                   wxPATH_NORM_SHORTCUT);
-    return file;
-}
-
-// The reader's own message names a library call ("H5Fopen failed"): it goes
-// to the log, and the box says what it means for the user.
-std::string CauseOf(const Exception& e) { return e.HasMessage() ? std::string(e.what()) : std::string(); }
-
 wxString NotAScanFile(const wxFileName& file) {
     if (!file.FileExists())
         return wxString::Format(_("The file %s was not found."), file.GetFullPath());
@@ -52,22 +35,21 @@ wxString NotAScanFile(const wxFileName& file) {
            _("The file is damaged or not a KD 700 scan file.");
 }
 
-wxString SaveFailure(const HDF::Scan& scan, const std::string& why) {
-    return wxString::Format(_("The settings could not be saved in \"%s\"."),
-                            wxString::FromUTF8(scan.GetFileName())) +
-           "\n\n" + wxString::FromUTF8(why);
+wxString SaveFailure(const wxString& path, const std::string& why) {
+    return wxString::Format(_("The settings could not be saved in \"%s\"."), path) + "\n\n" +
+           wxString::FromUTF8(why);
 }
 
 template <typename Version> wxString HighestVersion() {
     return wxString::FromUTF8(Enum<Version>::ToString(Enum<Version>::Last()));
 }
 
-enum class ChangedScanChoice { Overwrite, GiveUp, SaveAs };
+using ChangedAnswer = ScanSession::Questions::ChangedAnswer;
 
 // Leaving (for another scan or out), giving the changes up keeps the other
 // writer's; else the scan is opened again to show them. Esc is Save As,
 // which can still be cancelled: no key drops the changes.
-ChangedScanChoice AskAboutChangedScan(wxWindow* parent, const wxString& path, bool leaving) {
+ChangedAnswer AskAboutChangedScan(wxWindow* parent, const wxString& path, bool leaving) {
     wxMessageDialog box(parent,
                         wxString::Format(_("\"%s\" was saved by another program or window since this window "
                                            "opened or saved it."),
@@ -83,11 +65,11 @@ ChangedScanChoice AskAboutChangedScan(wxWindow* parent, const wxString& path, bo
                              _("Save &As..."));
     switch (box.ShowModal()) {
     case wxID_YES:
-        return ChangedScanChoice::Overwrite;
+        return ChangedAnswer::overwrite;
     case wxID_NO:
-        return ChangedScanChoice::GiveUp;
+        return ChangedAnswer::giveUp;
     default:
-        return ChangedScanChoice::SaveAs;
+        return ChangedAnswer::saveAs;
     }
 }
 
@@ -126,186 +108,186 @@ void MainFrame::OnRecentFile(wxCommandEvent& event) {
     GetConfig().SaveFileHistory(*fileHistory_);
 }
 
-bool MainFrame::LoadScan(const wxFileName& requested, bool convert) {
-    ModelBase* model = Model::GetInstance();
-    // The views hear of the new scan when the batch ends, before any box of
-    // the opening: a box takes the focus, and a field that loses it must
-    // show the scan the model holds by then, not the one before.
-    std::optional<ModelBase::ChangesGuard> changes(std::in_place, model);
-    visuPanel_->CommitPendingEdits();
-    if (!SaveOnLeaving(Leaving::toNextScan)) {
-        // The user stays to save the scan elsewhere: it is shown as it was.
-        if (notebook_->GetPageCount() > 1)
-            SelectPage(1);
-        return false;
-    }
-    const std::shared_ptr<HDF::Scan> previousScan = model->GetCurrentScan();
-    ResetTitle();
-    KD700PCSWApp& app = wxGetApp();
-    // A failed load keeps the model's scan, so the path goes back to it.
-    const wxString previousPath = app.GetCurrentScanPath();
-    wxFileName file = Normalised(requested.GetFullPath());
-    app.SetCurrentScanPath(file.GetFullPath());
-    if (notebook_->GetPageCount() < 2)
-        notebook_->AddPage(visuPanel_, _("Analysis"), false, 1);
-    SelectPage(1);
-
-    bool success = true;
-    bool writable = false;
-    wxString failure;
-    std::string cause;
-    try {
-        const BusyMessage busy(_("Preparing scan data for rendering. Please wait..."), this);
-        HDF::Scan probe;
-        probe.Open(file.GetFullPath().utf8_string(), true, true);
-        if (convert && IsRawScanFile(file.GetFullPath())) {
-            if (wxFileName::IsDirWritable(file.GetPath())) {
-                file = wxFileName(ConvertRawScanFile(file.GetFullPath()));
-                app.SetCurrentScanPath(file.GetFullPath());
-                writable = true;
-            }
-        } else {
-            writable = file.IsFileWritable() && probe.settingsWritable;
-        }
-        model->OpenScan(file.GetFullPath().utf8_string(), !writable);
-        visuPanel_->ResetCamera();
-    } catch (const InconsistentDataException& e) {
-        failure = _("The loaded data is inconsistent");
-        cause = CauseOf(e);
-    } catch (const InvalidParameterException& e) {
-        failure = _("An internal error has occurred");
-        cause = CauseOf(e);
-    } catch (const InvalidHdfFileVersionException& e) {
-        failure = wx::ShowUnsupportedVersionMessage("Pravik KD 700", "KD 700 zscan",
-                                                    wxString::FromUTF8(e.GetVersion()),
-                                                    HighestVersion<ScanFileVersion>(), true);
-    } catch (const InvalidScannerFileVersionException& e) {
-        failure = wx::ShowUnsupportedVersionMessage("Pravik KD 700", "KD 700 zm",
-                                                    wxString::FromUTF8(e.GetVersion()),
-                                                    HighestVersion<ZemfFileVersion>(), true);
-    } catch (const Exception& e) {
-        failure = NotAScanFile(file);
-        cause = CauseOf(e);
-    }
-    changes.reset();
-    if (!failure.empty()) {
-        success = false;
-        if (const auto scan = model->GetCurrentScan())
-            app.SetCurrentScanPath(Normalised(wxString::FromUTF8(scan->GetFileName())).GetFullPath());
-        else
-            app.SetCurrentScanPath(previousPath);
-        UpdateTitle();
-        App::ShowFailure(failure, "LoadScan", file.GetFullPath().utf8_string() + ": " + cause);
-    }
-    UpdateTitle();
-    // A failure can leave the model without a scan or with the half-opened
-    // one: what was typed into the page then would belong to no scan the
-    // user knows and stay in the model for the next one.
-    const std::shared_ptr<HDF::Scan> heldScan = model->GetCurrentScan();
-    visuPanel_->Enable(heldScan && (success || heldScan == previousScan));
-    if (!success)
-        return false;
-    GetConfig().SaveFileHistory(*fileHistory_);
-    if (!writable && file.IsFileWritable() && ScanSaveAs::KeepsSettings(file, false))
-        // The file itself could be written: it is its format that is only read.
-        App::ShowMessage(_("This file format is opened read-only: settings will not be saved within this "
-                           "file.\nTo keep your changes, save the scan with \"Save Scan File As...\"."),
-                         wxOK | wxICON_EXCLAMATION);
-    else if (!writable && file.IsFileWritable())
-        // Save As copies such a file as it is.
-        App::ShowMessage(_("This file format is opened read-only: settings will not be saved within this "
-                           "file, nor within a copy saved with \"Save Scan File As...\"."),
-                         wxOK | wxICON_EXCLAMATION);
-    else if (!writable)
-        App::ShowMessage(
-            _("The selected scan file is not writable.\nSettings will not be saved within this file."),
-            wxOK | wxICON_EXCLAMATION);
-    if (!model->HasEMData() && App::Modules::GetInstance().IsEnabled(App::ModuleId::KD700_EM_DATA))
-        App::ShowMessage(_("EM data not available. EM sensor was defect."), wxOK | wxICON_EXCLAMATION);
-    return true;
+bool MainFrame::LoadScan(const wxFileName& file, bool convert) {
+    return session_->Open(file, convert).Succeeded();
 }
 
-// The open scan's settings go into its file before another scan replaces it
-// or the program ends; at the readers' cap that writes a large file anew, a
-// step of its own before the next scan.
-bool MainFrame::SaveOnLeaving(Leaving leaving) {
-    const auto scan = Model::GetInstance()->GetCurrentScan();
-    if (!scan || !scan->settingsWritable)
-        return true;
-    HDF::Scan::SaveResult result;
-    {
-        const SaveWaitMessage wait(
-            this, leaving == Leaving::toNextScan ? wxString(_("Saving the previous scan…")) : wxString());
-        result = WriteScanSettings(HDF::Scan::SaveKind::OnlyIfChanged);
-        if (result)
-            return true;
+void MainFrame::SaveScan() { session_->Save(); }
+
+bool MainFrame::SaveScanAs() { return session_->SaveAs().written; }
+
+void MainFrame::SetFileCopier(FileCopier copier) { session_->SetFileCopier(std::move(copier)); }
+
+ScanSession::Questions::ChangedAnswer MainFrame::SessionAnswers::ChangedElsewhere(const wxString& path,
+                                                                                  bool leaving) {
+    return AskAboutChangedScan(frame_, path, leaving);
+}
+
+bool MainFrame::SessionAnswers::SaveFailed(const wxString& path, const std::string& why,
+                                           const ScanSession::Leaving* leaving) {
+    if (!leaving) {
+        App::ShowMessage(SaveFailure(path, why), wxOK | wxICON_ERROR, frame_);
+        return false;
     }
-    // The boxes come without the message, which would cover them.
-    if (result.outcome == HDF::Scan::SaveResult::Outcome::ChangedElsewhere &&
-        ResolveChangedScan(*scan, true, result))
-        return true;
-    wxMessageDialog box(
-        this,
-        SaveFailure(*scan, result.why) + "\n\n" +
-            (leaving == Leaving::toNextScan
-                 ? _("Stay on this scan to save your changes elsewhere with \"Save Scan File "
-                     "As...\", or open the next scan without them?")
-                 : _("Stay in the program to save your changes elsewhere with \"Save Scan File "
-                     "As...\", or close it without them?")),
-        App::ProgramCaption(), wxYES_NO | wxICON_ERROR);
-    box.SetYesNoLabels(_("&Stay on this scan"), leaving == Leaving::toNextScan
-                                                    ? _("&Open without the changes")
-                                                    : _("&Close without the changes"));
+    const bool toNextScan = *leaving == ScanSession::Leaving::toNextScan;
+    wxMessageDialog box(frame_,
+                        SaveFailure(path, why) + "\n\n" +
+                            (toNextScan
+                                 ? _("Stay on this scan to save your changes elsewhere with \"Save Scan File "
+                                     "As...\", or open the next scan without them?")
+                                 : _("Stay in the program to save your changes elsewhere with \"Save Scan "
+                                     "File As...\", or close it without them?")),
+                        App::ProgramCaption(), wxYES_NO | wxICON_ERROR);
+    box.SetYesNoLabels(_("&Stay on this scan"),
+                       toNextScan ? _("&Open without the changes") : _("&Close without the changes"));
     // Only the explicit choice drops the changes; a box closed otherwise stays.
     return box.ShowModal() == wxID_NO;
 }
 
-HDF::Scan::SaveResult MainFrame::WriteScanSettings(HDF::Scan::SaveKind kind) {
-    ModelBase* model = Model::GetInstance();
-    model->StoreSettingToJson(ModelBase::All);
-    return model->GetCurrentScan()->WriteUserSettings(kind);
+wxString MainFrame::SessionAnswers::ChooseTarget(const wxFileName& source) {
+    if (lastSaveAsFolder.empty())
+        lastSaveAsFolder = wxGetApp().GetDefaultDocumentDir();
+    wxString chosen;
+    if (frame_->chooseSavePath_) {
+        chosen = frame_->chooseSavePath_(lastSaveAsFolder, source.GetName());
+    } else {
+        wxFileDialog dialog(frame_, _("Save as"), lastSaveAsFolder, source.GetName(),
+                            wx::MakeWildcard("KD 700 zscan", "zscan"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        if (dialog.ShowModal() == wxID_OK)
+            chosen = dialog.GetPath();
+    }
+    if (!chosen.empty())
+        lastSaveAsFolder = wxFileName(chosen).GetPath();
+    return chosen;
 }
 
-bool MainFrame::ResolveChangedScan(HDF::Scan& scan, bool leaving, HDF::Scan::SaveResult& result) {
-    const wxString path = wxString::FromUTF8(scan.GetFileName());
-    for (;;) {
-        switch (AskAboutChangedScan(this, path, leaving)) {
-        case ChangedScanChoice::Overwrite:
-            result = scan.WriteUserSettings(HDF::Scan::SaveKind::Unchecked);
-            return static_cast<bool>(result);
-        case ChangedScanChoice::GiveUp:
-            // Nothing of this document is written any more, also not by the
-            // open that replaces it.
-            scan.settingsWritable = false;
-            if (!leaving)
-                LoadScan(wxFileName(path), false);
-            return true;
-        case ChangedScanChoice::SaveAs:
-            // A Save As cancelled on the way out asks again.
-            if (SaveScanAs() || !leaving)
-                return true;
-        }
+void MainFrame::SessionAnswers::CommitEdits() { frame_->visuPanel_->CommitPendingEdits(); }
+
+bool MainFrame::SessionAnswers::Around(Step step, const std::function<void()>& work) {
+    switch (step) {
+    case Step::open: {
+        frame_->ResetTitle();
+        if (frame_->notebook_->GetPageCount() < 2)
+            frame_->notebook_->AddPage(frame_->visuPanel_, _("Analysis"), false, 1);
+        frame_->SelectPage(1);
+        const BusyMessage busy(_("Preparing scan data for rendering. Please wait..."), frame_);
+        work();
+        return true;
+    }
+    case Step::saveAs: {
+        // The archive lists are refreshed for the target once it is whole.
+        const Filesystem::DirObserver::ScopedSuspend suspend(frame_->transferPanel_->GetArchiveObserver());
+        wxBusyCursor busy;
+        work();
+        return true;
+    }
+    default: {
+        const SaveWaitMessage wait(
+            frame_, step == Step::saveBeforeNextScan ? wxString(_("Saving the previous scan…")) : wxString());
+        work();
+        return !wait.GaveUp();
+    }
     }
 }
 
-void MainFrame::SaveScan() {
-    const auto scan = Model::GetInstance()->GetCurrentScan();
-    if (!scan || !scan->settingsWritable)
+void MainFrame::SessionAnswers::ShowOpened(const ScanSession::Opened& opened) {
+    using Result = ScanSession::Opened::Result;
+    using Access = ScanSession::Opened::Access;
+    if (opened.result == Result::stayed) {
+        // The user stays to save the scan elsewhere: it is shown as it was.
+        if (frame_->notebook_->GetPageCount() > 1)
+            frame_->SelectPage(1);
         return;
-    HDF::Scan::SaveResult result;
-    {
-        const SaveWaitMessage wait(this);
-        result = WriteScanSettings(HDF::Scan::SaveKind::Checked);
-        // A wait the user gave up wrote nothing, as the message said.
-        if (result || wait.GaveUp())
-            return;
     }
-    if (result.outcome == HDF::Scan::SaveResult::Outcome::ChangedElsewhere &&
-        ResolveChangedScan(*scan, false, result))
+    KD700PCSWApp& app = wxGetApp();
+    const wxString path = opened.file.GetFullPath();
+    if (opened.Succeeded()) {
+        app.SetCurrentScanPath(path);
+        frame_->visuPanel_->ResetCamera();
+    } else if (const auto scan = Model::GetInstance()->GetCurrentScan()) {
+        // A failed load keeps the model's scan, so the path goes back to it.
+        wxFileName held(wxString::FromUTF8(scan->GetFileName()));
+        held.MakeAbsolute();
+        app.SetCurrentScanPath(held.GetFullPath());
+    }
+    wxString failure;
+    switch (opened.result) {
+    case Result::inconsistent:
+        failure = _("The loaded data is inconsistent");
+        break;
+    case Result::internalError:
+        failure = _("An internal error has occurred");
+        break;
+    case Result::newerScanVersion:
+        failure = wx::ShowUnsupportedVersionMessage("Pravik KD 700", "KD 700 zscan",
+                                                    wxString::FromUTF8(opened.version),
+                                                    HighestVersion<ScanFileVersion>(), true);
+        break;
+    case Result::newerRawVersion:
+        failure = wx::ShowUnsupportedVersionMessage("Pravik KD 700", "KD 700 zm",
+                                                    wxString::FromUTF8(opened.version),
+                                                    HighestVersion<ZemfFileVersion>(), true);
+        break;
+    case Result::notAScan:
+        failure = NotAScanFile(opened.file);
+        break;
+    default:
+        break;
+    }
+    frame_->UpdateTitle();
+    if (!failure.empty())
+        App::ShowFailure(failure, "LoadScan", path.utf8_string() + ": " + opened.cause);
+    frame_->visuPanel_->Enable(opened.scanShown);
+    if (!opened.Succeeded())
         return;
-    // The changes stay in the program only: the user must learn that the
-    // file did not take them (a full stick, say) before closing it.
-    App::ShowMessage(SaveFailure(*scan, result.why), wxOK | wxICON_ERROR, this);
+    GetConfig().SaveFileHistory(*frame_->fileHistory_);
+    if (opened.access == Access::rawFormat)
+        // The file itself could be written: it is its format that is only read.
+        App::ShowMessage(_("This file format is opened read-only: settings will not be saved within this "
+                           "file.\nTo keep your changes, save the scan with \"Save Scan File As...\"."),
+                         wxOK | wxICON_EXCLAMATION);
+    else if (opened.access == Access::readOnlyFormat)
+        // Save As copies such a file as it is.
+        App::ShowMessage(_("This file format is opened read-only: settings will not be saved within this "
+                           "file, nor within a copy saved with \"Save Scan File As...\"."),
+                         wxOK | wxICON_EXCLAMATION);
+    else if (opened.access == Access::readOnlyFile)
+        App::ShowMessage(
+            _("The selected scan file is not writable.\nSettings will not be saved within this file."),
+            wxOK | wxICON_EXCLAMATION);
+    if (!Model::GetInstance()->HasEMData() &&
+        App::Modules::GetInstance().IsEnabled(App::ModuleId::KD700_EM_DATA))
+        App::ShowMessage(_("EM data not available. EM sensor was defect."), wxOK | wxICON_EXCLAMATION);
+}
+
+void MainFrame::SessionAnswers::ShowSavedAs(const ScanSession::SavedAs& done) {
+    if (!done.chosen)
+        return;
+    frame_->transferPanel_->RefreshArchiveForFile(done.target);
+    frame_->UpdateTitle();
+    wxString text;
+    if (!done.errors.empty()) {
+        text = _("Errors occurred while saving") + ":\n\n";
+        for (const wxString& error : done.errors)
+            text += error + "\n";
+    } else if (!done.written) {
+        text = _("Errors occurred while saving") + ".\n\n";
+    }
+    if (!done.written || !done.errors.empty()) {
+        text += "Source file:\n" + done.source.GetFullPath() + "\nTarget file:\n" +
+                done.target.GetFullPath() + "\nBackup file:\n" +
+                (done.backup.IsOk() ? done.backup.GetFullPath() : wxString()) + "\n";
+        Log::Write(Log::error, "SaveAs", text.utf8_string());
+    }
+    if (!done.written) {
+        wxMessageBox(text, _("Save as"), wxOK | wxICON_ERROR, frame_);
+        return;
+    }
+    frame_->transferPanel_->RefreshArchiveForFile(wxFileName(lastSaveAsFolder, wxEmptyString));
+    if (!done.keepsSettings)
+        wxMessageBox(_("The scan was saved as it was opened, without your changes: settings are not saved "
+                       "within this file."),
+                     _("Save as"), wxOK | wxICON_EXCLAMATION, frame_);
 }
 
 bool MainFrame::IsCurrentScanReadable() const {
@@ -323,73 +305,3 @@ void MainFrame::OnSave(wxCommandEvent&) {
 }
 
 void MainFrame::OnSaveAs(wxCommandEvent&) { SaveScanAs(); }
-
-bool MainFrame::SaveScanAs() {
-    ModelBase* model = Model::GetInstance();
-    auto scan = model->GetCurrentScan();
-    if (!scan)
-        return false;
-    // The archive lists are refreshed for the target once it is whole.
-    const Filesystem::DirObserver::ScopedSuspend suspend(transferPanel_->GetArchiveObserver());
-    wxFileName source = Normalised(wxString::FromUTF8(scan->GetFileName()));
-    if (lastSaveAsFolder.empty())
-        lastSaveAsFolder = wxGetApp().GetDefaultDocumentDir();
-    wxString chosen;
-    if (chooseSavePath_) {
-        chosen = chooseSavePath_(lastSaveAsFolder, source.GetName());
-    } else {
-        wxFileDialog dialog(this, _("Save as"), lastSaveAsFolder, source.GetName(),
-                            wx::MakeWildcard("KD 700 zscan", "zscan"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-        if (dialog.ShowModal() == wxID_OK)
-            chosen = dialog.GetPath();
-    }
-    if (chosen.empty())
-        return false;
-    lastSaveAsFolder = wxFileName(chosen).GetPath();
-    source = Normalised(wxString::FromUTF8(scan->GetFileName()));
-    const wxFileName target = Normalised(chosen);
-    ScanSaveAs saveAs(source, target, copyFile_);
-    const bool keepsSettings = ScanSaveAs::KeepsSettings(source, scan->settingsWritable);
-    bool result = false;
-    {
-        wxBusyCursor busy;
-        result = saveAs.Run([&](ScanSaveAs::Written how) {
-            if (how != ScanSaveAs::Written::InPlace) {
-                scan->TakeFile(target.GetFullPath().utf8_string());
-                scan->settingsWritable = keepsSettings;
-            }
-            // Opening the converted file first saves what was changed on the
-            // raw scan into it.
-            if (how == ScanSaveAs::Written::Converted)
-                LoadScan(target, false);
-            SaveScan();
-        });
-        transferPanel_->RefreshArchiveForFile(target);
-        UpdateTitle();
-    }
-    const std::vector<wxString>& errors = saveAs.GetErrors();
-    const wxFileName& backup = saveAs.GetBackup();
-    wxString text;
-    if (!errors.empty()) {
-        text = _("Errors occurred while saving") + ":\n\n";
-        for (const wxString& error : errors)
-            text += error + "\n";
-    } else if (!result) {
-        text = _("Errors occurred while saving") + ".\n\n";
-    }
-    if (!result || !errors.empty()) {
-        text += "Source file:\n" + source.GetFullPath() + "\nTarget file:\n" + target.GetFullPath() +
-                "\nBackup file:\n" + (backup.IsOk() ? backup.GetFullPath() : wxString()) + "\n";
-        Log::Write(Log::error, "SaveAs", text.utf8_string());
-    }
-    if (!result) {
-        wxMessageBox(text, _("Save as"), wxOK | wxICON_ERROR, this);
-        return false;
-    }
-    transferPanel_->RefreshArchiveForFile(wxFileName(lastSaveAsFolder, wxEmptyString));
-    if (!keepsSettings)
-        wxMessageBox(_("The scan was saved as it was opened, without your changes: settings are not saved "
-                       "within this file."),
-                     _("Save as"), wxOK | wxICON_EXCLAMATION, this);
-    return true;
-}
