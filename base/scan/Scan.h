@@ -180,6 +180,9 @@ public:
     // the snapshot changes build a complete new file beside the old one and
     // rename it over it, so that a crash leaves the one or the other.
     SaveResult WriteUserSettings(SaveKind kind = SaveKind::Checked);
+    // The checked settings save and a new snapshot of settings in one
+    // rewrite: the file takes both or neither.
+    SaveResult WriteUserSettingsAndSnapshot(const std::string& name, const ScanUserSettings& settings);
     // What the document's settings hold now counts as what its file holds:
     // what a reader fills in after the read is no change of the user's.
     void TakeSettingsAsStored();
@@ -226,6 +229,12 @@ private:
     SaveResult Rewrite(const std::set<std::string>& leftOut, std::uint64_t editBytes,
                        const FileStamp* expected, const std::function<void(H5::H5File&)>& edit,
                        FileStamp* written = nullptr);
+
+    // A settings save as kind says, with more written into the new file.
+    SaveResult WriteSettings(SaveKind kind, std::uint64_t moreBytes,
+                             const std::function<void(H5::H5File&)>& more);
+    std::uint64_t SnapshotBytes(const ScanUserSettings& settings) const;
+    void WriteSnapshot(H5::H5File& file, const std::string& name, const ScanUserSettings& settings) const;
 
     void ReadEMViewSettings(const H5::Group& group);
     // The settings documents and marker lists of a "UserSettings" group or a

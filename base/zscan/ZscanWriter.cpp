@@ -213,7 +213,20 @@ Scan::SaveResult Scan::Rewrite(const std::set<std::string>& leftOut, std::uint64
     }
 }
 
-Scan::SaveResult Scan::WriteUserSettings(SaveKind kind) {
+Scan::SaveResult Scan::WriteUserSettings(SaveKind kind) { return WriteSettings(kind, 0, {}); }
+
+Scan::SaveResult Scan::WriteUserSettingsAndSnapshot(const std::string& name,
+                                                    const ScanUserSettings& settings) {
+    if (!IsValidSnapshotName(name)) {
+        LogRefusedName(name);
+        return {SaveResult::Outcome::Failed, "\"" + name + "\" is no snapshot name"};
+    }
+    return WriteSettings(SaveKind::Checked, SnapshotBytes(settings),
+                         [&](H5::H5File& file) { WriteSnapshot(file, name, settings); });
+}
+
+Scan::SaveResult Scan::WriteSettings(SaveKind kind, std::uint64_t moreBytes,
+                                     const std::function<void(H5::H5File&)>& more) {
     if (!settingsWritable)
         return {SaveResult::Outcome::Failed, "the file's settings are opened read-only"};
     StoredSettings stored = SettingsToStore();
@@ -225,13 +238,15 @@ Scan::SaveResult Scan::WriteUserSettings(SaveKind kind) {
     // the other, never a mixture; the radar data is copied as stored.
     FileStamp written;
     SaveResult result = Rewrite(
-        SettingsObjects(), SettingsBytes(), kind == SaveKind::Unchecked ? nullptr : &fileStamp_,
+        SettingsObjects(), SettingsBytes() + moreBytes, kind == SaveKind::Unchecked ? nullptr : &fileStamp_,
         [&](H5::H5File& file) {
             H5::Group root = file.openGroup("/");
             H5::Group settings = root.openGroup("UserSettings");
             H5::Group markers = settings.openGroup("Markers");
             WriteSettingsTexts(settings, markers, WriteJsonDataSet);
             WritePreviewImages(root);
+            if (more)
+                more(file);
         },
         &written);
     if (result) {
@@ -298,25 +313,30 @@ int Scan::AddSnapshot(const std::string& name, const ScanUserSettings& settings)
         LogRefusedName(name);
         return -1;
     }
-    const std::uint64_t room =
-        SnapshotRoom(settings.application, settings.markers.depthCalibration, userSettings.markers);
-    const SaveResult added = Rewrite({}, room, nullptr, [&](H5::H5File& file) {
-        H5::Group userSettingsGroup = file.openGroup("/UserSettings");
-        H5::Group snapshots = userSettingsGroup.nameExists("Snapshots")
-                                  ? userSettingsGroup.openGroup("Snapshots")
-                                  : userSettingsGroup.createGroup("Snapshots");
-        // Another program may have stored one of this name (the same second)
-        // while this one waited for the file.
-        if (snapshots.nameExists(name))
-            throw Exception("a snapshot named \"" + name + "\" exists already");
-        H5::Group snapshot = snapshots.createGroup(name);
-        WriteJsonDataSet(snapshot, "Application", settings.application);
-        H5::Group markers = snapshot.createGroup("Markers");
-        WriteMarkerTexts(markers, settings.markers.depthCalibration, userSettings.markers, WriteJsonDataSet);
-    });
+    const SaveResult added = Rewrite({}, SnapshotBytes(settings), nullptr,
+                                     [&](H5::H5File& file) { WriteSnapshot(file, name, settings); });
     if (!added)
         return -1;
     return GetSnapshotCount() - 1;
+}
+
+std::uint64_t Scan::SnapshotBytes(const ScanUserSettings& settings) const {
+    return SnapshotRoom(settings.application, settings.markers.depthCalibration, userSettings.markers);
+}
+
+void Scan::WriteSnapshot(H5::H5File& file, const std::string& name, const ScanUserSettings& settings) const {
+    H5::Group userSettingsGroup = file.openGroup("/UserSettings");
+    H5::Group snapshots = userSettingsGroup.nameExists("Snapshots")
+                              ? userSettingsGroup.openGroup("Snapshots")
+                              : userSettingsGroup.createGroup("Snapshots");
+    // Another program may have stored one of this name (the same second)
+    // while this one waited for the file.
+    if (snapshots.nameExists(name))
+        throw Exception("a snapshot named \"" + name + "\" exists already");
+    H5::Group snapshot = snapshots.createGroup(name);
+    WriteJsonDataSet(snapshot, "Application", settings.application);
+    H5::Group markers = snapshot.createGroup("Markers");
+    WriteMarkerTexts(markers, settings.markers.depthCalibration, userSettings.markers, WriteJsonDataSet);
 }
 
 Snapshot Scan::GetSnapshotByIndex(int index) {

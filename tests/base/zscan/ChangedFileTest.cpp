@@ -141,6 +141,30 @@ TEST_F(ChangedFile, ASnapshotOverAnotherWritersSaveKeepsTheRefusal) {
     EXPECT_EQ(scan.WriteUserSettings().outcome, Outcome::ChangedElsewhere);
 }
 
+// The settings with a snapshot of them: both or neither.
+TEST_F(ChangedFile, ASnapshotSavedWithTheSettingsIsRefusedWithThemOverAnotherWritersSave) {
+    HDF::Scan scan;
+    scan.Open(path, true, true);
+    const int snapshots = scan.GetSnapshotCount();
+    SaveElsewhere("theirs");
+    scan.userSettings.information["Comment"] = "mine";
+    const HDF::Scan::SaveResult refused =
+        scan.WriteUserSettingsAndSnapshot("2024-01-02 10:00:00", scan.userSettings);
+    EXPECT_EQ(refused.outcome, Outcome::ChangedElsewhere) << refused.why;
+    EXPECT_EQ(scan.GetSnapshotCount(), snapshots);
+    EXPECT_EQ(StoredComment(), "theirs");
+
+    HDF::Scan fresh;
+    fresh.Open(path, true, true);
+    fresh.userSettings.information["Comment"] = "mine";
+    const HDF::Scan::SaveResult saved =
+        fresh.WriteUserSettingsAndSnapshot("2024-01-02 10:00:00", fresh.userSettings);
+    ASSERT_EQ(saved.outcome, Outcome::Saved) << saved.why;
+    EXPECT_EQ(fresh.GetSnapshotCount(), snapshots + 1);
+    EXPECT_EQ(fresh.GetSnapshotByName("2024-01-02 10:00:00").name, "2024-01-02 10:00:00");
+    EXPECT_EQ(StoredComment(), "mine");
+}
+
 TEST_F(ChangedFile, ACopyTakenOverIsWrittenWhole) {
     HDF::Scan scan;
     scan.Open(path, true, true);
