@@ -8,6 +8,7 @@
 #include "base/project/StagedCopy.h"
 #include "base/scan/FileExceptions.h"
 #include "common/Exception.h"
+#include "common/Log.h"
 
 namespace {
 
@@ -28,6 +29,9 @@ wxString FileOf(const HDF::Scan& scan) { return wxString::FromUTF8(scan.GetFileN
 // The reader's own message names a library call ("H5Fopen failed"): it goes
 // to the log, and the windows say what it means for the user.
 std::string CauseOf(const Exception& e) { return e.HasMessage() ? std::string(e.what()) : std::string(); }
+
+// The model read the whole scan, not only its header.
+bool HoldsData(const HDF::Scan& scan) { return scan.xSweeps.size() > 0 || scan.ySweeps.size() > 0; }
 
 } // namespace
 
@@ -71,6 +75,10 @@ ScanSession::Opened ScanSession::OpenFile(const wxFileName& requested, bool conv
                 writable = opened.file.IsFileWritable() && probe.settingsWritable;
             }
             model_.OpenScan(opened.file.GetFullPath().utf8_string(), !writable);
+            // What the model filled in on opening is no change of the
+            // user's: a scan left as it opened is not written on leaving.
+            model_.StoreSettingToJson(ModelBase::All);
+            model_.GetCurrentScan()->TakeSettingsAsStored();
             opened.result = Opened::Result::opened;
             if (writable)
                 opened.access = Opened::Access::writable;
@@ -192,6 +200,11 @@ ScanSession::Saved ScanSession::ResolveChange(HDF::Scan& scan, bool leaving, HDF
     }
 }
 
+bool ScanSession::CanSaveAs() const {
+    const std::shared_ptr<HDF::Scan> scan = model_.GetCurrentScan();
+    return scan && (HoldsData(*scan) || wxFileName::IsFileReadable(FileOf(*scan)));
+}
+
 ScanSession::SavedAs ScanSession::SaveAs() {
     views_.CommitEdits();
     return SaveAsWithoutCommit();
@@ -209,6 +222,11 @@ ScanSession::SavedAs ScanSession::SaveAsWithoutCommit() {
     // The scan may have a new name by the time the user chose.
     done.source = Normalised(FileOf(*scan));
     done.target = Normalised(chosen);
+    if (!done.source.FileExists() && HoldsData(*scan)) {
+        SaveAsFromMemory(*scan, done);
+        views_.ShowSavedAs(done);
+        return done;
+    }
     done.keepsSettings = ScanSaveAs::KeepsSettings(done.source, scan->settingsWritable);
     ScanSaveAs saveAs(done.source, done.target, copy_);
     views_.Around(Views::Step::saveAs, [&] {
@@ -228,4 +246,22 @@ ScanSession::SavedAs ScanSession::SaveAsWithoutCommit() {
     done.backup = saveAs.GetBackup();
     views_.ShowSavedAs(done);
     return done;
+}
+
+void ScanSession::SaveAsFromMemory(HDF::Scan& scan, SavedAs& done) {
+    done.keepsSettings = true;
+    views_.Around(Views::Step::saveAs, [&] {
+        try {
+            model_.StoreSettingToJson(ModelBase::All);
+            scan.SaveAs(done.target.GetFullPath().utf8_string(), MakeConvertedByText());
+        } catch (const std::exception& e) {
+            Log::LogException(e);
+            done.errors.push_back(wxString::FromUTF8(e.what()));
+            return;
+        }
+        done.written = true;
+        scan.TakeFile(done.target.GetFullPath().utf8_string());
+        scan.settingsWritable = true;
+        scan.TakeSettingsAsStored();
+    });
 }

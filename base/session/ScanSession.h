@@ -124,8 +124,12 @@ public:
     Opened Open(const wxFileName& file, bool convert);
     // The user's save of the open scan's settings.
     Saved Save();
-    // Save As of the open scan, the new file then the open one.
+    // Save As of the open scan, the new file then the open one; a scan whose
+    // file is gone is written from what the model holds.
     SavedAs SaveAs();
+    // A scan is open whose file Save As can copy, or whose data the model
+    // holds to write whole.
+    bool CanSaveAs() const;
     // Saves the open scan on the way out of it; whether the user may go on:
     // the save succeeded or was not needed, or the user chose to go on
     // without the changes.
@@ -145,6 +149,9 @@ private:
     Saved ResolveChange(HDF::Scan& scan, bool leaving, HDF::Scan::SaveResult& result);
     Saved SaveWithoutCommit();
     SavedAs SaveAsWithoutCommit();
+    // The scan as the model holds it written whole into the target, for a
+    // scan whose file is gone.
+    void SaveAsFromMemory(HDF::Scan& scan, SavedAs& done);
 
     ModelBase& model_;
     Questions& questions_;

@@ -16,6 +16,7 @@
 
 class GUILogWriter;
 class LuaEngine;
+class ScanSessionBoxes;
 class VisuPanel;
 class VtkWindowMixIn;
 class WxLogView;
@@ -94,6 +95,8 @@ public:
     void SetPageStatusText(int page, const wxString& text, int field);
     void UpdateTitle();
     void ResetTitle();
+    // Says once that the open scan's file was removed; the scan and its
+    // changes stay.
     void CheckCurrentScanExists();
     void OnKeyDown(wxKeyEvent& event);
     // Opens the help page of the language in use, else the English one.
@@ -160,24 +163,6 @@ private:
         MainFrame* frame_;
     };
 
-    // The open scan's questions asked with the window's boxes, and its steps
-    // shown in the window.
-    class SessionAnswers : public ScanSession::Questions, public ScanSession::Views {
-    public:
-        explicit SessionAnswers(MainFrame* frame) : frame_(frame) {}
-        ChangedAnswer ChangedElsewhere(const wxString& path, bool leaving) override;
-        bool SaveFailed(const wxString& path, const std::string& why,
-                        const ScanSession::Leaving* leaving) override;
-        wxString ChooseTarget(const wxFileName& source) override;
-        void CommitEdits() override;
-        bool Around(Step step, const std::function<void()>& work) override;
-        void ShowOpened(const ScanSession::Opened& opened) override;
-        void ShowSavedAs(const ScanSession::SavedAs& done) override;
-
-    private:
-        MainFrame* frame_;
-    };
-
     class TransferPanelListener : public TransferPanel::Listener {
     public:
         explicit TransferPanelListener(MainFrame* frame) : frame_(frame) {}
@@ -209,7 +194,8 @@ private:
     void OnSave(wxCommandEvent& event);
     void OnSaveAs(wxCommandEvent& event);
     void OnRevert(wxCommandEvent& event);
-    void OnUpdateSave(wxUpdateUIEvent& event);
+    void OnUpdateRevert(wxUpdateUIEvent& event);
+    void OnUpdateSaveAs(wxUpdateUIEvent& event);
     void OnQuit(wxCommandEvent& event);
     void OnCut(wxCommandEvent& event);
     void OnUpdateCut(wxUpdateUIEvent& event);
@@ -258,7 +244,7 @@ private:
     std::unique_ptr<wxFileHistory> fileHistory_;
     std::shared_ptr<LuaEngine> luaEngine_;
     TransferPanelListener transferListener_{this};
-    SessionAnswers sessionAnswers_{this};
+    std::unique_ptr<ScanSessionBoxes> sessionBoxes_;
     std::unique_ptr<ScanSession> session_;
     std::vector<wxString> pageStatusTexts_[2];
     wxString lastScanFolder_;
@@ -266,11 +252,18 @@ private:
     std::unique_ptr<LuaGuiConnector> luaConnector_;
     wxString scriptFolder_;
     wxTimer startupTimer_;
+    // Another program, window or file manager may remove the open scan's
+    // file at any time: looked at every second.
+    wxTimer removedScanTimer_;
     wxFileName startupFile_;
     bool preparedForShow_ = false;
+    // The removed file of the open scan the user was told of.
+    wxString removedScanTold_;
     SavePathChooser chooseSavePath_;
     PathChooser chooseScriptPath_;
     PathChooser chooseExportPath_;
 
+    // The boxes and pages of the open scan's steps are this window's.
+    friend class ScanSessionBoxes;
     wxDECLARE_EVENT_TABLE();
 };
