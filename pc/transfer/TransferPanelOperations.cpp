@@ -385,8 +385,8 @@ bool TransferPanel::DeleteScans(ScanListCtrl* list, bool noConfirm) {
     const wxFileName open = openScanFile_ ? openScanFile_() : wxFileName();
     for (const auto& scan : scans)
         if (open.IsOk() && open.SameAs(wxFileName(scan->GetFullPath()))) {
-            question += "\n\n" + wxString::Format(_("The scan %s is the scan open on the analysis page."),
-                                                  scan->GetName());
+            question += "\n\n" + wxString::Format(_("%s is the scan open on the analysis page."),
+                                                  wxFileName(scan->GetFullPath()).GetFullName());
             break;
         }
     if (!noConfirm && !Ask(question))
