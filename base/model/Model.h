@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/model/ModelBase.h"
+#include "base/scan/Scan.h"
 
 #include <memory>
 #include <string>
@@ -43,6 +44,9 @@ public:
     // Snapshots: named copies of the scan's settings in its file. AddSnapshot
     // gives the new snapshot's index, -1 without a scan or on failure.
     int AddSnapshot();
+    // The settings saved with a new snapshot of them in one step: the file
+    // takes both or neither.
+    HDF::Scan::SaveResult SaveWithSnapshot();
     int GetSnapshotCount() const;
     void DeleteSnapshot(const std::string& name);
     Snapshot GetSnapshotByName(const std::string& name) const;
@@ -57,5 +61,7 @@ private:
     bool render2D_ = true;
     // Set when the stored settings brought a 3D camera along.
     bool cameraRestored_ = false;
+    // A snapshot name of the clock's second, after the last one given.
+    const std::string& NextSnapshotName();
     std::string lastSnapshotName_;
 };

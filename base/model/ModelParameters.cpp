@@ -34,6 +34,11 @@ void ModelBase::RedoAfter(ProcessingSettings::Setting setting) {
     }
     if (due(Settings::DepthRange))
         UpdateDepthRange();
+    // A volume that moved keeps the cursor inside it, as the stored settings
+    // place it on opening: a depth outside would be stored and come back as
+    // another one.
+    if (due(Settings::Origins) || due(Settings::DepthRange))
+        cursorZ_ = ClampCursorZ(cursorZ_);
     if (due(Settings::Sections)) {
         scanObjectsX_->ReapplyCrossSectionPos();
         scanObjectsY_->ReapplyCrossSectionPos();

@@ -78,10 +78,21 @@ int Model::AddSnapshot() {
     if (!scan_)
         return -1;
     StoreSettingToJson(All);
-    lastSnapshotName_ = NextSnapshotName(
+    return scan_->AddSnapshot(NextSnapshotName(), scan_->userSettings);
+}
+
+HDF::Scan::SaveResult Model::SaveWithSnapshot() {
+    if (!scan_)
+        return {HDF::Scan::SaveResult::Outcome::Failed, "no scan is open"};
+    StoreSettingToJson(All);
+    return scan_->WriteUserSettingsAndSnapshot(NextSnapshotName(), scan_->userSettings);
+}
+
+const std::string& Model::NextSnapshotName() {
+    lastSnapshotName_ = ::NextSnapshotName(
         lastSnapshotName_, [] { return std::time(nullptr); },
         [] { std::this_thread::sleep_for(SnapshotWaitStep); });
-    return scan_->AddSnapshot(lastSnapshotName_, scan_->userSettings);
+    return lastSnapshotName_;
 }
 
 int Model::GetSnapshotCount() const { return scan_ ? scan_->GetSnapshotCount() : 0; }

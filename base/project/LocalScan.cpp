@@ -54,7 +54,7 @@ bool EditInformation(const std::string& path, const std::function<void(Json::Val
         HDF::Scan document;
         document.Open(path, true, true);
         edit(document.userSettings.information);
-        return document.WriteUserSettings();
+        return static_cast<bool>(document.WriteUserSettings());
     } catch (const std::exception& error) {
         Log::LogException(error);
         return false;

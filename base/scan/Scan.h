@@ -158,24 +158,37 @@ public:
     void WriteAll(H5::H5File& file);
     // What a settings save may do. A save never silently replaces a file that
     // another writer saved since this document read or wrote it: it is
-    // refused (changedElsewhere) until the user chooses Overwrite.
+    // refused until the user chooses to write unchecked.
     enum class SaveKind {
-        Requested, // the user's save: writes, also what the file holds already
-        OnLeaving, // before another scan opens or the program ends: writes only
-                   // what changed since this document read or wrote its file
-        Overwrite, // writes whatever version the file is by now
+        Checked,       // writes, also what the file holds already
+        OnlyIfChanged, // writes only what changed since this document read,
+                       // wrote or took its settings as stored
+        Unchecked,     // writes over whatever version the file is by now
+    };
+    // What became of a settings save.
+    struct SaveResult {
+        enum class Outcome { Saved, Unchanged, ChangedElsewhere, Failed };
+        Outcome outcome = Outcome::Failed;
+        // Why it was refused or failed (a disk without room for the new file,
+        // say); empty otherwise.
+        std::string why;
+        // The file holds the document's settings.
+        explicit operator bool() const { return outcome == Outcome::Saved || outcome == Outcome::Unchanged; }
     };
     // Rewrites the user settings, EM view settings and preview images of the
-    // document's file; false when not writable, refused or on failure. This
-    // and the snapshot changes build a complete new file beside the old one
-    // and rename it over it, so that a crash leaves the one or the other.
-    bool WriteUserSettings(SaveKind kind = SaveKind::Requested);
-    // Why the last of these rewrites failed (a disk without room for the new
-    // file, say); empty after one that succeeded.
-    std::string writeFailure;
-    // Whether the last settings save was refused because another writer had
-    // changed the file since this document read or wrote it.
-    bool changedElsewhere = false;
+    // document's file; fails when the settings are not writable. This and
+    // the snapshot changes build a complete new file beside the old one and
+    // rename it over it, so that a crash leaves the one or the other.
+    SaveResult WriteUserSettings(SaveKind kind = SaveKind::Checked);
+    // The checked settings save and a new snapshot of settings in one
+    // rewrite: the file takes both or neither.
+    SaveResult WriteUserSettingsAndSnapshot(const std::string& name, const ScanUserSettings& settings);
+    // What the document's settings hold now counts as what its file holds:
+    // what a reader fills in after the read is no change of the user's.
+    void TakeSettingsAsStored();
+    // Another writer saved (or removed) the file since this document read or
+    // wrote it.
+    bool FileChangedElsewhere() const;
     // The document belongs to the file at path from now on, a copy of its
     // file just made (Save As): the next save writes all of it there.
     void TakeFile(const std::string& path);
@@ -210,11 +223,18 @@ private:
     static std::set<Scan*>& Registry();
 
     StoredSettings SettingsToStore() const;
-    // RewriteScanFile of the document's file, refused (ChangedFileException)
-    // when expected is given and the file is another version; the new file's
-    // stamp, or nothing after a failure (logged, writeFailure).
-    std::optional<FileStamp> Rewrite(const std::set<std::string>& leftOut, std::uint64_t editBytes,
-                                     const FileStamp* expected, const std::function<void(H5::H5File&)>& edit);
+    // RewriteScanFile of the document's file, refused (ChangedElsewhere)
+    // when expected is given and the file is another version; a failure is
+    // logged. written gets the new file's stamp.
+    SaveResult Rewrite(const std::set<std::string>& leftOut, std::uint64_t editBytes,
+                       const FileStamp* expected, const std::function<void(H5::H5File&)>& edit,
+                       FileStamp* written = nullptr);
+
+    // A settings save as kind says, with more written into the new file.
+    SaveResult WriteSettings(SaveKind kind, std::uint64_t moreBytes,
+                             const std::function<void(H5::H5File&)>& more);
+    std::uint64_t SnapshotBytes(const ScanUserSettings& settings) const;
+    void WriteSnapshot(H5::H5File& file, const std::string& name, const ScanUserSettings& settings) const;
 
     void ReadEMViewSettings(const H5::Group& group);
     // The settings documents and marker lists of a "UserSettings" group or a

@@ -189,59 +189,76 @@ void Scan::WriteAll(H5::H5File& file) {
     WritePreviewImages(root);
 }
 
-std::optional<FileStamp> Scan::Rewrite(const std::set<std::string>& leftOut, std::uint64_t editBytes,
-                                       const FileStamp* expected,
-                                       const std::function<void(H5::H5File&)>& edit) {
+Scan::SaveResult Scan::Rewrite(const std::set<std::string>& leftOut, std::uint64_t editBytes,
+                               const FileStamp* expected, const std::function<void(H5::H5File&)>& edit,
+                               FileStamp* written) {
     SilenceLibraryErrors();
-    writeFailure.clear();
-    changedElsewhere = false;
+    using Outcome = SaveResult::Outcome;
     try {
         const FileChange change = RewriteScanFile(filePath, leftOut, editBytes, edit, expected);
         TakeOwnChange(change);
-        return change.written;
+        if (written)
+            *written = change.written;
+        return {Outcome::Saved, {}};
     } catch (const H5::Exception& error) {
         LogH5Error(error);
-        writeFailure = error.getDetailMsg();
+        return {Outcome::Failed, error.getDetailMsg()};
     } catch (const ChangedFileException& error) {
         // The user is asked what to do; no failure of the program.
         Log::Write(Log::warning, "Scan", error.what());
-        writeFailure = error.what();
-        changedElsewhere = true;
+        return {Outcome::ChangedElsewhere, error.what()};
     } catch (const std::exception& error) {
         Log::LogException(error);
-        writeFailure = error.what();
+        return {Outcome::Failed, error.what()};
     }
-    return std::nullopt;
 }
 
-bool Scan::WriteUserSettings(SaveKind kind) {
-    changedElsewhere = false;
+Scan::SaveResult Scan::WriteUserSettings(SaveKind kind) { return WriteSettings(kind, 0, {}); }
+
+Scan::SaveResult Scan::WriteUserSettingsAndSnapshot(const std::string& name,
+                                                    const ScanUserSettings& settings) {
+    if (!IsValidSnapshotName(name)) {
+        LogRefusedName(name);
+        return {SaveResult::Outcome::Failed, "\"" + name + "\" is no snapshot name"};
+    }
+    return WriteSettings(SaveKind::Checked, SnapshotBytes(settings),
+                         [&](H5::H5File& file) { WriteSnapshot(file, name, settings); });
+}
+
+Scan::SaveResult Scan::WriteSettings(SaveKind kind, std::uint64_t moreBytes,
+                                     const std::function<void(H5::H5File&)>& more) {
     if (!settingsWritable)
-        return false;
+        return {SaveResult::Outcome::Failed, "the file's settings are opened read-only"};
     StoredSettings stored = SettingsToStore();
     // Writing what the file holds from this document's last read or write
     // would undo whatever another writer saved since.
-    if (kind == SaveKind::OnLeaving && stored == storedSettings_) {
-        writeFailure.clear();
-        return true;
-    }
+    if (kind == SaveKind::OnlyIfChanged && stored == storedSettings_)
+        return {SaveResult::Outcome::Unchanged, {}};
     // A complete new file replaces the old one, so that a crash leaves one or
     // the other, never a mixture; the radar data is copied as stored.
-    const std::optional<FileStamp> written =
-        Rewrite(SettingsObjects(), SettingsBytes(), kind == SaveKind::Overwrite ? nullptr : &fileStamp_,
-                [&](H5::H5File& file) {
-                    H5::Group root = file.openGroup("/");
-                    H5::Group settings = root.openGroup("UserSettings");
-                    H5::Group markers = settings.openGroup("Markers");
-                    WriteSettingsTexts(settings, markers, WriteJsonDataSet);
-                    WritePreviewImages(root);
-                });
-    if (!written)
-        return false;
-    fileStamp_ = *written;
-    storedSettings_ = std::move(stored);
-    return true;
+    FileStamp written;
+    SaveResult result = Rewrite(
+        SettingsObjects(), SettingsBytes() + moreBytes, kind == SaveKind::Unchecked ? nullptr : &fileStamp_,
+        [&](H5::H5File& file) {
+            H5::Group root = file.openGroup("/");
+            H5::Group settings = root.openGroup("UserSettings");
+            H5::Group markers = settings.openGroup("Markers");
+            WriteSettingsTexts(settings, markers, WriteJsonDataSet);
+            WritePreviewImages(root);
+            if (more)
+                more(file);
+        },
+        &written);
+    if (result) {
+        fileStamp_ = written;
+        storedSettings_ = std::move(stored);
+    }
+    return result;
 }
+
+void Scan::TakeSettingsAsStored() { storedSettings_ = SettingsToStore(); }
+
+bool Scan::FileChangedElsewhere() const { return FileStamp::Of(filePath) != fileStamp_; }
 
 Scan::StoredSettings Scan::SettingsToStore() const {
     StoredSettings stored;
@@ -296,25 +313,30 @@ int Scan::AddSnapshot(const std::string& name, const ScanUserSettings& settings)
         LogRefusedName(name);
         return -1;
     }
-    const std::uint64_t room =
-        SnapshotRoom(settings.application, settings.markers.depthCalibration, userSettings.markers);
-    const std::optional<FileStamp> added = Rewrite({}, room, nullptr, [&](H5::H5File& file) {
-        H5::Group userSettingsGroup = file.openGroup("/UserSettings");
-        H5::Group snapshots = userSettingsGroup.nameExists("Snapshots")
-                                  ? userSettingsGroup.openGroup("Snapshots")
-                                  : userSettingsGroup.createGroup("Snapshots");
-        // Another program may have stored one of this name (the same second)
-        // while this one waited for the file.
-        if (snapshots.nameExists(name))
-            throw Exception("a snapshot named \"" + name + "\" exists already");
-        H5::Group snapshot = snapshots.createGroup(name);
-        WriteJsonDataSet(snapshot, "Application", settings.application);
-        H5::Group markers = snapshot.createGroup("Markers");
-        WriteMarkerTexts(markers, settings.markers.depthCalibration, userSettings.markers, WriteJsonDataSet);
-    });
+    const SaveResult added = Rewrite({}, SnapshotBytes(settings), nullptr,
+                                     [&](H5::H5File& file) { WriteSnapshot(file, name, settings); });
     if (!added)
         return -1;
     return GetSnapshotCount() - 1;
+}
+
+std::uint64_t Scan::SnapshotBytes(const ScanUserSettings& settings) const {
+    return SnapshotRoom(settings.application, settings.markers.depthCalibration, userSettings.markers);
+}
+
+void Scan::WriteSnapshot(H5::H5File& file, const std::string& name, const ScanUserSettings& settings) const {
+    H5::Group userSettingsGroup = file.openGroup("/UserSettings");
+    H5::Group snapshots = userSettingsGroup.nameExists("Snapshots")
+                              ? userSettingsGroup.openGroup("Snapshots")
+                              : userSettingsGroup.createGroup("Snapshots");
+    // Another program may have stored one of this name (the same second)
+    // while this one waited for the file.
+    if (snapshots.nameExists(name))
+        throw Exception("a snapshot named \"" + name + "\" exists already");
+    H5::Group snapshot = snapshots.createGroup(name);
+    WriteJsonDataSet(snapshot, "Application", settings.application);
+    H5::Group markers = snapshot.createGroup("Markers");
+    WriteMarkerTexts(markers, settings.markers.depthCalibration, userSettings.markers, WriteJsonDataSet);
 }
 
 Snapshot Scan::GetSnapshotByIndex(int index) {
@@ -361,7 +383,7 @@ bool Scan::DeleteSnapshot(const std::string& name) {
     }
     if (!HasSnapshot(filePath, name))
         return false;
-    return Rewrite({SnapshotsPath + "/" + name}, 0, nullptr, [](H5::H5File&) {}).has_value();
+    return static_cast<bool>(Rewrite({SnapshotsPath + "/" + name}, 0, nullptr, [](H5::H5File&) {}));
 }
 
 bool Scan::DeleteSnapshot(int index) {

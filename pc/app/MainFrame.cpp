@@ -4,12 +4,11 @@
 #include "base/device/SystemEventManager.h"
 #include "base/lua/LuaEngine.h"
 #include "base/model/Model.h"
-#include "base/project/PathText.h"
-#include "base/project/StagedCopy.h"
 #include "common/Log.h"
 #include "common/LogWriter.h"
 #include "common/UnitsSelector.h"
 #include "pc/app/App.h"
+#include "pc/app/ScanSessionBoxes.h"
 #include "pc/app/ScriptStopMessage.h"
 #include "pc/shell/AppConfig.h"
 #include "pc/shell/GUILogWriter.h"
@@ -43,11 +42,11 @@
 #include <deque>
 #include <filesystem>
 
-MainFrame::MainFrame() : startupTimer_(this, wxNewId()) { Init(); }
+MainFrame::MainFrame() : startupTimer_(this, wxNewId()), removedScanTimer_(this, wxNewId()) { Init(); }
 
 MainFrame::MainFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
                      const wxSize& size, long style)
-    : startupTimer_(this, wxNewId()) {
+    : startupTimer_(this, wxNewId()), removedScanTimer_(this, wxNewId()) {
     Init();
     Create(parent, id, title, position, size, style);
 }
@@ -74,9 +73,8 @@ void MainFrame::Init() {
         else
             CallAfter([this, text] { App::ShowMessage(text, wxOK | wxICON_ERROR, this); });
     });
-    copyFile_ = [](const wxString& source, const wxString& target) {
-        return CopyFileVerified(ToPath(source), ToPath(target));
-    };
+    sessionBoxes_ = std::make_unique<ScanSessionBoxes>(this);
+    session_ = std::make_unique<ScanSession>(*Model::GetInstance(), *sessionBoxes_, *sessionBoxes_);
 }
 
 bool MainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
@@ -102,6 +100,12 @@ bool MainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, c
             wxFileName::DirName(loaded.GetPath()).SameAs(wxFileName::DirName(file.GetPath())))
             file = loaded;
     });
+    transferPanel_->SetOpenScanFile([] {
+        const auto scan = Model::GetInstance()->GetCurrentScan();
+        wxFileName file(scan ? wxString::FromUTF8(scan->GetFileName()) : wxString());
+        file.MakeAbsolute();
+        return scan ? file : wxFileName();
+    });
     transferPanel_->SetCommentEditor([](wxWindow* parent, const std::shared_ptr<Scan>& scan) {
         ScanInfo dialog(scan.get(), parent);
         return dialog.ShowModal() == wxID_OK;
@@ -109,6 +113,7 @@ bool MainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, c
     transferPanel_->SelectDevice(wxEmptyString);
     RunInitScript();
     startupTimer_.StartOnce(100);
+    removedScanTimer_.Start(1000);
     Enable(false);
     return true;
 }
@@ -387,8 +392,9 @@ bool MainFrame::Destroy() {
     // save and its box must not run inside the work, under its message.
     if (BusyMessage::WorkRunning())
         return false;
-    if (!SaveOnLeaving(Leaving::program))
+    if (!session_->Leave(ScanSession::Leaving::program))
         return false;
+    removedScanTimer_.Stop();
     // No drive scan may reach the panels while they go.
     SystemEventManager::GetInstance().Stop();
     if (splitter_->IsSplit())

@@ -2,6 +2,7 @@
 
 #include "base/lua/GuiConnector.h"
 #include "base/scan/Scan.h"
+#include "base/session/ScanSession.h"
 #include "pc/transfer/TransferPanel.h"
 
 #include <wx/bookctrl.h>
@@ -15,6 +16,7 @@
 
 class GUILogWriter;
 class LuaEngine;
+class ScanSessionBoxes;
 class VisuPanel;
 class VtkWindowMixIn;
 class WxLogView;
@@ -82,9 +84,9 @@ public:
     bool LoadScan(const wxFileName& file, bool convert);
     // The Open command with the file chosen in its dialog.
     void OpenScanFile(const wxFileName& file);
-    // Writes the open scan's settings into its file as kind says; when
-    // another program or window saved the file since this window read or
-    // wrote it, the user chooses what happens to the changes.
+    // Writes the open scan's settings into its file; when another program
+    // or window saved the file since this window read or wrote it, the user
+    // chooses what happens to the changes.
     void SaveScan();
     bool SaveScanAs();
     bool IsCurrentScanReadable() const;
@@ -93,6 +95,8 @@ public:
     void SetPageStatusText(int page, const wxString& text, int field);
     void UpdateTitle();
     void ResetTitle();
+    // Says once that the open scan's file was removed; the scan and its
+    // changes stay.
     void CheckCurrentScanExists();
     void OnKeyDown(wxKeyEvent& event);
     // Opens the help page of the language in use, else the English one.
@@ -133,8 +137,8 @@ public:
 
     // Save As copies the open scan file with this; a test may put a failing
     // copy in its place.
-    using FileCopier = std::function<bool(const wxString& source, const wxString& target)>;
-    void SetFileCopier(FileCopier copier) { copyFile_ = std::move(copier); }
+    using FileCopier = ScanSession::FileCopier;
+    void SetFileCopier(FileCopier copier);
     // Answers in place of the save dialog of Save As: the chosen path, or
     // empty for a cancel. Unset, the dialog asks.
     using SavePathChooser = std::function<wxString(const wxString& folder, const wxString& name)>;
@@ -177,19 +181,6 @@ private:
     bool IsPageShown(wxWindow* page) const;
     bool IsPageCurrent(wxWindow* page) const;
     void ToggleLogPane();
-    // Where the user goes from the open scan.
-    enum class Leaving { toNextScan, program };
-    // Saves the open scan on the way out of it; whether the user may go on:
-    // the save succeeded, or it failed and the user chose to go on without
-    // the changes rather than stay on the scan (to save it elsewhere).
-    bool SaveOnLeaving(Leaving leaving);
-    // The open scan's settings into its file; false when that failed or was
-    // refused (the file changed elsewhere).
-    bool WriteScanSettings(HDF::Scan::SaveKind kind);
-    // Another program or window saved the open scan's file since this
-    // window read or wrote it: the user's choice, carried out; false when
-    // the chosen overwrite failed (writeFailure says why).
-    bool ResolveChangedScan(HDF::Scan& scan, bool leaving);
     // Places the window, keeps the analysis page only for a start-up file
     // and enables the window; once.
     void PrepareFirstShow();
@@ -203,7 +194,8 @@ private:
     void OnSave(wxCommandEvent& event);
     void OnSaveAs(wxCommandEvent& event);
     void OnRevert(wxCommandEvent& event);
-    void OnUpdateSave(wxUpdateUIEvent& event);
+    void OnUpdateRevert(wxUpdateUIEvent& event);
+    void OnUpdateSaveAs(wxUpdateUIEvent& event);
     void OnQuit(wxCommandEvent& event);
     void OnCut(wxCommandEvent& event);
     void OnUpdateCut(wxUpdateUIEvent& event);
@@ -252,18 +244,26 @@ private:
     std::unique_ptr<wxFileHistory> fileHistory_;
     std::shared_ptr<LuaEngine> luaEngine_;
     TransferPanelListener transferListener_{this};
+    std::unique_ptr<ScanSessionBoxes> sessionBoxes_;
+    std::unique_ptr<ScanSession> session_;
     std::vector<wxString> pageStatusTexts_[2];
     wxString lastScanFolder_;
     wxString lastScriptPath_;
     std::unique_ptr<LuaGuiConnector> luaConnector_;
     wxString scriptFolder_;
     wxTimer startupTimer_;
+    // Another program, window or file manager may remove the open scan's
+    // file at any time: looked at every second.
+    wxTimer removedScanTimer_;
     wxFileName startupFile_;
     bool preparedForShow_ = false;
-    FileCopier copyFile_;
+    // The removed file of the open scan the user was told of.
+    wxString removedScanTold_;
     SavePathChooser chooseSavePath_;
     PathChooser chooseScriptPath_;
     PathChooser chooseExportPath_;
 
+    // The boxes and pages of the open scan's steps are this window's.
+    friend class ScanSessionBoxes;
     wxDECLARE_EVENT_TABLE();
 };

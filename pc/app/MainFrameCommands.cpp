@@ -14,6 +14,8 @@
 #include "pc/wx/VtkWindowMixIn.h"
 #include "pc/wx/WxLogView.h"
 
+#include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/filehistory.h>
 #include <wx/image.h>
 #include <wx/menu.h>
@@ -31,11 +33,11 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_UPDATE_UI(wxID_CLEAR, MainFrame::OnUpdateClearLog)
     EVT_MENU(wxID_OPEN, MainFrame::OnOpenScanFile)
     EVT_MENU(wxID_SAVE, MainFrame::OnSave)
-    EVT_UPDATE_UI(wxID_SAVE, MainFrame::OnUpdateSave)
+    EVT_UPDATE_UI(wxID_SAVE, MainFrame::OnUpdateSaveAs)
     EVT_MENU(wxID_SAVEAS, MainFrame::OnSaveAs)
-    EVT_UPDATE_UI(wxID_SAVEAS, MainFrame::OnUpdateSave)
+    EVT_UPDATE_UI(wxID_SAVEAS, MainFrame::OnUpdateSaveAs)
     EVT_MENU(MainFrame::ID_REVERT, MainFrame::OnRevert)
-    EVT_UPDATE_UI(MainFrame::ID_REVERT, MainFrame::OnUpdateSave)
+    EVT_UPDATE_UI(MainFrame::ID_REVERT, MainFrame::OnUpdateRevert)
     EVT_MENU(MainFrame::ID_EXECUTE_SCRIPT, MainFrame::OnExecuteScript)
     EVT_MENU(MainFrame::ID_REPORT_DOC, MainFrame::OnGenerateReport)
     EVT_MENU(MainFrame::ID_REPORT_HTML, MainFrame::OnGenerateReport)
@@ -86,7 +88,9 @@ void MainFrame::OnClearLog(wxCommandEvent&) { logView_->Clear(); }
 
 void MainFrame::OnUpdateClearLog(wxUpdateUIEvent& event) { event.Enable(logView_->GetNumberRows() > 0); }
 
-void MainFrame::OnUpdateSave(wxUpdateUIEvent& event) { event.Enable(IsCurrentScanReadable()); }
+void MainFrame::OnUpdateRevert(wxUpdateUIEvent& event) { event.Enable(IsCurrentScanReadable()); }
+
+void MainFrame::OnUpdateSaveAs(wxUpdateUIEvent& event) { event.Enable(session_->CanSaveAs()); }
 
 void MainFrame::OnRevert(wxCommandEvent&) {
     wxBusyCursor busy;
@@ -295,9 +299,31 @@ void MainFrame::UpdateTitle() {
 }
 
 void MainFrame::CheckCurrentScanExists() {
-    const wxString path = wxGetApp().GetCurrentScanPath();
-    if (!path.empty() && !wxFileExists(path) && notebook_->GetPageCount() > 1)
-        notebook_->RemovePage(1);
+    const auto scan = Model::GetInstance()->GetCurrentScan();
+    if (!scan)
+        return;
+    wxFileName file(wxString::FromUTF8(scan->GetFileName()));
+    file.MakeAbsolute();
+    if (file.FileExists()) {
+        removedScanTold_.clear();
+        return;
+    }
+    // Once per removal, and only from the window's own event loop, not into
+    // long work or over a box: the next check tells it then.
+    const wxEventLoopBase* loop = wxTheApp->GetMainLoop();
+    if (removedScanTold_ == file.GetFullPath() || BusyMessage::WorkRunning() || !loop ||
+        wxEventLoopBase::GetActive() != loop)
+        return;
+    removedScanTold_ = file.GetFullPath();
+    const wxString kept =
+        session_->CanSaveAs()
+            ? _("Your changes are kept in the program: save them in another file with \"Save "
+                "Scan File As...\".")
+            : _("Your changes are kept in the program until another scan is opened.");
+    App::ShowMessage(
+        wxString::Format(_("The file of the open scan, \"%s\", was removed."), file.GetFullPath()) + "\n\n" +
+            kept,
+        wxOK | wxICON_EXCLAMATION, this);
 }
 
 void MainFrame::OnKeyDown(wxKeyEvent& event) {
@@ -311,6 +337,8 @@ void MainFrame::OnKeyDown(wxKeyEvent& event) {
 void MainFrame::OnLogMessages(wxThreadEvent&) { ShowLogMessages(logWriter_.get(), logView_); }
 
 void MainFrame::OnTimer(wxTimerEvent& event) {
+    if (event.GetId() == removedScanTimer_.GetId())
+        CheckCurrentScanExists();
     if (event.GetId() != startupTimer_.GetId())
         return;
     wxBusyCursor busy;

@@ -138,6 +138,10 @@ public:
     // the command stays disabled.
     using CommentEditor = std::function<bool(wxWindow* parent, const std::shared_ptr<Scan>& scan)>;
     void SetCommentEditor(CommentEditor editor) { editComment_ = std::move(editor); }
+    // The file of the scan open on the analysis page, for the delete
+    // question to name it; empty without one.
+    using OpenScanFile = std::function<wxFileName()>;
+    void SetOpenScanFile(OpenScanFile file) { openScanFile_ = std::move(file); }
 
     class ProjectOperationController;
 
@@ -319,6 +323,7 @@ private:
     FolderChooser chooseFolder_;
     ScanLoader loadScan_;
     CommentEditor editComment_;
+    OpenScanFile openScanFile_;
     FreeSpaceQuery freeSpace_;
     SystemEventListener systemEventListener_{*this};
     ProjectInfoEventListener projectInfoListener_{*this};

@@ -381,6 +381,14 @@ bool TransferPanel::DeleteScans(ScanListCtrl* list, bool noConfirm) {
     } else {
         question = wxString::Format(_("Are you sure to delete the selected scan (%s)?"), scans[0]->GetName());
     }
+    // Its changes would stay in the program only.
+    const wxFileName open = openScanFile_ ? openScanFile_() : wxFileName();
+    for (const auto& scan : scans)
+        if (open.IsOk() && open.SameAs(wxFileName(scan->GetFullPath()))) {
+            question += "\n\n" + wxString::Format(_("%s is the scan open on the analysis page."),
+                                                  wxFileName(scan->GetFullPath()).GetFullName());
+            break;
+        }
     if (!noConfirm && !Ask(question))
         return false;
     Project* project = scans[0]->GetProject();

@@ -16,6 +16,9 @@ import re
 import sys
 
 GUI_FOLDERS = ("pc", "tests/pc", "bench/pc")
+# Folders that exist to decide below the windows what the windows only ask
+# and show: each must hold sources, so that moving them up into pc/ is seen.
+BELOW_WINDOWS = ("base/session",)
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".cxx", ".inl")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 CLASS = re.compile(r"\bclass\s+(?:WXDLLIMPEXP_\w+\s+)?(\w+)\s*(?:final\s*)?:\s*([^{;]*)\{")
@@ -110,6 +113,12 @@ def violations(source_dir, windows):
     return found
 
 
+def empty_folders(source_dir):
+    """The folders of BELOW_WINDOWS without a source file."""
+    sources = list(source_files(source_dir))
+    return [f for f in BELOW_WINDOWS if not any(s.startswith(f + "/") for s in sources)]
+
+
 def main():
     source_dir = sys.argv[1]
     wx_roots = [d for d in sys.argv[2:] if os.path.isfile(os.path.join(d, "wx", "window.h"))]
@@ -120,9 +129,12 @@ def main():
     found = violations(source_dir, windows)
     for relative, chain in found:
         print(f"{relative} includes a wx window header: " + " -> ".join(chain))
+    empty = empty_folders(source_dir)
+    for folder in empty:
+        print(f"{folder} holds no sources: its decisions must stay below the windows")
     if not found:
         print(f"no file outside pc/ includes one of the {len(windows)} wx window headers")
-    return 1 if found else 0
+    return 1 if found or empty else 0
 
 
 if __name__ == "__main__":

@@ -26,6 +26,8 @@ WX_HEADERS = {
 SOURCES = {
     "base/good/Value.cpp": "#include <wx/string.h>\n#include <wx/image.h>\n#include <vector>\n",
     "base/bad/Direct.cpp": "#include <wx/button.h>\n",
+    "base/session/Session.cpp": '#include "base/session/Questions.h"\n',
+    "base/session/Questions.h": "#pragma once\n#include <wx/button.h>\n",
     "base/bad/All.cpp": '#include "wx/wx.h"\n',
     "base/bad/Helper.h": "#pragma once\n#include <wx/control.h>\n",
     "base/bad/Through.cpp": '#include "base/bad/Helper.h"\n',
@@ -64,9 +66,18 @@ class CheckGuiIncludesTest(unittest.TestCase):
                     "base/bad/Direct.cpp": ["wx/button.h"],
                     "base/bad/Helper.h": ["wx/control.h"],
                     "base/bad/Through.cpp": ["base/bad/Helper.h", "wx/control.h"],
+                    "base/session/Questions.h": ["wx/button.h"],
+                    "base/session/Session.cpp": ["base/session/Questions.h", "wx/button.h"],
                     "tests/base/bad/Test.cpp": ["wx/button.h"],
                 },
             )
+
+            self.assertEqual(check_gui_includes.empty_folders(source), [])
+
+    def test_a_session_folder_without_sources_is_reported(self):
+        with tempfile.TemporaryDirectory() as source:
+            write_tree(source, {"base/good/Value.cpp": "", "pc/session/Session.cpp": ""})
+            self.assertEqual(check_gui_includes.empty_folders(source), ["base/session"])
 
 
 if __name__ == "__main__":

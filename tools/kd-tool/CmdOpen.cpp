@@ -257,15 +257,21 @@ int Run(const KdTool::Arguments& arguments) {
     for (const auto& [key, value] : changes)
         Setters().at(key)(model, key, value);
     int snapshotIndex = -1;
-    if (snapshot && (snapshotIndex = model.AddSnapshot()) < 0) {
-        std::cerr << "No snapshot could be added to " << file << "\n";
-        return 1;
-    }
     // Another writer's save since this one read the file is refused, not
-    // overwritten: the message says so and nothing is written.
-    if ((save || snapshot) && !scan->WriteUserSettings()) {
-        std::cerr << "The settings could not be written into " << file << ": " << scan->writeFailure << "\n";
-        return 1;
+    // overwritten; the snapshot goes with the settings, so that the file
+    // takes both or neither, and the message says so.
+    if (snapshot) {
+        if (const HDF::Scan::SaveResult saved = model.SaveWithSnapshot(); !saved) {
+            std::cerr << "Neither the snapshot nor the settings were written into " << file << ": "
+                      << saved.why << "\n";
+            return 1;
+        }
+        snapshotIndex = model.GetSnapshotCount() - 1;
+    } else if (save) {
+        if (const HDF::Scan::SaveResult saved = scan->WriteUserSettings(); !saved) {
+            std::cerr << "The settings could not be written into " << file << ": " << saved.why << "\n";
+            return 1;
+        }
     }
 
     Json::Value out;
@@ -309,8 +315,9 @@ const KdTool::Command::Registration registration{
     "open",
     {"FILE [--read-only] [--set KEY=VALUE]... [--save] [--preview OUT.bmp [--edge N]] [--snapshot]",
      "opens a scan in a model without windows, applies the settings given and prints its placement and 2D "
-     "layout as JSON; --save writes the settings back into the file, --snapshot adds a snapshot of the "
-     "settings and saves, --preview writes the stored preview of an edge (0, the whole picture, by "
+     "layout as JSON; --save writes the settings back into the file, --snapshot saves them with a snapshot "
+     "of them in one step (both or neither), --preview writes the stored preview of an edge (0, the whole "
+     "picture, by "
      "default) as BMP",
      Run}};
 } // namespace

@@ -111,6 +111,22 @@ TEST_F(Sections, CursorDepthIsClampedAndSmallMovesAreIgnored) {
     model.RemoveView(&view);
 }
 
+// A higher permittivity moves the volume's top down and its bottom up: a
+// cursor at either stays inside, also after the permittivity goes back.
+TEST_F(Sections, APermittivityChangeKeepsTheCursorInsideTheMovedVolume) {
+    Open(ModelTest::ImageScan);
+    for (const double end : {HUGE_VAL, -HUGE_VAL}) {
+        SCOPED_TRACE(end);
+        model.SetPermittivity(6.3f);
+        model.SetCursorZ(end);
+        ASSERT_TRUE(model.SetPermittivity(20.0f));
+        EXPECT_DOUBLE_EQ(model.GetCursorZ(), model.ClampCursorZ(end));
+        const double moved = model.GetCursorZ();
+        ASSERT_TRUE(model.SetPermittivity(6.3f));
+        EXPECT_DOUBLE_EQ(model.GetCursorZ(), moved);
+    }
+}
+
 TEST_F(Sections, NaNPositionsAreIgnored) {
     Open(ModelTest::ImageScan);
     model.SetCursorXY(100.0, 150.0);

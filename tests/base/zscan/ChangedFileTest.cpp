@@ -17,6 +17,7 @@
 namespace {
 namespace fs = std::filesystem;
 using SaveKind = HDF::Scan::SaveKind;
+using Outcome = HDF::Scan::SaveResult::Outcome;
 
 class ChangedFile : public testing::Test {
 protected:
@@ -53,12 +54,12 @@ TEST_F(ChangedFile, ADocumentAloneSavesAgainAndAgainWithoutRefusal) {
     scan.Open(path, true, true);
     for (const char* comment : {"first", "second", "third"}) {
         scan.userSettings.information["Comment"] = comment;
-        ASSERT_TRUE(scan.WriteUserSettings()) << scan.writeFailure;
-        EXPECT_FALSE(scan.changedElsewhere);
+        const HDF::Scan::SaveResult result = scan.WriteUserSettings();
+        ASSERT_EQ(result.outcome, Outcome::Saved) << result.why;
         EXPECT_EQ(StoredComment(), comment);
     }
     scan.userSettings.information["Comment"] = "on the way out";
-    ASSERT_TRUE(scan.WriteUserSettings(SaveKind::OnLeaving));
+    EXPECT_EQ(scan.WriteUserSettings(SaveKind::OnlyIfChanged).outcome, Outcome::Saved);
     EXPECT_EQ(StoredComment(), "on the way out");
 }
 
@@ -70,16 +71,17 @@ TEST_F(ChangedFile, ASaveOverAnotherWritersSaveIsRefusedUntilOverwriteIsChosen) 
     scan.userSettings.information["Comment"] = "mine";
     const fs::file_time_type before = fs::last_write_time(path);
     // Each kind of save that would write finds the other version.
-    for (const SaveKind kind : {SaveKind::Requested, SaveKind::OnLeaving}) {
-        EXPECT_FALSE(scan.WriteUserSettings(kind));
-        EXPECT_TRUE(scan.changedElsewhere);
-        EXPECT_NE(scan.writeFailure.find("was changed by another program or window"), std::string::npos)
-            << scan.writeFailure;
+    for (const SaveKind kind : {SaveKind::Checked, SaveKind::OnlyIfChanged}) {
+        const HDF::Scan::SaveResult refused = scan.WriteUserSettings(kind);
+        EXPECT_FALSE(refused);
+        EXPECT_EQ(refused.outcome, Outcome::ChangedElsewhere);
+        EXPECT_NE(refused.why.find("was changed by another program or window"), std::string::npos)
+            << refused.why;
         EXPECT_EQ(StoredComment(), "theirs");
         EXPECT_EQ(fs::last_write_time(path), before);
     }
-    ASSERT_TRUE(scan.WriteUserSettings(SaveKind::Overwrite)) << scan.writeFailure;
-    EXPECT_FALSE(scan.changedElsewhere);
+    const HDF::Scan::SaveResult overwritten = scan.WriteUserSettings(SaveKind::Unchecked);
+    ASSERT_EQ(overwritten.outcome, Outcome::Saved) << overwritten.why;
     EXPECT_EQ(StoredComment(), "mine");
     // The file is this document's version now.
     scan.userSettings.information["Comment"] = "mine again";
@@ -94,8 +96,7 @@ TEST_F(ChangedFile, NothingChangedSinceTheLastSaveWritesNothingOnTheWayOut) {
     ASSERT_TRUE(scan.WriteUserSettings());
     SaveElsewhere("theirs, later");
     const fs::file_time_type before = fs::last_write_time(path);
-    EXPECT_TRUE(scan.WriteUserSettings(SaveKind::OnLeaving));
-    EXPECT_FALSE(scan.changedElsewhere);
+    EXPECT_EQ(scan.WriteUserSettings(SaveKind::OnlyIfChanged).outcome, Outcome::Unchanged);
     EXPECT_EQ(fs::last_write_time(path), before);
     EXPECT_EQ(StoredComment(), "theirs, later");
     // Nor with what the file held when it was read: a document opened and
@@ -103,12 +104,11 @@ TEST_F(ChangedFile, NothingChangedSinceTheLastSaveWritesNothingOnTheWayOut) {
     HDF::Scan untouched;
     untouched.Open(path, true, true);
     SaveElsewhere("theirs, last");
-    EXPECT_TRUE(untouched.WriteUserSettings(SaveKind::OnLeaving));
+    EXPECT_EQ(untouched.WriteUserSettings(SaveKind::OnlyIfChanged).outcome, Outcome::Unchanged);
     EXPECT_EQ(StoredComment(), "theirs, last");
     // A change made after the save is written, or asked about.
     scan.userSettings.markers.drillholes.items.emplace_back(5.0, 6.0);
-    EXPECT_FALSE(scan.WriteUserSettings(SaveKind::OnLeaving));
-    EXPECT_TRUE(scan.changedElsewhere);
+    EXPECT_EQ(scan.WriteUserSettings(SaveKind::OnlyIfChanged).outcome, Outcome::ChangedElsewhere);
 }
 
 // Documents of one process write on the user's behalf (the project page's
@@ -121,9 +121,9 @@ TEST_F(ChangedFile, WritesOfThisProcessAreNoOtherWritersChange) {
     page.userSettings.information["Comment"] = "from the project page";
     ASSERT_TRUE(page.WriteUserSettings());
     ASSERT_TRUE(HDF::WriteBlob(path, "/UserSettings/AudioComment", HDF::Bytes(64, 7)));
-    ASSERT_GE(open.AddSnapshot("2024-01-02 10:00:00", open.userSettings), 0) << open.writeFailure;
+    ASSERT_GE(open.AddSnapshot("2024-01-02 10:00:00", open.userSettings), 0);
     open.userSettings.information["Comment"] = "from the analysis page";
-    EXPECT_TRUE(open.WriteUserSettings()) << open.writeFailure;
+    EXPECT_EQ(open.WriteUserSettings().outcome, Outcome::Saved);
     EXPECT_EQ(StoredComment(), "from the analysis page");
     EXPECT_EQ(HDF::ReadAudioComment(path), HDF::Bytes(64, 7));
     EXPECT_EQ(open.GetSnapshotByName("2024-01-02 10:00:00").name, "2024-01-02 10:00:00");
@@ -135,11 +135,34 @@ TEST_F(ChangedFile, ASnapshotOverAnotherWritersSaveKeepsTheRefusal) {
     HDF::Scan scan;
     scan.Open(path, true, true);
     SaveElsewhere("theirs");
-    ASSERT_GE(scan.AddSnapshot("2024-01-02 10:00:00", scan.userSettings), 0) << scan.writeFailure;
+    ASSERT_GE(scan.AddSnapshot("2024-01-02 10:00:00", scan.userSettings), 0);
     EXPECT_EQ(StoredComment(), "theirs");
     scan.userSettings.information["Comment"] = "mine";
-    EXPECT_FALSE(scan.WriteUserSettings());
-    EXPECT_TRUE(scan.changedElsewhere);
+    EXPECT_EQ(scan.WriteUserSettings().outcome, Outcome::ChangedElsewhere);
+}
+
+// The settings with a snapshot of them: both or neither.
+TEST_F(ChangedFile, ASnapshotSavedWithTheSettingsIsRefusedWithThemOverAnotherWritersSave) {
+    HDF::Scan scan;
+    scan.Open(path, true, true);
+    const int snapshots = scan.GetSnapshotCount();
+    SaveElsewhere("theirs");
+    scan.userSettings.information["Comment"] = "mine";
+    const HDF::Scan::SaveResult refused =
+        scan.WriteUserSettingsAndSnapshot("2024-01-02 10:00:00", scan.userSettings);
+    EXPECT_EQ(refused.outcome, Outcome::ChangedElsewhere) << refused.why;
+    EXPECT_EQ(scan.GetSnapshotCount(), snapshots);
+    EXPECT_EQ(StoredComment(), "theirs");
+
+    HDF::Scan fresh;
+    fresh.Open(path, true, true);
+    fresh.userSettings.information["Comment"] = "mine";
+    const HDF::Scan::SaveResult saved =
+        fresh.WriteUserSettingsAndSnapshot("2024-01-02 10:00:00", fresh.userSettings);
+    ASSERT_EQ(saved.outcome, Outcome::Saved) << saved.why;
+    EXPECT_EQ(fresh.GetSnapshotCount(), snapshots + 1);
+    EXPECT_EQ(fresh.GetSnapshotByName("2024-01-02 10:00:00").name, "2024-01-02 10:00:00");
+    EXPECT_EQ(StoredComment(), "mine");
 }
 
 TEST_F(ChangedFile, ACopyTakenOverIsWrittenWhole) {
@@ -150,7 +173,7 @@ TEST_F(ChangedFile, ACopyTakenOverIsWrittenWhole) {
     fs::copy_file(path, copy);
     scan.TakeFile(copy);
     // Even on the way out: the copy holds the other writer's settings.
-    EXPECT_TRUE(scan.WriteUserSettings(SaveKind::OnLeaving)) << scan.writeFailure;
+    EXPECT_EQ(scan.WriteUserSettings(SaveKind::OnlyIfChanged).outcome, Outcome::Saved);
     HDF::Scan read;
     read.Open(copy, true, true);
     EXPECT_EQ(read.userSettings, scan.userSettings);

@@ -730,6 +730,56 @@ TEST_F(MainFrameTest, AFailedSaveAtShutDownLetsTheUserStayOrClose) {
     EXPECT_FALSE(std::filesystem::exists(elsewhere));
 }
 
+// Answers the question about another writer's save and keeps its style and
+// help button's label.
+class InspectChangedBox : public wxExpectModalBase<wxMessageDialog> {
+public:
+    InspectChangedBox(int answer, long* style, wxString* helpLabel)
+        : answer_(answer), style_(style), helpLabel_(helpLabel) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override {
+        *style_ = dialog->GetMessageDialogStyle();
+        *helpLabel_ = dialog->GetHelpLabel();
+        return answer_;
+    }
+
+private:
+    int answer_;
+    long* style_;
+    wxString* helpLabel_;
+};
+
+// Another writer saved the scan since the window read it: Enter in the box
+// is Save As, as Esc is, and on the way out the box also offers to stay.
+TEST_F(MainFrameTest, TheChangedScanBoxDefaultsToSaveAsAndOffersToStayOnTheWayOut) {
+    Load(scan_);
+    Model::GetInstance()->SetPermittivity(9.25f);
+    const std::string otherWriter = std::string(KD_PYTHON) +
+                                    " -c \"import h5py, sys; f = h5py.File(sys.argv[1], 'r+'); "
+                                    "f.attrs['Other'] = 'writer'\" " +
+                                    Quoted(scan_);
+    ASSERT_EQ(std::system(otherWriter.c_str()), 0);
+    const std::string before = ReadBytes(scan_);
+    // Save As is cancelled in its dialog.
+    frame_->SetSavePathChooser([](const wxString&, const wxString&) { return wxString(); });
+    long style = 0;
+    wxString help;
+    wxTEST_DIALOG(frame_->SaveScan(), InspectChangedBox(wxID_CANCEL, &style, &help));
+    EXPECT_TRUE(style & wxCANCEL_DEFAULT) << "the default button is not Save As";
+    EXPECT_FALSE(style & wxHELP) << "staying offered where nothing is left";
+    bool destroyed = true;
+    wxTEST_DIALOG(destroyed = frame_->Destroy(), InspectChangedBox(wxID_HELP, &style, &help));
+    EXPECT_FALSE(destroyed);
+    EXPECT_TRUE(style & wxCANCEL_DEFAULT);
+    EXPECT_TRUE(style & wxHELP);
+    EXPECT_TRUE(help.Contains("Stay")) << help;
+    PumpFor(0.2);
+    ASSERT_TRUE(frame_->IsShown());
+    EXPECT_FLOAT_EQ(Model::GetInstance()->GetPermittivity(), 9.25f);
+    EXPECT_EQ(ReadBytes(scan_), before) << "the other writer's save was overwritten";
+}
+
 // The window manager's close reaches the window between the paints of long
 // work: it is dropped, with no save and no box under the work's message.
 TEST_F(MainFrameTest, AClosingAskedForDuringLongWorkIsDropped) {

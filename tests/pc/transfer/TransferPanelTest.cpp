@@ -716,6 +716,33 @@ TEST_F(Panel, AScanThatCannotBeDeletedIsNamedAndStays) {
     EXPECT_EQ(scans->GetItemCount(), 2);
 }
 
+// Deleting the scan open on the analysis page: the question names it as the
+// open scan; another scan's question stays as it was.
+TEST_F(Panel, DeletingTheOpenScanNamesItAsTheOpenScan) {
+    const fs::path archive = folder.Path("archive");
+    MakeProjects(archive, {{"Wall", {"A.zscan", "B.zscan"}}});
+    SetArchive(archive);
+    ProjectListCtrl* projects = Projects(TransferPanel::kArchiveProjectsId);
+    Select(projects, "Wall");
+    ScanListCtrl* scans = Scans(TransferPanel::kArchiveScansId);
+    const fs::path wall = fs::path(projects->GetItem(0)->GetPath().utf8_string());
+    panel->SetOpenScanFile([&] { return wxFileName(Text(wall / "B.zscan")); });
+    messages.questionAnswer = wxID_NO;
+    SelectFiles(scans, {"A.zscan"});
+    panel->DeleteSelection();
+    SelectFiles(scans, {"B.zscan"});
+    panel->DeleteSelection();
+    ASSERT_EQ(messages.shown.size(), 2u);
+    const wxString named = "\n\nB.zscan is the scan open on the analysis page.";
+    EXPECT_TRUE(messages.shown[0].StartsWith("Are you sure to delete the selected scan ("))
+        << messages.shown[0];
+    EXPECT_FALSE(messages.shown[0].Contains("open on the analysis page")) << messages.shown[0];
+    EXPECT_TRUE(messages.shown[1].StartsWith("Are you sure to delete the selected scan ("))
+        << messages.shown[1];
+    EXPECT_TRUE(messages.shown[1].EndsWith(named)) << messages.shown[1];
+    EXPECT_TRUE(fs::exists(wall / "B.zscan"));
+}
+
 // Types text into the row's label editor and ends the edit with Enter.
 void EditLabel(wxListCtrl* list, long row, const wxString& text) {
     wxTextCtrl* editor = list->EditLabel(row);

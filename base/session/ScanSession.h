@@ -1,0 +1,160 @@
+#pragma once
+
+#include "base/scan/Scan.h"
+
+#include <wx/filename.h>
+#include <wx/string.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class ModelBase;
+
+// The open scan's life in the model: opening a file into it, saving its
+// settings, Save As, leaving it for the next scan or the end of the program,
+// and the answer to another writer's save of its file. The user is asked
+// through Questions; what the windows show around and after each step they
+// do as Views. Every step that saves, or leaves the scan, first has the views
+// commit what is still being typed.
+class ScanSession {
+public:
+    enum class Leaving { toNextScan, program };
+
+    // How an open ended; the texts that say so belong to the windows.
+    struct Opened {
+        enum class Result {
+            opened,
+            stayed, // the user stayed on the open scan to keep its changes
+            inconsistent,
+            internalError,
+            newerScanVersion,
+            newerRawVersion,
+            notAScan,
+        };
+        // How far the opened scan's settings can be written.
+        enum class Access {
+            writable,
+            rawFormat,      // read only; Save As converts it, with the settings
+            readOnlyFormat, // read only; Save As copies it as it is
+            readOnlyFile,
+        };
+        Result result = Result::notAScan;
+        // The file opened (a converted raw file's new name) or tried.
+        wxFileName file;
+        Access access = Access::readOnlyFile;
+        // The reader's version text of a newer file, and its own message.
+        std::string version;
+        std::string cause;
+        // The model holds a scan the user knows: the opened one, or the one
+        // before a failed open.
+        bool scanShown = false;
+        bool Succeeded() const { return result == Result::opened; }
+    };
+
+    // What a Save As did.
+    struct SavedAs {
+        bool chosen = false; // a target was chosen at all
+        bool written = false;
+        wxFileName source;
+        wxFileName target;
+        // What went wrong, in the order it happened, and a backup left beside
+        // the target.
+        std::vector<wxString> errors;
+        wxFileName backup;
+        // The new file holds the scan's settings.
+        bool keepsSettings = false;
+    };
+
+    // What a save did.
+    enum class Saved {
+        written,     // the file holds the scan's settings
+        notWritable, // no scan, or its settings are only read
+        failed,      // told to the user
+        waitGivenUp, // the user gave the wait for the file up: nothing written
+        savedAs,     // the user chose Save As (carried out) over another writer's change
+        openedAgain, // the user chose to see the other writer's change
+        discarded,   // on the way out the user chose to keep the other writer's change
+        stayed,      // on the way out the user chose to stay on the scan
+    };
+
+    class Questions {
+    public:
+        enum class ChangedAnswer { overwrite, giveUp, saveAs, stay };
+        virtual ~Questions() = default;
+        // Another program or window saved the file at path since the scan was
+        // read or written. Giving up keeps the other writer's changes: on the
+        // way out the user goes on without the own ones, else the scan opens
+        // again; staying is offered on the way out only.
+        virtual ChangedAnswer ChangedElsewhere(const wxString& path, bool leaving) = 0;
+        // A save of the settings into path failed (why). On the way out true
+        // lets the user go on without the changes and false stays; a save
+        // asked for only tells.
+        virtual bool SaveFailed(const wxString& path, const std::string& why, const Leaving* leaving) = 0;
+        // The file a Save As of source writes; empty for a cancel.
+        virtual wxString ChooseTarget(const wxFileName& source) = 0;
+    };
+
+    class Views {
+    public:
+        enum class Step { save, saveBeforeNextScan, saveBeforeExit, open, saveAs };
+        virtual ~Views() = default;
+        // Puts what is being typed into the model.
+        virtual void CommitEdits() {}
+        // Runs a step's work with what the windows show meanwhile; false when
+        // the user gave up waiting for the file (nothing was written).
+        virtual bool Around(Step, const std::function<void()>& work) {
+            work();
+            return true;
+        }
+        // An open ended so (also the session's own opening again).
+        virtual void ShowOpened(const Opened&) {}
+        // A Save As ended so.
+        virtual void ShowSavedAs(const SavedAs&) {}
+    };
+
+    using FileCopier = std::function<bool(const wxString& source, const wxString& target)>;
+
+    ScanSession(ModelBase& model, Questions& questions, Views& views);
+
+    // Leaves the open scan (saving it) and opens the file; a raw file is
+    // converted beside it when convert is set and its folder writable.
+    Opened Open(const wxFileName& file, bool convert);
+    // The user's save of the open scan's settings.
+    Saved Save();
+    // Save As of the open scan, the new file then the open one; a scan whose
+    // file is gone is written from what the model holds.
+    SavedAs SaveAs();
+    // A scan is open whose file Save As can copy, or whose data the model
+    // holds to write whole.
+    bool CanSaveAs() const;
+    // Saves the open scan on the way out of it; whether the user may go on:
+    // the save succeeded or was not needed, or the user chose to go on
+    // without the changes.
+    bool Leave(Leaving leaving);
+
+    // Save As copies the open scan file with this; a test may put a failing
+    // copy in its place.
+    void SetFileCopier(FileCopier copy) { copy_ = std::move(copy); }
+
+private:
+    Opened OpenFile(const wxFileName& requested, bool convert);
+    // The model's settings written as kind says, inside the step's views;
+    // gaveUp tells a wait the user gave up.
+    HDF::Scan::SaveResult Write(HDF::Scan& scan, HDF::Scan::SaveKind kind, Views::Step step, bool* gaveUp);
+    // The answer to another writer's change, carried out; what became of the
+    // scan's settings.
+    Saved ResolveChange(HDF::Scan& scan, bool leaving, HDF::Scan::SaveResult& result);
+    Saved SaveWithoutCommit();
+    SavedAs SaveAsWithoutCommit();
+    // The scan as the model holds it written whole into the target, for a
+    // scan whose file is gone.
+    void SaveAsFromMemory(HDF::Scan& scan, SavedAs& done);
+
+    ModelBase& model_;
+    Questions& questions_;
+    Views& views_;
+    FileCopier copy_;
+};

@@ -1,0 +1,131 @@
+#!/usr/bin/python3
+"""Drives the real KD700PCSW program under a window manager on an 8 x 8 scan
+at the reader's cap from our generator; h5py reads the file after each step.
+
+- Left as it opened while kd-tool saves another setting: Alt+F4 closes the
+  program without a box, and the file keeps kd-tool's value.
+- A comment typed into the comment field and saved with Ctrl+S while the
+  field still has the focus is in the file.
+- The open scan's file removed from outside: a message names it at once, and
+  Save As (Ctrl+S too) writes the scan held in memory into a file that
+  opens.
+
+usage: scan_session_program_test.py PROGRAM TOOLS_DIR KD_TOOL
+"""
+import json
+import os
+import subprocess
+import sys
+import time
+
+import h5py
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import program_case  # noqa: E402
+from program_driver import geometry, key, message_text, run, type_text, wait_for, window_name  # noqa: E402
+
+KD_TOOL = None
+# The 8 x 8 reader's cap: 512 samples, 280 A-scans per B-scan.
+CAP = ["--kind", "8x8", "--samples", "512", "--ascans", "280"]
+# The comment field, below the view, from the main window's bottom left.
+COMMENT_FIELD = (600, 60)
+
+
+def stored(scan):
+    """(3D surface threshold, comment) as the file holds them."""
+    with h5py.File(scan, "r") as f:
+        application = json.loads(f["/UserSettings/Application"][()])
+        information = json.loads(f["/UserSettings/Information"][()])
+    return (application.get("Visualization", {}).get("3D", {}).get("SurfaceThreshold"),
+            information.get("Comment"))
+
+
+class ScanSessionProgramTest(program_case.ProgramCase):
+    def setUp(self):
+        super().setUp()
+        self.cap = os.path.join(self.folder, "scans", "cap.zscan")
+        subprocess.check_call(["/usr/bin/python3", os.path.join(self.TOOLS, "make_zscan.py"), "scan", self.cap, *CAP],
+                              stdout=subprocess.DEVNULL)
+
+    def open_cap(self):
+        program = self.start(["-in", self.cap])
+        window = program.scan_window(180)
+        self.assertIsNotNone(window, "the scan did not open")
+        self.assertTrue(program.alone(window), "the program stayed busy")
+        return program, window
+
+    def test_closing_a_scan_left_as_it_opened_keeps_another_writers_save_without_a_box(self):
+        program, window = self.open_cap()
+        done = subprocess.run([KD_TOOL, "open", self.cap, "--set", "SurfaceThreshold=70", "--save"],
+                              capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        saved = os.stat(self.cap)
+        key(window, "alt+F4")
+        boxes = []
+
+        def ended():
+            boxes.extend(name for _, name in program.windows() if name and _ != window)
+            return program.process.poll() is not None
+
+        self.assertTrue(wait_for(ended, 60), "the program did not close")
+        self.assertEqual(program.process.returncode, 0)
+        self.assertEqual(boxes, [], "a box came up on closing")
+        self.assertEqual(stored(self.cap)[0], 70)
+        self.assertEqual((os.stat(self.cap).st_ino, os.stat(self.cap).st_mtime_ns),
+                         (saved.st_ino, saved.st_mtime_ns), "closing wrote the scan")
+
+    def test_ctrl_s_with_the_focus_in_the_comment_field_saves_the_comment(self):
+        program, window = self.open_cap()
+        left, top, _, height = geometry(window)
+        run("xdotool", "windowactivate", "--sync", window)
+        run("xdotool", "mousemove", "--sync", str(left + COMMENT_FIELD[0]), str(top + height - COMMENT_FIELD[1]),
+            "click", "1")
+        run("xdotool", "key", "ctrl+a")
+        type_text("typed, not yet left")
+        self.screenshot("comment_typed")
+        run("xdotool", "key", "ctrl+s")
+        self.assertTrue(wait_for(lambda: stored(self.cap)[1] == "typed, not yet left", 60), stored(self.cap))
+        self.screenshot("comment_saved")
+        self.assertTrue(program.alone(window))
+        self.close(program, window)
+
+    def test_a_removed_file_is_told_by_name_and_save_as_writes_the_scan_held(self):
+        program, window = self.open_cap()
+        os.remove(self.cap)
+        box = wait_for(lambda: [w for w in program.dialogs()], 30)
+        self.assertTrue(box, "the removal was not told")
+        time.sleep(1.0)
+        self.screenshot("removed_told")
+        text = message_text(box[0])
+        self.assertIn(self.cap, text)
+        self.assertIn("Save Scan File As...", text)
+        key(box[0], "Return")
+        self.assertTrue(wait_for(lambda: not program.dialogs(), 10))
+        copy = os.path.join(self.folder, "kept.zscan")
+        # Ctrl+S of a scan without its file is Save As.
+        key(window, "ctrl+s")
+        saver = wait_for(lambda: [w for w in program.dialogs() if window_name(w) == "Save as"], 30)
+        self.assertTrue(saver, "no save dialog")
+        key(saver[0], "ctrl+a")
+        type_text(copy)
+        run("xdotool", "key", "Return")
+        written = wait_for(lambda: os.path.exists(copy) and not program.dialogs(), 120)
+        self.screenshot("saved_as")
+        self.assertTrue(written, "no copy: %s" % [window_name(w) for w in program.dialogs()])
+        self.assertTrue(program.alone(window))
+        self.assertTrue(wait_for(lambda: window_name(window).startswith("Fixture"), 10), window_name(window))
+        self.close(program, window)
+        # The copy opens: in kd-tool, and in the program again.
+        done = subprocess.run([KD_TOOL, "open", copy], capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        again = self.start(["-in", copy])
+        self.assertIsNotNone(again.scan_window(180), "the copy did not open")
+        again_window = again.scan_window(10)
+        self.assertTrue(again.alone(again_window))
+        self.close(again, again_window)
+
+
+if __name__ == "__main__":
+    KD_TOOL = os.path.abspath(sys.argv.pop(3))
+    program_case.main()
