@@ -1,3 +1,5 @@
+#include "ZscanFixtures.h"
+
 #include "base/scan/FileExceptions.h"
 #include "base/scan/Scan.h"
 #include "tests/support/Paths.h"
@@ -39,6 +41,14 @@ TEST(DamagedScanFile, IsRefusedWithItsReason) {
          "Records of dataset " + sweep + "SensorEM\" are not 84-byte records of the scan file layout"},
         {"properties_member_outside",
          "Records of dataset " + sweep + "Properties\" are not 36-byte records of the scan file layout"},
+        {"bscan_chunk_short",
+         "Dataset " + sweep + "TX1RX1\" stores a chunk of 10 bytes where its shape needs 416"},
+        {"bscan_chunk_filter_skipped",
+         "Dataset " + sweep + "TX1RX1\" stores a chunk of 10 bytes where its shape needs 416"},
+        {"temp_records_chunk_short",
+         "Dataset " + sweep + "SensorTemp\" stores a chunk of 20 bytes where its shape needs 156"},
+        {"preview_chunk_short",
+         "Dataset \"/Images/32x32\" stores a chunk of 3 bytes where its shape needs 13"},
         {"heap_free_space_zero", "attribute \"Version\" refers to a damaged global heap"},
         {"heap_text_huge", "attribute \"Version\" declares a text of 2147483648 bytes, more than 16777216"},
     };
@@ -53,6 +63,18 @@ TEST(DamagedScanFile, IsRefusedWithItsReason) {
                 EXPECT_EQ(e.what(), c.message);
             }
         }
+    }
+}
+
+TEST(DamagedScanFile, AWholeUnfilteredChunkIsRead) {
+    HDF::Scan scan;
+    scan.Open(DamagedFile("bscan_unfiltered").string(), false, false);
+    const BScan& read = scan.xSweeps[0].GetBScan(8);
+    ASSERT_EQ(read.GetAScanCount(), 13u);
+    for (std::size_t a = 0; a < read.GetAScanCount(); ++a) {
+        ASSERT_EQ(read.aScans[a].size(), 16u);
+        for (std::size_t s = 0; s < 16; ++s)
+            EXPECT_EQ(read.aScans[a][s], ZscanFixtures::SampleValue(0, 1, 8, s, a)) << a << " " << s;
     }
 }
 

@@ -41,6 +41,16 @@ def every_bscan(path, shape):
                     sweep.create_dataset(channel, shape=shape, dtype="<i2", chunks=(256, 256))
 
 
+def restore_chunk(path, dataset, stored, filter_mask=0, **filters):
+    """Replaces the dataset by one of its shape and type whose one chunk holds
+    the given stored bytes, written raw: HDF5 takes such a chunk as it is."""
+    with h5py.File(path, "r+") as f:
+        shape, dtype = f[dataset].shape, f[dataset].dtype
+        del f[dataset]
+        new = f.create_dataset(dataset, shape=shape, dtype=dtype, chunks=shape, **filters)
+        new.id.write_direct_chunk((0,) * len(shape), stored, filter_mask)
+
+
 def patch_member_offset(path, member, old, new):
     """Moves a compound member far outside its record. HDF5 refuses to create
     such a type, so the stored datatype message is patched: in its oldest
@@ -144,3 +154,15 @@ patch_chunk(copy("latest_quick.zscan", "bscan_chunk_wider"), 16, 13, 262157)
 patch_integer_size(copy("latest_quick.zscan", "bscan_huge_integers"), SWEEP + "/TX1RX1", 16777232)
 patch_heap(copy("variable_length_strings.zscan", "heap_free_space_zero"), free_space_of_size_zero)
 patch_heap(copy("variable_length_strings.zscan", "heap_text_huge"), text_of_two_gigabytes)
+restore_chunk(copy("latest_quick.zscan", "bscan_chunk_short"), SWEEP + "/TX1RX1", b"\x01" * 10)
+# The chunk's filter mask says its one filter was skipped, as a damaged mask
+# or filter message can: HDF5 then takes the stored bytes as the samples.
+restore_chunk(copy("latest_quick.zscan", "bscan_chunk_filter_skipped"), SWEEP + "/TX1RX1", b"\x01" * 10, 1,
+              compression="gzip", compression_opts=6)
+restore_chunk(copy("latest_quick.zscan", "temp_records_chunk_short"), SWEEP + "/SensorTemp", b"\x01" * 20)
+restore_chunk(copy("latest_rich.zscan", "preview_chunk_short"), "Images/32x32", b"\x01" * 3)
+# A whole unfiltered chunk is sound: the reader takes it as it is.
+with h5py.File(copy("latest_quick.zscan", "bscan_unfiltered"), "r+") as f:
+    samples = f[SWEEP + "/TX1RX1"][...]
+    del f[SWEEP + "/TX1RX1"]
+    f.create_dataset(SWEEP + "/TX1RX1", data=samples, chunks=samples.shape)
