@@ -131,6 +131,27 @@ def free_space_of_size_zero(data, reference, collection):
     struct.pack_into("<Q", data, at + 8, 0)
 
 
+def free_list_into_itself(path, names):
+    """Makes the free list of the local heap that holds the given member names
+    of a group lead back into itself: its first free block names itself as
+    the next. A local heap is "HEAP", version 0, three reserved bytes, the
+    data segment's size, the offset of the first free block and the segment's
+    address; a free block holds the offset of the next one and its size."""
+    with open(path, "rb") as f:
+        data = bytearray(f.read())
+    at = data.find(b"HEAP\0")
+    while at >= 0:
+        size, free, address = struct.unpack_from("<QQQ", data, at + 8)
+        segment = data[512 + address:512 + address + size]
+        if all(name.encode() + b"\0" in segment for name in names) and free != 1:
+            struct.pack_into("<Q", data, 512 + address + free, free)
+            with open(path, "wb") as f:
+                f.write(data)
+            return
+        at = data.find(b"HEAP\0", at + 1)
+    sys.exit("no local heap with a free list that holds %r in %s" % (names, path))
+
+
 def text_of_two_gigabytes(data, reference, collection):
     struct.pack_into("<I", data, reference, 2 ** 31)
 
@@ -166,3 +187,9 @@ with h5py.File(copy("latest_quick.zscan", "bscan_unfiltered"), "r+") as f:
     samples = f[SWEEP + "/TX1RX1"][...]
     del f[SWEEP + "/TX1RX1"]
     f.create_dataset(SWEEP + "/TX1RX1", data=samples, chunks=samples.shape)
+free_list_into_itself(copy("latest_quick.zscan", "group_heap_free_list_loop"), ["RawData", "MetaData"])
+# Sound links the group walk must follow or pass: a soft link, and a hard link
+# back up to the root.
+with h5py.File(copy("latest_quick.zscan", "group_links"), "r+") as f:
+    f["Extra/Soft"] = h5py.SoftLink("/Measuring")
+    f["Extra/Root"] = f["/"]
