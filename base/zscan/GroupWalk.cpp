@@ -18,6 +18,8 @@ constexpr std::uint64_t MaxObjects = 1 << 16;
 constexpr std::uint64_t MaxBytes = std::uint64_t{64} << 20;
 // Local heap of a group's names: a few hundred bytes in a scan file.
 constexpr std::uint64_t MaxHeapBytes = std::uint64_t{16} << 20;
+// Groups inside groups: a scan file nests five deep; the walk recurses.
+constexpr int MaxDepth = 64;
 
 // Version 1 object header: version, reserved byte, message count, reference
 // count, header size, padding to 8 bytes; then the messages, each with type,
@@ -45,14 +47,18 @@ class GroupWalk {
 public:
     explicit GroupWalk(const StoredFile& file) : file_(file) {}
 
-    void Group(std::uint64_t header, const std::string& path) {
+    void Group(std::uint64_t header, const std::string& path, int depth) {
         if (!visited_.insert(header).second)
             return; // a group linked twice, or a link back up the tree
+        if (depth > MaxDepth)
+            throw H5::FileIException("CheckGroupStructure", "Group \"" + path +
+                                                                "\" of the scan file lies more than " +
+                                                                std::to_string(MaxDepth) + " groups deep");
         SymbolTable table;
         if (!FindSymbolTable(header, path, table))
             return;
         const std::vector<std::uint8_t> names = Heap(table.heap, path);
-        Tree(table.tree, names, path, -1);
+        Tree(table.tree, names, path, -1, depth);
     }
 
 private:
@@ -156,7 +162,7 @@ private:
     // alternating, one key more than children. Children of level 0 are
     // symbol table nodes, those of a higher level nodes one level lower.
     void Tree(std::uint64_t address, const std::vector<std::uint8_t>& names, const std::string& path,
-              int level) {
+              int level, int depth) {
         if (!visited_.insert(address).second)
             Damaged(path, "name tree");
         const std::size_t O = file_.AddressBytes();
@@ -176,16 +182,17 @@ private:
         for (std::uint64_t i = 0; i < entries; ++i) {
             const std::uint64_t child = Number(node, prefixBytes + (i + 1) * L + i * O, O);
             if (nodeLevel > 0)
-                Tree(child, names, path, nodeLevel - 1);
+                Tree(child, names, path, nodeLevel - 1, depth);
             else
-                SymbolNode(child, names, path);
+                SymbolNode(child, names, path, depth);
         }
     }
 
     // A symbol table node: "SNOD", version 1, a reserved byte, the number of
     // entries, then the entries: name offset, object header address, cache
     // type, a reserved word and 16 bytes of scratch pad.
-    void SymbolNode(std::uint64_t address, const std::vector<std::uint8_t>& names, const std::string& path) {
+    void SymbolNode(std::uint64_t address, const std::vector<std::uint8_t>& names, const std::string& path,
+                    int depth) {
         if (!visited_.insert(address).second)
             Damaged(path, "name tree");
         const std::size_t O = file_.AddressBytes();
@@ -204,7 +211,7 @@ private:
             // the target is walked where it is stored.
             if (Number(node, at + 2 * O, 4) == SoftLinkEntry)
                 continue;
-            Group(Number(node, at + O, O), (path == "/" ? "/" : path + "/") + name);
+            Group(Number(node, at + O, O), (path == "/" ? "/" : path + "/") + name, depth + 1);
         }
     }
 
@@ -220,7 +227,7 @@ void CheckGroupStructure(const H5::H5File& file) {
     if (H5Oget_info2(file.getId(), &root, H5O_INFO_BASIC) < 0)
         throw H5::FileIException("CheckGroupStructure", "cannot reach the root group of the scan file");
     const StoredFile stored(file.getId(), "the scan file");
-    GroupWalk(stored).Group(root.addr, "/");
+    GroupWalk(stored).Group(root.addr, "/", 0);
 }
 
 } // namespace HDF

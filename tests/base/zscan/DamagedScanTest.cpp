@@ -21,6 +21,9 @@ std::filesystem::path DamagedFile(const std::string& name) {
 
 TEST(DamagedScanFile, IsRefusedWithItsReason) {
     const std::string sweep = "\"/Measuring/RawData/X/1/";
+    std::string deep;
+    for (int depth = 0; depth < 65; ++depth)
+        deep += "/g";
     const struct Case {
         const char* file;
         std::string message;
@@ -52,6 +55,7 @@ TEST(DamagedScanFile, IsRefusedWithItsReason) {
          "Dataset \"/Images/32x32\" stores a chunk of 3 bytes where its shape needs 13"},
         {"group_heap_free_list_loop",
          "Group \"/Measuring\" of the scan file has a damaged local heap free list"},
+        {"groups_70_deep", "Group \"" + deep + "\" of the scan file lies more than 64 groups deep"},
         {"heap_free_space_zero", "attribute \"Version\" refers to a damaged global heap"},
         {"heap_text_huge", "attribute \"Version\" declares a text of 2147483648 bytes, more than 16777216"},
     };

@@ -193,3 +193,5 @@ free_list_into_itself(copy("latest_quick.zscan", "group_heap_free_list_loop"), [
 with h5py.File(copy("latest_quick.zscan", "group_links"), "r+") as f:
     f["Extra/Soft"] = h5py.SoftLink("/Measuring")
     f["Extra/Root"] = f["/"]
+with h5py.File(copy("latest_quick.zscan", "groups_70_deep"), "r+") as f:
+    f.create_group("/".join(["g"] * 70))
