@@ -60,7 +60,7 @@ std::uint64_t BScan::DatasetSamples(const H5::DataSet& dataset, std::size_t maxC
     HDF::Limits::Check(name, "A-scans", dims[1], HDF::Limits::AScansPerSweep);
     const std::uint64_t samples = dims[0] * std::min<std::uint64_t>(dims[1], maxCount);
     HDF::Limits::Check(name, "samples", samples, HDF::Limits::SamplesPerBScan);
-    HDF::Limits::CheckChunks(dataset);
+    HDF::Limits::CheckStorage(dataset);
     HDF::Limits::CheckIntegerType(dataset);
     return samples;
 }

@@ -2,6 +2,7 @@
 
 #include "base/scan/ApplicationSWVersion.h"
 #include "base/scan/FileExceptions.h"
+#include "base/scan/ScanInput.h"
 #include "base/scan/ScanReaders.h"
 #include "base/scan/ScanVersions.h"
 #include "base/scan/SweepLabel.h"
@@ -29,14 +30,11 @@ constexpr std::size_t LeadingTextLimit = 512;
 constexpr std::int64_t FirstEMVersion = 0x2090A00;
 
 std::string ReadLeadingText(const std::string& path) {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file)
-        throw Exception("Cannot open \"" + path + "\": " + std::strerror(errno));
+    const FileDescriptor file = OpenScanInput(path);
     char buffer[LeadingTextLimit];
-    const std::size_t length = std::fread(buffer, 1, sizeof buffer, file.get());
+    const std::size_t length = ReadScanInput(file, path, buffer, sizeof buffer);
     if (length == 0)
-        throw Exception("Cannot read \"" + path +
-                        "\": " + (std::ferror(file.get()) ? std::strerror(errno) : "the file is empty"));
+        throw Exception("Cannot read \"" + path + "\": the file is empty");
     const std::string_view text(buffer, length);
     return std::string(text.substr(0, text.find('\0')));
 }

@@ -34,6 +34,8 @@ constexpr std::uint64_t BlobBytes = std::uint64_t{512} << 20;
 // scan the device records (one quick scan of 60000 A-scans of 200 samples in
 // five tracks, 120 MB, with its sensor records).
 constexpr std::uint64_t DocumentBytes = std::uint64_t{512} << 20;
+// The chunks of one dataset: the files hold one per dataset.
+constexpr std::uint64_t ChunksPerDataset = 1024;
 
 // An encoded preview image of edge x edge pixels: never larger than the
 // uncompressed 32-bit bitmap with a generous header.
@@ -44,10 +46,13 @@ constexpr std::uint64_t PreviewBytes(std::uint64_t edge) { return 64 * 1024 + ed
 void Check(const std::string& name, const char* what, std::uint64_t value, std::uint64_t cap);
 
 // Throws InvalidHdfFileException when the dataset is stored in chunks larger
-// than the dataset in any dimension. The files are written with one chunk of
+// than the dataset in any dimension, in more chunks than a scan file holds, or
+// when a stored chunk that no filter passes, or contiguous storage, holds
+// fewer bytes than its shape needs. The files are written with one chunk of
 // the dataset's shape, and HDF5 1.10 copies a chunk by its declared size even
-// when the stored chunk inflates to fewer bytes.
-void CheckChunks(const H5::DataSet& dataset);
+// when the stored chunk inflates to fewer bytes, and reads an unfiltered chunk
+// by its shape whatever the file stored.
+void CheckStorage(const H5::DataSet& dataset);
 
 // Throws InvalidHdfFileException unless the dataset stores integers of at most
 // eight bytes. HDF5 1.10 converts from an integer type of any declared size

@@ -1,5 +1,6 @@
 #include "base/scan/FileExceptions.h"
 #include "base/scan/Scan.h"
+#include "base/scan/ScanInput.h"
 #include "base/scan/ScanReaders.h"
 #include "base/scan/SweepLabel.h"
 #include "base/zemf/ProductionData.h"
@@ -18,8 +19,12 @@
 #include <json/value.h>
 #include <json/writer.h>
 
-#include <filesystem>
-#include <fstream>
+#include <ext/stdio_filebuf.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <istream>
 #include <limits>
 
 namespace HDF {
@@ -247,10 +252,15 @@ void Scan::ReadZemf(bool limitAScans, bool headerOnly) try {
     RegisterFpgaVersions();
     RegisterDataStates();
 
-    std::ifstream stream;
+    FileDescriptor file = OpenScanInput(filePath);
+    struct stat state {};
+    if (::fstat(file.Get(), &state) != 0)
+        throw Exception("Cannot read \"" + filePath + "\": " + std::strerror(errno));
+    // The stream reads the descriptor checked above and closes it.
+    __gnu_cxx::stdio_filebuf<char> buffer(file.Release(), std::ios::in | std::ios::binary);
+    std::istream stream(&buffer);
     stream.exceptions(std::ios::failbit | std::ios::badbit);
-    stream.open(std::filesystem::u8path(filePath), std::ios::binary);
-    ZemfInput input(stream, std::filesystem::file_size(std::filesystem::u8path(filePath)));
+    ZemfInput input(stream, static_cast<std::uint64_t>(state.st_size));
 
     const ZemfLayout layout = ReadZemfMetaData(*this, input, headerOnly);
     if (!headerOnly)

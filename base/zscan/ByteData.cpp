@@ -84,7 +84,7 @@ void ReadBlob(const H5::Group& group, const std::string& path, Bytes& bytes, std
     hsize_t length = 0;
     space.getSimpleExtentDims(&length);
     Limits::Check(dataset.getObjName(), "bytes", length, maxBytes);
-    Limits::CheckChunks(dataset);
+    Limits::CheckStorage(dataset);
     Bytes read(length);
     if (length != 0)
         dataset.read(read.data(), H5::PredType::NATIVE_UINT8);

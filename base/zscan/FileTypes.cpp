@@ -1,6 +1,7 @@
 #include "base/zscan/FileTypes.h"
 
 #include "base/scan/FileExceptions.h"
+#include "base/scan/ScanFileLimits.h"
 #include "base/scan/SensorRecords.h"
 
 #include <H5Cpp.h>
@@ -115,6 +116,7 @@ void CheckRecordType(const H5::DataSet& dataset, std::size_t recordSize) {
 
 void ReadFirstRecord(const H5::DataSet& dataset, const H5::CompType& type, void* record) {
     CheckRecordType(dataset, type.getSize());
+    Limits::CheckStorage(dataset);
     H5::DataSpace file = dataset.getSpace();
     if (file.getSimpleExtentNdims() != 1 || file.getSimpleExtentNpoints() < 1)
         throw H5::DataSetIException("ReadFirstRecord", "no record in a one-dimensional dataset");

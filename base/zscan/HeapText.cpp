@@ -1,10 +1,9 @@
 #include "base/zscan/HeapText.h"
 
 #include "base/scan/ScanFileLimits.h"
+#include "base/zscan/StoredFile.h"
 
 #include <H5Cpp.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -50,13 +49,6 @@ void RegisterStoredReferenceConversion() {
     });
 }
 
-std::uint64_t LittleEndian(std::span<const std::uint8_t> bytes) {
-    std::uint64_t value = 0;
-    for (std::size_t i = bytes.size(); i-- > 0;)
-        value = value << 8 | bytes[i];
-    return value;
-}
-
 // An identifier of the C interface, closed with it.
 template <herr_t (*Close)(hid_t)> struct Handle {
     explicit Handle(hid_t value) : id(value) {}
@@ -68,46 +60,6 @@ template <herr_t (*Close)(hid_t)> struct Handle {
     Handle& operator=(const Handle&) = delete;
     hid_t id;
 };
-
-// Where HDF5 finds a heap collection and how it sizes its fields.
-struct FileLayout {
-    int descriptor = -1;
-    std::uint64_t fileBytes = 0;
-    std::uint64_t base = 0; // addresses count from the superblock, behind the user block
-    std::size_t addressBytes = 0;
-    std::size_t lengthBytes = 0;
-};
-
-FileLayout LayoutOf(hid_t file, const std::string& what) {
-    FileLayout layout;
-    const Handle<H5Pclose> creation(H5Fget_create_plist(file));
-    hsize_t base = 0;
-    void* handle = nullptr;
-    struct stat status {};
-    if (creation.id < 0 || H5Pget_sizes(creation.id, &layout.addressBytes, &layout.lengthBytes) < 0 ||
-        H5Pget_userblock(creation.id, &base) < 0 || H5Fget_vfd_handle(file, H5P_DEFAULT, &handle) < 0 ||
-        handle == nullptr || fstat(layout.descriptor = *static_cast<int*>(handle), &status) != 0)
-        throw H5::DataTypeIException("CheckHeapText", "cannot reach the file of " + what);
-    layout.base = base;
-    layout.fileBytes = static_cast<std::uint64_t>(status.st_size);
-    if (layout.addressBytes > 8 || layout.lengthBytes > 8)
-        throw H5::DataTypeIException("CheckHeapText",
-                                     "the file of " + what + " has unsupported address sizes");
-    return layout;
-}
-
-std::vector<std::uint8_t> ReadAt(const FileLayout& layout, std::uint64_t position, std::uint64_t bytes) {
-    std::vector<std::uint8_t> buffer(bytes);
-    std::size_t done = 0;
-    while (done < buffer.size()) {
-        const ssize_t read = pread(layout.descriptor, buffer.data() + done, buffer.size() - done,
-                                   static_cast<off_t>(position + done));
-        if (read <= 0)
-            return {};
-        done += static_cast<std::size_t>(read);
-    }
-    return buffer;
-}
 
 // Walks the collection's objects as HDF5 does and reports whether the walk
 // ends within the collection, every step moves on, and object `index` is
@@ -151,17 +103,17 @@ void CheckHeapText(hid_t object, const std::string& what,
     const Handle<H5Fclose> file(H5Iget_file_id(object));
     if (file.id < 0)
         throw H5::DataTypeIException("CheckHeapText", "cannot reach the file of " + what);
-    const FileLayout layout = LayoutOf(file.id, what);
+    const StoredFile layout(file.id, what);
 
     // The stored form: the text's length, the collection's address, the
     // object's index in the collection.
-    std::vector<std::uint8_t> stored(4 + layout.addressBytes + 4);
+    std::vector<std::uint8_t> stored(4 + layout.AddressBytes() + 4);
     H5::DataType storedType(H5T_OPAQUE, stored.size());
     storedType.setTag(StoredReferenceTag);
     readStored(storedType, stored.data());
     const std::span<const std::uint8_t> bytes(stored);
     const std::uint64_t length = LittleEndian(bytes.first(4));
-    const std::uint64_t address = LittleEndian(bytes.subspan(4, layout.addressBytes));
+    const std::uint64_t address = LittleEndian(bytes.subspan(4, layout.AddressBytes()));
     const std::uint64_t index = LittleEndian(bytes.last(4));
     if (address == 0)
         return; // no heap object: HDF5 reads the null text without the heap
@@ -173,21 +125,21 @@ void CheckHeapText(hid_t object, const std::string& what,
                                                           std::to_string(Limits::TextBytes));
 
     // Collection header: "GCOL", version 1, three reserved bytes, its size.
-    const std::size_t headerBytes = 8 + layout.lengthBytes;
-    if (address > layout.fileBytes || layout.base > layout.fileBytes - address ||
-        headerBytes > layout.fileBytes - layout.base - address)
+    const std::size_t headerBytes = 8 + layout.LengthBytes();
+    if (address > layout.Size() || layout.Base() > layout.Size() - address ||
+        headerBytes > layout.Size() - layout.Base() - address)
         Damaged(what);
-    const std::uint64_t position = layout.base + address;
-    const std::vector<std::uint8_t> header = ReadAt(layout, position, headerBytes);
+    const std::uint64_t position = layout.Base() + address;
+    const std::vector<std::uint8_t> header = layout.ReadAt(position, headerBytes);
     if (header.size() != headerBytes || std::memcmp(header.data(), "GCOL\1", 5) != 0)
         Damaged(what);
-    const std::uint64_t collectionBytes = LittleEndian(std::span(header).subspan(8, layout.lengthBytes));
+    const std::uint64_t collectionBytes = LittleEndian(std::span(header).subspan(8, layout.LengthBytes()));
     if (collectionBytes < headerBytes || collectionBytes > Limits::HeapCollectionBytes ||
-        collectionBytes > layout.fileBytes - position)
+        collectionBytes > layout.Size() - position)
         Damaged(what);
-    const std::vector<std::uint8_t> collection = ReadAt(layout, position, collectionBytes);
+    const std::vector<std::uint8_t> collection = layout.ReadAt(position, collectionBytes);
     if (collection.size() != collectionBytes ||
-        !HoldsObject(collection, headerBytes, layout.lengthBytes, index, length))
+        !HoldsObject(collection, headerBytes, layout.LengthBytes(), index, length))
         Damaged(what);
 }
 

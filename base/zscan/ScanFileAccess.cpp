@@ -1,5 +1,6 @@
 #include "base/zscan/ScanFileAccess.h"
 
+#include "base/zscan/GroupWalk.h"
 #include "base/zscan/UserBlock.h"
 
 namespace HDF {
@@ -13,8 +14,10 @@ H5::FileAccPropList Access(FormatBound bound) {
 } // namespace
 
 H5::H5File OpenScanFile(const std::string& path, bool writable) {
-    return H5::H5File(path, writable ? H5F_ACC_RDWR : H5F_ACC_RDONLY, H5::FileCreatPropList::DEFAULT,
-                      Access(FormatBound::Hdf18));
+    H5::H5File file(path, writable ? H5F_ACC_RDWR : H5F_ACC_RDONLY, H5::FileCreatPropList::DEFAULT,
+                    Access(FormatBound::Hdf18));
+    CheckGroupStructure(file);
+    return file;
 }
 
 H5::FileCreatPropList NewScanFileCreation() {

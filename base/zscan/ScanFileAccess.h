@@ -9,7 +9,8 @@ namespace HDF {
 // Every scan file is opened, and created but for a copy that keeps newer
 // objects (FormatBound), with the library-version bounds of HDF5 1.8, so that
 // objects added by an in-place update stay readable by the 1.8 readers in the
-// field.
+// field. The groups are walked before any name is looked up in them
+// (CheckGroupStructure), so that a damaged one is refused with an H5::Exception.
 H5::H5File OpenScanFile(const std::string& path, bool writable);
 
 // The newest object formats a new scan file may hold. Objects are written in

@@ -45,7 +45,7 @@ std::uint64_t RecordCount(const H5::DataSet& dataset, const H5::CompType& type, 
     hsize_t count = 0;
     space.getSimpleExtentDims(&count);
     Limits::Check(dataset.getObjName(), "records", count, maxCount);
-    Limits::CheckChunks(dataset);
+    Limits::CheckStorage(dataset);
     CheckRecordType(dataset, type.getSize());
     return count;
 }

@@ -1,5 +1,6 @@
 #include "base/zscan/UserBlock.h"
 
+#include "base/scan/ScanInput.h"
 #include "common/Exception.h"
 
 #include <algorithm>
@@ -10,14 +11,9 @@
 namespace HDF {
 
 std::string ReadLeadingText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw Exception("Cannot open \"" + path + "\"");
+    const FileDescriptor file = OpenScanInput(path);
     std::array<char, UserBlockSize> block{};
-    in.read(block.data(), block.size());
-    if (in.bad())
-        throw Exception("Cannot read \"" + path + "\"");
-    const auto end = block.begin() + in.gcount();
+    const auto end = block.begin() + ReadScanInput(file, path, block.data(), block.size());
     return std::string(block.begin(), std::find(block.begin(), end, '\0'));
 }
 

@@ -27,8 +27,12 @@ namespace {
 wxString lastSaveAsFolder;
 
 wxString NotAScanFile(const wxFileName& file) {
-    if (!file.FileExists())
+    if (!file.Exists(wxFILE_EXISTS_ANY))
         return wxString::Format(_("The file %s was not found."), file.GetFullPath());
+    // The readers refuse these at once: a pipe would wait for a writer.
+    if (!file.FileExists())
+        return wxString::Format(_("%s is a folder, a pipe or a device, not a scan file."),
+                                file.GetFullPath());
     return _("The selected file is not a valid Talvo Measuring file") + "\n\n" +
            _("The file is damaged or not a KD 700 scan file.");
 }

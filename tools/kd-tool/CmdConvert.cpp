@@ -1,6 +1,7 @@
 #include "tools/kd-tool/Command.h"
 #include "tools/kd-tool/Headless.h"
 
+#include "base/project/PathText.h"
 #include "base/project/RawScanConversion.h"
 
 #include <wx/app.h>
@@ -21,7 +22,7 @@ int Run(const KdTool::Arguments& arguments) {
     // Why a conversion failed is logged.
     KdTool::LogToStderr();
     EmbedRawScanFile = embed;
-    if (!ConvertRawScanFileTo(wxString::FromUTF8(arguments[0]), wxString::FromUTF8(arguments[1]), true))
+    if (!ConvertRawScanFileTo(FromPath(arguments[0]), FromPath(arguments[1]), true))
         throw std::runtime_error("cannot convert \"" + arguments[0] + "\"");
     return 0;
 }

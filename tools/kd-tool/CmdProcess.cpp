@@ -7,7 +7,8 @@
 #include "base/vis/GlobalSampling.h"
 #include "base/vis/PreProcessScan.h"
 #include "base/vis/PreProcessScanOut.h"
-#include "base/vis/VtiFile.h"
+#include "base/vis/VtkWriterFile.h"
+#include "common/AtomicFile.h"
 #include "common/Log.h"
 #include "common/LogWriter.h"
 #include "src/Imaging/AlgoBase.h"
@@ -17,13 +18,16 @@
 #include <vtkImageData.h>
 #include <vtkIntArray.h>
 #include <vtkNew.h>
+#include <vtkXMLImageDataWriter.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 // Runs the processing chains of both scan directions over a scan file, as the
 // program does when it opens one, and writes their display outputs as VTK
@@ -84,22 +88,72 @@ void Configure(const Options& options, const HDF::Scan& scan) {
     SetGlobalSampleDistance(scan.sampleDistance);
 }
 
-void WriteOutput(vtkImageData* image, const std::filesystem::path& path) {
-    WriteVtiFile(image, path.string());
-    int dims[3];
-    image->GetDimensions(dims);
-    std::cout << path.string() << " " << dims[0] << "x" << dims[1] << "x" << dims[2] << "\n";
-}
+// The volumes of one run. Each is written beside its target, and all take
+// their names only once every one is written, so that a run that fails
+// midway (a disk filling up) leaves the former run's set as it was; volumes
+// of the former run that this one does not make are removed with the commit.
+class VolumeSet {
+public:
+    explicit VolumeSet(std::filesystem::path outDir) : outDir_(std::move(outDir)) {}
 
-// False when the direction has no samples.
-bool ProcessDirection(const HDF::Scan& scan, bool y, const HDF::VolumeSpacing& spacing,
-                      const std::filesystem::path& outDir) {
+    // Throws std::runtime_error when the volume cannot be written.
+    void Write(vtkImageData* image, const std::string& name) {
+        auto file = std::make_unique<AtomicFile>(outDir_ / name);
+        if (!file->IsOpen())
+            throw std::runtime_error(file->Error());
+        vtkNew<vtkXMLImageDataWriter> writer;
+        writer->SetInputData(image);
+        writer->SetDataModeToBinary();
+        writer->SetFileName(file->Path().c_str());
+        writer->Write();
+        if (const std::string error = VtkWriterError(writer->GetErrorCode()); !error.empty())
+            throw std::runtime_error("Cannot write \"" + file->Target().string() + "\": " + error);
+        // Six open files are no burden, but nothing is left to write through them.
+        if (!file->Close())
+            throw std::runtime_error(file->Error());
+        int dims[3];
+        image->GetDimensions(dims);
+        volumes_.push_back({std::move(file), dims[0], dims[1], dims[2]});
+    }
+
+    bool Empty() const { return volumes_.empty(); }
+
+    // Throws std::runtime_error when a volume cannot take its name.
+    void Commit(std::initializer_list<const char*> allNames) {
+        for (Volume& volume : volumes_) {
+            if (!volume.file->CommitWrittenByName(std::string()))
+                throw std::runtime_error(volume.file->Error());
+            std::cout << volume.file->Target().string() << " " << volume.x << "x" << volume.y << "x"
+                      << volume.z << "\n";
+        }
+        for (const char* name : allNames) {
+            const std::filesystem::path path = outDir_ / name;
+            const bool made = std::any_of(volumes_.begin(), volumes_.end(), [&](const Volume& volume) {
+                return volume.file->Target() == path;
+            });
+            std::error_code error;
+            if (!made && !std::filesystem::remove(path, error) && error)
+                throw std::runtime_error("Cannot remove \"" + path.string() + "\": " + error.message());
+        }
+    }
+
+private:
+    struct Volume {
+        std::unique_ptr<AtomicFile> file;
+        int x, y, z;
+    };
+    std::filesystem::path outDir_;
+    std::vector<Volume> volumes_;
+};
+
+// Writes nothing when the direction has no samples.
+void ProcessDirection(const HDF::Scan& scan, bool y, const HDF::VolumeSpacing& spacing, VolumeSet& volumes) {
     vtkNew<vtkIntArray> firstValid;
     vtkNew<vtkIntArray> validCount;
     auto volume = y ? HDF::CreateVolumeY(scan, firstValid, validCount, spacing)
                     : HDF::CreateVolumeX(scan, firstValid, validCount, spacing);
     if (!volume)
-        return false;
+        return;
     ChainInput::CheckVolume(*volume);
     PreProcessScan chain(y);
     chain.ReadConfig();
@@ -108,11 +162,10 @@ bool ProcessDirection(const HDF::Scan& scan, bool y, const HDF::VolumeSpacing& s
     chain.SetOrigin(0.0, 0.0, 0.0);
     chain.SetInput(volume, firstValid, validCount);
     const std::string axis = y ? "Y" : "X";
-    WriteOutput(chain.GetImageOutput(), outDir / (axis + "-main.vti"));
-    WriteOutput(chain.GetSummedOutput().GetImageOutput(), outDir / (axis + "-summed.vti"));
+    volumes.Write(chain.GetImageOutput(), axis + "-main.vti");
+    volumes.Write(chain.GetSummedOutput().GetImageOutput(), axis + "-summed.vti");
     chain.SelectRawOutput();
-    WriteOutput(chain.GetStageOutput().GetImageOutput(), outDir / (axis + "-raw.vti"));
-    return true;
+    volumes.Write(chain.GetStageOutput().GetImageOutput(), axis + "-raw.vti");
 }
 
 int Run(const KdTool::Arguments& arguments) {
@@ -130,11 +183,13 @@ int Run(const KdTool::Arguments& arguments) {
     std::filesystem::create_directories(options.outDir);
     const HDF::VolumeSpacing spacing{DepthSpacing(scan.sampleTime, scan.permittivity), scan.sampleDistance,
                                      scan.trackDistance};
-    const bool wroteX = ProcessDirection(scan, false, spacing, options.outDir);
-    const bool wroteY = ProcessDirection(scan, true, spacing, options.outDir);
+    VolumeSet volumes(options.outDir);
+    ProcessDirection(scan, false, spacing, volumes);
+    ProcessDirection(scan, true, spacing, volumes);
     vtkOutputWindow::SetInstance(nullptr);
-    if (!wroteX && !wroteY)
+    if (volumes.Empty())
         throw std::runtime_error("the scan holds no samples to process; nothing was written");
+    volumes.Commit({"X-main.vti", "X-summed.vti", "X-raw.vti", "Y-main.vti", "Y-summed.vti", "Y-raw.vti"});
     if (output->StageFailed())
         throw std::runtime_error("a processing stage failed (see \"Kernel exception\" above); its volumes "
                                  "hold zeros");

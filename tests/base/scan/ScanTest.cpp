@@ -270,29 +270,40 @@ TEST(Scan, OpenChoosesTheReaderByTheLeadingText) {
     EXPECT_THROW(raw.Open(folder.Write("b.zm", rawHeader), true, false), InvalidScannerFileException);
 }
 
-TEST(Scan, OpenReadsNoMoreThanTheLeadingBlock) {
-    // A pipe whose writer keeps it open: reading up to a NUL that never comes
-    // would block, the bounded read returns after 512 bytes.
+TEST(Scan, OpenRefusesWhatIsNotARegularFile) {
+    // A pipe without a writer would hold a blocking open for good, one whose
+    // writer keeps it open a read up to its end; a device reads without end
+    // and a folder has no bytes. Each is refused before it is read.
     TempFolder folder;
-    const auto fifo = folder.Path("endless").string();
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    std::promise<void> opened;
+    const auto waiting = folder.Path("waiting.zscan").string();
+    const auto endless = folder.Path("endless.zm").string();
+    ASSERT_EQ(mkfifo(waiting.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(endless.c_str(), 0600), 0);
+    std::promise<void> refused;
     std::thread writer([&] {
-        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        const int fd = ::open(endless.c_str(), O_WRONLY);
         const std::string block(600, 'A');
         EXPECT_EQ(::write(fd, block.data(), block.size()), 600);
-        opened.get_future().wait();
+        refused.get_future().wait();
         ::close(fd);
     });
-    HDF::Scan scan;
-    try {
-        scan.Open(fifo, true, false);
-        ADD_FAILURE() << "an endless file was accepted";
-    } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), "Unknown file type");
+    // The writer's open waits for a reader: the pipe is opened once here, so
+    // that the case below meets a pipe that holds bytes.
+    const int reader = ::open(endless.c_str(), O_RDONLY);
+    std::filesystem::create_directory(folder.Path("folder.zscan"));
+    for (const std::string& path :
+         {waiting, endless, folder.Path("folder.zscan").string(), std::string("/dev/zero")}) {
+        HDF::Scan scan;
+        try {
+            scan.Open(path, true, false);
+            ADD_FAILURE() << path << " was accepted";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.what(), "\"" + path + "\" is not a regular file");
+        }
     }
-    opened.set_value();
+    refused.set_value();
     writer.join();
+    ::close(reader);
 }
 
 TEST(Scan, OpenLogsEachFailureOnce) {

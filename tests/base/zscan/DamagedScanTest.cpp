@@ -1,3 +1,5 @@
+#include "ZscanFixtures.h"
+
 #include "base/scan/FileExceptions.h"
 #include "base/scan/Scan.h"
 #include "tests/support/Paths.h"
@@ -7,9 +9,10 @@
 #include <filesystem>
 
 // Small damaged files of make_damaged_zscan.py, each declaring what would take
-// gigabytes, a record layout that HDF5 would convert without checking or a
-// heap that HDF5 would walk forever: every one is refused with a reason that
-// names the dataset or attribute, before the memory or the time is taken.
+// gigabytes, a record layout that HDF5 would convert without checking, a
+// chunk shorter than its shape, or a heap that HDF5 would walk forever or
+// without a bound on memory: every one is refused with a reason that names
+// the dataset, attribute or group, before the memory or the time is taken.
 namespace {
 
 std::filesystem::path DamagedFile(const std::string& name) {
@@ -18,6 +21,9 @@ std::filesystem::path DamagedFile(const std::string& name) {
 
 TEST(DamagedScanFile, IsRefusedWithItsReason) {
     const std::string sweep = "\"/Measuring/RawData/X/1/";
+    std::string deep;
+    for (int depth = 0; depth < 65; ++depth)
+        deep += "/g";
     const struct Case {
         const char* file;
         std::string message;
@@ -39,6 +45,17 @@ TEST(DamagedScanFile, IsRefusedWithItsReason) {
          "Records of dataset " + sweep + "SensorEM\" are not 84-byte records of the scan file layout"},
         {"properties_member_outside",
          "Records of dataset " + sweep + "Properties\" are not 36-byte records of the scan file layout"},
+        {"bscan_chunk_short",
+         "Dataset " + sweep + "TX1RX1\" stores a chunk of 10 bytes where its shape needs 416"},
+        {"bscan_chunk_filter_skipped",
+         "Dataset " + sweep + "TX1RX1\" stores a chunk of 10 bytes where its shape needs 416"},
+        {"temp_records_chunk_short",
+         "Dataset " + sweep + "SensorTemp\" stores a chunk of 20 bytes where its shape needs 156"},
+        {"preview_chunk_short",
+         "Dataset \"/Images/32x32\" stores a chunk of 3 bytes where its shape needs 13"},
+        {"group_heap_free_list_loop",
+         "Group \"/Measuring\" of the scan file has a damaged local heap free list"},
+        {"groups_70_deep", "Group \"" + deep + "\" of the scan file lies more than 64 groups deep"},
         {"heap_free_space_zero", "attribute \"Version\" refers to a damaged global heap"},
         {"heap_text_huge", "attribute \"Version\" declares a text of 2147483648 bytes, more than 16777216"},
     };
@@ -52,6 +69,22 @@ TEST(DamagedScanFile, IsRefusedWithItsReason) {
             } catch (const InvalidHdfFileException& e) {
                 EXPECT_EQ(e.what(), c.message);
             }
+        }
+    }
+}
+
+TEST(DamagedScanFile, SoundStorageOfAnotherFormIsRead) {
+    // A whole unfiltered chunk; a soft link and a hard link back to the root.
+    for (const char* file : {"bscan_unfiltered", "group_links"}) {
+        SCOPED_TRACE(file);
+        HDF::Scan scan;
+        scan.Open(DamagedFile(file).string(), false, false);
+        const BScan& read = scan.xSweeps[0].GetBScan(8);
+        ASSERT_EQ(read.GetAScanCount(), 13u);
+        for (std::size_t a = 0; a < read.GetAScanCount(); ++a) {
+            ASSERT_EQ(read.aScans[a].size(), 16u);
+            for (std::size_t s = 0; s < 16; ++s)
+                EXPECT_EQ(read.aScans[a][s], ZscanFixtures::SampleValue(0, 1, 8, s, a)) << a << " " << s;
         }
     }
 }

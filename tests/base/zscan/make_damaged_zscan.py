@@ -41,6 +41,16 @@ def every_bscan(path, shape):
                     sweep.create_dataset(channel, shape=shape, dtype="<i2", chunks=(256, 256))
 
 
+def restore_chunk(path, dataset, stored, filter_mask=0, **filters):
+    """Replaces the dataset by one of its shape and type whose one chunk holds
+    the given stored bytes, written raw: HDF5 takes such a chunk as it is."""
+    with h5py.File(path, "r+") as f:
+        shape, dtype = f[dataset].shape, f[dataset].dtype
+        del f[dataset]
+        new = f.create_dataset(dataset, shape=shape, dtype=dtype, chunks=shape, **filters)
+        new.id.write_direct_chunk((0,) * len(shape), stored, filter_mask)
+
+
 def patch_member_offset(path, member, old, new):
     """Moves a compound member far outside its record. HDF5 refuses to create
     such a type, so the stored datatype message is patched: in its oldest
@@ -121,6 +131,27 @@ def free_space_of_size_zero(data, reference, collection):
     struct.pack_into("<Q", data, at + 8, 0)
 
 
+def free_list_into_itself(path, names):
+    """Makes the free list of the local heap that holds the given member names
+    of a group lead back into itself: its first free block names itself as
+    the next. A local heap is "HEAP", version 0, three reserved bytes, the
+    data segment's size, the offset of the first free block and the segment's
+    address; a free block holds the offset of the next one and its size."""
+    with open(path, "rb") as f:
+        data = bytearray(f.read())
+    at = data.find(b"HEAP\0")
+    while at >= 0:
+        size, free, address = struct.unpack_from("<QQQ", data, at + 8)
+        segment = data[512 + address:512 + address + size]
+        if all(name.encode() + b"\0" in segment for name in names) and free != 1:
+            struct.pack_into("<Q", data, 512 + address + free, free)
+            with open(path, "wb") as f:
+                f.write(data)
+            return
+        at = data.find(b"HEAP\0", at + 1)
+    sys.exit("no local heap with a free list that holds %r in %s" % (names, path))
+
+
 def text_of_two_gigabytes(data, reference, collection):
     struct.pack_into("<I", data, reference, 2 ** 31)
 
@@ -144,3 +175,23 @@ patch_chunk(copy("latest_quick.zscan", "bscan_chunk_wider"), 16, 13, 262157)
 patch_integer_size(copy("latest_quick.zscan", "bscan_huge_integers"), SWEEP + "/TX1RX1", 16777232)
 patch_heap(copy("variable_length_strings.zscan", "heap_free_space_zero"), free_space_of_size_zero)
 patch_heap(copy("variable_length_strings.zscan", "heap_text_huge"), text_of_two_gigabytes)
+restore_chunk(copy("latest_quick.zscan", "bscan_chunk_short"), SWEEP + "/TX1RX1", b"\x01" * 10)
+# The chunk's filter mask says its one filter was skipped, as a damaged mask
+# or filter message can: HDF5 then takes the stored bytes as the samples.
+restore_chunk(copy("latest_quick.zscan", "bscan_chunk_filter_skipped"), SWEEP + "/TX1RX1", b"\x01" * 10, 1,
+              compression="gzip", compression_opts=6)
+restore_chunk(copy("latest_quick.zscan", "temp_records_chunk_short"), SWEEP + "/SensorTemp", b"\x01" * 20)
+restore_chunk(copy("latest_rich.zscan", "preview_chunk_short"), "Images/32x32", b"\x01" * 3)
+# A whole unfiltered chunk is sound: the reader takes it as it is.
+with h5py.File(copy("latest_quick.zscan", "bscan_unfiltered"), "r+") as f:
+    samples = f[SWEEP + "/TX1RX1"][...]
+    del f[SWEEP + "/TX1RX1"]
+    f.create_dataset(SWEEP + "/TX1RX1", data=samples, chunks=samples.shape)
+free_list_into_itself(copy("latest_quick.zscan", "group_heap_free_list_loop"), ["RawData", "MetaData"])
+# Sound links the group walk must follow or pass: a soft link, and a hard link
+# back up to the root.
+with h5py.File(copy("latest_quick.zscan", "group_links"), "r+") as f:
+    f["Extra/Soft"] = h5py.SoftLink("/Measuring")
+    f["Extra/Root"] = f["/"]
+with h5py.File(copy("latest_quick.zscan", "groups_70_deep"), "r+") as f:
+    f.create_group("/".join(["g"] * 70))

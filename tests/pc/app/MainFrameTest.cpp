@@ -29,6 +29,8 @@
 #include <wx/testing.h>
 #include <wx/utils.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -393,6 +395,8 @@ TEST_F(MainFrameTest, FailedOpeningIsToldInTheUsersWordsAndKeepsTheTitle) {
     Load(scan_);
     const wxString title = frame_->GetTitle();
     folder_.Write("broken.zscan", "not a scan file at all");
+    std::filesystem::create_directory(folder_.Path("folder.zscan"));
+    ASSERT_EQ(::mkfifo(folder_.Path("pipe.zscan").c_str(), 0600), 0);
     const std::string missing = folder_.Path("gone.zscan").string();
     const struct {
         const char* behaviour;
@@ -402,6 +406,10 @@ TEST_F(MainFrameTest, FailedOpeningIsToldInTheUsersWordsAndKeepsTheTitle) {
          "The selected file is not a valid Talvo Measuring file\n\nThe file is damaged or not a KD 700 scan "
          "file."},
         {"a file that is not there", missing, "The file " + missing + " was not found."},
+        {"a folder", folder_.Path("folder.zscan").string(),
+         folder_.Path("folder.zscan").string() + " is a folder, a pipe or a device, not a scan file."},
+        {"a pipe without a writer", folder_.Path("pipe.zscan").string(),
+         folder_.Path("pipe.zscan").string() + " is a folder, a pipe or a device, not a scan file."},
     };
     for (const auto& c : cases) {
         auto writer = std::make_shared<KdTest::RecordingWriter>();

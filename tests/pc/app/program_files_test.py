@@ -2,7 +2,7 @@
 """Drives the real KD700PCSW program's file commands on a private X display with
 a window manager: a raw file opened read-only and saved converted, the 3D
 export beside the scan, the HTML report handed to the desktop or its folder
-offered.
+offered, a pipe named as the start-up scan refused at once.
 
 usage: program_files_test.py PROGRAM TOOLS_DIR (tests/pc/app/program_case.py)
 """
@@ -136,6 +136,25 @@ class ProgramFilesTest(ProgramCase):
         self.assertFalse(os.path.exists(self.opened), "xdg-open was called")
         self.close(program, window)
 
+    def test_a_fifo_named_as_the_start_up_scan_is_refused_at_once(self):
+        # A blocking open of a pipe without a writer would hold the main
+        # thread for good: the window would never answer.
+        fifo = os.path.join(self.folder, "scans", "pipe.zscan")
+        os.mkfifo(fifo)
+        program = self.start(["-dev", "-in", fifo])
+        window = program.main_window()
+        self.assertIsNotNone(window, "no main window")
+        box = wait_for(lambda: self.dialogs(program), 60)
+        self.assertTrue(box, "no message box")
+        self.assertTrue(program.at_rest(), "the program stayed busy")
+        # The box names the pipe for what it is (looked at on the screenshot).
+        self.screenshot("fifo-refused.png")
+        key(box[0], "Return")
+        self.assertTrue(wait_for(lambda: not self.dialogs(program), 10), "the message box stayed")
+        # The window still answers: its menu opens and closes.
+        self.assertTrue(program.choose_menu(window, "alt+f", "Escape"), "no menu")
+        self.assertTrue(wait_for(lambda: not program.menus(), 10), "the menu stayed")
+        self.close(program, window)
 
 
 if __name__ == "__main__":
