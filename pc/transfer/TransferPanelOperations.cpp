@@ -6,6 +6,7 @@
 #include "base/project/ProjectRenamer.h"
 #include "base/project/ProjectTransfer.h"
 #include "base/project/Scan.h"
+#include "base/project/ScanRenamer.h"
 #include "common/DirObserver.h"
 #include "pc/shell/UserMessage.h"
 #include "pc/transfer/ListSelection.h"
@@ -379,7 +380,7 @@ bool TransferPanel::DeleteScans(ScanListCtrl* list, bool noConfirm) {
         question = wxString::Format(_("Are you sure to delete the selected %d scans?"),
                                     static_cast<int>(scans.size()));
     } else {
-        question = wxString::Format(_("Are you sure to delete the selected scan (%s)?"), scans[0]->GetName());
+        question = wxString::Format(_("Delete the selected scan (%s)?"), scans[0]->GetName());
     }
     if (!noConfirm && !Ask(question))
         return false;
@@ -423,6 +424,8 @@ void TransferPanel::OnProjectLabelEdited(wxListEvent& event) {
     ProjectRenamer renamer;
     const auto outcome = project && event.GetColumn() <= 0 ? renamer.Rename(*project, event.GetLabel())
                                                            : ProjectRenamer::Outcome::Refused;
+    if (outcome == ProjectRenamer::Outcome::Taken)
+        ShowError(wxString::Format(_("Another project is already named '%s'."), renamer.GetName()));
     if (outcome == ProjectRenamer::Outcome::Failed)
         ShowError(_("Failed to rename project!"));
     if (outcome != ProjectRenamer::Outcome::Renamed) {
@@ -449,18 +452,25 @@ void TransferPanel::OnScanLabelEdited(wxListEvent& event) {
     ClearArchiveToolTip();
     const auto scans = SelectedItems(*archiveScans_);
     if (event.GetColumn() <= 0 && !scans.empty()) {
-        wxString name = event.GetLabel();
-        name.Trim(true).Trim(false);
-        if (scans.front()->Rename(name)) {
+        ScanRenamer renamer;
+        const wxString& name = renamer.GetName();
+        switch (renamer.Rename(*scans.front(), event.GetLabel())) {
+        case ScanRenamer::Outcome::Renamed:
             if (name.empty() || name != event.GetLabel()) {
                 archiveScans_->SetItemText(event.GetIndex(), name);
                 event.Veto();
             }
             archiveScans_->UpdateItem(event.GetIndex());
             NotifyListeners(&Listener::OnContentChanged);
-        } else {
+            break;
+        case ScanRenamer::Outcome::Taken:
+            ShowError(wxString::Format(_("Another scan of this project is already named '%s'."), name));
+            event.Veto();
+            break;
+        case ScanRenamer::Outcome::Failed:
             ShowError(_("Failed to rename scan!"));
             event.Veto();
+            break;
         }
     }
     NotifyListeners(&Listener::OnScanRenamed);

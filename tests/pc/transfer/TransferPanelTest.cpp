@@ -735,6 +735,9 @@ TEST_F(Panel, RenamingAProjectInTheList) {
     EditLabel(list, rowOf("Wall"), "pIER");
     EXPECT_NE(rowOf("Wall"), -1) << "another project's name is refused";
     EXPECT_TRUE(fs::exists(archive / "Projects" / "PRJ_Wall"));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0], "Another project is already named 'pIER'.");
+    messages.shown.clear();
 
     EditLabel(list, rowOf("Wall"), "  Bridge ");
     Pump(300);
@@ -743,6 +746,25 @@ TEST_F(Panel, RenamingAProjectInTheList) {
     EXPECT_TRUE(fs::exists(archive / "Projects" / "PRJ_Bridge"));
     EXPECT_FALSE(fs::exists(archive / "Projects" / "PRJ_Wall"));
     EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(Panel, RenamingAScanToTheNameOfAnotherScanOfItsProjectIsRefusedNamingIt) {
+    const fs::path archive = folder.Path("archive");
+    MakeProjects(archive, {{"Wall", {"A.zscan", "B.zscan"}}});
+    NameScan(archive, "Wall", "A", "North");
+    NameScan(archive, "Wall", "B", "South");
+    SetArchive(archive);
+    Select(Projects(TransferPanel::kArchiveProjectsId), "Wall");
+    ScanListCtrl* scans = Scans(TransferPanel::kArchiveScansId);
+    const auto rowOf = [&](const wxString& name) { return scans->FindItem(-1, name); };
+    ASSERT_EQ(scans->GetItemCount(), 2);
+    Select(scans, "North");
+    EditLabel(scans, rowOf("North"), " south ");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0], "Another scan of this project is already named 'south'.");
+    EXPECT_NE(rowOf("North"), -1);
+    EXPECT_NE(rowOf("South"), -1);
+    EXPECT_TRUE(fs::exists(archive / "Projects" / "PRJ_Wall" / "A.zscan"));
 }
 
 // A real click on the row's name, through the X server.
