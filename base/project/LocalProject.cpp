@@ -98,6 +98,8 @@ public:
                 existing.push_back(WithExtension(target, extension));
         if (!existing.empty() && (!controller || !controller->OnScanExists(scan, folder_)))
             return Skipped;
+        if (controller)
+            controller->OnCopying();
         return Stage(scan, source, target, std::move(existing)) ? Staged : Failed;
     }
     // Replaces a file of the same name.
@@ -421,6 +423,8 @@ bool LocalProject::CopyTo(const wxString& targetProjectsFolder, bool merge, bool
             return true;
         if (wxFileName(name).GetExt().StartsWith("~"))
             continue;
+        if (controller && !IsScanFileName(name))
+            controller->OnCopying();
         const bool staged = IsScanFileName(name)
                                 ? batch.StageScan(std::make_shared<LocalScan>(name, this, wxDateTime()),
                                                   controller) != CopyBatch::Failed

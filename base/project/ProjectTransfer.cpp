@@ -42,6 +42,7 @@ public:
         answers_.SetTargetProject(std::move(project));
     }
     void ResetScanAnswers() override { answers_.ResetScanAnswers(); }
+    void OnCopying() override { answers_.OnCopying(); }
 
     wxArrayString declinedScans;
     std::vector<std::shared_ptr<Project>> declinedProjects;

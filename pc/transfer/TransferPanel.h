@@ -270,6 +270,7 @@ private:
     void OnScanLabelEdited(wxListEvent& event);
     void OnBeginDrag(wxListEvent& event);
     void OnScanActivated(wxListEvent& event);
+    void OnDeviceScanActivated(wxListEvent& event);
     void OnArchiveScanMotion(wxMouseEvent& event);
     // Takes the archive scan list's tool tip away, the one scheduled too: the
     // scan it spoke of may have gone or changed.

@@ -60,7 +60,10 @@ void TransferPanel::ProjectInfoEventListener::OnProjectInfoError(const wxString&
 }
 
 void TransferPanel::RefreshDeviceList() {
-    const wxString selectedText = deviceChoice_->GetStringSelection();
+    // The first listing, at the start, finds the choice still empty: a drive
+    // there then is chosen as one plugged in later is, over the dash.
+    const wxString selectedText =
+        deviceChoice_->IsEmpty() ? wxString("-") : deviceChoice_->GetStringSelection();
     deviceChoice_->Clear();
     const wxArrayString previousRoots = deviceRoots_;
     SystemEventManager& watcher = SystemEventManager::GetInstance();

@@ -127,8 +127,9 @@ bool TransferPanel::CopyAllProjects(ProjectContainer* source, ProjectContainer* 
     bool copied = false;
     {
         Filesystem::DirObserver::ScopedSuspend suspend(dirObserver_);
-        BusyMessage busy(_("copying all projects..."), this);
+        controller->ShowBusyWhileCopying(_("copying all projects..."), this);
         copied = transfer.CopyAllProjects(*source, *target, target == &archiveContainer_);
+        controller->EndBusy();
     }
     selectAfterPaths_ = transfer.GetCopies();
     const bool targetIsArchive = target == &archiveContainer_;
@@ -191,8 +192,9 @@ bool TransferPanel::CopyAllScans(const std::shared_ptr<Project>& source,
     bool copied = false;
     {
         Filesystem::DirObserver::ScopedSuspend suspend(dirObserver_);
-        BusyMessage busy(_("copying all scans..."), this);
+        controller->ShowBusyWhileCopying(_("copying all scans..."), this);
         copied = transfer.CopyAllScans(source, target, targetIsArchive);
+        controller->EndBusy();
     }
     FinishCopiedScans(targetIsArchive ? archiveScans_ : deviceScans_, transfer, target);
     ShowTransfer(transfer);
@@ -212,11 +214,10 @@ void TransferPanel::CopySelectedProjects(bool toArchive) {
     wxBusyCursor cursor;
     auto controller = MakeController(projects.size() > 1, CountScans(projects) > 1);
     ProjectTransfer transfer = MakeTransfer(*controller);
-    {
-        BusyMessage busy(CopyingProjectText(), this);
-        for (const auto& project : projects)
-            CopyProject(project, target, false, transfer);
-    }
+    controller->ShowBusyWhileCopying(CopyingProjectText(), this);
+    for (const auto& project : projects)
+        CopyProject(project, target, false, transfer);
+    controller->EndBusy();
     selectAfterPaths_ = transfer.GetCopies();
     RefillProjectList(target, toArchive ? archiveProjects_ : deviceProjects_,
                       toArchive ? archiveScans_ : deviceScans_, &selectAfterPaths_);

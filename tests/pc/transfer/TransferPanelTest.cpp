@@ -748,6 +748,21 @@ TEST_F(Panel, RenamingAProjectInTheList) {
     EXPECT_TRUE(messages.shown.empty());
 }
 
+TEST_F(Panel, AStickPresentAtTheStartIsChosenAsWhenPluggedInLater) {
+    const fs::path stick = Mount("stick");
+    MakeProjects(stick, {{"Wall", {"A.zscan"}}});
+    Tick();
+    frame->DestroyChildren();
+    panel = new TransferPanel(frame.Get(), 11026);
+    frame->Layout();
+    Pump();
+    EXPECT_EQ(Choice()->GetStringSelection(), Text(stick) + " (KD STICK)");
+    ProjectListCtrl* projects = Projects(TransferPanel::kDeviceProjectsId);
+    ASSERT_EQ(projects->GetItemCount(), 1);
+    EXPECT_EQ(projects->GetItemText(0), "Wall");
+    EXPECT_TRUE(messages.shown.empty());
+}
+
 TEST_F(Panel, RenamingAScanToTheNameOfAnotherScanOfItsProjectIsRefusedNamingIt) {
     const fs::path archive = folder.Path("archive");
     MakeProjects(archive, {{"Wall", {"A.zscan", "B.zscan"}}});
