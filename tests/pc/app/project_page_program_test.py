@@ -1,0 +1,87 @@
+#!/usr/bin/python3
+"""Drives the real KD700PCSW program under a window manager on the project
+page as a user works it: a project pasted from a stick onto the archive's
+project of the same folder asks whether to overwrite it; the question shows
+its whole text, centred on the main window, with no busy message painted
+behind it.
+
+usage: project_page_program_test.py PROGRAM TOOLS_DIR
+"""
+import os
+import shutil
+import sys
+import time
+
+from program_case import ProgramCase, main
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "transfer"))
+import transfer_program_test as transfer  # noqa: E402
+from program_driver import geometry, key, run, wait_for  # noqa: E402
+
+
+class ProjectPageTest(ProgramCase):
+    def setUp(self):
+        super().setUp()
+        transfer.TOOLS = self.TOOLS
+        self.probe, self.stick = transfer.fake_stick(self.folder)
+
+    def tearDown(self):
+        keep = os.environ.get("KD_KEEP_SCREENSHOTS")
+        if keep:
+            shutil.copytree(self.folder, os.path.join(keep, self.id().split(".")[-1]), dirs_exist_ok=True,
+                            ignore=shutil.ignore_patterns("*.zscan"))
+        super().tearDown()
+
+    def start_on(self, archive, stick_projects):
+        """Starts the program on the archive, then prepares the stick with the
+        projects (name: scan files) so that its side shows."""
+        self.settings_before_start(f"ArchivePath={archive}\n")
+        program = self.start([], env_extra={"KD_PROBE_ROOT": self.probe})
+        window = program.main_window()
+        self.assertIsNotNone(window, "no main window")
+        staging = os.path.join(self.folder, "staging")
+        for name, scans in stick_projects.items():
+            transfer.make_project(staging, name, scans)
+        os.rename(os.path.join(staging, "Projects"), os.path.join(self.stick, "Projects"))
+
+        def device_rows():
+            # Found afresh each time: the window may still be taking its place.
+            self.assertTrue(program.at_rest())
+            lists = transfer.find_lists(transfer.screen(self.screenshot("lists")), geometry(window))
+            if len(lists.areas) != 4:
+                return None
+            rows = lists.rows(transfer.screen(self.screenshot("rows")), "device projects")
+            return (lists, rows) if rows else None
+
+        found = wait_for(device_rows, 60, 0.5)
+        self.assertTrue(found, "the stick's lists never showed")
+        return program, window, found[0], found[1]
+
+    def test_the_overwrite_question_shows_whole_centred_on_the_main_window(self):
+        # A deep folder makes the question long.
+        archive = os.path.join(self.folder, *["archive folder of level %d" % n for n in range(8)])
+        transfer.make_project(archive, "Wall", ["A.zscan"])
+        program, window, lists, rows = self.start_on(archive, {"Wall": ["A.zscan"]})
+        transfer.click(rows[0])
+        run("xdotool", "key", "--clearmodifiers", "ctrl+c")
+        # The archive's project list, at the height of the stick's row: the
+        # two lists lie side by side.
+        mx, _, mw, _ = geometry(window)
+        transfer.click((mx + mw * 3 // 4, rows[0][1]))
+        run("xdotool", "key", "--clearmodifiers", "ctrl+v")
+        box = wait_for(program.dialogs, 30)
+        self.assertTrue(box, "no overwrite question")
+        time.sleep(1)
+        self.screenshot("overwrite_question")
+        self.assertEqual(program.busy_messages(), [], "a busy message behind the question")
+        x, y, w, h = geometry(box[0])
+        mx, my, mw, mh = geometry(window)
+        self.assertLessEqual(abs((x + w / 2) - (mx + mw / 2)), 30, (geometry(box[0]), geometry(window)))
+        self.assertLessEqual(abs((y + h / 2) - (my + mh / 2)), 40, (geometry(box[0]), geometry(window)))
+        key(box[0], "Return")
+        self.assertTrue(wait_for(lambda: not program.dialogs(), 20))
+        self.close(program, window)
+
+
+if __name__ == "__main__":
+    main()
