@@ -307,6 +307,13 @@ void TransferPanel::CreateControls() {
     SetCompact(false);
     SystemEventManager::GetInstance().AddListener(&systemEventListener_);
     RefreshDeviceList();
+    // The main window sets the device choice to none once it has built the
+    // panel; a stick there from the start is chosen after that, as one
+    // plugged in later is.
+    CallAfter([this] {
+        if (!IsDeviceShown() && !deviceRoots_.empty())
+            SelectDevice(deviceRoots_.front());
+    });
     archiveProjects_->SetFocus();
 }
 

@@ -60,10 +60,7 @@ void TransferPanel::ProjectInfoEventListener::OnProjectInfoError(const wxString&
 }
 
 void TransferPanel::RefreshDeviceList() {
-    // The first listing, at the start, finds the choice still empty: a drive
-    // there then is chosen as one plugged in later is, over the dash.
-    const wxString selectedText =
-        deviceChoice_->IsEmpty() ? wxString("-") : deviceChoice_->GetStringSelection();
+    const wxString selectedText = deviceChoice_->GetStringSelection();
     deviceChoice_->Clear();
     const wxArrayString previousRoots = deviceRoots_;
     SystemEventManager& watcher = SystemEventManager::GetInstance();

@@ -755,6 +755,8 @@ TEST_F(Panel, AStickPresentAtTheStartIsChosenAsWhenPluggedInLater) {
     frame->DestroyChildren();
     panel = new TransferPanel(frame.Get(), 11026);
     frame->Layout();
+    // As the main window does once it has built the panel.
+    panel->SelectDevice(wxEmptyString);
     Pump();
     EXPECT_EQ(Choice()->GetStringSelection(), Text(stick) + " (KD STICK)");
     ProjectListCtrl* projects = Projects(TransferPanel::kDeviceProjectsId);
