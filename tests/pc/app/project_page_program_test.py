@@ -5,7 +5,9 @@ project of the same folder asks whether to overwrite it; the question shows
 its whole text, centred on the main window, with no busy message painted
 behind it. A stick (a tmpfs, where one can be mounted) present at the start is
 chosen; unmounted lazily while its project is copied, the box names the file
-and the system's reason and the archive holds no folder of the copy.
+and the system's reason and the archive holds no folder of the copy. F2 on an
+archive project and another project's name typed: a box names the name in
+use and both folders stay.
 
 usage: project_page_program_test.py PROGRAM TOOLS_DIR
 """
@@ -125,6 +127,41 @@ class ProjectPageTest(ProgramCase):
         finally:
             if mounted:
                 run("umount", "-l", self.stick)
+
+    def test_f2_to_another_projects_name_is_refused_with_a_message_naming_it(self):
+        archive = os.path.join(self.folder, "archive")
+        transfer.make_project(archive, "Pier")
+        transfer.make_project(archive, "Wall")
+        self.settings_before_start(f"ArchivePath={archive}\n")
+        program = self.start([])
+        window = program.main_window()
+        self.assertIsNotNone(window, "no main window")
+
+        def archive_rows():
+            self.assertTrue(program.at_rest())
+            lists = transfer.find_lists(transfer.screen(self.screenshot("lists")), geometry(window))
+            if "archive projects" not in lists.areas:
+                return None
+            rows = lists.rows(transfer.screen(self.screenshot("rows")), "archive projects")
+            return rows if len(rows) == 2 else None
+
+        rows = wait_for(archive_rows, 60, 0.5)
+        self.assertTrue(rows, "the archive's two projects never showed")
+        # Sorted by name: Pier, then Wall.
+        transfer.click(rows[1])
+        run("xdotool", "key", "F2")
+        time.sleep(1)
+        run("xdotool", "key", "ctrl+a")
+        run("xdotool", "type", "--delay", "20", "Pier")
+        run("xdotool", "key", "Return")
+        box = wait_for(program.dialogs, 30)
+        self.assertTrue(box, "no message for the name in use")
+        self.screenshot("name_in_use")
+        self.assertEqual(message_text(box[0]).strip(), "Another project is already named 'Pier'.")
+        key(box[0], "Return")
+        self.assertTrue(wait_for(lambda: not program.dialogs(), 20))
+        self.assertEqual(sorted(os.listdir(os.path.join(archive, "Projects"))), ["PRJ_Pier", "PRJ_Wall"])
+        self.close(program, window)
 
 
 if __name__ == "__main__":

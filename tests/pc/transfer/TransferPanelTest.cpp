@@ -858,6 +858,29 @@ TEST_F(Panel, ARightClickSelectsThePointedRowOrKeepsTheSelectionHoldingIt) {
     EXPECT_EQ(SelectedTexts(list), std::vector<wxString>{"A"});
 }
 
+TEST_F(Panel, ADoubleClickOnADeviceScanSaysInTheStatusBarToCopyItToTheArchive) {
+    const fs::path stick = Mount("stick");
+    MakeProjects(stick, {{"Wall", {"A.zscan"}}});
+    Tick();
+    Select(Projects(TransferPanel::kDeviceProjectsId), "Wall");
+    ScanListCtrl* scans = Scans(TransferPanel::kDeviceScansId);
+    ASSERT_EQ(scans->GetItemCount(), 1);
+    wxStatusBar* status = frame->CreateStatusBar();
+    frame->Layout();
+    Pump();
+    wxRect rect;
+    ASSERT_TRUE(scans->GetItemRect(0, rect, wxLIST_RECT_LABEL));
+    const wxPoint point = scans->ClientToScreen(wxPoint(rect.x + 10, rect.y + rect.height / 2));
+    Xdo("mousemove --sync " + std::to_string(point.x) + " " + std::to_string(point.y) +
+        " click --repeat 2 --delay 80 1");
+    Pump(500);
+    EXPECT_EQ(status->GetStatusText(0),
+              "Scans on the device are not opened directly: copy the scan to the archive to open it.");
+    EXPECT_TRUE(messages.shown.empty());
+    frame->SetStatusBar(nullptr);
+    status->Destroy();
+}
+
 TEST_F(Panel, F2AndASlowSecondClickEditLabelsInTheProjectListAndTheArchiveScanList) {
     const fs::path archive = folder.Path("archive");
     MakeProjects(archive, {{"Wall", {"A.zscan"}}, {"Pier", {}}});
