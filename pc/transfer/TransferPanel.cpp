@@ -453,17 +453,25 @@ void TransferPanel::LoadPreviewIcons(ScanListCtrl* list) {
     list->Freeze();
     small.RemoveAll();
     normal.RemoveAll();
-    const wxImage invalid = GetResourceImage(InvalidPreviewPicture);
     const auto add = [&](const wxImage& image) {
         small.Add(wxBitmap(image.Scale(32, 32, wxIMAGE_QUALITY_HIGH)));
         normal.Add(wxBitmap(image.Scale(96, 96, wxIMAGE_QUALITY_HIGH)));
         return small.GetImageCount() - 1;
     };
-    add(invalid.IsOk() ? invalid : wxImage(96, 96, true));
+    const auto addResource = [&](const char* name) {
+        const wxImage image = GetResourceImage(name);
+        return add(image.IsOk() ? image : wxImage(96, 96, true));
+    };
+    // The cross is for files that do not open; older scans carry no
+    // preview and show the plain picture.
+    const int invalid = addResource(InvalidPreviewPicture);
+    const int plain = addResource(ScanPicture);
     for (long row = 0; row < list->GetItemCount(); ++row) {
         const auto scan = list->GetItem(row);
         const Icon* icon = scan ? &scan->GetIcon() : nullptr;
-        list->SetItemImage(row, icon && icon->IsOk() ? add(*icon) : 0);
+        list->SetItemImage(row, icon && icon->IsOk()         ? add(*icon)
+                                : scan && scan->IsReadable() ? plain
+                                                             : invalid);
     }
     list->Thaw();
 }

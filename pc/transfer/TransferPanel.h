@@ -76,6 +76,8 @@ public:
     // What a scan list shows for a scan without a usable preview, by its
     // name in the resource archive.
     static constexpr const char* InvalidPreviewPicture = "res/iInvalidPreviewIcon.png";
+    // A scan that opens but carries no preview.
+    static constexpr const char* ScanPicture = "res/iScanIcon.png";
 
     // What the main window hears of the page; every notification has an
     // empty default.
