@@ -210,10 +210,11 @@ local function save_pictures(folder)
     return pictures
 end
 
--- Marker positions and distances are stored in millimetres; the report
--- shows them as the cursor rows are shown, in the unit of the program's
--- unit system with that unit after the number.
-local MARKER_LENGTHS = {X = true, Y = true, Z = true, Value = true}
+-- Marker positions, distances and drill-hole sizes are stored in millimetres;
+-- the report shows them as the cursor rows are shown, in the unit of the
+-- program's unit system with that unit after the number.
+local MARKER_LENGTHS = {X = true, Y = true, Z = true, Value = true, Depth = true, Diameter = true,
+                        SafetyMarginDepth = true, SafetyMarginDiameter = true}
 
 local function length_text(mm)
     if type(mm) ~= "number" then return scalar_text(mm) end

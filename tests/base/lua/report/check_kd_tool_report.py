@@ -162,8 +162,9 @@ def main():
             text = pages[0].get_payload(decode=True).decode("utf-8") if pages else ""
             cells = re.findall(r"<td>([^<]*)</td>", text)
             lengths = [cell for cell in cells if re.fullmatch(r"-?[0-9.]+ (mm|in)", cell)]
-            # Four cursor rows, two drill holes and two annotations at X, Y and Z.
-            check(len(lengths) >= 4 + 4 * 3, f"markers {unit}: lengths {lengths}")
+            # Four cursor rows, three distances, two drill holes at X and Y with
+            # their four sizes, two annotations at X, Y and Z.
+            check(len(lengths) == 4 + 3 + 2 * 6 + 2 * 3, f"markers {unit}: lengths {lengths}")
             check(all(cell.endswith(" " + unit) for cell in lengths), f"markers {unit}: two units in {lengths}")
 
         status, path, log = report(kd_tool, environment, scan, os.path.join(work, "out.txt"))
