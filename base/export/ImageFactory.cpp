@@ -285,7 +285,17 @@ vtkSmartPointer<vtkImageData> ImageFactory::RenderView(int view, int width, int 
         copy->ResetCameraScreenSpace();
     }
     offscreen->Render();
-    return offscreen->GetImage();
+    vtkSmartPointer<vtkImageData> image = offscreen->GetImage();
+    if (view != Current2D || image->GetNumberOfPoints() == 0)
+        return image;
+    // Framed at the window's aspect, the layout leaves the ground beside it
+    // where it is narrower: the picture is cut to the layout.
+    int whole[6];
+    image->GetExtent(whole);
+    const ExtentBox scene =
+        ExtentBox(GetViewDisplayBounds(copy, Layout2D))
+            .Intersect(ExtentBox(whole[0], whole[1], whole[2], whole[3], whole[4], whole[5]));
+    return CompositeView::Entry(image, scene.Data()).GetCroppedImage();
 }
 
 vtkSmartPointer<vtkImageData> ImageFactory::RenderPreview(int width, int height, int views) {

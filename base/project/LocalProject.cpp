@@ -15,8 +15,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -26,6 +29,12 @@ const char* const ScanExtensions[] = {"zscan", "zm", "vkf"};
 
 bool IsWritableFolder(const wxString& folder) {
     return !folder.empty() && ::access(ToPath(folder).c_str(), W_OK) == 0;
+}
+
+// Why the folder is no place for copies, right after IsWritableFolder said so.
+wxString WriteFailure(const wxString& folder) {
+    return wxString::FromUTF8("Cannot write to \"" + ToUtf8(folder) +
+                              "\": " + std::strerror(folder.empty() ? ENOENT : errno));
 }
 
 fs::path WithExtension(const fs::path& target, const std::string& extension) {
@@ -72,9 +81,13 @@ public:
     // only when the controller agrees; declined or without a controller the
     // scan is skipped.
     Outcome StageScan(const std::shared_ptr<Scan>& scan, ProjManOpController* controller) {
-        if (!scan || !scan->Exists())
+        if (!scan)
             return Failed;
         const fs::path source = ToPath(scan->GetFullPath());
+        if (!scan->Exists()) {
+            Fail("Cannot read \"" + source.string() + "\"", ENOENT);
+            return Failed;
+        }
         fs::path target = ToPath(folder_) / ToPath(scan->GetFileName()).filename();
         std::error_code error;
         if (fs::equivalent(source, target, error))
@@ -85,6 +98,8 @@ public:
                 existing.push_back(WithExtension(target, extension));
         if (!existing.empty() && (!controller || !controller->OnScanExists(scan, folder_)))
             return Skipped;
+        if (controller)
+            controller->OnCopying();
         return Stage(scan, source, target, std::move(existing)) ? Staged : Failed;
     }
     // Replaces a file of the same name.
@@ -98,8 +113,10 @@ public:
     bool Finish() {
         if (items_.empty())
             return true;
-        if (!staging_.SyncFiles())
+        if (!staging_.SyncFiles()) {
+            error_ = "Cannot write to \"" + ToUtf8(folder_) + "\": " + std::strerror(errno);
             return false;
+        }
         const bool finished =
             std::all_of(items_.begin(), items_.end(), [&](Item& item) { return Commit(item); });
         staging_.SyncEntries();
@@ -107,6 +124,8 @@ public:
     }
     // The scans whose copies are in place, on the disk, for a move to delete.
     const std::vector<std::shared_ptr<Scan>>& CopiedScans() const { return copied_; }
+    // Why staging or finishing failed, with the system's reason.
+    const std::string& Error() const { return error_; }
 
 private:
     struct Item {
@@ -118,8 +137,10 @@ private:
     bool Stage(const std::shared_ptr<Scan>& scan, const fs::path& source, const fs::path& target,
                std::vector<fs::path> existing) {
         auto copy = std::make_unique<StagedCopy>(source, target);
-        if (!copy->IsReady())
+        if (!copy->IsReady()) {
+            error_ = copy->Error();
             return false;
+        }
         items_.push_back({scan, std::move(existing), std::move(copy)});
         return true;
     }
@@ -128,8 +149,9 @@ private:
         const fs::path target = item.copy->Target();
         const bool keepOwn = backup_ && item.scan && HasBackupExtension(target) && Exists(target);
         if (keepOwn && ::rename(target.c_str(), BackupPath(target).c_str()) != 0)
-            return false;
+            return Fail("Cannot keep \"" + target.string() + "\" as a backup", errno);
         if (!item.copy->Commit(AtomicFile::Sync::ByCaller)) {
+            error_ = item.copy->Error();
             if (keepOwn)
                 ::rename(BackupPath(target).c_str(), target.c_str());
             return false;
@@ -142,14 +164,20 @@ private:
             // too.
             if (SameExtension(old, target) || IsCommitted(old))
                 continue;
-            if (!backup_)
-                replaced = ::unlink(old.c_str()) == 0 && replaced;
-            else if (HasBackupExtension(old))
-                replaced = ::rename(old.c_str(), BackupPath(old).c_str()) == 0 && replaced;
+            const bool gone =
+                !backup_ ? ::unlink(old.c_str()) == 0
+                         : !HasBackupExtension(old) || ::rename(old.c_str(), BackupPath(old).c_str()) == 0;
+            if (!gone)
+                replaced = Fail("Cannot replace \"" + old.string() + "\"", errno);
         }
         if (replaced && item.scan)
             copied_.push_back(item.scan);
         return replaced;
+    }
+
+    bool Fail(const std::string& what, int error) {
+        error_ = what + ": " + std::strerror(error);
+        return false;
     }
 
     bool IsCommitted(const fs::path& path) const {
@@ -164,16 +192,39 @@ private:
     std::vector<Item> items_;
     std::vector<fs::path> committed_;
     std::vector<std::shared_ptr<Scan>> copied_;
+    std::string error_;
 };
+
+// A folder removed with all it holds when the object goes, unless kept.
+class ScopedFolder {
+public:
+    explicit ScopedFolder(fs::path folder) : folder_(std::move(folder)) {}
+    ~ScopedFolder() {
+        std::error_code error;
+        if (!kept_)
+            fs::remove_all(folder_, error);
+    }
+    ScopedFolder(const ScopedFolder&) = delete;
+    ScopedFolder& operator=(const ScopedFolder&) = delete;
+    void Keep() { kept_ = true; }
+
+private:
+    fs::path folder_;
+    bool kept_ = false;
+};
+
+bool DeleteCopiedSources(const CopyBatch& batch, Project& project) {
+    bool deleted = true;
+    for (const std::shared_ptr<Scan>& scan : batch.CopiedScans())
+        deleted = project.DeleteScan(scan) && deleted;
+    return deleted;
+}
 
 // A move deletes its sources only once their copies are in place and on the
 // disk.
 bool FinishCopies(CopyBatch& batch, Project& project, bool move) {
-    bool finished = batch.Finish();
-    if (move)
-        for (const std::shared_ptr<Scan>& scan : batch.CopiedScans())
-            finished = project.DeleteScan(scan) && finished;
-    return finished;
+    const bool finished = batch.Finish();
+    return (!move || DeleteCopiedSources(batch, project)) && finished;
 }
 } // namespace
 
@@ -244,35 +295,37 @@ bool LocalProject::SaveInfo(bool renameFolder) {
 
 bool LocalProject::CopyScanToDir(const std::shared_ptr<Scan>& scan, const wxString& targetFolder, bool backup,
                                  ProjManOpController* controller, bool move) {
+    copyFailure_.clear();
     if (!IsWritableFolder(targetFolder))
-        return false;
+        return FailCopy(WriteFailure(targetFolder));
     CopyBatch batch(targetFolder, backup);
     switch (batch.StageScan(scan, controller)) {
     case CopyBatch::Staged:
-        return FinishCopies(batch, *this, move);
+        return FinishCopies(batch, *this, move) || FailCopy(batch.Error());
     case CopyBatch::Skipped:
         return true;
     case CopyBatch::Failed:
         break;
     }
-    return false;
+    return FailCopy(batch.Error());
 }
 
 bool LocalProject::CopyAllScansToDir(const wxString& targetFolder, bool backup,
                                      ProjManOpController* controller, bool move) {
+    copyFailure_.clear();
     if (!IsWritableFolder(targetFolder))
-        return false;
+        return FailCopy(WriteFailure(targetFolder));
     CopyBatch batch(targetFolder, backup);
     for (int index = GetScanCount() - 1; index >= 0; --index) {
         if (controller && controller->IsCancelled())
             return true;
         if (batch.StageScan(GetScanAt(index), controller) == CopyBatch::Failed)
-            return false;
+            return FailCopy(batch.Error());
     }
     // The last question may have stopped the batch.
     if (controller && controller->IsCancelled())
         return true;
-    return FinishCopies(batch, *this, move);
+    return FinishCopies(batch, *this, move) || FailCopy(batch.Error());
 }
 
 bool LocalProject::DeleteScan(const std::shared_ptr<Scan>& scan) {
@@ -338,36 +391,56 @@ bool LocalProject::RestoreDefaultInfo() {
 
 bool LocalProject::CopyTo(const wxString& targetProjectsFolder, bool merge, bool backup,
                           ProjManOpController* controller, bool move) {
-    if (!IsValid() || !IsWritableFolder(targetProjectsFolder))
-        return false;
+    copyFailure_.clear();
+    if (!IsValid())
+        return FailCopy(wxString::FromUTF8("Cannot read \"" + ToUtf8(GetInfoFilePath()) +
+                                           "\": " + std::strerror(ENOENT)));
+    if (!IsWritableFolder(targetProjectsFolder))
+        return FailCopy(WriteFailure(targetProjectsFolder));
     wxString target = FromPath(ToPath(targetProjectsFolder) / ToPath(wxFileName(path_).GetName()));
     std::error_code error;
     if (!merge && Exists(ToPath(target)))
         target = MakeProjectFolderPath(GetFolderName(), targetProjectsFolder);
-    if (!fs::is_directory(ToPath(target), error) && !fs::create_directory(ToPath(target), error))
-        return false;
+    // A folder this copy made goes again when the copy fails, so that no
+    // half project is left that a second try would be asked to overwrite.
+    std::optional<ScopedFolder> made;
+    if (!fs::is_directory(ToPath(target), error)) {
+        if (!fs::create_directory(ToPath(target), error))
+            return FailCopy(
+                wxString::FromUTF8("Cannot create \"" + ToUtf8(target) + "\": " + error.message()));
+        made.emplace(ToPath(target));
+    }
 
     std::vector<wxString> names;
     wxLpPrjDirTraverser traverser(names);
     if (wxDir folder(path_);
         !folder.IsOpened() ||
         folder.Traverse(traverser, wxEmptyString, wxDIR_FILES | wxDIR_NO_FOLLOW) == (size_t)-1)
-        return false;
+        return FailCopy(wxString::FromUTF8("Cannot read \"" + ToUtf8(path_) + "\": " + std::strerror(errno)));
     CopyBatch batch(target, backup);
     for (const wxString& name : names) {
         if (controller && controller->IsCancelled())
             return true;
         if (wxFileName(name).GetExt().StartsWith("~"))
             continue;
+        if (controller && !IsScanFileName(name))
+            controller->OnCopying();
         const bool staged = IsScanFileName(name)
                                 ? batch.StageScan(std::make_shared<LocalScan>(name, this, wxDateTime()),
                                                   controller) != CopyBatch::Failed
                                 : batch.StageFile(ToPath(path_) / ToPath(name));
         if (!staged)
-            return false;
+            return FailCopy(batch.Error());
     }
     // The last question may have stopped the batch.
     if (controller && controller->IsCancelled())
         return true;
-    return FinishCopies(batch, *this, move);
+    const bool finished = batch.Finish();
+    if (finished && made)
+        made->Keep();
+    // The copies in a folder that goes again keep their sources.
+    const bool deleted = !move || (made && !finished) || DeleteCopiedSources(batch, *this);
+    if (!finished)
+        return FailCopy(batch.Error());
+    return deleted;
 }

@@ -80,15 +80,15 @@ void LocalScan::ReadInfo() {
     date = wxDateTime();
     preview = Icon();
     editable = false;
+    readable = false;
     scanNumber = 0;
     serialNumber.clear();
 
     const std::string path = ToPath(GetFullPath()).string();
     HDF::Scan document;
-    bool opened = false;
     try {
         document.Open(path, true, true);
-        opened = true;
+        readable = true;
     } catch (const std::exception& error) {
         Log::LogException(error);
     }
@@ -100,7 +100,7 @@ void LocalScan::ReadInfo() {
         date = ParseRecordingDate(
             FromUtf8(FindJsonMember(document.MetaData, {"RawData", "Properties", "DateTime"})));
         SetDisplayName(FromUtf8(FindJsonMember(information, {"ScanName"})));
-        editable = opened && document.settingsWritable;
+        editable = readable && document.settingsWritable;
         const Json::Value& number =
             FindJsonMember(document.MetaData, {"RawData", "Properties", "ScanNumber"});
         scanNumber = number.isInt() ? number.asInt() : 0;

@@ -71,6 +71,7 @@ MIREL::IActiveModel* MirelScan::LoadFile(bool full) {
 
 void MirelScan::ReadInfo() {
     MIREL::IActiveModel* model = LoadFile(false);
+    readable = model != nullptr;
     if (!model)
         return;
     // The thumbnail is copied at once: the kernel's next load frees it.

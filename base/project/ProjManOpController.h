@@ -25,5 +25,9 @@ public:
     virtual void SetTargetProject(std::shared_ptr<Project> /*project*/) {}
     // The scan answers of one project copy do not reach into the next.
     virtual void ResetScanAnswers() {}
+    // Told before each file is copied, once any question about it was
+    // answered: a caller showing that a copy runs shows it from here, not
+    // behind a question that comes first.
+    virtual void OnCopying() {}
     virtual ~ProjManOpController() = default;
 };

@@ -74,6 +74,10 @@ public:
     virtual std::uint64_t GetScanSize(const std::shared_ptr<Scan>& scan) const = 0;
     virtual bool RestoreDefaultInfo();
     virtual wxString GetInfoFilePath() const = 0;
+    // Why the last copy from this project failed, with the system's reason
+    // (which file, what the system said); empty after a copy that did not
+    // fail.
+    const wxString& GetCopyFailure() const { return copyFailure_; }
 
     ProjectContainer* GetContainer() const { return container_; }
     const wxString& GetPath() const { return path_; }
@@ -94,6 +98,12 @@ public:
     void FillEmptyProjectname();
 
 protected:
+    // Keeps the reason; false, for the copy's result.
+    bool FailCopy(const wxString& reason) {
+        copyFailure_ = reason;
+        return false;
+    }
+
     ProjectContainer* container_;
     wxString path_;
     ProjectInfo info_;
@@ -101,4 +111,5 @@ protected:
     std::vector<std::shared_ptr<Scan>> scans_;
     unsigned radarScanCount_ = 0;
     unsigned rebarScanCount_ = 0;
+    wxString copyFailure_;
 };

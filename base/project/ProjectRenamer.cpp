@@ -4,8 +4,13 @@
 #include "base/project/ProjectContainer.h"
 
 ProjectRenamer::Outcome ProjectRenamer::Rename(Project& project, const wxString& typed) {
-    const auto name =
-        project.GetContainer() ? AcceptedProjectName(*project.GetContainer(), project, typed) : std::nullopt;
+    name_ = typed;
+    name_.Trim(true).Trim(false);
+    const ProjectContainer* container = project.GetContainer();
+    if (const auto other = container ? container->FindProjectByName(name_) : nullptr;
+        other && other.get() != &project)
+        return Outcome::Taken;
+    const auto name = container ? AcceptedProjectName(*container, project, typed) : std::nullopt;
     if (!name)
         return Outcome::Refused;
     const ProjectInfo before = project.GetInfo();
@@ -16,7 +21,6 @@ ProjectRenamer::Outcome ProjectRenamer::Rename(Project& project, const wxString&
         project.SetInfo(before);
         return Outcome::Failed;
     }
-    name_ = *name;
     return Outcome::Renamed;
 }
 

@@ -9,13 +9,16 @@ class ProjectContainer;
 
 // Renames a project from a name typed in its list: the information file
 // takes the name and the folder follows it. A refused name or a failed write
-// leaves the project as it was, in memory and on the disk.
+// leaves the project as it was, in memory and on the disk. Another project's
+// name is refused as Taken, so that the user can be told which name is in
+// use; two projects of one name could not be told apart in the list.
 class ProjectRenamer {
 public:
-    enum class Outcome { Refused, Failed, Renamed };
+    enum class Outcome { Refused, Taken, Failed, Renamed };
 
     Outcome Rename(Project& project, const wxString& typed);
-    // The name the project took: the typed text trimmed.
+    // The typed text trimmed: the name the project took, or the name that
+    // another project has.
     const wxString& GetName() const { return name_; }
 
 private:

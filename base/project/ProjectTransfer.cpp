@@ -42,6 +42,7 @@ public:
         answers_.SetTargetProject(std::move(project));
     }
     void ResetScanAnswers() override { answers_.ResetScanAnswers(); }
+    void OnCopying() override { answers_.OnCopying(); }
 
     wxArrayString declinedScans;
     std::vector<std::shared_ptr<Project>> declinedProjects;
@@ -81,6 +82,11 @@ wxString CopyOf(const Scan& scan, const Project& target, const std::set<wxString
     if (const auto replaced = target.FindScanByBaseName(base))
         return replaced->GetFullPath();
     return wxFileName(target.GetPath(), scan.GetFileName()).GetFullPath();
+}
+
+// A failure's text with the reason the copy gave, on lines of its own.
+wxString WithReason(const wxString& text, const wxString& reason) {
+    return reason.empty() ? text : text + "\n\n" + reason;
 }
 
 void RemoveNamed(wxArrayString& paths, const wxString& name) {
@@ -144,7 +150,7 @@ bool ProjectTransfer::CopyProject(const std::shared_ptr<Project>& project, Proje
     if (WasDeclined(project))
         return false;
     if (!copied) {
-        AddError(_("Failed to copy project!"));
+        AddError(WithReason(_("Failed to copy project!"), project->GetCopyFailure()));
         return false;
     }
     if (const auto found = target.FindProjectByFolderName(project->GetFolderName())) {
@@ -206,7 +212,12 @@ bool ProjectTransfer::CopyAllProjects(ProjectContainer& source, ProjectContainer
         return false;
     answers_->SetTarget(&target);
     if (!source.CopyAllProjects(&target, true, backup_, answers_.get(), false)) {
-        AddError(_("Failed to copy projects!"));
+        // The copy stops at the project that failed.
+        wxString reason;
+        for (const auto& project : source.GetProjects())
+            if (reason.empty())
+                reason = project->GetCopyFailure();
+        AddError(WithReason(_("Failed to copy projects!"), reason));
         return false;
     }
     // A copy: finishing a project may reload the container.
@@ -242,7 +253,7 @@ bool ProjectTransfer::CopyScan(const std::shared_ptr<Scan>& scan, const std::sha
     if (intoArchive)
         ConvertRawScans(*target);
     if (!copied) {
-        AddError(_("Failed to copy scan!"));
+        AddError(WithReason(_("Failed to copy scan!"), source->GetCopyFailure()));
         return false;
     }
     copies_.Add(CopyOf(*scan, *target, listed));
@@ -277,7 +288,7 @@ bool ProjectTransfer::CopyAllScans(const std::shared_ptr<Project>& source,
         return false;
     answers_->SetTargetProject(target);
     if (!source->CopyAllScans(target, backup_, answers_.get(), false)) {
-        AddError(_("Failed to copy all scans!"));
+        AddError(WithReason(_("Failed to copy all scans!"), source->GetCopyFailure()));
         target->LoadScans(nullptr);
         return false;
     }

@@ -81,6 +81,11 @@ bool Scan::IsEditable() {
     return editable;
 }
 
+bool Scan::IsReadable() {
+    Refresh();
+    return readable;
+}
+
 bool Scan::SetComment(const wxString& text, bool store) {
     comment = text;
     return store ? WriteComment(text) : true;

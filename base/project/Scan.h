@@ -64,6 +64,9 @@ public:
     const wxDateTime& GetDateTime();
     const Icon& GetIcon();
     bool IsEditable();
+    // Whether the file opened as a scan of its kind: one without a preview
+    // (older files carry none) is no damaged file.
+    bool IsReadable();
 
     // The cached comment takes the text even when storing it failed.
     bool SetComment(const wxString& text, bool store);
@@ -96,6 +99,7 @@ protected:
     Icon preview;
     wxDateTime date;
     bool editable = false;
+    bool readable = false;
     wxString comment;
     std::shared_ptr<audio::AudioComment> audioComment;
     wxString serialNumber;

@@ -88,24 +88,41 @@ bool SameContent(int first, int second, std::uint64_t size, char* buffers) {
     }
     return true;
 }
+std::string ReadFailure(const fs::path& source, int error) {
+    return "Cannot read \"" + source.string() + "\": " + std::strerror(error);
+}
 } // namespace
 
 StagedCopy::StagedCopy(const fs::path& source, const fs::path& target, const Progress& progress)
-    : file_(target) {
+    : source_(source), file_(target) {
     const FileDescriptor sourceFile(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!sourceFile.IsOpen() || !file_.IsOpen())
+    if (!sourceFile.IsOpen()) {
+        Fail(ReadFailure(source_, errno));
         return;
-    ready_ = Write(sourceFile.Get(), ::fileno(file_.Stream()), progress) && file_.Close();
+    }
+    if (!file_.IsOpen()) {
+        Fail(file_.Error());
+        return;
+    }
+    ready_ =
+        Write(sourceFile.Get(), ::fileno(file_.Stream()), progress) && (file_.Close() || Fail(file_.Error()));
+}
+
+bool StagedCopy::Fail(std::string what) {
+    error_ = std::move(what);
+    return false;
 }
 
 bool StagedCopy::Write(int sourceFile, int copyFile, const Progress& progress) {
     struct stat sourceState {};
-    if (::fstat(sourceFile, &sourceState) != 0 || !S_ISREG(sourceState.st_mode))
-        return false;
+    if (::fstat(sourceFile, &sourceState) != 0)
+        return Fail(ReadFailure(source_, errno));
+    if (!S_ISREG(sourceState.st_mode))
+        return Fail("Cannot copy \"" + source_.string() + "\": not a regular file");
     const auto size = static_cast<std::uint64_t>(sourceState.st_size);
     if (!file_.Reserve(size)) {
         Log::Stream(Log::error, "Copy") << file_.Error();
-        return false;
+        return Fail(file_.Error());
     }
     // Left unset: clearing them cost as much as the comparison.
     const auto buffers = std::make_unique_for_overwrite<char[]>(2 * ChunkBytes);
@@ -113,11 +130,13 @@ bool StagedCopy::Write(int sourceFile, int copyFile, const Progress& progress) {
     for (std::uint64_t done = 0; done < size;) {
         const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(KernelChunkBytes, size - done));
         const ssize_t copied = CopyChunk(sourceFile, copyFile, length, done, buffers.get(), inKernel);
-        if (copied <= 0)
-            return false;
+        if (copied < 0)
+            return Fail("Cannot copy \"" + source_.string() + "\": " + std::strerror(errno));
+        if (copied == 0)
+            return Fail("Cannot copy \"" + source_.string() + "\": it ended before its size");
         done += static_cast<std::uint64_t>(copied);
         if (progress && !progress(done, size))
-            return false;
+            return Fail("The copy of \"" + source_.string() + "\" was stopped");
     }
     // The disk writes the copy while it is compared, so that the sync of the
     // commit finds little left to wait for.
@@ -125,15 +144,17 @@ bool StagedCopy::Write(int sourceFile, int copyFile, const Progress& progress) {
     // FAT keeps no modes; the copy is then as the drive makes it.
     static_cast<void>(::fchmod(copyFile, sourceState.st_mode & 07777));
     struct stat copyState {};
-    return ::fstat(copyFile, &copyState) == 0 && copyState.st_size == sourceState.st_size &&
-           SameContent(sourceFile, copyFile, size, buffers.get());
+    if (::fstat(copyFile, &copyState) == 0 && copyState.st_size == sourceState.st_size &&
+        SameContent(sourceFile, copyFile, size, buffers.get()))
+        return true;
+    return Fail("Cannot copy \"" + source_.string() + "\": the copy differs from it");
 }
 
 bool StagedCopy::Commit(AtomicFile::Sync sync) {
     if (!ready_)
         return false;
     ready_ = false;
-    return file_.Commit(sync);
+    return file_.Commit(sync) || Fail(file_.Error());
 }
 
 StagingFolder::StagingFolder(const fs::path& folder)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 // A copy of a file made beside its target under a temporary name and compared
 // with its source (size and bytes) before it may take the target's name, on
@@ -25,6 +26,9 @@ public:
                const Progress& progress = {});
 
     bool IsReady() const { return ready_; }
+    // Why the copy is not ready or could not be committed, with the system's
+    // reason where there is one; empty otherwise.
+    const std::string& Error() const { return error_; }
     const std::filesystem::path& Target() const { return file_.Target(); }
     // Renames the copy over the target; false leaves the target untouched.
     // With AtomicFile::Sync::ByCaller the caller has synced the copy's file
@@ -34,9 +38,12 @@ public:
 
 private:
     bool Write(int sourceFile, int copyFile, const Progress& progress);
+    bool Fail(std::string what);
 
+    std::filesystem::path source_;
     AtomicFile file_;
     bool ready_ = false;
+    std::string error_;
 };
 
 // A folder that a batch of copies is staged into, opened before the first is

@@ -75,11 +75,11 @@ ScanFileLock::ScanFileLock(const std::string& path, std::chrono::milliseconds wa
             file_ = OpenForWriting(path);
         } else if (Clock::now() >= deadline) {
             throw Exception(Quoted(path) +
-                            " is being changed by another program or window; nothing was saved, try again");
+                            " is being changed by another program or window; nothing was saved, try again.");
         } else if (!WaitScope::KeepWaiting()) {
             throw Exception(Quoted(path) +
                             " is being changed by another program or window; the wait for it was given up, "
-                            "nothing was saved");
+                            "nothing was saved.");
         } else {
             std::this_thread::sleep_for(PollInterval);
         }

@@ -3,6 +3,7 @@
 #include <wx/log.h>
 
 #include <csignal>
+#include <cstdlib>
 
 namespace {
 // The library's own assertions are not the user's business, and its debug and
@@ -20,6 +21,13 @@ struct QuietLibrary {
 struct NoFileSizeSignal {
     NoFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 } noFileSizeSignal;
+
+// GTK's overlay scroll bars show only while the pointer moves over them: a
+// page that runs past the window at the least window size then looks whole.
+// Classic scroll bars show that there is more; set before GTK starts.
+struct ClassicScrollBars {
+    ClassicScrollBars() { ::setenv("GTK_OVERLAY_SCROLLING", "0", 0); }
+} classicScrollBars;
 } // namespace
 
 wxIMPLEMENT_APP(KD700PCSWApp);

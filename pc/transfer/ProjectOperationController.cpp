@@ -17,16 +17,36 @@ TransferPanel::ProjectOperationController::ProjectOperationController(Question q
     : question_(std::move(question)), offerAllForProjects_(offerAllForProjects),
       offerAllForScans_(offerAllForScans) {}
 
+void TransferPanel::ProjectOperationController::OnCopying() {
+    if (busyOver_ && !busy_)
+        busy_.emplace(busyText_, busyOver_);
+}
+
+void TransferPanel::ProjectOperationController::ShowBusyWhileCopying(const wxString& text, wxWindow* over) {
+    busyText_ = text;
+    busyOver_ = over;
+}
+
+void TransferPanel::ProjectOperationController::EndBusy() {
+    busy_.reset();
+    busyOver_ = nullptr;
+}
+
+int TransferPanel::ProjectOperationController::Ask(const wxString& message, bool offerAll) {
+    busy_.reset();
+    return question_(message, offerAll);
+}
+
 bool TransferPanel::ProjectOperationController::OnProjectExists(const std::shared_ptr<Project>& project,
                                                                 const wxString& targetPath) {
     if (cancelled_ || noneProjects_)
         return false;
     if (yesAllProjects_)
         return true;
-    const int answer = question_(
-        wxString::Format(_("The project '%s' already exists in '%s'.\n\nDo you want to overwrite it?"),
-                         project->GetName(), targetPath),
-        offerAllForProjects_);
+    const int answer =
+        Ask(wxString::Format(_("The project '%s' already exists in '%s'.\n\nDo you want to overwrite it?"),
+                             project->GetName(), targetPath),
+            offerAllForProjects_);
     if (answer == wxYES)
         return true;
     if (answer == OverwriteMsg::kYesAll) {
@@ -45,9 +65,9 @@ bool TransferPanel::ProjectOperationController::OnScanExists(const std::shared_p
     if (yesAllProjects_ || yesAllScans_)
         return true;
     const int answer =
-        question_(wxString::Format(_("The scan '%s' already exists in '%s'.\n\nDo you want to overwrite it?"),
-                                   scan->GetName(), TargetProjectName(targetFolder)),
-                  offerAllForScans_);
+        Ask(wxString::Format(_("The scan '%s' already exists in '%s'.\n\nDo you want to overwrite it?"),
+                             scan->GetName(), TargetProjectName(targetFolder)),
+            offerAllForScans_);
     if (answer == wxYES)
         return true;
     if (answer == OverwriteMsg::kYesAll) {

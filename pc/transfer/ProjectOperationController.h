@@ -2,6 +2,7 @@
 
 #include "base/project/ProjectTransfer.h"
 #include "pc/transfer/TransferPanel.h"
+#include "pc/wx/BusyMessage.h"
 
 #include <wx/arrstr.h>
 
@@ -32,11 +33,23 @@ public:
         targetProject_.reset();
     }
     void SetTargetProject(std::shared_ptr<Project> project) override { targetProject_ = std::move(project); }
+    void OnCopying() override;
+
+    // Until EndBusy the busy message with the text stands over the window
+    // while files are copied: it comes with the first file, so that a
+    // question asked first is not painted over it, and goes while each
+    // question is up.
+    void ShowBusyWhileCopying(const wxString& text, wxWindow* over);
+    void EndBusy();
 
 private:
+    int Ask(const wxString& message, bool offerAll);
     wxString TargetProjectName(const wxString& targetFolder) const;
 
     Question question_;
+    wxString busyText_;
+    wxWindow* busyOver_ = nullptr;
+    std::optional<BusyMessage> busy_;
     std::shared_ptr<Project> targetProject_;
     ProjectContainer* targetContainer_ = nullptr;
     bool cancelled_ = false;

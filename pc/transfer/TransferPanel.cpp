@@ -149,6 +149,7 @@ wxBEGIN_EVENT_TABLE(TransferPanel, wxPanel)
     EVT_LIST_ITEM_ACTIVATED(TransferPanel::kDeviceProjectsId, TransferPanel::OnProjectActivated)
     EVT_LIST_ITEM_ACTIVATED(TransferPanel::kArchiveProjectsId, TransferPanel::OnProjectActivated)
     EVT_LIST_ITEM_ACTIVATED(TransferPanel::kArchiveScansId, TransferPanel::OnScanActivated)
+    EVT_LIST_ITEM_ACTIVATED(TransferPanel::kDeviceScansId, TransferPanel::OnDeviceScanActivated)
     EVT_MENU(wxID_OPEN, TransferPanel::OnMenu)
     EVT_MENU(wxID_CUT, TransferPanel::OnMenu)
     EVT_MENU(wxID_COPY, TransferPanel::OnMenu)
@@ -306,6 +307,13 @@ void TransferPanel::CreateControls() {
     SetCompact(false);
     SystemEventManager::GetInstance().AddListener(&systemEventListener_);
     RefreshDeviceList();
+    // The main window sets the device choice to none once it has built the
+    // panel; a stick there from the start is chosen after that, as one
+    // plugged in later is.
+    CallAfter([this] {
+        if (!IsDeviceShown() && !deviceRoots_.empty())
+            SelectDevice(deviceRoots_.front());
+    });
     archiveProjects_->SetFocus();
 }
 
@@ -445,17 +453,25 @@ void TransferPanel::LoadPreviewIcons(ScanListCtrl* list) {
     list->Freeze();
     small.RemoveAll();
     normal.RemoveAll();
-    const wxImage invalid = GetResourceImage(InvalidPreviewPicture);
     const auto add = [&](const wxImage& image) {
         small.Add(wxBitmap(image.Scale(32, 32, wxIMAGE_QUALITY_HIGH)));
         normal.Add(wxBitmap(image.Scale(96, 96, wxIMAGE_QUALITY_HIGH)));
         return small.GetImageCount() - 1;
     };
-    add(invalid.IsOk() ? invalid : wxImage(96, 96, true));
+    const auto addResource = [&](const char* name) {
+        const wxImage image = GetResourceImage(name);
+        return add(image.IsOk() ? image : wxImage(96, 96, true));
+    };
+    // The cross is for files that do not open; older scans carry no
+    // preview and show the plain picture.
+    const int invalid = addResource(InvalidPreviewPicture);
+    const int plain = addResource(ScanPicture);
     for (long row = 0; row < list->GetItemCount(); ++row) {
         const auto scan = list->GetItem(row);
         const Icon* icon = scan ? &scan->GetIcon() : nullptr;
-        list->SetItemImage(row, icon && icon->IsOk() ? add(*icon) : 0);
+        list->SetItemImage(row, icon && icon->IsOk()         ? add(*icon)
+                                : scan && scan->IsReadable() ? plain
+                                                             : invalid);
     }
     list->Thaw();
 }

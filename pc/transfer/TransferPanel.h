@@ -76,6 +76,8 @@ public:
     // What a scan list shows for a scan without a usable preview, by its
     // name in the resource archive.
     static constexpr const char* InvalidPreviewPicture = "res/iInvalidPreviewIcon.png";
+    // A scan that opens but carries no preview.
+    static constexpr const char* ScanPicture = "res/iScanIcon.png";
 
     // What the main window hears of the page; every notification has an
     // empty default.
@@ -274,6 +276,7 @@ private:
     void OnScanLabelEdited(wxListEvent& event);
     void OnBeginDrag(wxListEvent& event);
     void OnScanActivated(wxListEvent& event);
+    void OnDeviceScanActivated(wxListEvent& event);
     void OnArchiveScanMotion(wxMouseEvent& event);
     // Takes the archive scan list's tool tip away, the one scheduled too: the
     // scan it spoke of may have gone or changed.

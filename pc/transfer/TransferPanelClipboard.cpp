@@ -6,7 +6,6 @@
 #include "pc/transfer/ProjectListCtrl.h"
 #include "pc/transfer/ProjectOperationController.h"
 #include "pc/transfer/TransferPanel.h"
-#include "pc/wx/BusyMessage.h"
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
@@ -154,9 +153,6 @@ void TransferPanel::Paste() {
         CancelCut();
     } else {
         wxBusyCursor cursor;
-        BusyMessage busy(scans ? (move ? _("moving scan...") : _("copying scan..."))
-                               : (move ? _("moving project...") : CopyingProjectText()),
-                         this);
         if (scans)
             PasteScans(paths, sources, targetIsArchive, move);
         else
@@ -171,9 +167,11 @@ void TransferPanel::PasteScans(const wxArrayString& paths, PasteSources& sources
     auto controller = MakeController(false, paths.size() > 1);
     ProjectTransfer transfer = MakeTransfer(*controller);
     const auto target = FirstSelectedProject(targetIsArchive ? archiveProjects_ : deviceProjects_);
+    controller->ShowBusyWhileCopying(move ? _("moving scan...") : _("copying scan..."), this);
     for (const wxString& path : paths)
         if (const auto scan = sources.FindScan(path); scan && target)
             CopyScan(scan, target, move, targetIsArchive, transfer);
+    controller->EndBusy();
     FinishCopiedScans(targetIsArchive ? archiveScans_ : deviceScans_, transfer, target);
     if (move)
         ReloadSide(!targetIsArchive);
@@ -191,9 +189,11 @@ void TransferPanel::PasteProjects(const wxArrayString& paths, PasteSources& sour
     auto controller = MakeController(paths.size() > 1, scanCount > 1);
     ProjectTransfer transfer = MakeTransfer(*controller);
     ProjectContainer* target = targetIsArchive ? &archiveContainer_ : &deviceContainer_;
+    controller->ShowBusyWhileCopying(move ? _("moving project...") : CopyingProjectText(), this);
     for (const wxString& path : paths)
         if (const auto source = sources.FindProject(path))
             CopyProject(source, target, move, transfer);
+    controller->EndBusy();
     selectAfterPaths_ = transfer.GetCopies();
     if (move)
         ReloadSide(!targetIsArchive);

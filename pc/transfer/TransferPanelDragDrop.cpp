@@ -8,7 +8,6 @@
 #include "pc/transfer/ProjectListCtrl.h"
 #include "pc/transfer/ProjectOperationController.h"
 #include "pc/transfer/TransferRules.h"
-#include "pc/wx/BusyMessage.h"
 
 #include <wx/utils.h>
 
@@ -121,9 +120,10 @@ bool TransferPanel::DropScans(ListCtrl& target, const wxPoint& point, bool move)
     ProjectTransfer transfer = MakeTransfer(*controller);
     {
         wxBusyCursor cursor;
-        BusyMessage busy(move ? _("moving scan...") : _("copying scan..."), this);
+        controller->ShowBusyWhileCopying(move ? _("moving scan...") : _("copying scan..."), this);
         for (const auto& scan : scans)
             CopyScan(scan, project, move, targetIsArchive, transfer);
+        controller->EndBusy();
     }
     FinishCopiedScans(ScansOfSide(&target), transfer, project);
     ShowTransfer(transfer);
@@ -140,9 +140,10 @@ void TransferPanel::DropProjects(ListCtrl& target, bool move) {
     bool copied = false;
     {
         wxBusyCursor cursor;
-        BusyMessage busy(move ? _("moving project...") : CopyingProjectText(), this);
+        controller->ShowBusyWhileCopying(move ? _("moving project...") : CopyingProjectText(), this);
         for (const auto& project : projects)
             copied = CopyProject(project, container, move, transfer) || copied;
+        controller->EndBusy();
     }
     selectAfterPaths_ = transfer.GetCopies();
     if (copied)

@@ -9,6 +9,7 @@
 #include "pc/wx/FileDialog.h"
 
 #include <wx/filename.h>
+#include <wx/frame.h>
 #include <wx/msgdlg.h>
 
 namespace {
@@ -40,6 +41,14 @@ void TransferPanel::ClearArchiveToolTip() {
 }
 
 void TransferPanel::OnScanActivated(wxListEvent&) { OpenSelectedScan(); }
+
+// Scans are opened from the archive only, so that the device can be pulled
+// while one is open; the user is told the way there.
+void TransferPanel::OnDeviceScanActivated(wxListEvent&) {
+    if (auto* frame = wxDynamicCast(wxGetTopLevelParent(this), wxFrame); frame && frame->GetStatusBar())
+        frame->SetStatusText(_("Scans on the device are not opened directly: copy the scan to the archive to "
+                               "open it."));
+}
 
 void TransferPanel::OpenSelectedScan() {
     const auto scans = SelectedItems(*archiveScans_);

@@ -6,6 +6,7 @@
 #include "base/project/ProjectRenamer.h"
 #include "base/project/ProjectTransfer.h"
 #include "base/project/Scan.h"
+#include "base/project/ScanRenamer.h"
 #include "common/DirObserver.h"
 #include "pc/shell/UserMessage.h"
 #include "pc/transfer/ListSelection.h"
@@ -126,8 +127,9 @@ bool TransferPanel::CopyAllProjects(ProjectContainer* source, ProjectContainer* 
     bool copied = false;
     {
         Filesystem::DirObserver::ScopedSuspend suspend(dirObserver_);
-        BusyMessage busy(_("copying all projects..."), this);
+        controller->ShowBusyWhileCopying(_("copying all projects..."), this);
         copied = transfer.CopyAllProjects(*source, *target, target == &archiveContainer_);
+        controller->EndBusy();
     }
     selectAfterPaths_ = transfer.GetCopies();
     const bool targetIsArchive = target == &archiveContainer_;
@@ -190,8 +192,9 @@ bool TransferPanel::CopyAllScans(const std::shared_ptr<Project>& source,
     bool copied = false;
     {
         Filesystem::DirObserver::ScopedSuspend suspend(dirObserver_);
-        BusyMessage busy(_("copying all scans..."), this);
+        controller->ShowBusyWhileCopying(_("copying all scans..."), this);
         copied = transfer.CopyAllScans(source, target, targetIsArchive);
+        controller->EndBusy();
     }
     FinishCopiedScans(targetIsArchive ? archiveScans_ : deviceScans_, transfer, target);
     ShowTransfer(transfer);
@@ -211,11 +214,10 @@ void TransferPanel::CopySelectedProjects(bool toArchive) {
     wxBusyCursor cursor;
     auto controller = MakeController(projects.size() > 1, CountScans(projects) > 1);
     ProjectTransfer transfer = MakeTransfer(*controller);
-    {
-        BusyMessage busy(CopyingProjectText(), this);
-        for (const auto& project : projects)
-            CopyProject(project, target, false, transfer);
-    }
+    controller->ShowBusyWhileCopying(CopyingProjectText(), this);
+    for (const auto& project : projects)
+        CopyProject(project, target, false, transfer);
+    controller->EndBusy();
     selectAfterPaths_ = transfer.GetCopies();
     RefillProjectList(target, toArchive ? archiveProjects_ : deviceProjects_,
                       toArchive ? archiveScans_ : deviceScans_, &selectAfterPaths_);
@@ -379,7 +381,7 @@ bool TransferPanel::DeleteScans(ScanListCtrl* list, bool noConfirm) {
         question = wxString::Format(_("Are you sure to delete the selected %d scans?"),
                                     static_cast<int>(scans.size()));
     } else {
-        question = wxString::Format(_("Are you sure to delete the selected scan (%s)?"), scans[0]->GetName());
+        question = wxString::Format(_("Delete the selected scan (%s)?"), scans[0]->GetName());
     }
     // Its changes would stay in the program only.
     const wxFileName open = openScanFile_ ? openScanFile_() : wxFileName();
@@ -431,6 +433,8 @@ void TransferPanel::OnProjectLabelEdited(wxListEvent& event) {
     ProjectRenamer renamer;
     const auto outcome = project && event.GetColumn() <= 0 ? renamer.Rename(*project, event.GetLabel())
                                                            : ProjectRenamer::Outcome::Refused;
+    if (outcome == ProjectRenamer::Outcome::Taken)
+        ShowError(wxString::Format(_("Another project is already named '%s'."), renamer.GetName()));
     if (outcome == ProjectRenamer::Outcome::Failed)
         ShowError(_("Failed to rename project!"));
     if (outcome != ProjectRenamer::Outcome::Renamed) {
@@ -457,18 +461,25 @@ void TransferPanel::OnScanLabelEdited(wxListEvent& event) {
     ClearArchiveToolTip();
     const auto scans = SelectedItems(*archiveScans_);
     if (event.GetColumn() <= 0 && !scans.empty()) {
-        wxString name = event.GetLabel();
-        name.Trim(true).Trim(false);
-        if (scans.front()->Rename(name)) {
+        ScanRenamer renamer;
+        const wxString& name = renamer.GetName();
+        switch (renamer.Rename(*scans.front(), event.GetLabel())) {
+        case ScanRenamer::Outcome::Renamed:
             if (name.empty() || name != event.GetLabel()) {
                 archiveScans_->SetItemText(event.GetIndex(), name);
                 event.Veto();
             }
             archiveScans_->UpdateItem(event.GetIndex());
             NotifyListeners(&Listener::OnContentChanged);
-        } else {
+            break;
+        case ScanRenamer::Outcome::Taken:
+            ShowError(wxString::Format(_("Another scan of this project is already named '%s'."), name));
+            event.Veto();
+            break;
+        case ScanRenamer::Outcome::Failed:
             ShowError(_("Failed to rename scan!"));
             event.Veto();
+            break;
         }
     }
     NotifyListeners(&Listener::OnScanRenamed);

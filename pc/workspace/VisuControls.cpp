@@ -12,6 +12,8 @@
 #include "pc/workspace/PropertiesVisualization.h"
 #include "pc/workspace/VisuButton.h"
 
+#include <wx/scrolwin.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(VisuControls, PopupContainerPanel);
@@ -42,8 +44,12 @@ void VisuControls::CreateControls() {
     auto* contentSizer = new wxBoxSizer(wxHORIZONTAL);
     content->SetSizer(contentSizer);
 
-    auto* column = new wxPanel(content, ID_BUTTON_COLUMN, wxDefaultPosition, wxDefaultSize,
-                               wxCLIP_CHILDREN | wxNO_BORDER | wxTAB_TRAVERSAL | wxFULL_REPAINT_ON_RESIZE);
+    // At the least window size the buttons are taller than the page: the
+    // column then scrolls, with its scroll bar beside the buttons.
+    auto* column = new wxScrolledWindow(content, ID_BUTTON_COLUMN, wxDefaultPosition, wxDefaultSize,
+                                        wxCLIP_CHILDREN | wxNO_BORDER | wxTAB_TRAVERSAL |
+                                            wxFULL_REPAINT_ON_RESIZE | wxVSCROLL);
+    column->SetScrollRate(0, 10);
     contentSizer->Add(column, 0, wxEXPAND, 0);
     auto* columnSizer = new wxBoxSizer(wxVERTICAL);
     column->SetSizer(columnSizer);
@@ -79,6 +85,8 @@ void VisuControls::CreateControls() {
     place(snapshots_, "Snapshots...", wxRIGHT);
     spacer(1);
     info_ = popup(ID_INFO, "Info", wxBOTTOM | wxRIGHT);
+    column->SetMinSize(
+        wxSize(columnSizer->CalcMin().x + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, column), -1));
 
     popupArea_ = new wxPanel(content, ID_POPUP_AREA, wxDefaultPosition, wxSize(300, 600),
                              wxBORDER_SIMPLE | wxTAB_TRAVERSAL);

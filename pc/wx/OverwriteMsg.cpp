@@ -4,6 +4,10 @@
 #include <wx/intl.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/toplevel.h>
+#include <wx/utils.h>
+
+#include <algorithm>
 
 namespace {
 constexpr wxWindowID kDialogId = 13500;
@@ -12,6 +16,7 @@ constexpr wxWindowID kYesAllId = 13502;
 constexpr wxWindowID kYesId = 13503;
 constexpr wxWindowID kNoId = 13504;
 constexpr wxWindowID kNoAllId = 13505;
+const wxSize kSize(400, 150);
 } // namespace
 
 wxIMPLEMENT_DYNAMIC_CLASS(OverwriteMsg, wxDialog);
@@ -22,12 +27,27 @@ wxBEGIN_EVENT_TABLE(OverwriteMsg, wxDialog) EVT_BUTTON(kYesAllId, OverwriteMsg::
 
             OverwriteMsg::OverwriteMsg(wxWindow* parent, const wxString& caption, const wxString& message,
                                        bool offerAll) {
-    Create(parent, kDialogId, caption, wxDefaultPosition, wxSize(400, 150),
-           wxCAPTION | wxSTAY_ON_TOP | wxTAB_TRAVERSAL);
+    Create(parent, kDialogId, caption, wxDefaultPosition, kSize, wxCAPTION | wxSTAY_ON_TOP | wxTAB_TRAVERSAL);
     message_->SetLabel(message);
     yesAll_->Show(offerAll);
     noAll_->Show(offerAll);
+    // The prescribed size is the least: a longer question (a deep folder
+    // path) makes the dialog grow until all of it shows, lines broken at
+    // the screen's half width.
+    const wxSize screen = wxGetDisplaySize();
+    message_->Wrap(std::max(kSize.x, screen.x / 2) - 20);
+    message_->SetMinSize(message_->GetBestSize());
+    const wxSize fitted = GetSizer()->ComputeFittingWindowSize(this);
+    SetMinSize(kSize);
+    SetSize(wxSize(std::clamp(fitted.x, kSize.x, std::max(kSize.x, screen.x * 9 / 10)),
+                   std::clamp(fitted.y, kSize.y, std::max(kSize.y, screen.y * 9 / 10))));
     Layout();
+    // On the window that asked, where its user looks, rather than on the
+    // list or page within it.
+    if (wxWindow* top = parent ? wxGetTopLevelParent(parent) : nullptr) {
+        const wxRect area = top->GetScreenRect();
+        Move(area.GetPosition() + (area.GetSize() - GetSize()) / 2);
+    }
 }
 
 bool OverwriteMsg::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,

@@ -148,11 +148,33 @@ TEST_F(ImageExport, EachDrawingAndEachFileIsAStepWithTheShareDoneBeforeIt) {
     EXPECT_EQ(recorder.steps, expected);
 }
 
-TEST_F(ImageExport, CurrentViewsKeepTheWindowsAspect) {
+// The 3D view keeps the window's aspect; the 2D layout, framed at it, is cut
+// to the scene, with no band of the black ground left at its sides.
+TEST_F(ImageExport, CurrentViewsKeepTheWindowsAspectAndThe2DLayoutIsCutToItsScene) {
     OpenWithViews(ImageScan);
     ASSERT_TRUE(Export(32 | 64, "scan01", ImageFactory::Png, 2048, 2048));
-    EXPECT_EQ(Identify(folder.Path("scan01_.Current view 2D.png")), "PNG 2048 1024");
+    const std::filesystem::path layout = folder.Path("scan01_.Current view 2D.png");
     EXPECT_EQ(Identify(folder.Path("scan01_.Current view 3D.png")), "PNG 2048 1024");
+    std::istringstream size(Identify(layout));
+    std::string format;
+    int width = 0;
+    int height = 0;
+    size >> format >> width >> height;
+    EXPECT_EQ(format, "PNG");
+    EXPECT_EQ(height, 1024);
+    EXPECT_GT(width, 512);
+    EXPECT_LT(width, 2048);
+    // The share of black in the outermost columns, as ImageMagick reads them.
+    const auto blackShare = [&](int column) {
+        const std::string text =
+            KdTest::CommandOutput("convert " + KdTest::ShellQuoted(layout.string()) + " -crop 8x" +
+                                  std::to_string(height) + "+" + std::to_string(column) +
+                                  "+0 +repage -colorspace gray -threshold 2% -negate -format '%[fx:mean]' "
+                                  "info: 2>/dev/null");
+        return std::stod(text.empty() ? "1" : text);
+    };
+    EXPECT_LT(blackShare(0), 0.9) << "a black band at the left";
+    EXPECT_LT(blackShare(width - 8), 0.9) << "a black band at the right";
 }
 
 TEST_F(ImageExport, AnUnknownTypeRendersButWritesNothing) {

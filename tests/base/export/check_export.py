@@ -68,12 +68,17 @@ def main(kd_tool, make_zscan, mode):
         assert identify(os.path.join(out, "b_Current view 3D.bmp")) == "BMP3 1000 500"
 
         # The current views fill their pictures as the screen view fills the
-        # window: most of each shows the scene, not the background.
+        # window: most of each shows the scene, not the background. The 2D
+        # layout is cut to its scene, as high as the picture and no wider.
         result = export(kd_tool, scan, out, "--views", "96", "--size", "2048x1024", "--base", "framed")
         assert result.returncode == 0, result.stderr
         for view in ("2D", "3D"):
             path = os.path.join(out, "framed_Current view %s.png" % view)
-            assert identify(path) == "PNG 2048 1024", identify(path)
+            kind, width, height = identify(path).split()
+            if view == "3D":
+                assert (kind, width, height) == ("PNG", "2048", "1024"), identify(path)
+            else:
+                assert kind == "PNG" and height == "1024" and int(width) <= 2048, identify(path)
             share = scene_share(path)
             assert share > SCENE_SHARE[view], (view, share)
 

@@ -67,8 +67,8 @@ TEST(ProjectRenamer, RefusedNamesAndAFailedWriteLeaveTheProjectAsItWas) {
         {"nothing typed", "", ProjectRenamer::Outcome::Refused},
         {"only blanks", " \t ", ProjectRenamer::Outcome::Refused},
         {"its own name in another case", "b", ProjectRenamer::Outcome::Refused},
-        {"another project's name", "A", ProjectRenamer::Outcome::Refused},
-        {"another project's name in another case and with blanks", " c ", ProjectRenamer::Outcome::Refused},
+        {"another project's name", "A", ProjectRenamer::Outcome::Taken},
+        {"another project's name in another case and with blanks", " c ", ProjectRenamer::Outcome::Taken},
         {"a folder that refuses the new information file", "Wall", ProjectRenamer::Outcome::Failed},
     };
     for (const Case& c : cases) {
@@ -84,6 +84,9 @@ TEST(ProjectRenamer, RefusedNamesAndAFailedWriteLeaveTheProjectAsItWas) {
         if (locked)
             fs::permissions(root.Path("Projects/PRJ_B"), fs::perms::owner_all);
         EXPECT_EQ(outcome, c.outcome) << c.name;
+        if (outcome == ProjectRenamer::Outcome::Taken) {
+            EXPECT_EQ(renamer.GetName(), wxString(c.typed).Trim(true).Trim(false)) << c.name;
+        }
         EXPECT_EQ(project->GetName(), "B") << c.name;
         EXPECT_EQ(project->GetPath(), W(root.Path("Projects/PRJ_B"))) << c.name;
         EXPECT_EQ(Diff(root.Path("Projects"), root.Path("Expected")), "") << c.name;

@@ -613,7 +613,7 @@ TEST(Project, BothFilesOfAScanCopiedInOneBatchStay) {
     }
 }
 
-TEST(Project, AProjectCopyFailingInTheMiddleLeavesNoFileInTheNewFolder) {
+TEST(Project, AProjectCopyFailingInTheMiddleLeavesNoNewFolderAndTellsWhy) {
     const KdTest::TempFolder root;
     ProjectTrees::Write(root.Path(), {{"A/PRJ_1/ProjectInfo.jpr", InfoText("One")},
                                       {"A/PRJ_1/RS_1.zscan", "one"},
@@ -626,7 +626,10 @@ TEST(Project, AProjectCopyFailingInTheMiddleLeavesNoFileInTheNewFolder) {
         const FileSizeLimit limit(64 * 1024);
         EXPECT_FALSE(project.CopyTo(W(root.Path("B")), false, false, nullptr, true));
     }
-    EXPECT_EQ(FolderNames(root.Path("B/PRJ_1")), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(root.Path("B/PRJ_1")));
+    EXPECT_EQ(FolderNames(root.Path("B")), std::vector<std::string>{});
+    EXPECT_NE(project.GetCopyFailure().Find("RS_2.zscan"), wxNOT_FOUND) << project.GetCopyFailure();
+    EXPECT_NE(project.GetCopyFailure().Find("File too large"), wxNOT_FOUND) << project.GetCopyFailure();
     EXPECT_EQ(FolderNames(root.Path("A/PRJ_1")).size(), 4u);
 }
 

@@ -7,12 +7,16 @@
 #include "tests/base/project/ProjectTrees.h"
 #include "tests/support/Files.h"
 #include "tests/support/Paths.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/UnprivilegedFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
 #include <algorithm>
+#include <functional>
 #include <set>
 
 // Copies and moves between a scanner's stick and the archive, over projects of
@@ -40,8 +44,16 @@ public:
         return overwriteScans;
     }
     bool OnProjectExists(const std::shared_ptr<Project>&, const wxString&) override { return true; }
+    // The copy asks before each file it takes.
+    bool IsCancelled() override {
+        if (beforeFile)
+            beforeFile(++files);
+        return false;
+    }
     bool overwriteScans = true;
     int scanQuestions = 0;
+    std::function<void(int file)> beforeFile;
+    int files = 0;
 };
 
 // A stick with the project "Five" (its scans sorted by name: a rebar-scanner
@@ -230,6 +242,67 @@ TEST_F(ProjectTransfers, AMovedProjectLeavesTheStickOnlyWhenWholeAndNamesWhatSta
                                                        : std::vector<std::string>{});
         EXPECT_EQ(FolderNames(root.Path("Archive/Projects/PRJ_Five")).size(), 6u);
         EXPECT_EQ(stick.GetCount(), c.sourceLeft ? 1u : 0u);
+    }
+}
+
+// A project copy that fails, the stick pulled (lazily unmounted) after its
+// first file or a file it cannot read, names the file and the system's
+// reason and takes the project folder it made away again, so that a second
+// try is not asked whether to overwrite a half project; a move keeps every
+// source then.
+TEST_F(ProjectTransfers, AFailedProjectCopyNamesTheReasonAndLeavesNoFolder) {
+    const struct {
+        const char* behaviour;
+        bool pulled; // else the first file is unreadable
+        bool move;
+        const char* reason;
+    } cases[] = {
+        {"the stick pulled during a copy", true, false, "No such file or directory"},
+        {"the stick pulled during a move", true, true, "No such file or directory"},
+        {"an unreadable file in a copy", false, false, "Permission denied"},
+        {"an unreadable file in a move", false, true, "Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        const fs::path stickRoot = root.Path("Pulled") / c.behaviour;
+        fs::create_directories(stickRoot);
+        std::optional<KdTest::SmallDisk> disk;
+        if (c.pulled && !KdTest::MountSmallDiskIfWanted(disk, true, stickRoot, "64m"))
+            GTEST_SKIP() << "no tmpfs can be mounted for the stick";
+        fs::create_directories(stickRoot / "Projects");
+        fs::copy(StickFolder(), stickRoot / "Projects" / "PRJ_Five", fs::copy_options::recursive);
+        LocalProjectContainer pulledStick(W(stickRoot));
+        ASSERT_TRUE(pulledStick.Load(nullptr));
+        const auto five = pulledStick.FindProjectByFolderName("PRJ_Five");
+        ASSERT_TRUE(five);
+        const fs::path first = stickRoot / "Projects" / "PRJ_Five" / "Beam.vkf";
+        Answers pulling;
+        if (c.pulled) {
+            pulling.beforeFile = [&](int file) {
+                if (file == 2) {
+                    EXPECT_EQ(::umount2(stickRoot.c_str(), MNT_DETACH), 0);
+                }
+            };
+        } else {
+            fs::permissions(first, fs::perms::none);
+        }
+        ProjectTransfer failing(pulling, nullptr, false);
+        bool done = true;
+        {
+            const KdTest::UnprivilegedFiles unprivileged(root.Path());
+            done =
+                c.move ? failing.MoveProject(five, archive, true) : failing.CopyProject(five, archive, true);
+        }
+        EXPECT_FALSE(done);
+        ASSERT_EQ(failing.GetErrors().size(), 1u);
+        const std::string error = failing.GetErrors()[0].utf8_string();
+        EXPECT_EQ(error.rfind("Failed to copy project!\n\nCannot read \"", 0), 0u) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_EQ(FolderNames(root.Path("Archive/Projects")), std::vector<std::string>{"PRJ_Target"});
+        if (!c.pulled) {
+            fs::permissions(first, fs::perms::owner_read | fs::perms::owner_write);
+            EXPECT_EQ(FolderNames(stickRoot / "Projects" / "PRJ_Five").size(), 6u) << "the sources stay";
+        }
     }
 }
 

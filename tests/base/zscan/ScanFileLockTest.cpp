@@ -87,7 +87,8 @@ TEST_F(ScanFileLocks, AWaitScopeHearsOfTheWaitAndEndsItWhenItGivesUp) {
         HDF::ScanFileLock second(path);
         FAIL() << "a second writer got the lock";
     } catch (const Exception& error) {
-        EXPECT_NE(std::string(error.what()).find("the wait for it was given up"), std::string::npos)
+        EXPECT_NE(std::string(error.what()).find("the wait for it was given up, nothing was saved."),
+                  std::string::npos)
             << error.what();
     }
     EXPECT_EQ(calls, 3);

@@ -142,7 +142,7 @@ class LockWaitProgramTest(ProgramRunTest):
         self.assertTrue(box, "no box asks after the given-up save")
         screenshot(self.folder, "closing-box")
         text = message_text(box[0], 2)
-        self.assertIn("the wait for it was given up, nothing was saved", text)
+        self.assertIn("the wait for it was given up, nothing was saved.", text)
         self.assertTrue(text.strip().endswith("or close it without them?"), text)
         key(box[0], "alt+c")
         self.assertEqual(self.program.wait_exit(30), 0)

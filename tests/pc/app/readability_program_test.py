@@ -380,13 +380,13 @@ class ReadabilityTest(unittest.TestCase):
         transfer.make_project(archive, "Bridge", ["B.zscan"])
         window = self.start(settings=f"ArchivePath={archive}\n", env_extra={"KD_PROBE_ROOT": probe})
         x, y, width, height = geometry(window)
-        time.sleep(2)
-        # The device choice right of its label; the stick comes above "-".
-        transfer.click((x + 150, y + 94))
-        time.sleep(1)
-        run("xdotool", "key", "Up", "Return")
-        self.assertTrue(wait_for(lambda: len(transfer.Lists(transfer.screen(self.shot("device")),
-                                                            (x, y, width, height)).areas) == 4, 20))
+        # A stick there at the start is chosen by itself. Without a device
+        # both halves find the archive's lists.
+        def device_side():
+            areas = transfer.Lists(transfer.screen(self.shot("device")), (x, y, width, height)).areas
+            return len(areas) == 4 and areas["device projects"] != areas["archive projects"]
+
+        self.assertTrue(wait_for(device_side, 20))
         self.shot("device_chosen")
         self.assertEqual(self.program.close(window), 0)
 

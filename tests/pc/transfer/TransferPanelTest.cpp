@@ -424,44 +424,71 @@ TEST_F(Panel, AClickOnNameAndHomeSelectTheFirstRowOfTheOrderShown) {
     }
 }
 
-TEST_F(Panel, LargePreviewsShowTheInvalidPreviewIcon) {
+// The cross is for files that do not open: a scan without a preview, of the
+// newest version as of the oldest, shows the plain scan picture.
+TEST_F(Panel, LargePreviewsShowTheCrossOnlyForFilesThatDoNotOpen) {
     const fs::path archive = folder.Path("archive");
     MakeProjects(archive, {{"Bridge", {"A.zscan"}}});
+    const fs::path bridge = archive / "Projects" / "PRJ_Bridge";
+    const std::string oldest = std::string(KD_PYTHON) + " " + KdTest::SourcePath("tools/make_zscan.py") +
+                               " scan '" + (bridge / "C.zscan").string() +
+                               "' --kind 4x4 --samples 20 --ascans 8 --version 1.0.0.0 >/dev/null";
+    ASSERT_EQ(std::system(oldest.c_str()), 0);
+    {
+        std::ofstream damaged(bridge / "B.zscan");
+        damaged << "not a scan";
+    }
     SetArchive(archive);
     ProjectListCtrl* projects = Projects(TransferPanel::kArchiveProjectsId);
     ASSERT_EQ(projects->GetItemCount(), 1) << panel->GetArchivePath();
     projects->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     Pump();
     ScanListCtrl* scans = Scans(TransferPanel::kArchiveScansId);
-    ASSERT_EQ(scans->GetItemCount(), 1);
+    ASSERT_EQ(scans->GetItemCount(), 3);
     panel->SetLargePreviews(true);
     EXPECT_TRUE(panel->HasLargePreviews());
-    const std::string shot = Screenshot("large_previews");
+    Screenshot("large_previews");
 
     wxImageList* normal = scans->GetImageList(wxIMAGE_LIST_NORMAL);
     ASSERT_NE(normal, nullptr);
-    ASSERT_EQ(normal->GetImageCount(), 1) << "the scan's preview is not an image";
-    wxImage resource(KdTest::SourcePath("resources/") + TransferPanel::InvalidPreviewPicture,
-                     wxBITMAP_TYPE_PNG);
-    ASSERT_TRUE(resource.IsOk());
-    const wxImage shown = normal->GetBitmap(0).ConvertToImage();
-    ASSERT_EQ(shown.GetSize(), wxSize(96, 96));
-    // Scaled up from the archive's picture: the middle of the cross, the
-    // ground in its corners and between its arms, a point on an arm.
-    const auto near = [](unsigned char a, unsigned char b) { return std::abs(int(a) - int(b)) <= 8; };
-    for (const wxPoint p :
-         {wxPoint(48, 48), wxPoint(8, 8), wxPoint(2, 48), wxPoint(25, 25), wxPoint(48, 20)}) {
-        const int x = p.x * resource.GetWidth() / 96;
-        const int y = p.y * resource.GetHeight() / 96;
-        EXPECT_TRUE(near(shown.GetRed(p.x, p.y), resource.GetRed(x, y)) &&
-                    near(shown.GetGreen(p.x, p.y), resource.GetGreen(x, y)) &&
-                    near(shown.GetBlue(p.x, p.y), resource.GetBlue(x, y)))
-            << p.x << "," << p.y;
+    // Scaled up from the archive's picture: the mean difference of the
+    // channels over the picture.
+    const auto difference = [&](const wxImage& shown, const char* picture) {
+        const wxImage resource = wxImage(KdTest::SourcePath("resources/") + picture, wxBITMAP_TYPE_PNG)
+                                     .Scale(96, 96, wxIMAGE_QUALITY_HIGH);
+        EXPECT_EQ(shown.GetSize(), wxSize(96, 96));
+        if (!resource.IsOk() || shown.GetSize() != resource.GetSize())
+            return 255.0;
+        double sum = 0;
+        for (int i = 0; i < 96 * 96 * 3; ++i)
+            sum += std::abs(int(shown.GetData()[i]) - int(resource.GetData()[i]));
+        return sum / (96 * 96 * 3);
+    };
+    const struct {
+        const char* file;
+        const char* picture;
+    } cases[] = {{"A.zscan", TransferPanel::ScanPicture},
+                 {"B.zscan", TransferPanel::InvalidPreviewPicture},
+                 {"C.zscan", TransferPanel::ScanPicture}};
+    for (const auto& c : cases) {
+        long found = -1;
+        for (long r = 0; r < scans->GetItemCount(); ++r)
+            if (scans->GetItem(r) && scans->GetItem(r)->GetFileName() == c.file)
+                found = r;
+        ASSERT_NE(found, -1) << c.file;
+        wxListItem item;
+        item.SetId(found);
+        item.SetMask(wxLIST_MASK_IMAGE);
+        ASSERT_TRUE(scans->wxListCtrl::GetItem(item)) << c.file;
+        const wxImage shown = normal->GetBitmap(item.GetImage()).ConvertToImage();
+        const char* other = c.picture == TransferPanel::ScanPicture ? TransferPanel::InvalidPreviewPicture
+                                                                    : TransferPanel::ScanPicture;
+        EXPECT_LT(difference(shown, c.picture), 3.0) << c.file;
+        EXPECT_GT(difference(shown, other), 6.0) << c.file;
     }
 
     panel->SetLargePreviews(false);
     EXPECT_FALSE(panel->HasLargePreviews());
-    EXPECT_EQ(scans->GetItemText(0, 2), "A.zscan");
 }
 
 // The archive watcher runs only while its module is made available and
@@ -762,6 +789,9 @@ TEST_F(Panel, RenamingAProjectInTheList) {
     EditLabel(list, rowOf("Wall"), "pIER");
     EXPECT_NE(rowOf("Wall"), -1) << "another project's name is refused";
     EXPECT_TRUE(fs::exists(archive / "Projects" / "PRJ_Wall"));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0], "Another project is already named 'pIER'.");
+    messages.shown.clear();
 
     EditLabel(list, rowOf("Wall"), "  Bridge ");
     Pump(300);
@@ -770,6 +800,42 @@ TEST_F(Panel, RenamingAProjectInTheList) {
     EXPECT_TRUE(fs::exists(archive / "Projects" / "PRJ_Bridge"));
     EXPECT_FALSE(fs::exists(archive / "Projects" / "PRJ_Wall"));
     EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(Panel, AStickPresentAtTheStartIsChosenAsWhenPluggedInLater) {
+    const fs::path stick = Mount("stick");
+    MakeProjects(stick, {{"Wall", {"A.zscan"}}});
+    Tick();
+    frame->DestroyChildren();
+    panel = new TransferPanel(frame.Get(), 11026);
+    frame->Layout();
+    // As the main window does once it has built the panel.
+    panel->SelectDevice(wxEmptyString);
+    Pump();
+    EXPECT_EQ(Choice()->GetStringSelection(), Text(stick) + " (KD STICK)");
+    ProjectListCtrl* projects = Projects(TransferPanel::kDeviceProjectsId);
+    ASSERT_EQ(projects->GetItemCount(), 1);
+    EXPECT_EQ(projects->GetItemText(0), "Wall");
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(Panel, RenamingAScanToTheNameOfAnotherScanOfItsProjectIsRefusedNamingIt) {
+    const fs::path archive = folder.Path("archive");
+    MakeProjects(archive, {{"Wall", {"A.zscan", "B.zscan"}}});
+    NameScan(archive, "Wall", "A", "North");
+    NameScan(archive, "Wall", "B", "South");
+    SetArchive(archive);
+    Select(Projects(TransferPanel::kArchiveProjectsId), "Wall");
+    ScanListCtrl* scans = Scans(TransferPanel::kArchiveScansId);
+    const auto rowOf = [&](const wxString& name) { return scans->FindItem(-1, name); };
+    ASSERT_EQ(scans->GetItemCount(), 2);
+    Select(scans, "North");
+    EditLabel(scans, rowOf("North"), " south ");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0], "Another scan of this project is already named 'south'.");
+    EXPECT_NE(rowOf("North"), -1);
+    EXPECT_NE(rowOf("South"), -1);
+    EXPECT_TRUE(fs::exists(archive / "Projects" / "PRJ_Wall" / "A.zscan"));
 }
 
 // A real click on the row's name, through the X server.
@@ -844,6 +910,29 @@ TEST_F(Panel, ARightClickSelectsThePointedRowOrKeepsTheSelectionHoldingIt) {
     EXPECT_EQ(SelectedTexts(list), std::vector<wxString>{"B"});
     rightClick("A");
     EXPECT_EQ(SelectedTexts(list), std::vector<wxString>{"A"});
+}
+
+TEST_F(Panel, ADoubleClickOnADeviceScanSaysInTheStatusBarToCopyItToTheArchive) {
+    const fs::path stick = Mount("stick");
+    MakeProjects(stick, {{"Wall", {"A.zscan"}}});
+    Tick();
+    Select(Projects(TransferPanel::kDeviceProjectsId), "Wall");
+    ScanListCtrl* scans = Scans(TransferPanel::kDeviceScansId);
+    ASSERT_EQ(scans->GetItemCount(), 1);
+    wxStatusBar* status = frame->CreateStatusBar();
+    frame->Layout();
+    Pump();
+    wxRect rect;
+    ASSERT_TRUE(scans->GetItemRect(0, rect, wxLIST_RECT_LABEL));
+    const wxPoint point = scans->ClientToScreen(wxPoint(rect.x + 10, rect.y + rect.height / 2));
+    Xdo("mousemove --sync " + std::to_string(point.x) + " " + std::to_string(point.y) +
+        " click --repeat 2 --delay 80 1");
+    Pump(500);
+    EXPECT_EQ(status->GetStatusText(0),
+              "Scans on the device are not opened directly: copy the scan to the archive to open it.");
+    EXPECT_TRUE(messages.shown.empty());
+    frame->SetStatusBar(nullptr);
+    status->Destroy();
 }
 
 TEST_F(Panel, F2AndASlowSecondClickEditLabelsInTheProjectListAndTheArchiveScanList) {

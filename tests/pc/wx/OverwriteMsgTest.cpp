@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/panel.h>
 #include <wx/uiaction.h>
 
 namespace {
@@ -12,11 +13,10 @@ using KdGuiTest::TestFrame;
 
 wxButton* Button(wxWindow& dialog, int id) { return dynamic_cast<wxButton*>(dialog.FindWindow(id)); }
 
-TEST(OverwriteMsg, ButtonSetsAndLiteralKeysInAFixedSize) {
+TEST(OverwriteMsg, ButtonSetsAndLiteralKeysAtTheLeastSize) {
     TestFrame frame;
-    const wxString longText(wxString('x', 2000));
     for (const bool offerAll : {false, true}) {
-        OverwriteMsg dialog(frame.Get(), "Overwrite", longText, offerAll);
+        OverwriteMsg dialog(frame.Get(), "Overwrite", "Overwrite?", offerAll);
         struct Expected {
             int id;
             const char* label;
@@ -32,11 +32,44 @@ TEST(OverwriteMsg, ButtonSetsAndLiteralKeysInAFixedSize) {
             EXPECT_EQ(button->GetLabel(), expected.label);
             EXPECT_EQ(button->IsShown(), expected.shown) << expected.label;
         }
-        EXPECT_EQ(dialog.GetSize(), wxSize(400, 150));
+        // Four buttons may need a few pixels more than the least width.
+        EXPECT_GE(dialog.GetSize().x, 400);
+        EXPECT_EQ(dialog.GetSize().y, 150);
+        EXPECT_EQ(dialog.GetMinSize(), wxSize(400, 150));
         EXPECT_FALSE(dialog.HasFlag(wxCLOSE_BOX));
         EXPECT_FALSE(dialog.HasFlag(wxSYSTEM_MENU));
         dialog.Destroy();
     }
+}
+
+// A question naming a deep folder grows the dialog until all of it shows,
+// centred on the window that asked.
+TEST(OverwriteMsg, ALongQuestionGrowsTheDialogToShowItWholeCentredOnTheAskingWindow) {
+    TestFrame frame;
+    frame.Get()->SetSize(100, 80, 900, 700);
+    auto* page = new wxPanel(frame.Get(), wxID_ANY, wxPoint(0, 0), wxSize(300, 200));
+    wxString folder = "/media/KD STICK";
+    for (int level = 0; level < 12; ++level)
+        folder += wxString::Format("/folder of level %d", level);
+    const wxString question =
+        "The project 'Wall' already exists in '" + folder + "'.\n\nDo you want to overwrite it?";
+    OverwriteMsg dialog(page, "Overwrite", question, true);
+    const wxSize size = dialog.GetSize();
+    EXPECT_GT(size.x, 400);
+    EXPECT_GE(size.y, 150);
+    EXPECT_EQ(dialog.GetMinSize(), wxSize(400, 150));
+    auto* message = dialog.FindWindow(13501);
+    ASSERT_NE(message, nullptr);
+    const wxRect shown = message->GetRect();
+    EXPECT_GE(shown.width, message->GetBestSize().x);
+    EXPECT_GE(shown.height, message->GetBestSize().y);
+    EXPECT_LE(shown.GetBottom(), Button(dialog, 13503)->GetPosition().y) << "the buttons lie below the text";
+    const wxRect asking = frame.Get()->GetScreenRect();
+    const wxPoint centre = dialog.GetScreenRect().GetPosition() + size / 2;
+    const wxPoint askingCentre = asking.GetPosition() + asking.GetSize() / 2;
+    EXPECT_NEAR(centre.x, askingCentre.x, 2);
+    EXPECT_NEAR(centre.y, askingCentre.y, 2);
+    dialog.Destroy();
 }
 
 TEST(OverwriteMsg, EachButtonGivesItsAnswer) {

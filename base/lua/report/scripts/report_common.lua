@@ -210,6 +210,30 @@ local function save_pictures(folder)
     return pictures
 end
 
+-- Marker positions, distances and drill-hole sizes are stored in millimetres;
+-- the report shows them as the cursor rows are shown, in the unit of the
+-- program's unit system with that unit after the number.
+local MARKER_LENGTHS = {X = true, Y = true, Z = true, Value = true, Depth = true, Diameter = true,
+                        SafetyMarginDepth = true, SafetyMarginDiameter = true}
+
+local function length_text(mm)
+    if type(mm) ~= "number" then return scalar_text(mm) end
+    local unit = prm_pos_unit or ""
+    local text
+    if unit == "in" then
+        text = string.format("%.1f", mm / 25.4)
+    else
+        text = string.format("%.0f", mm)
+    end
+    -- A value that rounds to nothing shows no sign.
+    if string.match(text, "^%-[0.]+$") then text = string.sub(text, 2) end
+    return unit ~= "" and text .. " " .. unit or text
+end
+
+local function cell_text(column, value)
+    return MARKER_LENGTHS[column] and length_text(value) or scalar_text(value)
+end
+
 local function marker_list(title, value)
     local list = {title = title, color = "", columns = {}, rows = {}}
     if type(value) ~= "table" or value == R.null then return list end
@@ -236,9 +260,9 @@ local function marker_list(title, value)
             local row = {}
             for i, column in ipairs(list.columns) do
                 if type(item) == "table" then
-                    row[i] = item[column] ~= nil and scalar_text(item[column]) or ""
+                    row[i] = item[column] ~= nil and cell_text(column, item[column]) or ""
                 else
-                    row[i] = column == "Value" and scalar_text(item) or ""
+                    row[i] = column == "Value" and cell_text(column, item) or ""
                 end
             end
             table.insert(list.rows, row)

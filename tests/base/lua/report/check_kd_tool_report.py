@@ -14,6 +14,7 @@ import email
 import email.policy
 import html.parser
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -142,6 +143,29 @@ def main():
                         sizes.append(check_png(picture))
                 if pictures:
                     check_pictures(page.images, sizes, options, kind)
+
+        # Markers are stored in millimetres; the web archive, read with the
+        # email module, shows them in the cursor rows' one unit.
+        markers_scan = os.path.join(work, "markers.zscan")
+        subprocess.run([sys.executable, os.path.join(os.path.dirname(make_scan), "make_zscan.py"), "scan",
+                        markers_scan, "--kind", "8x8", "--samples", "48", "--ascans", "40", "--markers"],
+                       check=True, stdout=subprocess.DEVNULL)
+        for unit, options in (("mm", []), ("in", ["--imperial"])):
+            target = os.path.join(work, f"markers-{unit}.mht")
+            status, path, log = report(kd_tool, environment, markers_scan, target, *options)
+            check(status == 0 and path == target, f"markers {unit}: exit {status}, result {path!r}: {log}")
+            if status != 0:
+                continue
+            with open(target, "rb") as data:
+                message = email.message_from_binary_file(data, policy=email.policy.compat32)
+            pages = [part for part in message.get_payload() if part.get_content_type() == "text/html"]
+            text = pages[0].get_payload(decode=True).decode("utf-8") if pages else ""
+            cells = re.findall(r"<td>([^<]*)</td>", text)
+            lengths = [cell for cell in cells if re.fullmatch(r"-?[0-9.]+ (mm|in)", cell)]
+            # Four cursor rows, three distances, two drill holes at X and Y with
+            # their four sizes, two annotations at X, Y and Z.
+            check(len(lengths) == 4 + 3 + 2 * 6 + 2 * 3, f"markers {unit}: lengths {lengths}")
+            check(all(cell.endswith(" " + unit) for cell in lengths), f"markers {unit}: two units in {lengths}")
 
         status, path, log = report(kd_tool, environment, scan, os.path.join(work, "out.txt"))
         check(status == 1 and path == "", f"txt target: exit {status}, output {path!r}")

@@ -97,9 +97,10 @@ def scalar(value):
 
 def main():
     script_dir = sys.argv[1]
-    for layout, show2d, show3d in (("RptGenKD700HTMLPlain.lua", "1", "0"),
-                                   ("RptGenKD700HTMLPrint.lua", "1", "1"),
-                                   ("RptGenKD700Doc.lua", "0", "1")):
+    # Markers are stored in millimetres and shown in the cursor rows' unit.
+    for layout, show2d, show3d, unit, shown in (("RptGenKD700HTMLPlain.lua", "1", "0", "mm", ("25 mm", "51 mm")),
+                                                ("RptGenKD700HTMLPrint.lua", "1", "1", "in", ("1.0 in", "2.0 in")),
+                                                ("RptGenKD700Doc.lua", "0", "1", "mm", ("25 mm", "51 mm"))):
         with tempfile.TemporaryDirectory() as folder:
             picture = os.path.join(folder, "..source.png")
             subprocess.run(["convert", "-size", "8x6", "xc:red", "PNG:" + picture], check=True)
@@ -112,11 +113,11 @@ def main():
                 "prm_metadata": metadata_text,
                 "prm_usersettings": json.dumps({"ScanName": "<i>name</i>", "Comment": "x\u00e4 </p>"}),
                 "prm_depthcalib": json.dumps({"Calibrated": False}),
-                "prm_distances": json.dumps({"Color": "#0000ff", "Values": [1.5]}),
-                "prm_drillholes": json.dumps({"Color": "", "Values": [None, {"X": 1, "Note": "'q'"}]}),
+                "prm_distances": json.dumps({"Color": "#0000ff", "Values": [50.8]}),
+                "prm_drillholes": json.dumps({"Color": "", "Values": [None, {"X": 25.4, "Note": "'q'"}]}),
                 "prm_annotations": json.dumps({"Color": "", "Values": []}),
                 "prm_cursorpos_x": "1", "prm_cursorpos_y": "2", "prm_cursorpos_z": "-0",
-                "prm_thickness_z": "5", "prm_pos_unit": "mm",
+                "prm_thickness_z": "5", "prm_pos_unit": unit,
             }
             prelude = "".join(f"{name} = {lua_string(value)}\n" for name, value in globals_.items())
             prelude += STUBS % lua_string(picture)
@@ -138,6 +139,9 @@ def main():
                                           capture_output=True, text=True)
                 check(identify.stdout == "PNG", f"{layout}: {image} is {identify.stdout!r}")
             pairs = list(zip(rows.cells[::2], rows.cells[1::2]))
+            check(("Cursor X", "1 " + unit) in pairs, f"{layout}: cursor row {pairs[:4]}")
+            for length in shown:
+                check(length in rows.cells, f"{layout}: marker length {length!r} missing from {rows.cells}")
             for path, value in flatten(METADATA, "", []):
                 check((path, value) in pairs, f"{layout}: metadata row {path} = {value!r} missing")
             for literal in ("<i>name</i>", "x\u00e4 </p>", "/data/a & b/scan.zscan", "'q'"):
