@@ -137,11 +137,14 @@ TEST(AtomicFile, AFailedSaveLeavesTheOldTargetAndNoNewFile) {
         {"a read-only folder refuses the new file", false, fs::perms(0555), "new", std::strerror(EACCES)},
         {"a full disk stops the write", true, fs::perms(0755), std::string(1 << 20, 'x'), "Cannot write"},
     };
+    const char* notRun = nullptr;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
         OldScanFolder disk;
-        if (!disk.Make(c.smallDisk))
+        if (!disk.Make(c.smallDisk)) {
+            notRun = c.behaviour;
             continue;
+        }
         const fs::path& folder = disk.folder;
         const fs::path& target = disk.target;
         fs::permissions(folder, c.folderMode);
@@ -156,6 +159,8 @@ TEST(AtomicFile, AFailedSaveLeavesTheOldTargetAndNoNewFile) {
         EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"scan.zscan"});
         fs::permissions(folder, fs::perms(0755));
     }
+    if (notRun)
+        GTEST_SKIP() << "no tmpfs can be mounted here: \"" << notRun << "\" was not run";
 }
 
 TEST(AtomicFile, AWholeFileWriteTellsWhyItFailedAndLeavesTheOldTarget) {
@@ -169,11 +174,14 @@ TEST(AtomicFile, AWholeFileWriteTellsWhyItFailedAndLeavesTheOldTarget) {
         {"a file-size limit", false, 64 * 1024, EFBIG},
     };
     const std::string bytes(1 << 20, 'n');
+    const char* notRun = nullptr;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
         OldScanFolder disk;
-        if (!disk.Make(c.smallDisk))
+        if (!disk.Make(c.smallDisk)) {
+            notRun = c.behaviour;
             continue;
+        }
         const fs::path& target = disk.target;
         const std::string expected = "Cannot write \"" + target.string() + "\": " + std::strerror(c.error);
         EXPECT_TRUE(KdTest::RunWithFileSizeLimit(c.fileSizeLimit,
@@ -185,6 +193,8 @@ TEST(AtomicFile, AWholeFileWriteTellsWhyItFailedAndLeavesTheOldTarget) {
     const fs::path target = folder.Write("scan.zscan", OldBytes);
     EXPECT_EQ(WriteWholeFile(target, bytes), "");
     EXPECT_EQ(ReadFile(target), bytes);
+    if (notRun)
+        GTEST_SKIP() << "no tmpfs can be mounted here: \"" << notRun << "\" was not run";
 }
 
 TEST(AtomicFile, AFileALibraryWroteByNameIsCommittedOnlyWhenTheLibrarySaysItIsWhole) {
@@ -231,11 +241,14 @@ TEST(AtomicFile, ARoomLargerThanTheDiskOrTheFileSizeLimitIsRefusedAndTheNewFileG
         {"a disk without the room", true, RLIM_INFINITY},
         {"a file-size limit below the room", false, 64 * 1024},
     };
+    const char* notRun = nullptr;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.behaviour);
         OldScanFolder disk;
-        if (!disk.Make(c.smallDisk))
+        if (!disk.Make(c.smallDisk)) {
+            notRun = c.behaviour;
             continue;
+        }
         const fs::path& folder = disk.folder;
         const fs::path& target = disk.target;
         EXPECT_TRUE(KdTest::RunWithFileSizeLimit(c.fileSizeLimit,
@@ -243,6 +256,8 @@ TEST(AtomicFile, ARoomLargerThanTheDiskOrTheFileSizeLimitIsRefusedAndTheNewFileG
         EXPECT_EQ(ReadFile(target), OldBytes);
         EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"scan.zscan"});
     }
+    if (notRun)
+        GTEST_SKIP() << "no tmpfs can be mounted here: \"" << notRun << "\" was not run";
 }
 
 TEST(AtomicFile, AReservedFileIsAsLongAsItsRoomAndAnEmptiedOneIsReservedAgain) {

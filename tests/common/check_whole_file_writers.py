@@ -6,15 +6,17 @@ be written.
 
 The processing chain's volumes, a script's cross section as PNG and VTK file,
 its bitmap as PNG, a report page and a packed report, for a scan of
-reflectors at the 8x8 cap (280 A-scans of 512 samples). On a full disk and under a file-size limit
-(SIGXFSZ ignored, and at its default) each write fails with its message,
+reflectors. On a full disk and under a file-size limit (SIGXFSZ ignored, and
+at its default) each write of a small scan's files fails with its message,
 never by a signal: kd-tool exits with status 1, a script's save gives false.
 The old file is kept byte for byte and nothing is left beside it, nor in the
 program's report folder. The full disk is a tmpfs filled to the last byte,
 where mounting one is allowed; elsewhere only the file-size limits run.
 
-With room, the same writes succeed: ImageMagick reads the pictures, VTK the
-volumes and Python's email parser the packed report.
+With room, the same writes of a scan at the 8x8 cap (280 A-scans of 512
+samples) succeed: ImageMagick reads the pictures, VTK the volumes and
+Python's email parser the packed report. The small scan's files are larger
+than the file-size limit too, so its refusals are those of the cap's.
 """
 import email
 import filecmp
@@ -23,6 +25,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from small_disk import file_size_limit, fill, full_disk  # noqa: E402
@@ -97,7 +100,12 @@ def report_files(folder):
                   for root, _, names in os.walk(report) for name in names)
 
 
+kd_tool_runs = 0
+
+
 def run(writer, folder, preexec=None):
+    global kd_tool_runs
+    kd_tool_runs += 1
     # Mesa keeps its shader cache in the cache folder too, in a mapped file
     # that a full disk turns into SIGBUS: it lies beside the disk.
     environment = dict(os.environ, XDG_CACHE_HOME=os.path.join(folder, "cache"),
@@ -174,13 +182,19 @@ def check_written(writer, folder, failures):
         failures.append("%s with room: left %s" % (writer.name, leftovers))
 
 
+def reflector_scan(name, ascans, samples):
+    scan = os.path.join(work, name)
+    subprocess.run([sys.executable, os.path.join(tools, "make_reflector_scan.py"), scan, "--ascans", str(ascans),
+                    "--samples", str(samples)], check=True, stdout=subprocess.DEVNULL)
+    return scan
+
+
 def main():
+    start = time.monotonic()
     failures = []
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    scan = os.path.join(work, "cap.zscan")
-    subprocess.run([sys.executable, os.path.join(tools, "make_reflector_scan.py"), scan, "--ascans", "280",
-                    "--samples", "512"], check=True, stdout=subprocess.DEVNULL)
+    scan = reflector_scan("small.zscan", 40, 64)
 
     with full_disk(os.path.join(work, "disk")) as disk:
         if disk is not None:
@@ -203,12 +217,13 @@ def main():
 
     folder = os.path.join(work, "room")
     os.makedirs(folder)
-    for writer in writers(scan):
+    for writer in writers(reflector_scan("cap.zscan", 280, 512)):
         old_files(folder, writer)
         check_written(writer, folder, failures)
 
     for failure in failures:
         print("FAIL:", failure)
+    print("%d kd-tool runs, %.0f s" % (kd_tool_runs, time.monotonic() - start))
     if failures:
         sys.exit(1)
     print("ok")

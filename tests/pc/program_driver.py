@@ -13,7 +13,6 @@ import signal
 import subprocess
 import tempfile
 import time
-import unittest
 
 TITLE = "Talvo Pravik KD 700"
 # The folders every run gets fresh, below the run's folder.
@@ -64,9 +63,18 @@ def main_window():
     return None
 
 
+def focused(window, seconds=30):
+    """Whether the window holds the keyboard focus within seconds: keys go to
+    the window that holds it when they come, which the window manager hands
+    over a little after it made the window active."""
+    return wait_for(lambda: run("xdotool", "getwindowfocus").stdout.strip() == str(window), seconds, 0.05)
+
+
 def key(window, *keys):
-    run("xdotool", "windowactivate", "--sync", window)
-    time.sleep(0.3)
+    # Without a window manager nothing activates the window, nor moves the
+    # focus.
+    if run("xdotool", "windowactivate", "--sync", window).returncode == 0:
+        focused(window)
     run("xdotool", "key", "--clearmodifiers", *keys)
 
 
@@ -253,27 +261,25 @@ class Program:
 
     def alone(self, window, seconds=120):
         """Whether the main window becomes the program's only window (no busy
-        message, no box) twice in a row, a second apart, within seconds."""
+        message, no box) before and after the program came to rest, within
+        seconds."""
         def only():
             return [w for w, _ in self.windows()] == [window]
 
         def twice():
-            if not only():
-                return False
-            time.sleep(1.0)
-            return only()
+            return only() and self.at_rest(seconds) and only()
         return wait_for(twice, seconds)
 
     def settled_screenshot(self, name, box, ready=lambda shot: True, seconds=90):
         """A screenshot once no busy message is up, the box looked the same
-        in two shots a second apart and ready(shot) holds, so that work and
-        a render under way have ended."""
+        in two shots with the program at rest between them and ready(shot)
+        holds, so that work and a render under way have ended."""
         path = screenshot(self.folder, name)
         before = os.path.join(self.folder, name + "-before.png")
         end = time.monotonic() + seconds
         while time.monotonic() < end:
             shutil.move(path, before)
-            time.sleep(1.0)
+            self.at_rest(seconds)
             path = screenshot(self.folder, name)
             if not self.busy_messages() and differing_pixels(before, path, box, "0%") == 0 and ready(path):
                 break
@@ -511,25 +517,3 @@ def message_text(box, buttons=1):
     button) through the clipboard."""
     key(box, *["shift+Tab"] * buttons, "ctrl+a", "ctrl+c")
     return wait_for(lambda: run("timeout", "5", "xclip", "-o", "-selection", "clipboard").stdout, 10, 0.1)
-
-
-class ProgramRunTest(unittest.TestCase):
-    """A test with a fresh folder and at most one run of the program in it
-    (self.program), stopped when the test ends."""
-
-    def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="kd700pcsw-")
-        self.program = None
-
-    def tearDown(self):
-        if self.program:
-            self.program.stop()
-        shutil.rmtree(self.folder, ignore_errors=True)
-
-    def make_cap_scan(self, tools):
-        """An 8x8 image scan at the reader's caps (280 A-scans a B-scan, 512
-        samples) from our generator, in the folder; its path."""
-        scan = os.path.join(self.folder, "cap8x8.zscan")
-        subprocess.check_call(["/usr/bin/python3", os.path.join(tools, "make_zscan.py"), "scan", scan, "--kind",
-                               "8x8", "--ascans", "280", "--samples", "512"], stdout=subprocess.DEVNULL)
-        return scan

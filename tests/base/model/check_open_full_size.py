@@ -1,9 +1,12 @@
 #!/usr/bin/python3
 """Opens scans at the sizes the device writes with `kd-tool open`: every kind at
 the readers' A-scan caps (quick 2040, 4x4 image 160, 8x8 image 280 per
-B-scan), .zscan files with 512 samples and .zm files (200 samples, one record
-more than the cap) of every format version for the 8x8 kind and of the
-oldest and newest for the others, and one .zscan beyond the cap. Each must open with its A-scans cut to the cap:
+B-scan), .zscan files and .zm files (200 samples, one record more than the cap) of
+every format version for the 8x8 kind and of the oldest and newest for the
+others, and one .zscan beyond the cap. The newest .zscan and the one beyond
+the cap have the device's 512 samples; the other .zscan files have few, as
+the samples do not count towards the cap. Each must open with its A-scans
+cut to the cap:
 aligning the channels adds 14 A-scans, image scans are then padded to and cut
 at floor(840 / d) (4x4) or floor(1440 / d) (8x8) A-scans, d the sample
 distance, as the generators store it. A raw file's cap counts records, one
@@ -20,6 +23,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 ALIGNMENT_GROWTH = 14
 CAPS = {"quick": 2040, "4x4": 160, "8x8": 280}
@@ -27,6 +31,9 @@ PADDED_LENGTH = {"4x4": 840.0, "8x8": 1440.0}
 # The sample distances the generators write (mm).
 ZSCAN_DISTANCE = 4.75
 ZM_DISTANCE = 4.75
+# The device's samples per A-scan, and few: what is cut counts A-scans only.
+CAP_SAMPLES = 512
+FEW_SAMPLES = 16
 
 
 def generator_versions(path):
@@ -54,15 +61,16 @@ def cases(make_zscan, make_zm):
         if kind != "8x8":
             zscan_versions, zm_versions = zscan_versions[::len(zscan_versions) - 1], zm_versions[::len(zm_versions) - 1]
         for version in zscan_versions:
+            samples = CAP_SAMPLES if version == zscan_versions[-1] else FEW_SAMPLES
             yield ("zscan-%s-%s" % (kind, version), ".zscan", kind, ZSCAN_DISTANCE,
-                   [make_zscan, "scan", None, "--kind", kind, "--version", version, "--samples", "512",
+                   [make_zscan, "scan", None, "--kind", kind, "--version", version, "--samples", str(samples),
                     "--ascans", str(CAPS[kind]), "--sample-distance", str(ZSCAN_DISTANCE)])
         for version in zm_versions:
             yield ("zm-%s-%s" % (kind, version), ".zm", kind, ZM_DISTANCE,
                    [make_zm, "scan", None, "--kind", kind, "--version", version,
                     "--records", str(CAPS[kind] + 1)])
         yield ("zscan-%s-beyond-cap" % kind, ".zscan", kind, ZSCAN_DISTANCE,
-               [make_zscan, "scan", None, "--kind", kind, "--samples", "512", "--ascans",
+               [make_zscan, "scan", None, "--kind", kind, "--samples", str(CAP_SAMPLES), "--ascans",
                 str(CAPS[kind] + 40), "--sample-distance", str(ZSCAN_DISTANCE)])
 
 
@@ -91,6 +99,7 @@ def check(kd_tool, folder, case):
 
 def main():
     kd_tool, make_zscan, make_zm = sys.argv[1:4]
+    start = time.monotonic()
     folder = tempfile.mkdtemp(prefix="check-open-full-")
     table = list(cases(make_zscan, make_zm))
     try:
@@ -101,7 +110,7 @@ def main():
     failures = [failure for result in results for failure in result]
     for failure in failures:
         print(failure)
-    print("%d cases, %d failures" % (len(table), len(failures)))
+    print("%d cases, %d failures, %.0f s" % (len(table), len(failures), time.monotonic() - start))
     return 1 if failures else 0
 
 

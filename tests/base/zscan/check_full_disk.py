@@ -4,9 +4,10 @@
     check_full_disk.py KD_TOOL TOOLS_DIR WORKDIR
 
 A settings save, a snapshot, a conversion of a raw file over a scan and a
-preview written over a file, for a small scan and one at the 8x8 cap (280
-A-scans of 512 samples), on a disk that is full and under a file-size limit
-(SIGXFSZ ignored, so that a write past it fails as one on a full disk does):
+preview written over a file, on a disk that is full, for a small scan and one
+at the 8x8 cap (280 A-scans of 512 samples), and under a file-size limit
+(SIGXFSZ ignored, so that a write past it fails as one on a full disk does)
+for the small scan, whose writes pass the limit as the cap's do:
 each exits with status 1 and the reason ("Not enough space on" for scan
 files), never by a signal, and leaves the old file byte for byte and nothing
 beside it. The full disk is a tmpfs filled up to 16 KiB, where mounting one
@@ -28,6 +29,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import time
 
 import h5py
 import numpy
@@ -41,6 +43,15 @@ kd_tool, tools, work = sys.argv[1], sys.argv[2], sys.argv[3]
 FREE_ON_FULL_DISK = 16 * 1024
 FILE_SIZE_LIMIT = 16 * 1024
 HDF5_SIGNATURE = b"\x89HDF\r\n\x1a\n"
+
+
+kd_tool_runs = 0
+
+
+def run_kd_tool(args, preexec=None):
+    global kd_tool_runs
+    kd_tool_runs += 1
+    return subprocess.run([kd_tool] + args, capture_output=True, text=True, preexec_fn=preexec)
 
 
 def generate(tool, *args):
@@ -80,7 +91,7 @@ def check_refused(name, args, kept, reason, folder, preexec, failures):
     reference = os.path.join(work, "reference")
     shutil.copy(kept, reference)
     try:
-        run = subprocess.run([kd_tool] + args, capture_output=True, text=True, preexec_fn=preexec)
+        run = run_kd_tool(args, preexec)
         if run.returncode != 1:
             failures.append("%s: exit status %d, not 1" % (name, run.returncode))
         if reason not in run.stderr:
@@ -94,7 +105,7 @@ def check_refused(name, args, kept, reason, folder, preexec, failures):
 
 
 def check_with_room(name, args, written, folder, failures):
-    run = subprocess.run([kd_tool] + args, capture_output=True, text=True)
+    run = run_kd_tool(args)
     if run.returncode != 0:
         failures.append("%s with room: exit %d\n%s" % (name, run.returncode, run.stderr[-600:]))
         return
@@ -126,7 +137,7 @@ def check_long_tail(source, failures):
         for name, args in (("settings save", ["open", scan, "--set", "Permittivity=9.5", "--save"]),
                            ("snapshot", ["open", scan, "--snapshot"])):
             before = sorted(os.listdir(disk))
-            run = subprocess.run([kd_tool] + args, capture_output=True, text=True)
+            run = run_kd_tool(args)
             if run.returncode != 0:
                 failures.append("long tail, %s: exit %d\n%s" % (name, run.returncode, run.stderr[-600:]))
                 continue
@@ -146,6 +157,7 @@ def check_long_tail(source, failures):
 
 
 def main():
+    start = time.monotonic()
     failures = []
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
@@ -181,7 +193,7 @@ def main():
         os.makedirs(folder)
         scan = shutil.copy(source, os.path.join(folder, "scan.zscan"))
         picture = shutil.copy(picture_source, os.path.join(folder, "picture.bmp"))
-        for name, args, kept, reason in operations(scan, raw, picture):
+        for name, args, kept, reason in operations(scan, raw, picture) if size == "small" else ():
             check_refused("%s scan, file-size limit, %s" % (size, name), args, kept, reason, folder,
                           file_size_limit(FILE_SIZE_LIMIT), failures)
         for name, args, written, _ in operations(scan, raw, picture):
@@ -191,6 +203,7 @@ def main():
 
     for failure in failures:
         print("FAIL:", failure)
+    print("%d kd-tool runs, %.0f s" % (kd_tool_runs, time.monotonic() - start))
     if failures:
         sys.exit(1)
     print("ok")

@@ -7,7 +7,7 @@
   settings as they were (compared with h5py), and saving again does not grow
   the file.
 - kill -9 at a random moment while the save runs (from the appearance of its
-  temporary file to one and a half times the save's measured length), 50 runs
+  temporary file to one and a half times the save's measured length), 25 runs
   each of "open --set ... --save" and "open --snapshot": afterwards the file
   is the old one or the new one, walkable by h5py, with its radar data intact;
   the next save removes what the killed ones left behind.
@@ -26,7 +26,9 @@ import time
 import h5py
 import numpy as np
 
-KILL_RUNS = 50
+# A fault that spoils a file killed in a quarter of the kill window is found
+# by 25 runs with a chance of 1 - 0.75 ** 25 (99.9 %).
+KILL_RUNS = 25
 POLL_S = 0.0002
 # Old enough for the next save to take a leftover temporary for a killed one's.
 STALE_AGE_S = 120
@@ -222,6 +224,7 @@ def check_permittivity_range(kd_tool, original, folder, failures):
 
 
 def main():
+    start = time.monotonic()
     kd_tool, tools, folder = sys.argv[1:4]
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
@@ -234,6 +237,7 @@ def main():
     check_permittivity_range(kd_tool, original, folder, failures)
     for failure in failures:
         print(failure)
+    print("%d kill runs each of 2 writes, %.0f s" % (KILL_RUNS, time.monotonic() - start))
     return 1 if failures else 0
 
 

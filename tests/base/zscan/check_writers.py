@@ -11,8 +11,9 @@ attributes, checked with h5py.
         root, on a group that a save rebuilds and on a dataset, takes a settings
         save and a snapshot, and h5py reads every such attribute back as it was.
     check_writers.py convert KD_TOOL TOOLS_DIR WORKDIR
-        20 times, a settings save of a scan at the 8x8 cap (kd-tool open --set
-        ... --save) and a conversion of a raw file onto it (kd-tool convert),
+        10 times on a small 8x8 scan (60 A-scans of 64 samples) and once on
+        one at the cap (280 of 512), a settings save of the scan (kd-tool open
+        --set ... --save) and a conversion of a raw file onto it (kd-tool convert),
         the second started at a moment spread over the first's length: h5py
         reads one complete file each time, the conversion's whenever it
         reported success, the save's change whenever the save reported
@@ -45,6 +46,9 @@ import h5py
 import numpy as np
 
 RACE_RUNS = 20
+# (A-scans of a B-scan, samples, pairs) of the conversions onto a scan being
+# saved: the small scan's save is refused more often, the cap's run once.
+CONVERT_RACES = ((60, 64, 10), (280, 512, 1))
 REFUSAL = "is being changed by another program"
 SNAPSHOTS = "UserSettings/Snapshots"
 
@@ -191,11 +195,18 @@ def finished(process):
 
 
 def convert_race(kd_tool, tools, work):
+    start = time.monotonic()
+    for ascans, samples, runs in CONVERT_RACES:
+        convert_races(kd_tool, tools, work, ascans, samples, runs)
+    print("%d pairs, %.0f s" % (sum(runs for _, _, runs in CONVERT_RACES), time.monotonic() - start))
+
+
+def convert_races(kd_tool, tools, work, ascans, samples, runs):
     base = os.path.join(work, "base.zscan")
-    make_scan(tools, base, "--kind", "8x8", "--ascans", "280", "--samples", "512")
+    make_scan(tools, base, "--kind", "8x8", "--ascans", str(ascans), "--samples", str(samples))
     raw = os.path.join(work, "raw.zm")
     subprocess.run([sys.executable, os.path.join(tools, "make_zm.py"), "scan", raw, "--kind", "8x8",
-                    "--records", "281"], check=True, stdout=subprocess.DEVNULL)
+                    "--records", str(ascans + 1)], check=True, stdout=subprocess.DEVNULL)
     scan = os.path.join(work, "scan.zscan")
     shutil.copyfile(base, scan)
     convert_command = [kd_tool, "convert", raw, scan]
@@ -212,7 +223,7 @@ def convert_race(kd_tool, tools, work):
     subprocess.run(convert_command, check=True, capture_output=True)
     convert_seconds = time.monotonic() - start
     outcomes = {}
-    for run in range(RACE_RUNS):
+    for run in range(runs):
         shutil.copyfile(base, scan)
         # Negative: the conversion starts first.
         delay = random.uniform(writing_from - convert_seconds, save_seconds - 0.5 * convert_seconds)
@@ -243,7 +254,8 @@ def convert_race(kd_tool, tools, work):
                 "run %d: the save failed without a reason: %s" % (run, save_log)
         key = ("saved" if saved == 0 else "save refused", "converted" if conversion == 0 else "refused")
         outcomes[key] = outcomes.get(key, 0) + 1
-    print("%d pairs: %s" % (RACE_RUNS, ", ".join("%s and %s: %d" % (k + (v,)) for k, v in sorted(outcomes.items()))))
+    print("%d A-scans of %d samples, %d pairs: %s" % (ascans, samples, runs, ", ".join(
+        "%s and %s: %d" % (k + (v,)) for k, v in sorted(outcomes.items()))))
 
 
 class HeldLock:

@@ -10,21 +10,14 @@ scan afterwards.
 usage: busy_program_test.py PROGRAM TOOLS_DIR
 """
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
-import time
-import unittest
 
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from program_driver import (TITLE, Program, choose_file, geometry, key, run, screenshot, wait_for,  # noqa: E402
-                            window_manager, window_name)
+from program_driver import TITLE, choose_file, geometry, key, run, screenshot, wait_for, window_name  # noqa: E402
+from program_case import ProgramCase, main  # noqa: E402
 
-PROGRAM = None
-TOOLS = None
 OPEN_DIALOG = "^Select scan file$"
 SCRIPT_DIALOG = "^Select script file$"
 
@@ -42,19 +35,11 @@ def colours(picture, box):
     return len(np.unique(part, axis=0))
 
 
-class BusyProgramTest(unittest.TestCase):
+class BusyProgramTest(ProgramCase):
     def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="kd700pcsw-busy-")
-        self.scan = os.path.join(self.folder, "cap8x8.zscan")
-        subprocess.check_call(["/usr/bin/python3", os.path.join(TOOLS, "make_zscan.py"), "scan", self.scan,
-                               "--kind", "8x8", "--samples", "512", "--ascans", "154", "--sample-time", "50",
-                               "--sample-distance", "8.57"], stdout=subprocess.DEVNULL)
-        self.program = None
-
-    def tearDown(self):
-        if self.program:
-            self.program.stop()
-        shutil.rmtree(self.folder, ignore_errors=True)
+        super().setUp()
+        self.scan = self.make_scan("cap8x8.zscan", "--kind", "8x8", "--samples", "512", "--ascans", "154",
+                                   "--sample-time", "50", "--sample-distance", "8.57")
 
     def busy_windows(self, main):
         """The program's shown windows besides the main window and the file
@@ -63,7 +48,7 @@ class BusyProgramTest(unittest.TestCase):
         return [(w, box) for w, box in found if box]
 
     def test_open_paints_over_the_closed_dialog_and_shows_the_busy_message(self):
-        self.program = Program(PROGRAM, self.folder, ["-dev"])
+        self.start(["-dev"])
         window = self.program.main_window()
         self.assertIsNotNone(window)
         self.assertTrue(self.program.at_rest(), "the program stayed busy")
@@ -76,34 +61,34 @@ class BusyProgramTest(unittest.TestCase):
         self.assertTrue(choose_file(OPEN_DIALOG, self.scan))
         # Screenshots while the scan loads: the message is up and painted, and
         # where the dialog was the screen changed.
-        seen_message = False
-        shots = 0
-        end = time.monotonic() + 60
-        while time.monotonic() < end and not window_name(window).endswith(" - " + TITLE):
+        shots = []
+
+        def loaded():
+            if window_name(window).endswith(" - " + TITLE):
+                return True
             busy = self.busy_windows(window)
             if busy and not run("xdotool", "search", "--onlyvisible", "--name", OPEN_DIALOG).stdout.split():
-                shots += 1
-                shot = rgb(screenshot(self.folder, f"load{shots}"))
+                name = f"load{len(shots) + 1}"
+                shot = rgb(screenshot(self.folder, name))
+                shots.append(name)
                 x, y, w, h = dialog_box
                 changed = np.any(shot[y:y + h, x:x + w] != dialog_shot[y:y + h, x:x + w], axis=2).mean()
-                self.assertGreater(changed, 0.5, f"load{shots}: the closed dialog is still on the screen")
+                self.assertGreater(changed, 0.5, f"{name}: the closed dialog is still on the screen")
                 message = busy[0][1]
-                self.assertGreater(colours(shot, message), 3, f"load{shots}: the busy message is not painted")
-                seen_message = True
-            time.sleep(0.3)
-        self.assertTrue(seen_message, "no busy message during the load")
+                self.assertGreater(colours(shot, message), 3, f"{name}: the busy message is not painted")
+            return False
+
+        wait_for(loaded, 60, 0.3)
+        self.assertTrue(shots, "no busy message during the load")
         self.assertTrue(wait_for(lambda: window_name(window).endswith(" - " + TITLE), 60), "the scan did not open")
         self.assertEqual(self.program.close(window), 0)
 
     def test_a_permittivity_change_shows_the_busy_message_while_it_runs(self):
         # At the readers' cap the re-run lasts a while even on an idle
         # machine; with no delay its message is up from its start.
-        scan = os.path.join(self.folder, "atcap8x8.zscan")
-        subprocess.check_call(["/usr/bin/python3", os.path.join(TOOLS, "make_zscan.py"), "scan", scan, "--kind", "8x8",
-                               "--samples", "512", "--ascans", "280", "--sample-distance", "4.75"],
-                              stdout=subprocess.DEVNULL)
-        self.program = Program(PROGRAM, self.folder, ["-dev", "-in", scan],
-                               env_extra={"KD_BUSY_MESSAGE_DELAY_MS": "0"})
+        scan = self.make_scan("atcap8x8.zscan", "--kind", "8x8", "--samples", "512", "--ascans", "280",
+                              "--sample-distance", "4.75")
+        self.start(["-dev", "-in", scan], env_extra={"KD_BUSY_MESSAGE_DELAY_MS": "0"})
         window = wait_for(lambda: next((w for w, name in self.program.windows() if name.endswith(" - " + TITLE)),
                                        None), 90)
         self.assertIsNotNone(window, "the scan did not open")
@@ -123,7 +108,7 @@ class BusyProgramTest(unittest.TestCase):
         script = os.path.join(self.folder, "endless.lua")
         with open(script, "w") as f:
             f.write("while true do end\n")
-        self.program = Program(PROGRAM, self.folder, ["-dev"])
+        self.start(["-dev"])
         window = self.program.main_window()
         self.assertIsNotNone(window)
         self.assertTrue(self.program.at_rest(), "the program stayed busy")
@@ -158,7 +143,4 @@ class BusyProgramTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM, TOOLS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    del sys.argv[1:3]
-    with window_manager():
-        unittest.main(verbosity=2)
+    main()

@@ -24,24 +24,20 @@ import json
 import os
 import shutil
 import signal
-import subprocess
 import sys
-import tempfile
-import unittest
 
 import h5py
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from program_driver import (TITLE, Program, choose_file, geometry, key, message_text, pixels, run,  # noqa: E402
-                            screenshot, type_text, wait_for, window_manager, window_name)
+from program_driver import (TITLE, choose_file, geometry, key, message_text, pixels, run, screenshot,  # noqa: E402
+                            type_text, wait_for, window_name)
+from program_case import ProgramCase, main  # noqa: E402
 from small_disk import file_size_limit, fill, full_disk  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "base", "zscan"))
 from check_writers import REWRITTEN, bscans, rewrite_newest  # noqa: E402
 
-PROGRAM = None
-TOOLS = None
 FREE_ON_FULL_DISK = 16 * 1024
 # Below the scan's 2.6 MB, above whatever else the program writes.
 FILE_SIZE_LIMIT = 1024 * 1024
@@ -61,30 +57,24 @@ def permittivity(scan):
     return document["Processing"]["Permittivity"]
 
 
-class FullDiskProgramTest(unittest.TestCase):
+class FullDiskProgramTest(ProgramCase):
     def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="kd700pcsw-full-disk-")
-        self.source = os.path.join(self.folder, "cap8x8.zscan")
-        subprocess.check_call(["/usr/bin/python3", os.path.join(TOOLS, "make_zscan.py"), "scan", self.source,
-                               "--kind", "8x8", "--ascans", "280", "--samples", "512"], stdout=subprocess.DEVNULL)
+        super().setUp()
+        self.source = self.make_cap_scan()
         # The scan opened next, outside the stick; its version names it in
         # the title.
-        self.next = os.path.join(self.folder, "next.zscan")
-        subprocess.check_call(["/usr/bin/python3", os.path.join(TOOLS, "make_zscan.py"), "scan", self.next,
-                               "--kind", "4x4", "--version", "2.0.1.0"], stdout=subprocess.DEVNULL)
-        self.program = None
+        self.next = self.make_scan("next.zscan", "--kind", "4x4", "--version", "2.0.1.0")
 
     def tearDown(self):
-        if self.program:
-            self.program.stop()
+        self.stop_programs()
         # A mount left by a failed run goes before its folder.
         run("umount", "-l", os.path.join(self.folder, "stick"))
-        shutil.rmtree(self.folder, ignore_errors=True)
+        super().tearDown()
 
     def start_and_change_the_permittivity(self, scan, preexec=None):
         """Opens the scan in the program and moves the permittivity slider a
         page; the main window."""
-        self.program = Program(PROGRAM, self.folder, ["-dev", "-in", scan], preexec=preexec)
+        self.start(["-dev", "-in", scan], preexec=preexec)
         window = self.program.wait_while_working(
             lambda: next((w for w, name in self.program.windows() if name.endswith(" - " + TITLE)), None))
         self.assertIsNotNone(window, "the scan did not open")
@@ -287,7 +277,4 @@ class FullDiskProgramTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM, TOOLS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    del sys.argv[1:3]
-    with window_manager():
-        unittest.main(verbosity=2)
+    main()

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """A save in the real program while another process holds the scan's lock
 (an open-file-description lock taken with fcntl, as our writers take it, held
-for 10 s): Ctrl+S brings up a painted busy message that says what it waits
+until the test lets go): Ctrl+S brings up a painted busy message that says what it waits
 for; a click on the project page's tab made meanwhile is not carried out
 afterwards; Esc ends the wait while the lock is still held; the file is byte
 for byte as it was, and the change stays in the program: a save once the lock
@@ -18,25 +18,25 @@ import shutil
 import subprocess
 import sys
 import time
-import unittest
 
 import h5py
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from program_driver import (Program, ProgramRunTest, differing_pixels, geometry, key, message_text,  # noqa: E402
-                            pixels, run, screenshot, wait_for, window_manager)
+from program_driver import (differing_pixels, geometry, key, message_text, pixels, run, screenshot,  # noqa: E402
+                            wait_for)
+from program_case import ProgramCase, main  # noqa: E402
 
-PROGRAM = None
-TOOLS = None
-HELD_SECONDS = 10
+# How long a wait for the program may take on a loaded machine.
+WAIT_SECONDS = 60
 # Takes the scan's lock as the program's writers do and holds it.
 HOLDER = """
-import fcntl, os, struct, sys, time
+import fcntl, os, struct, sys
 fd = os.open(sys.argv[1], os.O_RDWR)
 # struct flock: type, whence, start, length, pid
 fcntl.fcntl(fd, fcntl.F_OFD_SETLK, struct.pack("hhqqi4x", fcntl.F_WRLCK, os.SEEK_SET, 0, 0, 0))
 print("locked", flush=True)
-time.sleep(float(sys.argv[2]))
+# Held until the test lets go: it closes the standard input.
+sys.stdin.read()
 """
 # The project page's tab, from the main window's top left.
 TAB = (100, 52)
@@ -52,11 +52,14 @@ def permittivity(scan):
     return document["Processing"]["Permittivity"]
 
 
-class LockWaitProgramTest(ProgramRunTest):
-    def hold_lock(self, scan, seconds):
-        holder = subprocess.Popen(["/usr/bin/python3", "-c", HOLDER, scan, str(seconds)], stdout=subprocess.PIPE,
-                                  text=True)
+class LockWaitProgramTest(ProgramCase):
+    def hold_lock(self, scan):
+        """Another process holding the scan's lock until its standard input
+        is closed."""
+        holder = subprocess.Popen(["/usr/bin/python3", "-c", HOLDER, scan], stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE, text=True)
         self.addCleanup(holder.stdout.close)
+        self.addCleanup(holder.stdin.close)
         self.addCleanup(holder.wait)
         self.addCleanup(holder.kill)
         self.assertEqual(holder.stdout.readline().strip(), "locked")
@@ -66,9 +69,9 @@ class LockWaitProgramTest(ProgramRunTest):
         """The program on a cap scan whose permittivity was moved a page, drawn
         anew; the scan, its stored permittivity, the main window, its box and
         a screenshot of it."""
-        scan = self.make_cap_scan(TOOLS)
+        scan = self.make_cap_scan()
         old = permittivity(scan)
-        self.program = Program(PROGRAM, self.folder, ["-dev", "-in", scan])
+        self.start(["-dev", "-in", scan])
         window = self.program.scan_window()
         self.assertIsNotNone(window, "the scan did not open")
         run("xdotool", "mousemove", "0", "0")
@@ -84,7 +87,7 @@ class LockWaitProgramTest(ProgramRunTest):
         """The busy message once it is painted over the screenshot before;
         how long after the call it came up is printed."""
         start = time.monotonic()
-        message = wait_for(self.program.busy_messages, HELD_SECONDS, 0.05)
+        message = wait_for(self.program.busy_messages, WAIT_SECONDS, 0.05)
         shown = time.monotonic() - start
         self.assertTrue(message, "no message while the save waits")
         area = geometry(message[0])
@@ -94,12 +97,13 @@ class LockWaitProgramTest(ProgramRunTest):
             new_pixels = pixels(screenshot(self.folder, shot), *area)
             return sum(a != b for a, b in zip(old_pixels, new_pixels)) > len(old_pixels) // 4
 
-        self.assertTrue(wait_for(painted, HELD_SECONDS, 0.1), "the message was not painted")
+        self.assertTrue(wait_for(painted, WAIT_SECONDS, 0.1), "the message was not painted")
         print(f"message up {shown:.2f} s after {what}", file=sys.stderr)
 
     def escape(self):
+        # Paces input: a short press.
         run("xdotool", "keydown", "Escape", "sleep", "0.03", "keyup", "Escape")
-        self.assertTrue(wait_for(lambda: not self.program.busy_messages(), HELD_SECONDS, 0.1),
+        self.assertTrue(wait_for(lambda: not self.program.busy_messages(), WAIT_SECONDS, 0.1),
                         "Esc did not end the wait")
 
     def test_a_save_waiting_for_another_writer_says_so_drops_clicks_and_gives_up_on_esc(self):
@@ -107,11 +111,12 @@ class LockWaitProgramTest(ProgramRunTest):
         left, top, width, height = box
         reference = shutil.copy(scan, os.path.join(self.folder, "reference.zscan"))
 
-        holder = self.hold_lock(scan, HELD_SECONDS)
+        holder = self.hold_lock(scan)
         key(window, "ctrl+s")
         self.wait_message(before, "Ctrl+S", "waiting")
         run("xdotool", "mousemove", str(left + TAB[0]), str(top + TAB[1]), "click", "1", "mousemove", "0", "0")
-        # A few of the wait's turns pass while the click is in the queue.
+        # Paces input: a few of the wait's turns pass while the click is in
+        # the queue, before Escape comes.
         time.sleep(0.5)
         self.escape()
         self.assertIsNone(holder.poll(), "the wait ended only with the lock")
@@ -123,7 +128,8 @@ class LockWaitProgramTest(ProgramRunTest):
 
         # The change stayed in the program: once the lock is free, a save
         # stores it.
-        holder.wait(HELD_SECONDS * 3)
+        holder.stdin.close()
+        holder.wait(WAIT_SECONDS)
         key(window, "ctrl+s")
         self.assertTrue(wait_for(lambda: permittivity(scan) != old, 60), "the change was not saved")
         self.assertEqual(self.program.dialogs(), [])
@@ -132,7 +138,7 @@ class LockWaitProgramTest(ProgramRunTest):
     def test_a_wait_given_up_at_shut_down_asks_whether_to_close_without_the_changes(self):
         scan, _, window, _, before = self.start_and_change()
         reference = shutil.copy(scan, os.path.join(self.folder, "reference.zscan"))
-        holder = self.hold_lock(scan, HELD_SECONDS)
+        holder = self.hold_lock(scan)
         key(window, "alt+F4")
         self.wait_message(before, "closing", "closing")
         self.escape()
@@ -150,7 +156,4 @@ class LockWaitProgramTest(ProgramRunTest):
 
 
 if __name__ == "__main__":
-    PROGRAM, TOOLS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    del sys.argv[1:3]
-    with window_manager():
-        unittest.main(verbosity=2)
+    main()

@@ -11,21 +11,17 @@ usage: open_fields_program_test.py PROGRAM TOOLS_DIR
 import hashlib
 import json
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
-import unittest
 
 import h5py
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from program_driver import (TITLE, Program, choose_file, key, run, screenshot, type_into_concrete,  # noqa: E402
-                            type_text, wait_for, window_manager, window_name)
+from program_driver import (TITLE, choose_file, key, run, screenshot, type_into_concrete, type_text,  # noqa: E402
+                            wait_for, window_name)
+from program_case import ProgramCase, main  # noqa: E402
 
-PROGRAM = None
-TOOLS = None
 # The 8 x 8 reader's cap: 512 samples, 280 A-scans per B-scan.
 CAP = ["--kind", "8x8", "--samples", "512", "--ascans", "280", "--sample-distance", "4.75"]
 
@@ -48,27 +44,15 @@ def content(scan):
     return found
 
 
-class OpenFieldsProgramTest(unittest.TestCase):
+class OpenFieldsProgramTest(ProgramCase):
     maxDiff = None
 
     def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="kd700pcsw-open-")
+        super().setUp()
         self.shots = []
-        self.program = None
-
-    def tearDown(self):
-        if self.program:
-            self.program.stop()
-        shutil.rmtree(self.folder, ignore_errors=True)
-
-    def scan(self, name, *arguments):
-        path = os.path.join(self.folder, name)
-        subprocess.check_call(["/usr/bin/python3", os.path.join(TOOLS, "make_zscan.py"), "scan", path, *CAP,
-                               *arguments], stdout=subprocess.DEVNULL)
-        return path
 
     def start(self, args):
-        self.program = Program(PROGRAM, self.folder, ["-dev"] + args)
+        super().start(["-dev"] + args)
         window = self.program.main_window()
         self.assertIsNotNone(window)
         return window
@@ -132,8 +116,8 @@ class OpenFieldsProgramTest(unittest.TestCase):
             return f.read()
 
     def test_a_value_left_in_the_field_stays_with_its_scan_when_the_next_one_opens(self):
-        typed_for = self.scan("wall.zscan", "--permittivity", "4.0")
-        old = self.scan("old.zscan", "--permittivity", "5.2", "--version", "1.0.0.0")
+        typed_for = self.make_scan("wall.zscan", *CAP, "--permittivity", "4.0")
+        old = self.make_scan("old.zscan", *CAP, "--permittivity", "5.2", "--version", "1.0.0.0")
         before = content(old)
         window = self.start(["-in", typed_for])
         self.wait_title(window, " - " + TITLE)
@@ -160,7 +144,7 @@ class OpenFieldsProgramTest(unittest.TestCase):
         broken = os.path.join(self.folder, "broken.zscan")
         with open(broken, "w") as f:
             f.write("not a scan file at all")
-        old = self.scan("old.zscan", "--permittivity", "5.2", "--version", "1.0.0.0")
+        old = self.make_scan("old.zscan", *CAP, "--permittivity", "5.2", "--version", "1.0.0.0")
         window = self.start([])
         self.settle(window)
         key(window, "ctrl+o")
@@ -191,8 +175,8 @@ class OpenFieldsProgramTest(unittest.TestCase):
 
     def test_save_as_of_a_raw_file_stores_the_changes(self):
         raw = os.path.join(self.folder, "raw.zm")
-        subprocess.check_call(["/usr/bin/python3", os.path.join(TOOLS, "make_zm.py"), "scan", raw, "--kind", "8x8"],
-                              stdout=subprocess.DEVNULL)
+        subprocess.check_call(["/usr/bin/python3", os.path.join(self.TOOLS, "make_zm.py"), "scan", raw, "--kind",
+                               "8x8"], stdout=subprocess.DEVNULL)
         target = os.path.join(self.folder, "converted.zscan")
         window = self.start(["-in", raw])
         self.dismiss(self.box())
@@ -213,7 +197,4 @@ class OpenFieldsProgramTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM, TOOLS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    del sys.argv[1:3]
-    with window_manager():
-        unittest.main(verbosity=2)
+    main()

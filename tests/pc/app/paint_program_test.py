@@ -19,22 +19,17 @@ import os
 import ctypes
 import ctypes.util
 import shutil
-import subprocess
 import sys
-import tempfile
 import threading
 import time
-import unittest
 
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from program_driver import (TITLE, Program, choose_file, client_box, key, read_settings,  # noqa: E402
-                            render_view, rgb, run, geometry, wait_for, window_manager, window_name, window_type,
-                            windows, write_settings)
+from program_driver import (TITLE, choose_file, client_box, key, read_settings, render_view, rgb, run,  # noqa: E402
+                            geometry, wait_for, window_name, window_type, windows, write_settings)
+from program_case import ProgramCase, main  # noqa: E402
 
-PROGRAM = None
-TOOLS = None
 OLIVE = (128, 128, 0)
 # More olive pixels than this in a frame are an unpainted block.
 OLIVE_LIMIT = 400
@@ -142,6 +137,7 @@ class Recorder:
             keep = os.environ.get("KD_SCREENSHOT_DIR")
             if keep:
                 shutil.copy(path, keep)
+            # Paces the recording, not the program: ten frames a second.
             time.sleep(max(0.0, 0.1 - (time.monotonic() - started)))
 
     def stop(self):
@@ -150,24 +146,15 @@ class Recorder:
         return self.frames
 
 
-class PaintProgramTest(unittest.TestCase):
+class PaintProgramTest(ProgramCase):
     def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="kd700pcsw-paint-")
-        self.program = None
+        super().setUp()
         self.recorder = None
 
     def tearDown(self):
         if self.recorder:
             self.recorder.stop()
-        if self.program:
-            self.program.stop()
-        shutil.rmtree(self.folder, ignore_errors=True)
-
-    def make_scan(self, name, *options):
-        path = os.path.join(self.folder, name)
-        subprocess.check_call(["/usr/bin/python3", os.path.join(TOOLS, "make_zscan.py"), "scan", path] + list(options),
-                              stdout=subprocess.DEVNULL)
-        return path
+        super().tearDown()
 
     def cap_scan(self, name="cap8x8.zscan"):
         return self.make_scan(name, "--kind", "8x8", "--samples", "512", "--ascans", "280", "--sample-distance",
@@ -175,7 +162,7 @@ class PaintProgramTest(unittest.TestCase):
 
     def start(self, args, settings=""):
         write_settings(self.folder, settings)
-        self.program = Program(PROGRAM, self.folder, args)
+        super().start(args)
 
     def main_window(self):
         window = self.program.main_window()
@@ -216,15 +203,19 @@ class PaintProgramTest(unittest.TestCase):
     def check_message(self, frames, started, ended):
         """A wait from started to about ended shows its message with text in
         every frame from MESSAGE_ROOM after its start until the last frame
-        in which the program lists it."""
+        in which the program lists it. Skipped, with its reason, when the
+        wait was too short for a message or a loaded machine took no frame
+        late enough into it to ask for one."""
         listed = [frame for frame in frames if frame.boxes("UTILITY")]
         if listed:
             ended = max(ended, listed[-1].when)
         # Only frames taken well into a long wait can be asked for its
         # message; on a loaded machine there may be none.
         late = [frame for frame in frames if started + MESSAGE_ROOM < frame.when < ended]
-        if ended - started <= MESSAGE_DELAY or not late:
-            return
+        if ended - started <= MESSAGE_DELAY:
+            self.skipTest(f"a wait of {ended - started:.1f} s needs no message")
+        if not late:
+            self.skipTest(f"no frame was taken {MESSAGE_ROOM} s or more into the wait of {ended - started:.1f} s")
         self.assertTrue(listed, f"a wait of {ended - started:.1f} s showed no message")
         boxes = [box for frame in listed for box in frame.boxes("UTILITY")]
         for frame in frames:
@@ -244,7 +235,7 @@ class PaintProgramTest(unittest.TestCase):
     def dialog(self, title):
         found = wait_for(lambda: windows(f"^{title}$"), 30)
         self.assertTrue(found, f"no {title} dialog")
-        time.sleep(0.5)
+        self.assertTrue(self.program.at_rest(), "the program stayed busy")
         box = geometry(found[0])
         return found[0], box, rgb(os.path.join(self.folder, self.screenshot_now(title)))
 
@@ -254,9 +245,7 @@ class PaintProgramTest(unittest.TestCase):
         self.start(["-in", self.cap_scan()])
         window = self.main_window()
         self.wait_idle(window)
-        key(window, menu)
-        time.sleep(0.5)
-        run("xdotool", "key", item)
+        self.assertTrue(self.program.choose_menu(window, menu, item), "no menu")
         return window, self.dialog(title)
 
     def screenshot_now(self, name):
@@ -329,8 +318,9 @@ class PaintProgramTest(unittest.TestCase):
         ended = time.monotonic()
         frames = self.stop()
         self.check_no_olive(frames)
-        self.check_message(frames, started, ended)
         self.assertEqual(self.program.close(window), 0)
+        # Last, as it may skip.
+        self.check_message(frames, started, ended)
 
     def test_a_units_change_leaves_no_trace_of_the_dialog(self):
         window, (_, box, before) = self.menu_dialog_over_cap_scan("alt+v", "s", "LX9 Settings")
@@ -338,19 +328,21 @@ class PaintProgramTest(unittest.TestCase):
         # From the page tab past the language to the units choice, Imperial
         # below Metric, OK.
         run("xdotool", "key", "Tab", "Tab", "Down")
-        time.sleep(0.3)
+        self.assertTrue(self.program.at_rest(), "the program stayed busy")
         run("xdotool", "key", "alt+o")
         self.assertTrue(wait_for(lambda: not windows("^LX9 Settings$"), 30, 0.05), "the dialog stayed")
         closed = time.monotonic()
         self.assertTrue(wait_for(lambda: not self.busy(), 60, 0.05), "the message stayed")
         ended = time.monotonic()
-        time.sleep(1.0)
+        # The frames go on until the screen has settled after the wait.
+        self.assertTrue(self.program.at_rest(), "the program stayed busy")
         frames = self.stop()
         self.assertEqual(read_settings(self.program.settings_file).get("root", "Units"), "Imperial")
         self.check_dialog_gone([f for f in frames if f.when > closed], "LX9 Settings", box, before)
         self.check_no_olive(frames)
-        self.check_message(frames, closed, ended)
         self.assertEqual(self.program.close(window), 0)
+        # Last, as it may skip.
+        self.check_message(frames, closed, ended)
 
     def test_a_start_with_a_scan_shows_the_window_once_at_its_place(self):
         cap = self.cap_scan()
@@ -394,7 +386,4 @@ class PaintProgramTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM, TOOLS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    del sys.argv[1:3]
-    with window_manager():
-        unittest.main(verbosity=2)
+    main()

@@ -1,11 +1,13 @@
-"""What the cases that drive the real KD700PCSW program on a private X
-display with a window manager share: each case starts the program with fresh
-HOME and XDG folders, a generated 8 x 8 scan and a recording xdg-open first on
-PATH (tests/pc/program_driver.py).
+"""The one base of the cases that drive the real KD700PCSW program on a
+private X display, with a window manager unless the file runs main() without
+one: each case has a fresh folder for the runs it starts (their HOME and XDG
+folders below it), a recording xdg-open first on PATH and, when it asks for
+self.scan, a generated 8 x 8 scan (tests/pc/program_driver.py).
 
 A test file of such cases calls main() with the usage
     TEST_FILE PROGRAM TOOLS_DIR [unittest arguments]
 """
+import contextlib
 import json
 import os
 import shutil
@@ -46,7 +48,8 @@ def member(document, path):
 
 
 class ProgramCase(unittest.TestCase):
-    """The program and the generator tools under test, set by main()."""
+    """The program and the generator tools under test, set by main(). The
+    runs a case starts are stopped when it ends; self.program is the last."""
     PROGRAM = None
     TOOLS = None
     # A failure shows the whole of what reached standard error.
@@ -56,21 +59,52 @@ class ProgramCase(unittest.TestCase):
         self.folder = tempfile.mkdtemp(prefix="kd700pcsw-")
         # A recording xdg-open: the help command must hand it the page.
         self.opened = make_recording_xdg_open(self.folder)
-        self.scan = os.path.join(self.folder, "scans", "small.zscan")
-        os.makedirs(os.path.dirname(self.scan))
-        subprocess.check_call(["/usr/bin/python3", os.path.join(self.TOOLS, "make_zscan.py"), "scan", self.scan,
-                               "--kind", "8x8", "--sample-distance", "20"], stdout=subprocess.DEVNULL)
+        # Where the cases keep their scans.
+        os.makedirs(os.path.join(self.folder, "scans"))
+        self._scan = None
         self.programs = []
+        self.program = None
 
     def tearDown(self):
-        for program in self.programs:
-            program.stop()
+        self.stop_programs()
         shutil.rmtree(self.folder, ignore_errors=True)
 
-    def start(self, args, program=None, **kw):
-        program = Program(program or self.PROGRAM, self.folder, args, **kw)
-        self.programs.append(program)
-        return program
+    def stop_programs(self):
+        for program in self.programs:
+            program.stop()
+
+    @property
+    def scan(self):
+        """A small 8 x 8 scan, generated when first asked for, unless the case
+        set its own."""
+        if self._scan is None:
+            self._scan = self.make_scan(os.path.join("scans", "small.zscan"), "--kind", "8x8", "--sample-distance",
+                                        "20")
+        return self._scan
+
+    @scan.setter
+    def scan(self, path):
+        self._scan = path
+
+    def make_scan(self, name, *options):
+        """A scan from our generator with its options, at name in the folder
+        (or at name when it is absolute); its path."""
+        path = os.path.join(self.folder, name)
+        subprocess.check_call(["/usr/bin/python3", os.path.join(self.TOOLS, "make_zscan.py"), "scan", path]
+                              + list(options), stdout=subprocess.DEVNULL)
+        return path
+
+    def make_cap_scan(self):
+        """An 8x8 image scan at the reader's caps (280 A-scans a B-scan, 512
+        samples) in the folder; its path."""
+        return self.make_scan("cap8x8.zscan", "--kind", "8x8", "--ascans", "280", "--samples", "512")
+
+    def start(self, args=(), program=None, folder=None, **kw):
+        """A run of the program (Program's options) in the case's folder or
+        another, which becomes self.program."""
+        self.program = Program(program or self.PROGRAM, folder or self.folder, list(args), **kw)
+        self.programs.append(self.program)
+        return self.program
 
     def wait_title(self, part, seconds=90):
         def titled():
@@ -138,8 +172,9 @@ class ProgramCase(unittest.TestCase):
         return os.path.join(folder, os.path.basename(self.PROGRAM)), folder
 
 
-def main():
+def main(managed=True):
+    """Runs the file's cases, with a window manager unless managed is false."""
     ProgramCase.PROGRAM, ProgramCase.TOOLS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     del sys.argv[1:3]
-    with window_manager():
+    with window_manager() if managed else contextlib.nullcontext():
         unittest.main(module="__main__", verbosity=2)

@@ -9,7 +9,6 @@ usage: program_test.py PROGRAM TOOLS_DIR (tests/pc/app/program_case.py)
 import os
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from program_driver import (TITLE, geometry, key, pixels, read_settings, run, wait_for, window_manager,  # noqa: E402
@@ -59,7 +58,7 @@ class ProgramTest(ProgramCase):
     def test_help_opens_the_page_and_log_pane_toggles(self):
         program = self.start(["-dev"])
         window = self.wait_title(TITLE)
-        time.sleep(1.0)
+        self.assertTrue(program.at_rest(), "the program stayed busy")
         key(window, "F1")
         self.assertTrue(wait_for(lambda: os.path.exists(self.opened), 10), "xdg-open was not called")
         with open(self.opened) as f:
@@ -67,7 +66,7 @@ class ProgramTest(ProgramCase):
         self.assertTrue(page.endswith(os.path.join("locale", "en_GB", "pravik_kd700_help", "index.html")), page)
         before = pixels(self.screenshot("before.png"), *geometry(window))
         key(window, "ctrl+l")
-        time.sleep(1.0)
+        self.assertTrue(program.at_rest(), "the program stayed busy")
         after = pixels(self.screenshot("after.png"), *geometry(window))
         self.assertNotEqual(before, after, "Ctrl+L changed nothing")
         key(window, "ctrl+l")
@@ -77,7 +76,7 @@ class ProgramTest(ProgramCase):
     def test_log_pane_shows_coloured_rows(self):
         program = self.start(["-dev"])
         window = self.wait_title(TITLE)
-        time.sleep(1.0)
+        self.assertTrue(program.at_rest(), "the program stayed busy")
         key(window, "ctrl+l")
         x, y, w, h = geometry(window)
         self.assertTrue(wait_for(lambda: INFO_GREEN in pixels(self.screenshot("log.png"), x, y + h // 2, w, h // 2),
@@ -93,7 +92,7 @@ class ProgramTest(ProgramCase):
         program = self.start(["-dev"])
         self.dismiss_message(program)
         window = self.wait_title(TITLE)
-        time.sleep(1.0)
+        self.assertTrue(program.at_rest(), "the program stayed busy")
         key(window, "ctrl+l")
         self.assertTrue(wait_for(lambda: self.log_shows(window, ERROR_RED) and self.log_shows(window, INFO_GREEN),
                                  60, 0.5), "no red and green rows")
@@ -143,7 +142,7 @@ class ProgramTest(ProgramCase):
             with window_manager():
                 program = self.start([])
                 window = self.wait_title(TITLE)
-                time.sleep(1.0)
+                self.assertTrue(program.at_rest(), "the program stayed busy")
                 self.close(program, window)
             settings = read_settings(program.settings_file)
             self.assertEqual(settings.get("root", "Maximized"), "1")

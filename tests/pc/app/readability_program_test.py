@@ -16,23 +16,17 @@ usage: readability_program_test.py PROGRAM TOOLS_DIR
 Screenshots go to KD_SCREENSHOT_DIR when it is set (tests/pc/program_driver.py).
 """
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
-import time
-import unittest
 
 import numpy
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "transfer"))
 import transfer_program_test as transfer  # noqa: E402
-from program_driver import (Program, choose_file, client_box, geometry, key, read_settings, run,  # noqa: E402
-                            screenshot, wait_for, window_manager, window_name, write_settings)
+from program_driver import (choose_file, client_box, geometry, key, read_settings, run, screenshot,  # noqa: E402
+                            wait_for, window_name, write_settings)
+from program_case import ProgramCase, main  # noqa: E402
 
-PROGRAM = None
-TOOLS = None
 # The window manager's title font (openbox's default theme: sans, bold, 8
 # points) as ImageMagick draws it at the screen's 96 dots an inch.
 TITLE_FONT = ("-density", "96", "-font", "DejaVu-Sans-Bold", "-pointsize", "8")
@@ -79,27 +73,16 @@ def fill_screen(window):
         return
     run("xdotool", "windowmove", "--sync", window, "0", "0")
     run("xdotool", "windowsize", "--sync", window, "100%", "100%")
-    time.sleep(1.0)
 
 
-class ReadabilityTest(unittest.TestCase):
-    def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="kd-readability-")
-        self.program = None
-        transfer.TOOLS = TOOLS
-
-    def tearDown(self):
-        if self.program:
-            self.program.stop()
-        shutil.rmtree(self.folder, ignore_errors=True)
-
+class ReadabilityTest(ProgramCase):
     def shot(self, name):
         return screenshot(self.folder, name)
 
     def start(self, args=(), settings="", env_extra=None, fresh=False):
         if not fresh:
             write_settings(self.folder, settings)
-        self.program = Program(PROGRAM, self.folder, list(args), env_extra=env_extra, disclaimer=fresh)
+        super().start(args, env_extra=env_extra, disclaimer=fresh)
         if fresh:
             box = wait_for(self.program.dialogs, 60)
             self.assertTrue(box, "no disclaimer")
@@ -109,12 +92,6 @@ class ReadabilityTest(unittest.TestCase):
         fill_screen(window)
         self.assertTrue(self.program.at_rest(), "the program stayed busy")
         return window
-
-    def generate(self, name, *options):
-        path = os.path.join(self.folder, name)
-        subprocess.check_call([sys.executable, os.path.join(TOOLS, "make_zscan.py"), "scan", path] + list(options),
-                              stdout=subprocess.DEVNULL)
-        return path
 
     def open_scan(self, scan, *args):
         window = self.start(["-in", scan] + list(args))
@@ -137,12 +114,12 @@ class ReadabilityTest(unittest.TestCase):
         transfer.make_project(archive, "Bridge")
         project = os.path.join(archive, "Projects", "PRJ_Bridge")
         for name in "ABC":
-            self.generate(os.path.join(project, name + ".zscan"), "--kind", "8x8", "--samples", "20",
-                          "--ascans", "8", "--comment", "comment of " + name)
+            self.make_scan(os.path.join(project, name + ".zscan"), "--kind", "8x8", "--samples", "20",
+                           "--ascans", "8", "--comment", "comment of " + name)
         window = self.start(settings=f"ArchivePath={archive}\nSelectedArchiveProject=Bridge\n")
-        time.sleep(2)
-        lists = transfer.Lists(transfer.screen(self.shot("lists")), geometry(window))
-        self.assertIn("archive scans", lists.areas, lists.areas)
+        lists = wait_for(lambda: (lambda found: found if "archive scans" in found.areas else None)(
+            transfer.Lists(transfer.screen(self.shot("lists")), geometry(window))), 60)
+        self.assertTrue(lists, "no archive scan list")
         rows = wait_for(lambda: (lambda r: r if len(r) == 3 else None)(
             lists.rows(transfer.screen(self.shot("rows")), "archive scans")), 20)
         self.assertTrue(rows, "no three scans")
@@ -166,7 +143,8 @@ class ReadabilityTest(unittest.TestCase):
                 self.assertTrue(wait_for(lambda: len(transfer.scan_files(project)) == 2, 10))
             else:
                 run("xdotool", "key", "--clearmodifiers", "F2")
-                time.sleep(0.5)
+                # The name's field is open once the program has handled the key.
+                self.assertTrue(self.program.at_rest(), "the program stayed busy")
                 run("xdotool", "key", "--clearmodifiers", "ctrl+a")
                 run("xdotool", "type", "--delay", "20", "West")
                 run("xdotool", "key", "Return")
@@ -214,13 +192,16 @@ class ReadabilityTest(unittest.TestCase):
         os.rename(os.path.join(staging, "Projects"), os.path.join(stick, "Projects"))
         place = geometry(window)
         # Without a device both halves of the window find the archive's lists.
-        lists = wait_for(lambda: (lambda found: found if len(found.areas) == 4 and found.areas["device scans"]
-                                  != found.areas["archive scans"] else None)(
-            transfer.find_lists(transfer.screen(self.shot("device")), place)), 30)
+        # The side is looked at once the program rests after showing it: it
+        # may be sized again meanwhile. The deadlines are a loaded machine's.
+        lists = wait_for(lambda: (lambda found: found if self.program.at_rest(30) and len(found.areas) == 4 and
+                                  found.areas["device scans"] != found.areas["archive scans"] else None)(
+            transfer.find_lists(transfer.screen(self.shot("device")), place)), 120)
         self.assertTrue(lists, "the device side did not appear")
-        device_projects = wait_for(lambda: lists.rows(transfer.screen(self.shot("projects")), "device projects"), 20)
+        device_projects = wait_for(lambda: lists.rows(transfer.screen(self.shot("projects")), "device projects"), 60)
         self.assertTrue(device_projects, "no project on the stick")
         transfer.click(device_projects[0])
+        self.assertTrue(self.program.at_rest(), "the program stayed busy")
 
         def both_shown():
             # The lists as they are laid out now: the side may have been
@@ -240,7 +221,7 @@ class ReadabilityTest(unittest.TestCase):
                 found.append(int((pixels[y - 7:y + 8, left + 40:right - 2].max(axis=2) < 128).sum()))
             return found if found[1] > 0 else None
 
-        found = wait_for(both_shown, 20)
+        found = wait_for(both_shown, 120)
         self.assertTrue(found, "the scan lists did not show their scans")
         device, archive_ink = found
         self.assertGreaterEqual(device, 0.95 * archive_ink, "the device side cuts its scan's texts")
@@ -252,7 +233,7 @@ class ReadabilityTest(unittest.TestCase):
         run("xdotool", "key", "s")
         dialog = wait_for(lambda: [w for w in self.program.dialogs() if "Settings" in window_name(w)], 20)
         self.assertTrue(dialog, "no settings dialog")
-        time.sleep(1)
+        self.assertTrue(self.program.at_rest(), "the program stayed busy")
         self.shot("settings_fresh")
         key(dialog[0], "Return")
         self.assertTrue(wait_for(lambda: not self.program.dialogs(), 10), "a box followed the dialog")
@@ -261,7 +242,7 @@ class ReadabilityTest(unittest.TestCase):
         self.assertNotIn("Language", settings["root"])
 
     def test_log_pane_opens_with_five_rows(self):
-        scan = self.generate("log.zscan", "--kind", "8x8", "--samples", "512", "--ascans", "280")
+        scan = self.make_scan("log.zscan", "--kind", "8x8", "--samples", "512", "--ascans", "280")
         window = self.open_scan(scan, "-dev")
         key(window, "ctrl+l")
         x, y, width, height = geometry(window)
@@ -281,10 +262,10 @@ class ReadabilityTest(unittest.TestCase):
         self.assertEqual(self.program.close(window), 0)
 
     def test_chosen_side_bar_button_text_stands_out_from_its_red(self):
-        scan = self.generate("grid.zscan", "--kind", "8x8", "--samples", "512", "--ascans", "280", "--markers")
+        scan = self.make_scan("grid.zscan", "--kind", "8x8", "--samples", "512", "--ascans", "280", "--markers")
         window = self.open_scan(scan)
         x, y, width, height = geometry(window)
-        time.sleep(3)
+        self.assertTrue(self.program.at_rest(), "the program stayed busy")
         pixels = rgb(self.shot("side_bar"))
         bar = pixels[y + 100:y + height, x:x + 120]
         face = box((bar == (255, 0, 0)).all(axis=2))
@@ -297,14 +278,14 @@ class ReadabilityTest(unittest.TestCase):
 
     def test_export_message_keeps_a_long_names_step_and_share_in_its_box(self):
         name = "Bridge deck north span second pass after repair of the joints " * 3
-        scan = self.generate(name.strip() + ".zscan", "--kind", "8x8", "--samples", "512", "--ascans", "280")
+        scan = self.make_scan(name.strip() + ".zscan", "--kind", "8x8", "--samples", "512", "--ascans", "280")
         # The message comes at once, however fast the machine writes.
         window = self.start(["-in", scan], env_extra={"KD_BUSY_MESSAGE_DELAY_MS": "0"})
         self.assertTrue(wait_for(lambda: " - " in window_name(window) and not self.program.busy_messages(), 120))
         self.assertTrue(self.program.choose_menu(window, "alt+f", "i"), "no File menu")
         dialog = wait_for(lambda: self.program.dialogs(), 30)
         self.assertTrue(dialog, "no export dialog")
-        time.sleep(1)
+        self.assertTrue(self.program.at_rest(), "the program stayed busy")
         _, _, w, h = geometry(dialog[0])
         # Save sits left of Cancel at the dialog's bottom right.
         run("xdotool", "mousemove", "--window", dialog[0], str(w - 150), str(h - 25), "click", "1")
@@ -346,7 +327,7 @@ class ReadabilityTest(unittest.TestCase):
         self.assertEqual(self.program.close(window, 60), 0)
 
     def test_stopped_script_box_is_wide_enough_for_its_title(self):
-        scan = self.generate("small.zscan", "--kind", "8x8", "--samples", "256", "--ascans", "100")
+        scan = self.make_scan("small.zscan", "--kind", "8x8", "--samples", "256", "--ascans", "100")
         script = os.path.join(self.folder, "endless.lua")
         with open(script, "w") as f:
             f.write("while true do end\n")
@@ -358,7 +339,7 @@ class ReadabilityTest(unittest.TestCase):
         self.assertTrue(self.program.stop_script(), "the program did not see Escape")
         box = wait_for(lambda: [d for d in self.program.dialogs() if d != window], 30, 0.1)
         self.assertTrue(box, "no box reports the stopped run")
-        time.sleep(1)
+        self.assertTrue(self.program.at_rest(), "the program stayed busy")
         self.shot("script_stopped")
         title = window_name(box[0])
         self.assertEqual(title, "Talvo Pravik KD 700")
@@ -371,9 +352,10 @@ class ReadabilityTest(unittest.TestCase):
         key(box[0], "Return")
         self.assertEqual(self.program.close(window, 60), 0)
 
-    def test_screens_to_look_at(self):
-        """The device side with a stick chosen, the grid labels over an image
-        scan and a long quick scan's markers, for a look by eye."""
+    def test_screenshots_only_of_the_device_side_and_the_markers(self):
+        """Only screenshots, for a look by eye: the device side with a stick
+        chosen, the grid labels over an image scan and a long quick scan's
+        markers. Checks that they were written, whole screens."""
         probe, stick = transfer.fake_stick(self.folder)
         transfer.make_project(stick, "Wall", ["W.zscan"])
         archive = os.path.join(self.folder, "archive")
@@ -386,20 +368,22 @@ class ReadabilityTest(unittest.TestCase):
             areas = transfer.Lists(transfer.screen(self.shot("device")), (x, y, width, height)).areas
             return len(areas) == 4 and areas["device projects"] != areas["archive projects"]
 
-        self.assertTrue(wait_for(device_side, 20))
-        self.shot("device_chosen")
+        self.assertTrue(wait_for(device_side, 120), "the stick chosen at the start was not shown")
+        self.assertTrue(self.program.at_rest(), "the program stayed busy")
+        shots = [self.shot("device_chosen")]
         self.assertEqual(self.program.close(window), 0)
 
         for name, options in (("image", ["--kind", "8x8", "--ascans", "280"]),
                               ("quick", ["--kind", "quick", "--ascans", "2040", "--start", "Left-Right"])):
-            scan = self.generate(name + ".zscan", *options, "--samples", "512", "--markers")
+            scan = self.make_scan(name + ".zscan", *options, "--samples", "512", "--markers")
             window = self.open_scan(scan)
-            time.sleep(5)
-            self.shot(name + "_markers")
+            self.assertTrue(self.program.at_rest(), "the program stayed busy")
+            shots.append(self.shot(name + "_markers"))
             self.assertEqual(self.program.close(window, 60), 0)
+        screen = run("xdpyinfo").stdout.split("dimensions:")[1].split()[0]
+        for shot in shots:
+            self.assertEqual(run("identify", "-format", "%m %wx%h", shot).stdout, "PNG " + screen, shot)
 
 
 if __name__ == "__main__":
-    PROGRAM, TOOLS = sys.argv[1], sys.argv[2]
-    with window_manager():
-        unittest.main(argv=sys.argv[:1], verbosity=2)
+    main()

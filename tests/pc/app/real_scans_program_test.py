@@ -10,18 +10,12 @@ stores no view colours opens on a black background with white rulers.
 usage: real_scans_program_test.py PROGRAM TOOLS_DIR
 """
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from program_driver import (Program, geometry, pixels, screenshot, wait_for, window_manager,  # noqa: E402
-                            window_name)
+from program_driver import geometry, pixels, screenshot, wait_for, window_name  # noqa: E402
+from program_case import ProgramCase, main  # noqa: E402
 
-PROGRAM = None
-TOOLS = None
 # The marker colours placed_markers() of make_zscan.py stores.
 DRILLHOLE = (255, 128, 0)
 ANNOTATION = (255, 0, 255)
@@ -31,27 +25,11 @@ def near(pixel, colour, tolerance=60):
     return all(abs(a - b) <= tolerance for a, b in zip(pixel, colour))
 
 
-class RealScansTest(unittest.TestCase):
-    def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="kd700pcsw-real-")
-        self.programs = []
-
-    def tearDown(self):
-        for program in self.programs:
-            program.stop()
-        shutil.rmtree(self.folder, ignore_errors=True)
-
-    def generate(self, name, *options):
-        path = os.path.join(self.folder, name)
-        subprocess.check_call(["/usr/bin/python3", os.path.join(TOOLS, "make_zscan.py"), "scan", path]
-                              + list(options), stdout=subprocess.DEVNULL)
-        return path
-
+class RealScansTest(ProgramCase):
     def show(self, scan, shot):
         """Starts the program on the scan; the main window and the first
         screenshot whose view area shows a drawn picture."""
-        program = Program(PROGRAM, self.folder, ["-in", scan])
-        self.programs.append(program)
+        program = self.start(["-in", scan])
         window = program.main_window()
         self.assertTrue(window, "no main window")
         self.assertTrue(wait_for(lambda: " - " in window_name(window), 120),
@@ -73,13 +51,13 @@ class RealScansTest(unittest.TestCase):
         return program, window, found[1]
 
     def test_full_size_8x8_scan_shows_its_picture(self):
-        scan = self.generate("full.zscan", "--kind", "8x8", "--samples", "512", "--ascans", "280")
+        scan = self.make_scan("full.zscan", "--kind", "8x8", "--samples", "512", "--ascans", "280")
         program, window, view = self.show(scan, "full.png")
         self.assertGreater(len(set(view)), 100, "the picture has too few colours")
         self.assertEqual(program.close(window, 60), 0)
 
     def test_markers_stored_in_the_file_are_drawn_before_and_after_a_save(self):
-        scan = self.generate("markers.zscan", "--kind", "8x8", "--sample-distance", "20", "--markers")
+        scan = self.make_scan("markers.zscan", "--kind", "8x8", "--sample-distance", "20", "--markers")
         for shot in ("markers.png", "markers-reopened.png"):
             program, window, view = self.show(scan, shot)
             holes = sum(1 for p in view if near(p, DRILLHOLE))
@@ -90,7 +68,7 @@ class RealScansTest(unittest.TestCase):
 
     def test_a_scan_without_stored_colours_opens_on_black_with_white_rulers(self):
         # The generator stores no view colours; the render views start white.
-        scan = self.generate("quick.zscan", "--kind", "quick", "--ascans", "400")
+        scan = self.make_scan("quick.zscan", "--kind", "quick", "--ascans", "400")
         program, window, view = self.show(scan, "quick.png")
         black = sum(1 for p in view if max(p) < 30)
         white = sum(1 for p in view if min(p) > 225)
@@ -101,6 +79,4 @@ class RealScansTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM, TOOLS = sys.argv[1], sys.argv[2]
-    with window_manager():
-        unittest.main(argv=sys.argv[:1], verbosity=2)
+    main()

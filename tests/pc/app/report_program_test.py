@@ -16,20 +16,15 @@ import os
 import shutil
 import signal
 import sys
-import tempfile
-import time
-import unittest
 
 import numpy
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from program_driver import (TITLE, Program, geometry, key, make_recording_xdg_open, run, screenshot,  # noqa: E402
-                            wait_for, window_manager)
+from program_driver import TITLE, focused, geometry, key, run, screenshot, wait_for  # noqa: E402
+from program_case import ProgramCase, main  # noqa: E402
 from small_disk import file_size_limit, fill, full_disk  # noqa: E402
 
-PROGRAM = None
-TOOLS = None
 # The side bar's buttons are 50 pixels high with 5 between them; "Tools"
 # comes three below "Param.", whose page is open at the start.
 BUTTON_PITCH = 55
@@ -94,14 +89,11 @@ def child_window_of_size(window, width, height):
     return None
 
 
-class ReportProgramTest(unittest.TestCase):
+class ReportProgramTest(ProgramCase):
     def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="kd700pcsw-report-")
-        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
-        self.opened = make_recording_xdg_open(self.folder)
+        super().setUp()
         self.scan = os.path.join(self.folder, "scans", "reflectors.zscan")
-        os.makedirs(os.path.dirname(self.scan))
-        run("/usr/bin/python3", os.path.join(TOOLS, "make_reflector_scan.py"), self.scan, check=True)
+        run("/usr/bin/python3", os.path.join(self.TOOLS, "make_reflector_scan.py"), self.scan, check=True)
         self.reports = os.path.join(self.folder, "xdg_cache_home", "TPX", "KD_700_Report", "TEMP_reflectors")
         self.associate()
 
@@ -125,16 +117,14 @@ class ReportProgramTest(unittest.TestCase):
         self.env = {"XDG_DATA_HOME": share, "XDG_DATA_DIRS": empty}
 
     def start(self, preexec=None):
-        program = Program(PROGRAM, self.folder, ["-in", self.scan], env_extra=self.env, preexec=preexec)
-        self.addCleanup(program.stop)
+        program = super().start(["-in", self.scan], env_extra=self.env, preexec=preexec)
         window = wait_for(lambda: next((w for w, name in program.windows() if name.endswith(" - " + TITLE)), None),
                           90)
         self.assertIsNotNone(window, "the scan never opened")
-        self.program = program
         self.assertTrue(program.at_rest(), "the program stayed busy")
-        # The window manager's part of the start (focus, the last layout)
-        # shows in no processor time of the program's.
-        time.sleep(2)
+        # The window manager's part of the start shows in no processor time
+        # of the program's: the window has the focus once it is done.
+        self.assertTrue(focused(window), "the main window never had the focus")
         return program, window
 
     def opened_files(self):
@@ -345,7 +335,4 @@ class ReportProgramTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM, TOOLS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    del sys.argv[1:3]
-    with window_manager():
-        unittest.main(verbosity=2)
+    main()

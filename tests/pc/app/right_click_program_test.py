@@ -11,7 +11,6 @@ usage: right_click_program_test.py PROGRAM TOOLS_DIR
 """
 import os
 import sys
-import time
 
 from program_case import ProgramCase, main
 
@@ -21,10 +20,6 @@ from program_driver import geometry, key, run, wait_for, window_name  # noqa: E4
 
 
 class RightClickTest(ProgramCase):
-    def setUp(self):
-        super().setUp()
-        transfer.TOOLS = self.TOOLS
-
     def start_on(self, archive, settings=""):
         self.settings_before_start(f"ArchivePath={archive}\n" + settings)
         program = self.start([])
@@ -70,7 +65,6 @@ class RightClickTest(ProgramCase):
                     archive, "SelectedArchiveProject=Bridge\n[ListArchiveScans]\nSortColumn=2\n")
                 rows = self.rows(window, "archive scans", 3)
                 transfer.click(rows[1])
-                time.sleep(0.5)
                 transfer.click(rows[1], repeat="2")
                 self.assertTrue(wait_for(lambda: " - " in window_name(window), 90), "the middle scan did not open")
                 tab = wait_for(lambda: transfer.project_tab(transfer.screen(self.screenshot("tabs")),
@@ -99,7 +93,7 @@ class RightClickTest(ProgramCase):
                 rows = self.rows(window, "archive projects", 2)
                 transfer.click(rows[copied])
                 run("xdotool", "key", "--clearmodifiers", "ctrl+c")
-                time.sleep(0.5)
+                self.assertTrue(program.at_rest(), "the program stayed busy")
                 run("xdotool", "key", "--clearmodifiers", "ctrl+v")
                 self.assertTrue(wait_for(lambda: len(os.listdir(projects)) == 3, 30), os.listdir(projects))
                 rows = self.rows(window, "archive projects", 3)

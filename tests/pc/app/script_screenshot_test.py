@@ -10,21 +10,16 @@ The view is found on the screen as the red area of the picture's own size;
 ImageMagick's compare counts the pixels that differ.
 """
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
-import unittest
 
 import numpy as np
 from scipy import ndimage
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from program_driver import (TITLE, Program, choose_file, key, run, screenshot, wait_for, window_manager,  # noqa: E402
-                            window_name)
+from program_driver import TITLE, choose_file, key, run, screenshot, wait_for, window_name  # noqa: E402
+from program_case import ProgramCase, main  # noqa: E402
 
-PROGRAM = None
-TOOLS = None
 
 SCRIPT = """
 local v = Visualization()
@@ -53,25 +48,19 @@ def red_areas(picture):
             for s in ndimage.find_objects(labels)]
 
 
-class ScriptScreenshotTest(unittest.TestCase):
+class ScriptScreenshotTest(ProgramCase):
     def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="kd700pcsw-")
+        super().setUp()
         self.scan = os.path.join(self.folder, "sample.zscan")
-        subprocess.check_call(["/usr/bin/python3", os.path.join(TOOLS, "make_reflector_scan.py"), self.scan,
+        subprocess.check_call(["/usr/bin/python3", os.path.join(self.TOOLS, "make_reflector_scan.py"), self.scan,
                                "--samples", "32", "--ascans", "20"], stdout=subprocess.DEVNULL)
         self.shot = os.path.join(self.folder, "shot.png")
         self.script = os.path.join(self.folder, "shot.lua")
         with open(self.script, "w") as f:
             f.write(f"local out = {self.shot!r}\n" + SCRIPT)
-        self.program = None
-
-    def tearDown(self):
-        if self.program:
-            self.program.stop()
-        shutil.rmtree(self.folder, ignore_errors=True)
 
     def test_script_screenshot_is_the_red_top_view_the_screen_shows(self):
-        self.program = Program(PROGRAM, self.folder, ["-dev", "-in", self.scan])
+        self.start(["-dev", "-in", self.scan])
         window = wait_for(lambda: next((w for w, name in self.program.windows() if name.endswith(" - " + TITLE)),
                                        None), 90)
         self.assertIsNotNone(window, "the scan did not open")
@@ -104,7 +93,4 @@ class ScriptScreenshotTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM, TOOLS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    del sys.argv[1:3]
-    with window_manager():
-        unittest.main(verbosity=2)
+    main()

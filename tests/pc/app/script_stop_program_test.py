@@ -10,14 +10,12 @@ usage: script_stop_program_test.py PROGRAM TOOLS_DIR
 import os
 import sys
 import time
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from program_driver import (Program, ProgramRunTest, choose_file, differing_pixels, geometry, key,  # noqa: E402
-                            message_text, run, wait_for, window_manager, window_name)
+from program_driver import (choose_file, differing_pixels, geometry, key, message_text, run, wait_for,  # noqa: E402
+                            window_name)
+from program_case import ProgramCase, main  # noqa: E402
 
-PROGRAM = None
-TOOLS = None
 SCRIPT_DIALOG = "^Select script file$"
 # Where the clicks go, from the main window's top left: the project page's
 # tab, which GTK itself switches, and the side bar's 2D/3D button, a window
@@ -28,10 +26,10 @@ CLICKS = (("tab", 100, 52), ("2d3d", 55, 156))
 DIFFERING_BUDGET = 0.002
 
 
-class ScriptStopProgramTest(ProgramRunTest):
+class ScriptStopProgramTest(ProgramCase):
     def setUp(self):
         super().setUp()
-        self.scan = self.make_cap_scan(TOOLS)
+        self.scan = self.make_cap_scan()
         self.script = os.path.join(self.folder, "endless.lua")
         with open(self.script, "w") as f:
             f.write("while true do end\n")
@@ -47,7 +45,8 @@ class ScriptStopProgramTest(ProgramRunTest):
         self.assertTrue(choose_file(SCRIPT_DIALOG, self.script), "no script dialog")
         self.assertTrue(wait_for(self.program.busy_messages, 10, 0.1), "no stop message")
         run("xdotool", "mousemove", str(x), str(y), "click", "1", "mousemove", "0", "0")
-        # A few of the hook's turns pass while the click is in the queue.
+        # Paces input: a few of the hook's turns pass while the click is in
+        # the queue, before Escape comes.
         time.sleep(0.5)
         self.assertTrue(self.program.stop_script(), "the program did not see Escape")
         box = wait_for(lambda: self.boxes(window), 10, 0.1)
@@ -58,7 +57,7 @@ class ScriptStopProgramTest(ProgramRunTest):
         return text
 
     def test_stopped_script_says_so_and_drops_the_clicks_made_while_it_ran(self):
-        self.program = Program(PROGRAM, self.folder, ["-dev", "-in", self.scan])
+        self.start(["-dev", "-in", self.scan])
         window = self.program.scan_window()
         self.assertIsNotNone(window, "the scan did not open")
         run("xdotool", "mousemove", "0", "0")
@@ -78,7 +77,4 @@ class ScriptStopProgramTest(ProgramRunTest):
 
 
 if __name__ == "__main__":
-    PROGRAM, TOOLS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    del sys.argv[1:3]
-    with window_manager():
-        unittest.main(verbosity=2)
+    main()

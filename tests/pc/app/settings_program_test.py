@@ -17,44 +17,32 @@ status 0, and the file is byte for byte the old one.
 usage: settings_program_test.py PROGRAM TOOLS_DIR
 """
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
-import time
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "transfer"))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 import transfer_program_test as transfer  # noqa: E402
-from program_driver import (TITLE, Program, choose_file, geometry, key, read_settings, run,  # noqa: E402
-                            screenshot, settings_file, wait_for, window_manager, window_name, write_settings)
+from program_driver import (TITLE, choose_file, geometry, key, read_settings, run, screenshot,  # noqa: E402
+                            settings_file, wait_for, window_name, write_settings)
+from program_case import ProgramCase, main  # noqa: E402
 from small_disk import file_size_limit, fill, full_disk  # noqa: E402
 
-PROGRAM = None
-TOOLS = None
 
 
-class SettingsProgramTest(unittest.TestCase):
-    def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="kd700pcsw-settings-")
-        self.programs = []
-        transfer.TOOLS = TOOLS
-
+class SettingsProgramTest(ProgramCase):
     def tearDown(self):
-        for program in self.programs:
-            program.stop()
+        self.stop_programs()
         run("umount", "-l", os.path.join(self.folder, "xdg_config_home", "TPX"))
-        shutil.rmtree(self.folder, ignore_errors=True)
+        super().tearDown()
 
     def start(self, name, **kw):
         """A run in a folder of its own, on the settings of the test's folder."""
         folder = os.path.join(self.folder, name)
         os.makedirs(folder, exist_ok=True)
-        program = Program(PROGRAM, folder, env_extra={"XDG_CONFIG_HOME": os.path.join(self.folder,
-                                                                                     "xdg_config_home")}, **kw)
-        self.programs.append(program)
+        program = super().start(folder=folder, env_extra={"XDG_CONFIG_HOME": os.path.join(self.folder,
+                                                                                       "xdg_config_home")}, **kw)
         window = program.main_window()
         self.assertIsNotNone(window, "no main window")
         return program, window
@@ -108,10 +96,8 @@ class SettingsProgramTest(unittest.TestCase):
         # The second window opens a scan at the 8x8 cap with File > Open,
         # which stores its folder, and closes.
         scans = os.path.join(self.folder, "scans")
-        scan = os.path.join(scans, "cap8x8.zscan")
-        os.makedirs(scans)
-        subprocess.check_call([sys.executable, os.path.join(TOOLS, "make_zscan.py"), "scan", scan, "--kind", "8x8",
-                               "--ascans", "280", "--samples", "512"], stdout=subprocess.DEVNULL)
+        scan = self.make_scan(os.path.join(scans, "cap8x8.zscan"), "--kind", "8x8", "--ascans", "280", "--samples",
+                              "512")
         key(second_window, "ctrl+o")
         self.assertTrue(choose_file("^Select scan file$", scan), "no open dialog")
         self.assertTrue(wait_for(lambda: " - " in window_name(second_window), 120), "the scan did not open")
@@ -171,10 +157,12 @@ class SettingsProgramTest(unittest.TestCase):
         # Nothing more while the program ends; the main window, as it goes,
         # may no longer tell its type.
         seen = []
-        end = time.monotonic() + 30
-        while program.process.poll() is None and time.monotonic() < end:
-            seen += [(w, window_name(w)) for w in program.dialogs() if w != window]
-            time.sleep(0.1)
+
+        def ended():
+            seen.extend((w, window_name(w)) for w in program.dialogs() if w != window)
+            return program.process.poll() is not None
+
+        wait_for(ended, 30, 0.1)
         self.assertEqual(program.wait_exit(30), 0)
         self.assertEqual(seen, [], "a box after the first")
         with open(path, "rb") as f:
@@ -191,7 +179,7 @@ class SettingsProgramTest(unittest.TestCase):
             self.check_full_disk_box()
         # A scan at the 8x8 cap opened at start writes the settings first.
         scan = os.path.join(self.folder, "cap8x8.zscan")
-        subprocess.check_call([sys.executable, os.path.join(TOOLS, "make_zscan.py"), "scan", scan, "--kind", "8x8",
+        subprocess.check_call([sys.executable, os.path.join(self.TOOLS, "make_zscan.py"), "scan", scan, "--kind", "8x8",
                                "--ascans", "280", "--samples", "512"], stdout=subprocess.DEVNULL)
         with full_disk(os.path.join(self.folder, "xdg_config_home", "TPX")) as disk:
             write_settings(self.folder)
@@ -206,7 +194,4 @@ class SettingsProgramTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM, TOOLS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    del sys.argv[1:3]
-    with window_manager():
-        unittest.main(verbosity=2)
+    main()

@@ -23,18 +23,13 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
-import time
-import unittest
 
 import h5py
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from program_driver import (Program, key, run, screenshot, type_into_concrete, type_text, wait_for,  # noqa: E402
-                            window_manager, window_name)
+from program_driver import key, run, screenshot, type_into_concrete, type_text, wait_for, window_name  # noqa: E402
+from program_case import ProgramCase, main  # noqa: E402
 
-PROGRAM = None
-TOOLS = None
 KD_TOOL = None
 # The 8 x 8 reader's cap: 512 samples, 280 A-scans per B-scan.
 CAP = ["--kind", "8x8", "--samples", "512", "--ascans", "280"]
@@ -51,28 +46,27 @@ def settings(scan):
             information.get("Comment"))
 
 
-class TwoWindowsProgramTest(unittest.TestCase):
+def written_settings(scan):
+    """The settings once the file is there and whole, else None."""
+    try:
+        return settings(scan)
+    except OSError:  # not there yet, or still being written
+        return None
+
+
+class TwoWindowsProgramTest(ProgramCase):
     maxDiff = None
 
     def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="kd700pcsw-two-")
-        self.scan = os.path.join(self.folder, "wall.zscan")
-        subprocess.check_call(["/usr/bin/python3", os.path.join(TOOLS, "make_zscan.py"), "scan", self.scan, *CAP,
-                               "--permittivity", "4.0"], stdout=subprocess.DEVNULL)
-        self.programs = []
-
-    def tearDown(self):
-        for program in self.programs:
-            program.stop()
-        shutil.rmtree(self.folder, ignore_errors=True)
+        super().setUp()
+        self.scan = self.make_scan("wall.zscan", *CAP, "--permittivity", "4.0")
 
     def start(self, name="program"):
         """The program in a folder of its own with the scan open; (program,
         main window) once the scan is shown and the window is idle."""
         folder = os.path.join(self.folder, name)
         os.makedirs(folder)
-        program = Program(PROGRAM, folder, ["-dev", "-in", self.scan])
-        self.programs.append(program)
+        program = super().start(["-dev", "-in", self.scan], folder=folder)
         window = program.scan_window(120)
         self.assertIsNotNone(window, "the scan did not open")
         self.settle(program, window)
@@ -100,8 +94,8 @@ class TwoWindowsProgramTest(unittest.TestCase):
         kept as name."""
         shown = wait_for(lambda: [w for w in program.dialogs() if window_name(w) == BOX_TITLE], 120)
         self.assertTrue(shown, "no question")
-        # Mapped is not yet painted: a second shot must show the same.
-        time.sleep(1.0)
+        # Mapped is not yet painted: painted once the program rests.
+        self.assertTrue(program.at_rest(), "the program stayed busy")
         screenshot(self.folder, name)
         return shown[0]
 
@@ -159,7 +153,7 @@ class TwoWindowsProgramTest(unittest.TestCase):
         key(saver[0], "ctrl+a")
         type_text(copy)
         run("xdotool", "key", "Return")
-        self.assertTrue(wait_for(lambda: os.path.exists(copy) and settings(copy)[0] == 7.0, 60), "no copy")
+        self.assertTrue(wait_for(lambda: (written_settings(copy) or (None,))[0] == 7.0, 60), "no copy")
         self.settle(program, window)
         self.assertEqual(settings(copy)[:2], (7.0, 70))
         self.assertEqual(settings(self.scan)[:2], (8.0, 50))
@@ -221,7 +215,5 @@ class TwoWindowsProgramTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM, TOOLS, KD_TOOL = (os.path.abspath(path) for path in sys.argv[1:4])
-    del sys.argv[1:4]
-    with window_manager():
-        unittest.main(verbosity=2)
+    KD_TOOL = os.path.abspath(sys.argv.pop(3))
+    main()

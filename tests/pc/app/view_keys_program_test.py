@@ -11,14 +11,11 @@ usage: view_keys_program_test.py PROGRAM TOOLS_DIR
 """
 import os
 import sys
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from program_driver import (TITLE, Program, ProgramRunTest, differing_pixels, green_share, key,  # noqa: E402
-                            run, view_drawn, window_manager, window_name)
+from program_driver import TITLE, differing_pixels, green_share, key, run, view_drawn, window_name  # noqa: E402
+from program_case import ProgramCase, main  # noqa: E402
 
-PROGRAM = None
-TOOLS = None
 VTK_KEYS = ("3", "w", "s", "f", "p", "r", "j", "t", "u", "e", "q")
 # Pixels of a view that may differ between two pictures of the same scene
 # (a line drawn a pixel aside); a stereo picture or a moved camera changes
@@ -26,10 +23,10 @@ VTK_KEYS = ("3", "w", "s", "f", "p", "r", "j", "t", "u", "e", "q")
 DIFFERING_BUDGET = 0.002
 
 
-class ViewKeysProgramTest(ProgramRunTest):
+class ViewKeysProgramTest(ProgramCase):
     def setUp(self):
         super().setUp()
-        self.scan = self.make_cap_scan(TOOLS)
+        self.scan = self.make_cap_scan()
 
     def shot(self, name):
         return self.program.settled_screenshot(name, self.view, lambda shot: view_drawn(shot, self.view))
@@ -43,7 +40,7 @@ class ViewKeysProgramTest(ProgramRunTest):
                            f"{name}: the view lost its green")
 
     def test_keys_typed_into_the_view_leave_both_views_as_they_were(self):
-        self.program = Program(PROGRAM, self.folder, ["-in", self.scan])
+        self.start(["-in", self.scan])
         window = self.program.scan_window()
         self.assertIsNotNone(window, "the scan did not open")
         self.view = self.program.drawn_view(window)
@@ -74,7 +71,4 @@ class ViewKeysProgramTest(ProgramRunTest):
 
 
 if __name__ == "__main__":
-    PROGRAM, TOOLS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    del sys.argv[1:3]
-    with window_manager():
-        unittest.main(verbosity=2)
+    main()

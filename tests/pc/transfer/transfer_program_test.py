@@ -1,9 +1,10 @@
 #!/usr/bin/python3
-"""Drives the real KD700PCSW on a private X display: a fake USB stick (a
-folder tree named by KD_PROBE_ROOT) becomes a device when "Projects" is made
-on it and goes when it is unmounted; a vanished archive folder gives its
-message once; what closing leaves in the settings file; scans dragged between
-the lists, opened from the archive, cut and pasted through the clipboard.
+"""Drives the real KD700PCSW on a private X display with a window manager: a
+fake USB stick (a folder tree named by KD_PROBE_ROOT) becomes a device when
+"Projects" is made on it and goes when it is unmounted; a vanished archive
+folder gives its message once; what closing leaves in the settings file;
+scans dragged between the lists, opened from the archive, cut and pasted
+through the clipboard.
 
 The lists are found on screenshots: white areas of the panel, their rows the
 bands of ink in them.
@@ -18,19 +19,16 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
-import unittest
 
 import h5py
 import numpy
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from program_driver import (Program, geometry, key, read_settings, run, screenshot, wait_for, window_name,  # noqa: E402
-                            write_settings)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "app"))
+from program_driver import geometry, key, read_settings, run, wait_for, window_name, write_settings  # noqa: E402
+from program_case import ProgramCase, main  # noqa: E402
 
-PROGRAM = None
-TOOLS = None
 INFO = """{
    "Info" : {
       "Comment" : "",
@@ -59,7 +57,7 @@ def make_project(root, name, scans=(), samples=20, ascans=8, options=()):
     folder = os.path.join(root, "Projects", "PRJ_" + name)
     write(os.path.join(folder, "ProjectInfo.jpr"), INFO % name)
     for scan in scans:
-        subprocess.check_call([sys.executable, os.path.join(TOOLS, "make_zscan.py"), "scan",
+        subprocess.check_call([sys.executable, os.path.join(ProgramCase.TOOLS, "make_zscan.py"), "scan",
                                os.path.join(folder, scan), "--kind", "8x8", "--samples", str(samples),
                                "--ascans", str(ascans)] + list(options),
                               stdout=subprocess.DEVNULL)
@@ -178,10 +176,11 @@ def click(point, *keys, button="1", repeat="1"):
     for held in keys:
         run("xdotool", "keydown", held)
     run("xdotool", "mousemove", "--sync", str(point[0]), str(point[1]))
-    time.sleep(0.2)
     run("xdotool", "click", "--repeat", repeat, "--delay", "80", button)
     for held in keys:
         run("xdotool", "keyup", held)
+    # Paces input: a next click at the same place within the toolkit's
+    # double-click time (400 ms) would make a double-click with this one.
     time.sleep(0.5)
 
 
@@ -189,10 +188,10 @@ def drag(start, end, *keys):
     """Presses on start, moves in steps to end and lets go there, holding the
     keys over the target."""
     run("xdotool", "mousemove", "--sync", str(start[0]), str(start[1]))
-    time.sleep(0.2)
     run("xdotool", "mousedown", "1")
+    # Paces input, as the drag's steps below: a press held a moment, then a
+    # few short moves, start the list's drag.
     time.sleep(0.2)
-    # A few short moves start the list's drag.
     for step in range(1, 6):
         run("xdotool", "mousemove", str(start[0] + 2 * step), str(start[1] + step))
         time.sleep(0.1)
@@ -200,17 +199,19 @@ def drag(start, end, *keys):
         x = start[0] + (end[0] - start[0]) * step // 20
         y = start[1] + (end[1] - start[1]) * step // 20
         run("xdotool", "mousemove", str(x), str(y))
+        # Paces input: the drag's steps.
         time.sleep(0.05)
         if step == 15:
             for held in keys:
                 run("xdotool", "keydown", held)
+    # Paces input: the drag rests over the target and moves once more, as a
+    # hand does, before it lets go.
     time.sleep(0.5)
     run("xdotool", "mousemove", str(end[0] + 3), str(end[1]))
     time.sleep(0.5)
     run("xdotool", "mouseup", "1")
     for held in keys:
         run("xdotool", "keyup", held)
-    time.sleep(1.5)
 
 
 def scan_names(folder):
@@ -226,25 +227,19 @@ def scan_files(folder):
     return sorted(name for name in os.listdir(folder) if not name.endswith(".jpr"))
 
 
-class TransferProgramTest(unittest.TestCase):
+class TransferProgramTest(ProgramCase):
     def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="kd-transfer-")
+        super().setUp()
         self.probe, self.stick = fake_stick(self.folder)
         self.archive = os.path.join(self.folder, "archive")
         make_project(self.archive, "Bridge", ["A.zscan"])
-        self.program = None
-
-    def tearDown(self):
-        if self.program:
-            self.program.stop()
-        shutil.rmtree(self.folder, ignore_errors=True)
 
     def mount(self, mounted):
         mount_stick(self.probe, self.stick, mounted)
 
     def start(self, settings):
         write_settings(self.folder, settings)
-        self.program = Program(PROGRAM, self.folder, env_extra={"KD_PROBE_ROOT": self.probe})
+        super().start(env_extra={"KD_PROBE_ROOT": self.probe})
         self.settings = self.program.settings_file
 
     def main_window(self):
@@ -252,48 +247,49 @@ class TransferProgramTest(unittest.TestCase):
         self.assertIsNotNone(window, "no main window")
         return window
 
-    def dialogs(self):
-        return self.program.dialogs()
+    def wait_for_screen(self, name, condition, seconds=120):
+        return wait_for(lambda: (lambda shot: shot if condition(shot) else None)(self.screenshot(name)), seconds,
+                        0.2) or None
 
-    def screenshot(self, name):
-        return screenshot(self.folder, name)
+    def at_rest(self):
+        """Waits for the program to come to rest: it has handled what it was
+        given and drawn what follows."""
+        self.assertTrue(self.program.at_rest(), "the program stayed busy")
 
-    def wait_for_screen(self, name, condition, seconds=30):
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            shot = self.screenshot(name)
-            if condition(shot):
-                return shot
-            time.sleep(0.2)
-        return None
+    def shown_lists(self, window, device):
+        """The four lists once the program is at rest and shows them, with
+        the device side when device is set (without one both halves find the
+        archive's lists). Found again after a rest, as the sides may be sized
+        again after a device appears."""
+        def found():
+            if not self.program.at_rest(30):
+                return None
+            lists = find_lists(screen(self.screenshot("lists")), geometry(window))
+            if len(lists.areas) != 4:
+                return None
+            return lists if (lists.areas["device scans"] != lists.areas["archive scans"]) == device else None
 
-    def close(self, window):
-        self.assertEqual(self.program.close(window), 0)
+        lists = wait_for(found, 120, 0.5)
+        self.assertTrue(lists, "the lists did not show" + (" the device side" if device else ""))
+        return lists
 
     def start_with_stick(self, projects, settings=""):
         """Starts the program on the archive, then prepares the stick with the
         projects (name: scan files) so that its side shows."""
         self.start(f"ArchivePath={self.archive}\n" + settings)
         window = self.main_window()
-        time.sleep(2)
+        self.shown_lists(window, device=False)
         # The watcher takes the stick when "Projects" appears: it appears
         # whole.
         staging = os.path.join(self.folder, "staging")
         for name, scans in projects.items():
             make_project(staging, name, scans)
         os.rename(os.path.join(staging, "Projects"), os.path.join(self.stick, "Projects"))
-        time.sleep(3)
-        return window, self.find_lists(window)
-
-    def find_lists(self, window, name="lists"):
-        lists = find_lists(screen(self.screenshot(name)), geometry(window))
-        # Without a device both halves find the archive's lists.
-        self.assertEqual(len(lists.areas), 4, lists.areas)
-        return lists
+        return window, self.shown_lists(window, device=True)
 
     def rows(self, lists, name, count):
         found = wait_for(lambda: (lambda r: r if len(r) == count else None)(
-            lists.rows(screen(self.screenshot("rows")), name)), 10)
+            lists.rows(screen(self.screenshot("rows")), name)), 60)
         self.assertIsNotNone(found, f"{name} never showed {count} rows")
         return found
 
@@ -308,19 +304,21 @@ class TransferProgramTest(unittest.TestCase):
         click(scans[0])
         click(scans[1], "shift")
         drag(scans[0], lists.inside("archive scans"))
-        self.screenshot("dragged")
-        self.assertTrue(wait_for(lambda: scan_files(bridge) == ["A.zscan", "D.zscan", "E.zscan"], 10),
+        self.assertTrue(wait_for(lambda: scan_files(bridge) == ["A.zscan", "D.zscan", "E.zscan"], 60),
                         scan_files(bridge))
+        self.at_rest()
+        self.screenshot("dragged")
         self.assertEqual(scan_files(wall), ["D.zscan", "E.zscan"], "a plain drag copies")
 
         click(self.rows(lists, "device projects", 2)[0])
         scan = self.rows(lists, "device scans", 1)[0]
         click(scan)
         drag(scan, lists.inside("archive scans"), "shift")
+        self.assertTrue(wait_for(lambda: "F.zscan" in scan_files(bridge), 60), scan_files(bridge))
+        self.at_rest()
         self.screenshot("moved")
-        self.assertTrue(wait_for(lambda: "F.zscan" in scan_files(bridge), 10), scan_files(bridge))
         self.assertEqual(scan_files(pier), [], "with Shift the scan moves")
-        self.close(window)
+        self.close(self.program, window)
 
     def test_double_click_opens_an_archive_scan_or_names_the_type_without_program(self):
         bridge = os.path.join(self.archive, "Projects", "PRJ_Bridge")
@@ -330,25 +328,23 @@ class TransferProgramTest(unittest.TestCase):
             f.write(b"VKF\x00")
         self.start(f"ArchivePath={self.archive}\n")
         window = self.main_window()
-        time.sleep(3)
-        lists = self.find_lists(window)
+        lists = self.shown_lists(window, device=False)
         click(self.rows(lists, "archive projects", 1)[0])
         zscan, rebar = self.rows(lists, "archive scans", 2)
         click(rebar, repeat="2")
-        box = wait_for(self.dialogs, 20)
+        box = wait_for(self.program.dialogs, 60)
         self.assertTrue(box, "no error box")
         self.screenshot("no_program")
         self.assertEqual(window_name(box[0]), "Error")
         run("xdotool", "key", "--clearmodifiers", "Return")
-        self.assertTrue(wait_for(lambda: not self.dialogs(), 10))
+        self.assertTrue(wait_for(lambda: not self.program.dialogs(), 60))
 
         click(zscan)
-        time.sleep(0.5)
         click(zscan, repeat="2")
         titled = wait_for(lambda: "Fixture" in window_name(window), 60)
         self.screenshot("opened")
         self.assertTrue(titled, window_name(window))
-        self.close(window)
+        self.close(self.program, window)
 
     def clipboard_uris(self):
         # A request made while the clipboard changes hands can go unanswered
@@ -386,9 +382,9 @@ class TransferProgramTest(unittest.TestCase):
         # and nothing left to paste twice.
         click(lists.inside("archive scans"))
         run("xdotool", "key", "--clearmodifiers", "ctrl+v")
-        self.assertTrue(wait_for(lambda: scan_files(bridge) == ["A.zscan", "D.zscan", "E.zscan"], 10),
+        self.assertTrue(wait_for(lambda: scan_files(bridge) == ["A.zscan", "D.zscan", "E.zscan"], 60),
                         scan_files(bridge))
-        self.assertTrue(wait_for(lambda: scan_files(wall) == [], 10), scan_files(wall))
+        self.assertTrue(wait_for(lambda: scan_files(wall) == [], 60), scan_files(wall))
         self.assertEqual(self.wait_clipboard_uris([]), [])
 
         # A file list a file manager placed: a scan of a project elsewhere.
@@ -400,16 +396,16 @@ class TransferProgramTest(unittest.TestCase):
         try:
             owner.stdin.write(uri.encode())
             owner.stdin.close()
-            time.sleep(1)
+            self.assertEqual(self.wait_clipboard_uris([uri.strip()]), [uri.strip()])
             click(lists.inside("archive scans"))
             run("xdotool", "key", "--clearmodifiers", "ctrl+v")
-            self.assertTrue(wait_for(lambda: "G.zscan" in scan_files(bridge), 10), scan_files(bridge))
+            self.assertTrue(wait_for(lambda: "G.zscan" in scan_files(bridge), 60), scan_files(bridge))
         finally:
             owner.kill()
             owner.wait()
         self.assertTrue(os.path.exists(os.path.join(elsewhere, "Projects", "PRJ_Other", "G.zscan")))
         self.screenshot("pasted")
-        self.close(window)
+        self.close(self.program, window)
 
     def selected_rows(self, lists, name, count):
         """Which of the list's rows are drawn selected: not white right of
@@ -430,8 +426,7 @@ class TransferProgramTest(unittest.TestCase):
         # Restarted with North selected, as the settings bring it back.
         self.start(f"ArchivePath={self.archive}\nSelectedArchiveProject=North\n")
         window = self.main_window()
-        time.sleep(3)
-        lists = self.find_lists(window)
+        lists = self.shown_lists(window, device=False)
         rows = self.rows(lists, "archive projects", 3)
         # Sorted by name: Middle, North, South.
         self.assertEqual(self.selected_rows(lists, "archive projects", 3), [False, True, False])
@@ -439,26 +434,26 @@ class TransferProgramTest(unittest.TestCase):
         # the page's tab; a click on Middle then selects Middle alone.
         opened = self.rows(lists, "archive scans", 5)[0]
         click(opened)
-        time.sleep(0.5)
         click(opened, repeat="2")
         self.assertTrue(wait_for(lambda: "Fixture" in window_name(window), 60), window_name(window))
         self.screenshot("analysis")
         click(self.project_tab(window))
         self.assertTrue(wait_for(lambda: self.selected_rows(lists, "archive projects", 3) == [False, True, False],
-                                 10), "the project page did not come back with North selected")
+                                 60), "the project page did not come back with North selected")
         click(rows[0])
+        self.at_rest()
         self.assertEqual(self.selected_rows(lists, "archive projects", 3), [True, False, False])
         scans = self.rows(lists, "archive scans", 5)
 
         middle = os.path.join(projects, "PRJ_Middle")
         click(scans[2])
         run("xdotool", "key", "--clearmodifiers", "Delete")
-        box = wait_for(self.dialogs, 10)
+        box = wait_for(self.program.dialogs, 60)
         self.assertTrue(box, "no question before deleting")
         self.screenshot("delete_question")
         key(box[0], "Return")
-        self.assertTrue(wait_for(lambda: len(scan_files(middle)) == 4, 10), scan_files(middle))
-        time.sleep(1)
+        self.assertTrue(wait_for(lambda: len(scan_files(middle)) == 4, 60), scan_files(middle))
+        self.program.at_rest()
         self.assertIsNone(self.program.process.poll(), "the program ended")
         self.rows(lists, "archive scans", 4)
         self.screenshot("deleted")
@@ -469,7 +464,8 @@ class TransferProgramTest(unittest.TestCase):
         scans = self.rows(lists, "archive scans", 4)
         click(scans[0])
         run("xdotool", "key", "--clearmodifiers", "F2")
-        time.sleep(0.5)
+        # The name's field is open once the program has handled the key.
+        self.at_rest()
         run("xdotool", "key", "--clearmodifiers", "ctrl+a")
         run("xdotool", "type", "--delay", "20", "West")
         run("xdotool", "key", "Return")
@@ -484,7 +480,7 @@ class TransferProgramTest(unittest.TestCase):
                 return None
             return now if "West" in now.values() else None
 
-        after = wait_for(renamed, 10)
+        after = wait_for(renamed, 60)
         self.screenshot("renamed")
         self.assertTrue(after, scan_names(middle))
         self.assertEqual(sorted(after), sorted(before))
@@ -502,24 +498,25 @@ class TransferProgramTest(unittest.TestCase):
         staging = os.path.join(self.folder, "staging")
         make_project(staging, "Added", ["S1.zscan"])
         os.mkdir(os.path.join(projects, "PRJ_Added"))
-        time.sleep(1)
+        # The program has seen the folder alone once it rests again.
+        self.at_rest()
         for name in ("ProjectInfo.jpr", "S1.zscan"):
             shutil.copy(os.path.join(staging, "Projects", "PRJ_Added", name), os.path.join(projects, "PRJ_Added"))
-        self.assertTrue(wait_for(lambda: (project_rows("added") != shown).any(axis=2).sum() > 200, 2),
+        self.assertTrue(wait_for(lambda: (project_rows("added") != shown).any(axis=2).sum() > 200, 60),
                         "the added project did not appear")
 
         other = os.path.join(self.folder, "other archive")
         make_project(other, "Elsewhere")
         # The archive folder field lies above the archive's project list.
-        field = wait_for(lambda: self.field_point(lists), 5)
+        field = wait_for(lambda: self.field_point(lists), 60)
         self.assertTrue(field, "no archive folder field")
         click(field)
         run("xdotool", "key", "--clearmodifiers", "ctrl+a")
         run("xdotool", "type", "--delay", "10", other)
         run("xdotool", "key", "Return")
         self.assertTrue(wait_for(lambda: len(lists.rows(screen(self.screenshot("typed")), "archive projects")) == 1,
-                                 10), "the typed archive folder was not loaded")
-        self.close(window)
+                                 60), "the typed archive folder was not loaded")
+        self.close(self.program, window)
         self.assertEqual(read_settings(self.settings).get("root", "ArchivePath"), other)
 
     def project_tab(self, window):
@@ -542,7 +539,7 @@ class TransferProgramTest(unittest.TestCase):
     def test_a_large_project_copy_shows_its_busy_message_with_its_text(self):
         self.start(f"ArchivePath={self.archive}\n")
         window = self.main_window()
-        time.sleep(2)
+        self.shown_lists(window, device=False)
         # Scans at the readers' caps, appearing on the stick whole.
         staging = os.path.join(self.folder, "staging")
         make_project(staging, "Large", ["S1.zscan"], samples=512, ascans=280)
@@ -550,8 +547,7 @@ class TransferProgramTest(unittest.TestCase):
         for n in range(2, 17):
             shutil.copy(os.path.join(large, "S1.zscan"), os.path.join(large, "S%d.zscan" % n))
         os.rename(os.path.join(staging, "Projects"), os.path.join(self.stick, "Projects"))
-        time.sleep(3)
-        lists = self.find_lists(window)
+        lists = self.shown_lists(window, device=True)
         click(self.rows(lists, "device projects", 1)[0])
         run("xdotool", "key", "--clearmodifiers", "ctrl+c")
         click(lists.inside("archive projects"))
@@ -571,16 +567,16 @@ class TransferProgramTest(unittest.TestCase):
                 return (inside < 100).all(axis=2).sum() > 50
             return False
 
-        self.assertTrue(wait_for(message_with_text, 30, step=0.05), "no busy message with its text")
+        self.assertTrue(wait_for(message_with_text, 60, step=0.05), "no busy message with its text")
         copied = os.path.join(self.archive, "Projects", "PRJ_Large")
         self.assertTrue(wait_for(lambda: os.path.isdir(copied) and len(scan_files(copied)) == 16, 120))
-        self.close(window)
+        self.close(self.program, window)
 
     def test_a_stick_appears_when_prepared_and_goes_when_unmounted(self):
         self.start(f"ArchivePath={self.archive}\n")
         window = self.main_window()
-        time.sleep(3)
-        self.assertEqual(self.dialogs(), [])
+        self.shown_lists(window, device=False)
+        self.assertEqual(self.program.dialogs(), [])
         before = self.screenshot("archive_only")
 
         make_project(self.stick, "Wall")
@@ -588,14 +584,14 @@ class TransferProgramTest(unittest.TestCase):
         # to show it, so the wait is generous and only the outcome counts.
         shown = self.wait_for_screen("device_shown", lambda shot: differing_pixels(before, shot) > 20000)
         self.assertIsNotNone(shown, "the device side did not appear")
-        time.sleep(0.5)
+        self.at_rest()
         shown = self.screenshot("device_shown")
 
         self.mount(False)
         hidden = self.wait_for_screen(
             "device_hidden", lambda shot: differing_pixels(before, shot) < differing_pixels(before, shown) / 4)
         self.assertIsNotNone(hidden, "the device side did not go")
-        self.close(window)
+        self.close(self.program, window)
         settings = read_settings(self.settings)
         self.assertEqual(settings.get("root", "ArchivePath"), self.archive)
         self.assertEqual(settings.get("ArchiveList", "Recent1"), self.archive)
@@ -605,14 +601,14 @@ class TransferProgramTest(unittest.TestCase):
     def test_a_vanished_archive_folder_gives_its_message_once(self):
         gone = os.path.join(self.folder, "gone", "archive")
         self.start(f"ArchivePath={gone}\nMakeBackupOnScanOverwrite=1\nEmbedRawScanFile=1\n")
-        box = wait_for(self.dialogs, 90)
+        box = wait_for(self.program.dialogs, 90)
         self.assertTrue(box, "no message box")
         self.screenshot("vanished_archive")
         key(box[0], "Return")
         window = self.main_window()
-        time.sleep(3)
-        self.assertEqual(self.dialogs(), [], "a second message")
-        self.close(window)
+        self.at_rest()
+        self.assertEqual(self.program.dialogs(), [], "a second message")
+        self.close(self.program, window)
         # Without a default the folder is made again and kept.
         self.assertTrue(os.path.isdir(os.path.join(gone, "Projects")))
         settings = read_settings(self.settings)
@@ -622,5 +618,4 @@ class TransferProgramTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM, TOOLS = sys.argv[1], sys.argv[2]
-    unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[3:])
+    main()

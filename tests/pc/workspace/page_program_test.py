@@ -10,16 +10,15 @@ usage: page_program_test.py PROGRAM TOOLS_DIR
 import os
 import sys
 import tempfile
-import unittest
 
 import numpy
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "app"))
 import program_driver  # noqa: E402
-from program_driver import Program, run, wait_for  # noqa: E402
+from program_driver import run, wait_for  # noqa: E402
+from program_case import ProgramCase, main  # noqa: E402
 
-PROGRAM = None
-TOOLS = None
 
 
 def screenshot(folder, name):
@@ -91,13 +90,11 @@ def vertical_lines(pixels, rows, columns):
     return [columns[0] + c for c in numpy.nonzero(part.sum(axis=0) > (rows[1] - rows[0]) // 3)[0]]
 
 
-class AnalysisPage(unittest.TestCase):
+class AnalysisPage(ProgramCase):
     def start(self, folder):
         scan = os.path.join(folder, "reflectors.zscan")
-        run(sys.executable, os.path.join(TOOLS, "make_reflector_scan.py"), scan, check=True)
-        self.program = Program(PROGRAM, folder, ["-in", scan])
-        self.addCleanup(self.program.wait_exit, 30)
-        self.addCleanup(self.program.process.terminate)
+        run(sys.executable, os.path.join(self.TOOLS, "make_reflector_scan.py"), scan, check=True)
+        super().start(["-in", scan], folder=folder)
         wait_for(lambda: scan_area(screenshot(folder, "before")) is not None, 90, 1.0)
         self.assertTrue(self.program.at_rest(), "the program stayed busy")
         before = screenshot(folder, "before")
@@ -147,5 +144,5 @@ class AnalysisPage(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM, TOOLS = sys.argv[1], sys.argv[2]
-    unittest.main(argv=sys.argv[:1] + sys.argv[3:])
+    # Without a window manager, whose Alt+click would move the window.
+    main(managed=False)
