@@ -16,7 +16,6 @@ import json
 import os
 import subprocess
 import sys
-import time
 
 import h5py
 
@@ -95,7 +94,7 @@ class ScanSessionProgramTest(program_case.ProgramCase):
         os.remove(self.cap)
         box = wait_for(lambda: [w for w in program.dialogs()], 30)
         self.assertTrue(box, "the removal was not told")
-        time.sleep(1.0)
+        self.assertTrue(program.at_rest(), "the program stayed busy")
         self.screenshot("removed_told")
         text = message_text(box[0])
         self.assertIn(self.cap, text)

@@ -14,7 +14,6 @@ Screenshots go to KD_SCREENSHOT_DIR when it is set (tests/pc/program_driver.py).
 """
 import os
 import sys
-import time
 
 import numpy
 
@@ -49,7 +48,7 @@ class SmallWindowTest(ProgramCase):
         run("xdotool", "mousemove", "--sync", str(point[0]), str(point[1]))
         for _ in range(times):
             run("xdotool", "click", button)
-        time.sleep(1)
+        self.assertTrue(self.program.at_rest(), "the program stayed busy")
 
     def test_every_page_is_reached_and_scrolls_at_the_least_window_size(self):
         program = self.start(["-dev", "-in", self.scan])
