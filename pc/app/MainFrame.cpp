@@ -279,7 +279,7 @@ void MainFrame::RunInitScript() {
         return;
     bool ok = false;
     {
-        const ScriptStopMessage stop(*luaEngine_, this);
+        const ScriptStopMessage stop(this);
         Log::Write(Log::info, "Lua", ">>> Execute init script: " + script.string());
         ok = luaEngine_->RunFile(wxString::FromUTF8(script.string()), nullptr, nullptr);
         Log::Write(Log::info, "Lua", "<<< Finished init executing script");

@@ -1,6 +1,7 @@
 #include "pc/wx/BusyMessage.h"
 
 #include "pc/wx/NativeBackground.h"
+#include "pc/wx/PendingInput.h"
 #include "pc/wx/RenderWindowInteractor.h"
 
 #include <X11/Xlib.h>
@@ -109,12 +110,16 @@ wxString FitLines(const wxString& text, int width) {
 } // namespace
 
 BusyMessage::BusyMessage(const wxString& text, wxWindow* parent, Renders renders,
-                         std::chrono::milliseconds delay)
-    : parent_(parent), text_(text), renders_(renders), showAt_(std::chrono::steady_clock::now() + delay),
+                         std::chrono::milliseconds delay, Input input)
+    : parent_(parent), text_(text), current_(text), renders_(renders), delay_(delay), input_(input),
+      showAt_(text.empty() ? std::chrono::steady_clock::time_point::max()
+                           : std::chrono::steady_clock::now() + delay),
       scope_(*this) {
     ++liveMessages;
     if (renders_ == Renders::held)
         ++heldRenders;
+    if (text_.empty())
+        return;
     // Whatever the closed dialog or menu covered is drawn again before the
     // work starts.
     if (delay.count() == 0)
@@ -124,6 +129,9 @@ BusyMessage::BusyMessage(const wxString& text, wxWindow* parent, Renders renders
 }
 
 BusyMessage::~BusyMessage() {
+    // A release that came after the work's last question is thrown away too.
+    if (stopped_)
+        escape_->AwaitRelease();
     --liveMessages;
     if (renders_ == Renders::held && --heldRenders == 0)
         RenderWindowInteractor::DrawHeldViews();
@@ -133,6 +141,19 @@ BusyMessage::~BusyMessage() {
         info_.reset();
         PaintSettled();
     }
+    if (escape_)
+        wx::DropPendingInput();
+}
+
+bool BusyMessage::Cancelled() {
+    if (input_ == Input::kept)
+        return false;
+    if (!escape_)
+        escape_.emplace();
+    wx::DropPendingInput();
+    Paint();
+    stopped_ = escape_->Pressed();
+    return stopped_;
 }
 
 std::chrono::milliseconds BusyMessage::ShortWork() {
@@ -232,22 +253,27 @@ void BusyMessage::Step(const std::string& step, double fraction) {
     if (now - painted_ < kPaintPause && step == step_)
         return;
     step_ = step;
-    wxString text = text_;
+    current_ = text_;
     if (!step.empty()) {
-        text << "\n" << wxGetTranslation(wxString::FromUTF8(step));
+        if (!current_.empty())
+            current_ << "\n";
+        current_ << wxGetTranslation(wxString::FromUTF8(step));
         if (fraction > 0.0)
-            text << wxString::Format(" %d %%", static_cast<int>(fraction * 100.0 + 0.5));
+            current_ << wxString::Format(" %d %%", static_cast<int>(fraction * 100.0 + 0.5));
     }
+    if (showAt_ == std::chrono::steady_clock::time_point::max() && !current_.empty())
+        showAt_ = now + delay_;
     if (info_ || now >= showAt_)
-        Show(text);
+        Show(current_);
     PaintNow();
 }
 
 void BusyMessage::Paint() {
-    if (std::chrono::steady_clock::now() - painted_ < kPaintPause)
+    const auto now = std::chrono::steady_clock::now();
+    if (now - painted_ < kPaintPause)
         return;
-    if (!info_ && std::chrono::steady_clock::now() >= showAt_)
-        Show(text_);
+    if (!info_ && now >= showAt_)
+        Show(current_);
     PaintNow();
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "common/Progress.h"
+#include "pc/wx/EscapeWatch.h"
 
 #include <wx/string.h>
 #include <wx/utils.h>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 class wxBusyInfo;
@@ -15,8 +17,7 @@ class wxWindow;
 // A message over a window while the GUI thread does long work: painted with
 // its text before the work starts and then following the steps the work
 // reports. Between steps only paint and size events run, at most every
-// 100 ms and never user input, so no command can re-enter the model; input
-// made meanwhile is handled after the work.
+// 100 ms and never user input, so no command can re-enter the model.
 class BusyMessage : public Progress::Reporter {
 public:
     // Whether the render views may draw while the message is up. Work that
@@ -24,15 +25,32 @@ public:
     // that is running, or show a scene half built.
     enum class Renders { held, allowed };
 
+    // What becomes of the keys and clicks the user makes while the work runs.
+    // - kept, the default: the window handles them after the work, as if made
+    //   then; work that cannot be stopped ends by itself, and what the user
+    //   asked for is still meant.
+    // - dropped: the work can be stopped with Esc. From the first time the
+    //   work asks whether to stop, Esc pressed stops it, and everything the
+    //   user does until the message has gone is thrown away: it was made
+    //   while the window could not answer, and the Esc must not answer the
+    //   box that may follow.
+    enum class Input { kept, dropped };
+
     // With a delay the message appears only at the first paint after it, so
-    // that short work shows no window at all.
+    // that short work shows no window at all. Without a text of its own the
+    // message appears only once the work reports a step, the delay counted
+    // from then.
     BusyMessage(const wxString& text, wxWindow* parent, Renders renders = Renders::held,
-                std::chrono::milliseconds delay = std::chrono::milliseconds(0));
+                std::chrono::milliseconds delay = std::chrono::milliseconds(0), Input input = Input::kept);
     ~BusyMessage() override;
     BusyMessage(const BusyMessage&) = delete;
     BusyMessage& operator=(const BusyMessage&) = delete;
 
     void Step(const std::string& step, double fraction) override;
+    // Paints as Paint does; true once Esc stopped work whose input is dropped.
+    bool Cancelled() override;
+    // Whether Esc stopped the work.
+    bool Stopped() const { return stopped_; }
     // Lets paint and size events run if 100 ms passed since the last time.
     void Paint();
 
@@ -66,7 +84,11 @@ private:
 
     wxWindow* parent_;
     wxString text_;
+    // The message's text with the step reported last.
+    wxString current_;
     Renders renders_;
+    std::chrono::milliseconds delay_;
+    Input input_;
     std::chrono::steady_clock::time_point showAt_;
     std::chrono::steady_clock::time_point painted_;
     std::unique_ptr<wxBusyInfo> info_;
@@ -74,6 +96,8 @@ private:
     wxWindow* frame_ = nullptr;
     wxString shown_;
     std::string step_;
+    std::optional<EscapeWatch> escape_;
+    bool stopped_ = false;
     wxBusyCursor cursor_;
     Progress::Scope scope_;
 };

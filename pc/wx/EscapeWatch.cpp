@@ -1,4 +1,4 @@
-#include "pc/app/EscapeWatch.h"
+#include "pc/wx/EscapeWatch.h"
 
 #include <wx/utils.h>
 #include <xcb/xcb.h>
