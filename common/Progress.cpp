@@ -33,6 +33,8 @@ void Report(double fraction) {
         current->Step(currentStep, fraction);
 }
 
+bool WorkRunning() { return current != nullptr; }
+
 bool Cancelled() { return current && current->Cancelled(); }
 
 void Parts::Done() {

@@ -8,6 +8,7 @@
 #include "base/project/StagedCopy.h"
 #include "common/Log.h"
 #include "common/LogWriter.h"
+#include "common/Progress.h"
 #include "common/UnitsSelector.h"
 #include "pc/app/App.h"
 #include "pc/app/ScriptStopMessage.h"
@@ -19,14 +20,12 @@
 #include "pc/workspace/VisuPanel.h"
 #include "pc/workspace/VisuViewPanel.h"
 #include "pc/workspace/WorkspaceCommands.h"
-#include "pc/wx/BusyMessage.h"
 #include "pc/wx/FileDialog.h"
 #include "pc/wx/GuiHelpers.h"
 #include "pc/wx/NativeBackground.h"
 #include "pc/wx/WxLogView.h"
 #include "src/Imaging/Logger.h"
 
-#include <wx/busyinfo.h>
 #include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/filehistory.h>
@@ -385,7 +384,7 @@ bool MainFrame::Destroy() {
     // A close asked for while long work runs (the window manager's, between
     // the work's paints) is dropped as the user's other input then is: its
     // save and its box must not run inside the work, under its message.
-    if (BusyMessage::WorkRunning())
+    if (Progress::WorkRunning())
         return false;
     if (!SaveOnLeaving(Leaving::program))
         return false;

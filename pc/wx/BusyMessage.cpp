@@ -2,7 +2,6 @@
 
 #include "pc/wx/NativeBackground.h"
 #include "pc/wx/PendingInput.h"
-#include "pc/wx/RenderWindowInteractor.h"
 
 #include <X11/Xlib.h>
 #include <wx/busyinfo.h>
@@ -35,9 +34,6 @@ constexpr std::chrono::milliseconds kShowLimit(1000);
 // Room kept between a message and each side of the screen (pixels).
 constexpr int kScreenMargin = 40;
 constexpr int kLabelRounding = 2;
-
-int heldRenders = 0;
-int liveMessages = 0;
 
 void YieldPaints() {
     if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
@@ -111,13 +107,12 @@ wxString FitLines(const wxString& text, int width) {
 
 BusyMessage::BusyMessage(const wxString& text, wxWindow* parent, Renders renders,
                          std::chrono::milliseconds delay, Input input)
-    : parent_(parent), text_(text), current_(text), renders_(renders), delay_(delay), input_(input),
+    : parent_(parent), text_(text), current_(text), delay_(delay), input_(input),
       showAt_(text.empty() ? std::chrono::steady_clock::time_point::max()
                            : std::chrono::steady_clock::now() + delay),
       scope_(*this) {
-    ++liveMessages;
-    if (renders_ == Renders::held)
-        ++heldRenders;
+    if (renders == Renders::held)
+        hold_.emplace();
     if (text_.empty())
         return;
     // Whatever the closed dialog or menu covered is drawn again before the
@@ -132,9 +127,7 @@ BusyMessage::~BusyMessage() {
     // A release that came after the work's last question is thrown away too.
     if (stopped_)
         escape_->AwaitRelease();
-    --liveMessages;
-    if (renders_ == Renders::held && --heldRenders == 0)
-        RenderWindowInteractor::DrawHeldViews();
+    hold_.reset();
     if (info_) {
         // What the message covered is drawn again before whatever work
         // follows it.
@@ -166,10 +159,6 @@ std::chrono::milliseconds BusyMessage::ShortWork() {
     }();
     return delay;
 }
-
-bool BusyMessage::RendersHeld() { return heldRenders > 0; }
-
-bool BusyMessage::WorkRunning() { return liveMessages > 0; }
 
 wxString BusyMessage::GetShownText() const { return shown_; }
 

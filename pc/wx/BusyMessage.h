@@ -2,6 +2,7 @@
 
 #include "common/Progress.h"
 #include "pc/wx/EscapeWatch.h"
+#include "pc/wx/RenderWindowInteractor.h"
 
 #include <wx/string.h>
 #include <wx/utils.h>
@@ -60,13 +61,6 @@ public:
     // sees the message however fast the machine is.
     static std::chrono::milliseconds ShortWork();
 
-    // True while a message that holds the render views is up.
-    static bool RendersHeld();
-    // True while any message lives: long work runs on the GUI thread, and
-    // what the window system asks of the program between its steps (a
-    // close) must wait for its end.
-    static bool WorkRunning();
-
     // The text shown now, its lines shortened to fit the screen; empty while
     // no message is shown.
     wxString GetShownText() const;
@@ -86,7 +80,6 @@ private:
     wxString text_;
     // The message's text with the step reported last.
     wxString current_;
-    Renders renders_;
     std::chrono::milliseconds delay_;
     Input input_;
     std::chrono::steady_clock::time_point showAt_;
@@ -96,6 +89,7 @@ private:
     wxWindow* frame_ = nullptr;
     wxString shown_;
     std::string step_;
+    std::optional<RenderWindowInteractor::Hold> hold_;
     std::optional<EscapeWatch> escape_;
     bool stopped_ = false;
     wxBusyCursor cursor_;
