@@ -22,7 +22,7 @@
 #include "pc/workspace/WorkspaceCommands.h"
 #include "pc/wx/FileDialog.h"
 #include "pc/wx/GuiHelpers.h"
-#include "pc/wx/NativeBackground.h"
+#include "pc/wx/WindowSystem.h"
 #include "pc/wx/WxLogView.h"
 #include "src/Imaging/Logger.h"
 

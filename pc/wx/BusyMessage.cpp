@@ -1,9 +1,5 @@
 #include "pc/wx/BusyMessage.h"
 
-#include "pc/wx/NativeBackground.h"
-#include "pc/wx/PendingInput.h"
-
-#include <X11/Xlib.h>
 #include <wx/busyinfo.h>
 #include <wx/control.h>
 #include <wx/dcscreen.h>
@@ -38,13 +34,6 @@ constexpr int kLabelRounding = 2;
 void YieldPaints() {
     if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
         loop->YieldFor(wxEVT_CATEGORY_UI);
-}
-
-// Waits until the X server has handled every request sent so far, so that
-// the exposures they cause are in the program's queue.
-void SyncWithDisplay() {
-    if (auto* display = static_cast<Display*>(wxGetDisplay()))
-        XSync(display, False);
 }
 
 // Counts the paints a window and its children get while it lives.
@@ -107,7 +96,7 @@ wxString FitLines(const wxString& text, int width) {
 
 BusyMessage::BusyMessage(const wxString& text, wxWindow* parent, Renders renders,
                          std::chrono::milliseconds delay, Input input)
-    : parent_(parent), text_(text), current_(text), delay_(delay), input_(input),
+    : parent_(parent), text_(text), current_(text), delay_(delay), held_(input),
       showAt_(text.empty() ? std::chrono::steady_clock::time_point::max()
                            : std::chrono::steady_clock::now() + delay),
       scope_(*this) {
@@ -134,12 +123,12 @@ BusyMessage::~BusyMessage() {
         info_.reset();
         PaintSettled();
     }
-    if (escape_)
+    if (held_.DroppedAtEnd())
         wx::DropPendingInput();
 }
 
 bool BusyMessage::Cancelled() {
-    if (input_ == Input::kept)
+    if (!held_.Ask())
         return false;
     if (!escape_)
         escape_.emplace();
@@ -227,7 +216,7 @@ void BusyMessage::PaintSettled(wxWindow* awaited) {
     const PaintWatch watch(awaited);
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
-        SyncWithDisplay();
+        wx::SyncWithDisplay();
         YieldPaints();
         const auto waited = std::chrono::steady_clock::now() - start;
         if ((waited >= kSettleTime && watch.Painted()) || waited >= kShowLimit)

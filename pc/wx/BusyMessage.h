@@ -1,8 +1,9 @@
 #pragma once
 
 #include "common/Progress.h"
-#include "pc/wx/EscapeWatch.h"
+#include "pc/wx/HeldInput.h"
 #include "pc/wx/RenderWindowInteractor.h"
+#include "pc/wx/WindowSystem.h"
 
 #include <wx/string.h>
 #include <wx/utils.h>
@@ -26,16 +27,8 @@ public:
     // that is running, or show a scene half built.
     enum class Renders { held, allowed };
 
-    // What becomes of the keys and clicks the user makes while the work runs.
-    // - kept, the default: the window handles them after the work, as if made
-    //   then; work that cannot be stopped ends by itself, and what the user
-    //   asked for is still meant.
-    // - dropped: the work can be stopped with Esc. From the first time the
-    //   work asks whether to stop, Esc pressed stops it, and everything the
-    //   user does until the message has gone is thrown away: it was made
-    //   while the window could not answer, and the Esc must not answer the
-    //   box that may follow.
-    enum class Input { kept, dropped };
+    // What becomes of the user's input meanwhile; kept by default.
+    using Input = HeldInput::Rule;
 
     // With a delay the message appears only at the first paint after it, so
     // that short work shows no window at all. Without a text of its own the
@@ -48,7 +41,8 @@ public:
     BusyMessage& operator=(const BusyMessage&) = delete;
 
     void Step(const std::string& step, double fraction) override;
-    // Paints as Paint does; true once Esc stopped work whose input is dropped.
+    // Work whose input is dropped is painted as Paint does and hears whether
+    // Esc stopped it; other work is never stopped.
     bool Cancelled() override;
     // Whether Esc stopped the work.
     bool Stopped() const { return stopped_; }
@@ -81,7 +75,7 @@ private:
     // The message's text with the step reported last.
     wxString current_;
     std::chrono::milliseconds delay_;
-    Input input_;
+    HeldInput held_;
     std::chrono::steady_clock::time_point showAt_;
     std::chrono::steady_clock::time_point painted_;
     std::unique_ptr<wxBusyInfo> info_;
@@ -90,7 +84,7 @@ private:
     wxString shown_;
     std::string step_;
     std::optional<RenderWindowInteractor::Hold> hold_;
-    std::optional<EscapeWatch> escape_;
+    std::optional<wx::EscapeWatch> escape_;
     bool stopped_ = false;
     wxBusyCursor cursor_;
     Progress::Scope scope_;
