@@ -45,7 +45,7 @@ void Report(const std::string& step, double fraction);
 void Report(double fraction);
 
 // Whether long work on the calling thread reports to a reporter now. A
-// window runs such work on its own thread, and what the window system asks
+// window runs such work on the GUI thread, and what the window system asks
 // of it between the work's paints (a close) must wait for the work's end.
 bool WorkRunning();
 
