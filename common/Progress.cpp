@@ -33,6 +33,10 @@ void Report(double fraction) {
         current->Step(currentStep, fraction);
 }
 
+bool WorkRunning() { return current != nullptr; }
+
+bool Cancelled() { return current && current->Cancelled(); }
+
 void Parts::Done() {
     done_ = std::min(done_ + 1, count_);
     if (count_ > 0)

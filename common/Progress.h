@@ -5,15 +5,20 @@
 
 namespace Progress {
 
-// Where long work on a thread tells how far it got. A window implements it:
-// it shows the step and may repaint from Step, but it never hands control to
-// user input there, so no command can re-enter the work that reports.
+// Where long work on a thread tells how far it got and hears whether it is
+// to stop. A window implements it: it shows the step and may repaint from
+// Step and Cancelled, but it never hands control to user input there, so no
+// command can re-enter the work that reports.
 class Reporter {
 public:
     virtual ~Reporter() = default;
     // The step names what runs now ("Migration…"); the fraction, 0 to 1, is
     // how far that step got.
     virtual void Step(const std::string& step, double fraction) = 0;
+    // Whether the user asked the work to stop. Work that can end early asks
+    // it where it reports and then ends as soon as it is whole again; the
+    // work of a reporter that cannot be stopped is never told to.
+    virtual bool Cancelled() { return false; }
 };
 
 // Makes a reporter the one of the calling thread while it lives; the one it
@@ -38,6 +43,15 @@ void Report(const std::string& step, double fraction);
 // does not know what its caller calls it (a file reader under "Reading
 // scan…").
 void Report(double fraction);
+
+// Whether long work on the calling thread reports to a reporter now. A
+// window runs such work on the GUI thread, and what the window system asks
+// of it between the work's paints (a close) must wait for the work's end.
+bool WorkRunning();
+
+// Whether the calling thread's reporter asks its work to stop; false
+// without one.
+bool Cancelled();
 
 // Work made of parts of about the same cost: each finished part reports the
 // share done so far under the step reported last.

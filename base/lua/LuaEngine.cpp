@@ -15,6 +15,7 @@
 #include "base/lua/State.h"
 #include "base/lua/Tolerances.h"
 #include "base/lua/Watchdog.h"
+#include "common/Progress.h"
 
 #include <wx/filename.h>
 #include <wx/filesys.h>
@@ -365,7 +366,7 @@ bool LuaEngine::MaybeYield(std::chrono::nanoseconds now) {
         return false;
     yielded_ = true;
     yieldStamp_ = now;
-    return yield_ && yield_();
+    return Progress::Cancelled();
 }
 
 int LuaEngine::Panic(lua_State* L) {

@@ -56,11 +56,10 @@ public:
     // Whole seconds a run may take; past them the hook raises a runtime
     // error that the script cannot keep catching.
     void SetTimeLimit(int seconds) { timeLimit_ = seconds; }
-    // Called from the hook on a script's first line and then at most once
-    // every 100 ms, so that a GUI can repaint during long runs. It answers
-    // true when the user asked to stop the run: the run then ends as at its
+    // On a script's first line and then at most once every 100 ms the hook
+    // asks the thread's progress reporter whether to stop, which lets a GUI
+    // repaint during long runs. When it answers yes the run ends as at its
     // time limit.
-    void SetYieldFunction(std::function<bool()> yield) { yield_ = std::move(yield); }
     void SetClock(Clock clock) { clock_ = std::move(clock); }
 
     // Folders, separated by ";", searched for modules before the program's
@@ -90,7 +89,7 @@ private:
     // and its chunk on the stack; false, with the reason printed, otherwise.
     bool LoadModule(lua_State* L, const wxString& location);
     void PreparePackagePath();
-    // True when the GUI asked to stop the run.
+    // True when the thread's reporter asked to stop the run.
     bool MaybeYield(std::chrono::nanoseconds now);
     // Why the current run must end at the time now, or null: the one check
     // that the hook and the state's long C calls share.
@@ -104,7 +103,6 @@ private:
     std::unique_ptr<Lua::Model> visu_;
     std::unique_ptr<Lua::GroundTruth> groundTruth_;
     int timeLimit_ = kDefaultTimeLimit;
-    std::function<bool()> yield_;
     Clock clock_;
 
     // The hook's last yield; none before the first.

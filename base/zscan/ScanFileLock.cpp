@@ -1,6 +1,7 @@
 #include "base/zscan/ScanFileLock.h"
 
 #include "common/Exception.h"
+#include "common/Progress.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,7 +19,10 @@ using Clock = std::chrono::steady_clock;
 // How often a waiting writer asks again; a rewrite takes far longer.
 constexpr std::chrono::milliseconds PollInterval{10};
 
-thread_local ScanFileLock::WaitScope* currentWaitScope = nullptr;
+// The program's one way to stop a wait is the Esc key, which its message
+// names.
+constexpr const char* WaitStep = "Waiting for another program or window that is writing this scan.\n"
+                                 "Press Esc to stop waiting: nothing is saved, your changes are kept.";
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
@@ -56,18 +60,10 @@ bool NamesFile(const std::string& path, int fd) {
 }
 } // namespace
 
-ScanFileLock::WaitScope::WaitScope(Waiting waiting)
-    : waiting_(std::move(waiting)), previous_(currentWaitScope) {
-    currentWaitScope = this;
-}
-
-ScanFileLock::WaitScope::~WaitScope() { currentWaitScope = previous_; }
-
-bool ScanFileLock::WaitScope::KeepWaiting() { return !currentWaitScope || currentWaitScope->waiting_(); }
-
 ScanFileLock::ScanFileLock(const std::string& path, std::chrono::milliseconds wait)
     : file_(OpenForWriting(path)) {
     const Clock::time_point deadline = Clock::now() + wait;
+    bool waiting = false;
     for (;;) {
         if (TryLock(file_.Get(), path)) {
             if (NamesFile(path, file_.Get()))
@@ -76,7 +72,9 @@ ScanFileLock::ScanFileLock(const std::string& path, std::chrono::milliseconds wa
         } else if (Clock::now() >= deadline) {
             throw Exception(Quoted(path) +
                             " is being changed by another program or window; nothing was saved, try again.");
-        } else if (!WaitScope::KeepWaiting()) {
+        } else if (!std::exchange(waiting, true)) {
+            Progress::Report(WaitStep, 0.0);
+        } else if (Progress::Cancelled()) {
             throw Exception(Quoted(path) +
                             " is being changed by another program or window; the wait for it was given up, "
                             "nothing was saved.");

@@ -3,7 +3,6 @@
 #include "common/FileDescriptor.h"
 
 #include <chrono>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -20,30 +19,12 @@ class ScanFileLock {
 public:
     static constexpr std::chrono::seconds DefaultWait{30};
 
-    // While one lives, a writer on its thread that finds the file held by
-    // another calls waiting before every further try, so that a window can
-    // say what the writer waits for; when waiting returns false the writer
-    // gives up at once. Without one a writer waits silently. The one it
-    // replaced comes back afterwards.
-    class WaitScope {
-    public:
-        using Waiting = std::function<bool()>;
-        explicit WaitScope(Waiting waiting);
-        ~WaitScope();
-        WaitScope(const WaitScope&) = delete;
-        WaitScope& operator=(const WaitScope&) = delete;
-
-        // Whether the writer is to go on waiting.
-        static bool KeepWaiting();
-
-    private:
-        Waiting waiting_;
-        WaitScope* previous_;
-    };
-
+    // A writer that finds the file held by another reports the wait as a
+    // step to its thread's reporter, so that a window can say what it waits
+    // for, and asks it before every further try whether to stop.
     // Throws Exception when the file cannot be opened for writing, or when
-    // another writer still holds it after wait or once the thread's wait
-    // scope gave up.
+    // another writer still holds it after wait or once the reporter asked to
+    // stop.
     explicit ScanFileLock(const std::string& path, std::chrono::milliseconds wait = DefaultWait);
 
     // For a writer that renames a file of its own over the path: the lock of

@@ -26,7 +26,7 @@
 #include "pc/shell/LanguageList.h"
 #include "pc/shell/StartupRules.h"
 #include "pc/wx/GuiHelpers.h"
-#include "pc/wx/MessageBoxWidth.h"
+#include "pc/wx/WindowSystem.h"
 #include "rebar/core/RZKernel.h"
 
 #include <wx/cmdline.h>

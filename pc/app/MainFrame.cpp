@@ -6,6 +6,7 @@
 #include "base/model/Model.h"
 #include "common/Log.h"
 #include "common/LogWriter.h"
+#include "common/Progress.h"
 #include "common/UnitsSelector.h"
 #include "pc/app/App.h"
 #include "pc/app/ScanSessionBoxes.h"
@@ -18,14 +19,12 @@
 #include "pc/workspace/VisuPanel.h"
 #include "pc/workspace/VisuViewPanel.h"
 #include "pc/workspace/WorkspaceCommands.h"
-#include "pc/wx/BusyMessage.h"
 #include "pc/wx/FileDialog.h"
 #include "pc/wx/GuiHelpers.h"
-#include "pc/wx/NativeBackground.h"
+#include "pc/wx/WindowSystem.h"
 #include "pc/wx/WxLogView.h"
 #include "src/Imaging/Logger.h"
 
-#include <wx/busyinfo.h>
 #include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/filehistory.h>
@@ -284,7 +283,7 @@ void MainFrame::RunInitScript() {
         return;
     bool ok = false;
     {
-        const ScriptStopMessage stop(*luaEngine_, this);
+        const ScriptStopMessage stop(this);
         Log::Write(Log::info, "Lua", ">>> Execute init script: " + script.string());
         ok = luaEngine_->RunFile(wxString::FromUTF8(script.string()), nullptr, nullptr);
         Log::Write(Log::info, "Lua", "<<< Finished init executing script");
@@ -390,7 +389,7 @@ bool MainFrame::Destroy() {
     // A close asked for while long work runs (the window manager's, between
     // the work's paints) is dropped as the user's other input then is: its
     // save and its box must not run inside the work, under its message.
-    if (BusyMessage::WorkRunning())
+    if (Progress::WorkRunning())
         return false;
     if (!session_->Leave(ScanSession::Leaving::program))
         return false;

@@ -53,7 +53,7 @@ void MainFrame::OnExecuteScript(wxCommandEvent&) {
     bool ok = false;
     bool stopped = false;
     {
-        const ScriptStopMessage stop(*luaEngine_, this);
+        const ScriptStopMessage stop(this);
         Log::Write(Log::info, "Lua", ">>> Execute script: " + path.utf8_string());
         ok = luaEngine_->RunFile(path, nullptr, nullptr);
         Log::Write(Log::info, "Lua", "<<< Finished executing script\n");
@@ -77,7 +77,7 @@ bool MainFrame::GenerateReport(int format) {
         MainFrame* frame = wxGetApp().GetMainFrame();
         std::optional<ScriptStopMessage> stop;
         if (frame && frame->GetLuaEngine())
-            stop.emplace(*frame->GetLuaEngine(), frame);
+            stop.emplace(frame);
         const int known = Enum<Report::Generator::OutputFormat>::FromInt(format).ToInt();
         report = wxFileName(wxString::FromUTF8(generator.Generate(*Model::GetInstance(), "", known)));
         if (report.GetFullName().empty() || !report.FileExists())

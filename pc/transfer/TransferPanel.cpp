@@ -10,10 +10,10 @@
 #include "pc/transfer/ProjectListCtrl.h"
 #include "pc/transfer/TransferProjectInfo.h"
 #include "pc/transfer/TransferRules.h"
+#include "pc/wx/BusyMessage.h"
 #include "pc/wx/FontLabel.h"
 #include "pc/wx/GuiHelpers.h"
 
-#include <wx/busyinfo.h>
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
@@ -520,7 +520,7 @@ void TransferPanel::OnProjectSelected(wxListEvent& event) {
     const auto project = list->GetItem(event.GetIndex());
     if (project && list->GetSelectedItemCount() == 1) {
         wxBusyCursor busy;
-        wxBusyInfo message(_("Loading scans..."), this);
+        const BusyMessage message(_("Loading scans..."), this);
         RefillScanList(project, scans);
         info->SetProject(project);
     } else {

@@ -9,9 +9,9 @@
 #include "pc/transfer/TransferPanel.h"
 #include "pc/transfer/TransferProjectInfo.h"
 #include "pc/transfer/TransferRules.h"
+#include "pc/wx/BusyMessage.h"
 
 #include <wx/app.h>
-#include <wx/busyinfo.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/dirdlg.h>
@@ -185,7 +185,7 @@ bool TransferPanel::SetArchivePath() {
     archiveContainer_.SetRoot(check.folder);
     if (archiveContainer_.IsPrepared() && archiveContainer_.Load(nullptr)) {
         archiveContainer_.CheckProjectInfos(&projectInfoListener_);
-        wxBusyInfo message(_("Loading scans..."), this);
+        const BusyMessage message(_("Loading scans..."), this);
         archivePath_ = check.folder;
         archiveProjects_->ClearItems();
         archiveScans_->ClearItems();

@@ -1,9 +1,5 @@
 #include "pc/wx/BusyMessage.h"
 
-#include "pc/wx/NativeBackground.h"
-#include "pc/wx/RenderWindowInteractor.h"
-
-#include <X11/Xlib.h>
 #include <wx/busyinfo.h>
 #include <wx/control.h>
 #include <wx/dcscreen.h>
@@ -35,19 +31,9 @@ constexpr std::chrono::milliseconds kShowLimit(1000);
 constexpr int kScreenMargin = 40;
 constexpr int kLabelRounding = 2;
 
-int heldRenders = 0;
-int liveMessages = 0;
-
 void YieldPaints() {
     if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
         loop->YieldFor(wxEVT_CATEGORY_UI);
-}
-
-// Waits until the X server has handled every request sent so far, so that
-// the exposures they cause are in the program's queue.
-void SyncWithDisplay() {
-    if (auto* display = static_cast<Display*>(wxGetDisplay()))
-        XSync(display, False);
 }
 
 // Counts the paints a window and its children get while it lives.
@@ -109,12 +95,15 @@ wxString FitLines(const wxString& text, int width) {
 } // namespace
 
 BusyMessage::BusyMessage(const wxString& text, wxWindow* parent, Renders renders,
-                         std::chrono::milliseconds delay)
-    : parent_(parent), text_(text), renders_(renders), showAt_(std::chrono::steady_clock::now() + delay),
+                         std::chrono::milliseconds delay, Input input)
+    : parent_(parent), text_(text), current_(text), delay_(delay), held_(input),
+      showAt_(text.empty() ? std::chrono::steady_clock::time_point::max()
+                           : std::chrono::steady_clock::now() + delay),
       scope_(*this) {
-    ++liveMessages;
-    if (renders_ == Renders::held)
-        ++heldRenders;
+    if (renders == Renders::held)
+        hold_.emplace();
+    if (text_.empty())
+        return;
     // Whatever the closed dialog or menu covered is drawn again before the
     // work starts.
     if (delay.count() == 0)
@@ -124,15 +113,29 @@ BusyMessage::BusyMessage(const wxString& text, wxWindow* parent, Renders renders
 }
 
 BusyMessage::~BusyMessage() {
-    --liveMessages;
-    if (renders_ == Renders::held && --heldRenders == 0)
-        RenderWindowInteractor::DrawHeldViews();
+    // A release that came after the work's last question is thrown away too.
+    if (stopped_)
+        escape_->AwaitRelease();
+    hold_.reset();
     if (info_) {
         // What the message covered is drawn again before whatever work
         // follows it.
         info_.reset();
         PaintSettled();
     }
+    if (held_.DroppedAtEnd())
+        wx::DropPendingInput();
+}
+
+bool BusyMessage::Cancelled() {
+    if (!held_.Ask())
+        return false;
+    if (!escape_)
+        escape_.emplace();
+    wx::DropPendingInput();
+    Paint();
+    stopped_ = escape_->Pressed();
+    return stopped_;
 }
 
 std::chrono::milliseconds BusyMessage::ShortWork() {
@@ -145,10 +148,6 @@ std::chrono::milliseconds BusyMessage::ShortWork() {
     }();
     return delay;
 }
-
-bool BusyMessage::RendersHeld() { return heldRenders > 0; }
-
-bool BusyMessage::WorkRunning() { return liveMessages > 0; }
 
 wxString BusyMessage::GetShownText() const { return shown_; }
 
@@ -217,7 +216,7 @@ void BusyMessage::PaintSettled(wxWindow* awaited) {
     const PaintWatch watch(awaited);
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
-        SyncWithDisplay();
+        wx::SyncWithDisplay();
         YieldPaints();
         const auto waited = std::chrono::steady_clock::now() - start;
         if ((waited >= kSettleTime && watch.Painted()) || waited >= kShowLimit)
@@ -232,22 +231,27 @@ void BusyMessage::Step(const std::string& step, double fraction) {
     if (now - painted_ < kPaintPause && step == step_)
         return;
     step_ = step;
-    wxString text = text_;
+    current_ = text_;
     if (!step.empty()) {
-        text << "\n" << wxGetTranslation(wxString::FromUTF8(step));
+        if (!current_.empty())
+            current_ << "\n";
+        current_ << wxGetTranslation(wxString::FromUTF8(step));
         if (fraction > 0.0)
-            text << wxString::Format(" %d %%", static_cast<int>(fraction * 100.0 + 0.5));
+            current_ << wxString::Format(" %d %%", static_cast<int>(fraction * 100.0 + 0.5));
     }
+    if (showAt_ == std::chrono::steady_clock::time_point::max() && !current_.empty())
+        showAt_ = now + delay_;
     if (info_ || now >= showAt_)
-        Show(text);
+        Show(current_);
     PaintNow();
 }
 
 void BusyMessage::Paint() {
-    if (std::chrono::steady_clock::now() - painted_ < kPaintPause)
+    const auto now = std::chrono::steady_clock::now();
+    if (now - painted_ < kPaintPause)
         return;
-    if (!info_ && std::chrono::steady_clock::now() >= showAt_)
-        Show(text_);
+    if (!info_ && now >= showAt_)
+        Show(current_);
     PaintNow();
 }
 

@@ -1,7 +1,5 @@
 #include "pc/wx/RenderWindowInteractor.h"
 
-#include "pc/wx/BusyMessage.h"
-
 #include "common/Log.h"
 
 #include <vtkCommand.h>
@@ -57,6 +55,9 @@ private:
 using InteractorHandler = void (vtkRenderWindowInteractor::*)();
 
 // The windows that were asked to paint while renders were held.
+// The holds that live; all on the GUI thread.
+int holds = 0;
+
 std::set<RenderWindowInteractor*>& HeldViews() {
     static std::set<RenderWindowInteractor*> views;
     return views;
@@ -199,7 +200,7 @@ void RenderWindowInteractor::UpdateSize() {
 void RenderWindowInteractor::OnPaint(wxPaintEvent&) {
     // A paint event must always be answered with a paint context.
     wxPaintDC dc(this);
-    if (BusyMessage::RendersHeld()) {
+    if (Held()) {
         PaintBackground();
         // The picture is drawn once the model's work is done.
         HeldViews().insert(this);
@@ -232,7 +233,13 @@ void RenderWindowInteractor::ShowLastPicture() {
     SwapBuffers();
 }
 
-void RenderWindowInteractor::DrawHeldViews() {
+bool RenderWindowInteractor::Held() { return holds > 0; }
+
+RenderWindowInteractor::Hold::Hold() { ++holds; }
+
+RenderWindowInteractor::Hold::~Hold() {
+    if (--holds > 0)
+        return;
     const std::set<RenderWindowInteractor*> views = std::exchange(HeldViews(), {});
     for (RenderWindowInteractor* view : views)
         if (view->IsShownOnScreen() && view->InitializeContext()) {

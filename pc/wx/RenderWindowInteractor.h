@@ -29,11 +29,21 @@ public:
     // context.
     bool InitializeContext();
 
-    // Draws the windows that painted only their background while renders
-    // were held; the busy message calls it before it goes, so that the
-    // first drawing of a new scene happens under it and no window is left
-    // unpainted where the message was.
-    static void DrawHeldViews();
+    // While one lives the views paint their scene's background only: the
+    // model's work may have its scene half built, and drawing it could run
+    // the work that is running. When the last one goes the views that were
+    // held are drawn, so that held by a busy message the first drawing of a
+    // new scene happens under it and no view is left unpainted where the
+    // message was.
+    class Hold {
+    public:
+        Hold();
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+    };
+    // Whether a hold lives.
+    static bool Held();
 
 private:
     void OnPaint(wxPaintEvent& event);

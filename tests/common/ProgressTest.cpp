@@ -82,3 +82,26 @@ TEST(Progress, PartsReportTheirShareAfterEachAndNeverPassTheWhole) {
         EXPECT_EQ(recorder.steps, c.expected) << c.count << " parts";
     }
 }
+
+namespace {
+struct Stopper : Progress::Reporter {
+    bool stop = false;
+    void Step(const std::string&, double) override {}
+    bool Cancelled() override { return stop; }
+};
+} // namespace
+
+TEST(Progress, WorkHearsTheStopOfItsOwnThreadsReporterOnly) {
+    EXPECT_FALSE(Progress::Cancelled());
+    Stopper stopper;
+    stopper.stop = true;
+    const Progress::Scope scope(stopper);
+    EXPECT_TRUE(Progress::Cancelled());
+    bool elsewhere = true;
+    std::thread([&] { elsewhere = Progress::Cancelled(); }).join();
+    EXPECT_FALSE(elsewhere);
+    // A reporter that says nothing of stops never stops its work.
+    Recorder recorder;
+    const Progress::Scope inner(recorder);
+    EXPECT_FALSE(Progress::Cancelled());
+}

@@ -3,6 +3,7 @@
 #include "base/lua/Scan.h"
 #include "base/lua/ScriptClass.h"
 #include "base/lua/State.h"
+#include "common/Progress.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 
 #include <chrono>
 #include <ctime>
+#include <functional>
+#include <string>
 
 using ::testing::HasSubstr;
 
@@ -467,22 +470,35 @@ TEST(ProtectedSteps, FailingGlobalLookupDuringOutputsEndsTheRun) {
     EXPECT_EQ(next["v"], "alive");
 }
 
-// A stop request from the GUI ends a run the way the time limit does, also
-// when the script keeps catching errors; the next run is not stopped.
+namespace {
+// The thread's reporter as a window is one: asked whether to stop, it calls
+// the given answer.
+struct Asker : Progress::Reporter {
+    std::function<bool()> answer;
+    void Step(const std::string&, double) override {}
+    bool Cancelled() override { return answer(); }
+};
+} // namespace
+
+// A stop asked by the thread's reporter ends a run the way the time limit
+// does, also when the script keeps catching errors; the next run is not
+// stopped.
 TEST(StopRequest, EndsTheRunAsTheTimeLimitDoesAndTheNextRunWorks) {
     EngineFixture f;
+    Asker asker;
+    const Progress::Scope scope(asker);
     for (const char* script :
          {"while true do end", "while true do pcall(function() while true do end end) end"}) {
         f.connector.printed.clear();
         int yields = 0;
-        f.engine.SetYieldFunction([&] { return ++yields == 3; });
+        asker.answer = [&] { return ++yields == 3; };
         LuaEngine::Variables outputs;
         EXPECT_FALSE(f.Run(script, outputs)) << script;
         EXPECT_EQ(yields, 3) << script;
         EXPECT_THAT(f.connector.Text(), HasSubstr("script stopped by the user")) << script;
         EXPECT_THAT(f.connector.Text(), ::testing::StartsWith("Lua error (runtime error): ")) << script;
     }
-    f.engine.SetYieldFunction([] { return false; });
+    asker.answer = [] { return false; };
     LuaEngine::Variables outputs{{"v", ""}};
     EXPECT_TRUE(f.Run("v = 'next'", outputs));
     EXPECT_EQ(outputs["v"], "next");
@@ -496,10 +512,12 @@ TEST(Yield, OnTheFirstLineThenAtMostEveryTenthOfASecond) {
     std::chrono::nanoseconds now{std::chrono::hours(1)};
     std::vector<std::chrono::nanoseconds> yields;
     f.engine.SetClock([&] { return now += std::chrono::milliseconds(30); });
-    f.engine.SetYieldFunction([&] {
+    Asker asker;
+    asker.answer = [&] {
         yields.push_back(now);
         return false;
-    });
+    };
+    const Progress::Scope scope(asker);
     LuaEngine::Variables outputs;
     ASSERT_TRUE(f.Run("local n = 0\nfor i = 1, 100000 do\nn = n + 1\nend", outputs)) << f.connector.Text();
     ASSERT_GE(yields.size(), 5u);

@@ -2,6 +2,7 @@
 
 #include "base/zscan/ScanFileLock.h"
 #include "common/Exception.h"
+#include "common/Progress.h"
 #include "tests/support/UnprivilegedFiles.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 namespace fs = std::filesystem;
@@ -78,10 +81,22 @@ TEST_F(ScanFileLocks, AWriterWaitingWhileTheFileIsReplacedLocksTheNewFile) {
     EXPECT_FALSE(Locked(old));
 }
 
-TEST_F(ScanFileLocks, AWaitScopeHearsOfTheWaitAndEndsItWhenItGivesUp) {
+namespace {
+// Records the steps it hears and asks to stop from the given question on.
+struct WaitRecorder : Progress::Reporter {
+    std::vector<std::string> steps;
+    int questions = 0;
+    int stopAt = 0;
+    void Step(const std::string& step, double) override { steps.push_back(step); }
+    bool Cancelled() override { return ++questions == stopAt; }
+};
+} // namespace
+
+TEST_F(ScanFileLocks, AWaitIsReportedAsAStepAndEndsWhenTheReporterAsksToStop) {
     std::optional<HDF::ScanFileLock> first(std::in_place, path);
-    int calls = 0;
-    const HDF::ScanFileLock::WaitScope scope([&] { return ++calls < 3; });
+    WaitRecorder recorder;
+    recorder.stopAt = 3;
+    const Progress::Scope scope(recorder);
     const auto start = std::chrono::steady_clock::now();
     try {
         HDF::ScanFileLock second(path);
@@ -91,40 +106,34 @@ TEST_F(ScanFileLocks, AWaitScopeHearsOfTheWaitAndEndsItWhenItGivesUp) {
                   std::string::npos)
             << error.what();
     }
-    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(recorder.questions, 3);
+    ASSERT_EQ(recorder.steps.size(), 1u);
+    EXPECT_EQ(recorder.steps.front().rfind("Waiting for another program or window", 0), 0u)
+        << recorder.steps.front();
     // Far below the wait the writer would otherwise take.
     EXPECT_LT(std::chrono::steady_clock::now() - start, HDF::ScanFileLock::DefaultWait / 2);
     first.reset();
     EXPECT_FALSE(Locked(path));
 }
 
-TEST_F(ScanFileLocks, AWaitScopeIsNotAskedWhenTheFileIsFreeAndEndsWithItsLife) {
-    int calls = 0;
+TEST_F(ScanFileLocks, AFreeFileIsTakenWithoutAStepAndWithoutAReporterTheWriterWaitsItsTime) {
+    WaitRecorder recorder;
+    recorder.stopAt = 1;
     {
-        const HDF::ScanFileLock::WaitScope scope([&] {
-            ++calls;
-            return false;
-        });
+        const Progress::Scope scope(recorder);
         EXPECT_NO_THROW(HDF::ScanFileLock free(path));
-        EXPECT_EQ(calls, 0);
     }
+    EXPECT_TRUE(recorder.steps.empty());
+    EXPECT_EQ(recorder.questions, 0);
     std::optional<HDF::ScanFileLock> first(std::in_place, path);
-    // Without a scope the writer waits its time, silently.
-    EXPECT_THROW(HDF::ScanFileLock second(path, 50ms), Exception);
-    EXPECT_EQ(calls, 0);
-}
-
-TEST_F(ScanFileLocks, AnInnerWaitScopeGivesWayToTheOuterOneWhenItEnds) {
-    std::optional<HDF::ScanFileLock> first(std::in_place, path);
-    int outer = 0;
-    const HDF::ScanFileLock::WaitScope outerScope([&] { return ++outer < 2; });
-    {
-        const HDF::ScanFileLock::WaitScope innerScope([] { return false; });
-        EXPECT_THROW(HDF::ScanFileLock second(path), Exception);
+    try {
+        HDF::ScanFileLock second(path, 50ms);
+        FAIL() << "a second writer got the lock";
+    } catch (const Exception& error) {
+        EXPECT_NE(std::string(error.what()).find("nothing was saved, try again"), std::string::npos)
+            << error.what();
     }
-    EXPECT_EQ(outer, 0);
-    EXPECT_THROW(HDF::ScanFileLock third(path), Exception);
-    EXPECT_EQ(outer, 2);
+    EXPECT_EQ(recorder.questions, 0);
 }
 
 TEST_F(ScanFileLocks, AMissingFileIsRefused) {

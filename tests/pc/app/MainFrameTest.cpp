@@ -11,6 +11,7 @@
 #include "pc/workspace/PropertiesParam.h"
 #include "pc/workspace/VisuPanel.h"
 #include "pc/wx/BusyMessage.h"
+#include "pc/wx/RenderWindowInteractor.h"
 #include "pc/wx/SliderCtrlDbl.h"
 #include "tests/pc/app/ProgramEnvironment.h"
 #include "tests/support/Capture.h"
@@ -86,7 +87,7 @@ public:
 protected:
     int OnInvoked(wxMessageDialog* dialog) const override {
         *text_ = dialog->GetMessage();
-        *busyUnder_ = BusyMessage::RendersHeld();
+        *busyUnder_ = RenderWindowInteractor::Held();
         return answer_;
     }
 

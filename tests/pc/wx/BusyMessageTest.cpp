@@ -3,6 +3,7 @@
 
 #include "pc/wx/BusyMessage.h"
 #include "common/Progress.h"
+#include "pc/wx/RenderWindowInteractor.h"
 #include "tests/pc/wx/GuiEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +84,7 @@ TEST(BusyMessage, AClickDuringTheWorkReachesItsCommandOnlyAfterIt) {
     {
         const RunningLoop loop;
         const BusyMessage busy("Preparing scan data for rendering. Please wait...", window.frame.Get());
-        EXPECT_TRUE(BusyMessage::RendersHeld());
+        EXPECT_TRUE(RenderWindowInteractor::Held());
         wxUIActionSimulator().MouseClick();
         const int paintsBefore = window.paints;
         window.panel->Refresh();
@@ -94,7 +95,7 @@ TEST(BusyMessage, AClickDuringTheWorkReachesItsCommandOnlyAfterIt) {
             wxString::FromUTF8("Preparing scan data for rendering. Please wait...\nMigration…")))
             << busy.GetShownText();
     }
-    EXPECT_FALSE(BusyMessage::RendersHeld());
+    EXPECT_FALSE(RenderWindowInteractor::Held());
     EXPECT_EQ(clicksDuring, 0) << "the click reached the command while the work ran";
     EXPECT_GE(paintsDuring, 1) << "the window was not painted while the work ran";
     Pump(300);
@@ -112,7 +113,7 @@ TEST(BusyMessage, WithADelayShortWorkShowsNoMessageAndLongWorkShowsItsStep) {
     }
     const BusyMessage busy("Busy", window.frame.Get(), BusyMessage::Renders::allowed,
                            std::chrono::milliseconds(300));
-    EXPECT_FALSE(BusyMessage::RendersHeld());
+    EXPECT_FALSE(RenderWindowInteractor::Held());
     Work(600);
     EXPECT_TRUE(busy.GetShownText().StartsWith(wxString::FromUTF8("Busy\nMigration…")));
 }

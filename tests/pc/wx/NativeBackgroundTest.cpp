@@ -2,7 +2,7 @@
 // program has painted it: the window's own background colour, whether the
 // window was realised before or after it was asked for.
 
-#include "pc/wx/NativeBackground.h"
+#include "pc/wx/WindowSystem.h"
 #include "tests/pc/wx/GuiEnvironment.h"
 
 #include <gtest/gtest.h>

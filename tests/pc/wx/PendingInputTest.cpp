@@ -1,4 +1,4 @@
-#include "pc/wx/PendingInput.h"
+#include "pc/wx/WindowSystem.h"
 #include "tests/pc/wx/WxTestSupport.h"
 
 #include <wx/evtloop.h>
