@@ -1,6 +1,7 @@
 #include "base/model/Model.h"
 #include "base/scan/Scan.h"
 #include "common/Log.h"
+#include "common/Progress.h"
 #include "pc/app/App.h"
 #include "pc/app/MainFrame.h"
 #include "pc/shell/GUILogWriter.h"
@@ -311,7 +312,7 @@ void MainFrame::CheckCurrentScanExists() {
     // Once per removal, and only from the window's own event loop, not into
     // long work or over a box: the next check tells it then.
     const wxEventLoopBase* loop = wxTheApp->GetMainLoop();
-    if (removedScanTold_ == file.GetFullPath() || BusyMessage::WorkRunning() || !loop ||
+    if (removedScanTold_ == file.GetFullPath() || Progress::WorkRunning() || !loop ||
         wxEventLoopBase::GetActive() != loop)
         return;
     removedScanTold_ = file.GetFullPath();

@@ -141,7 +141,9 @@ bool ScanSessionBoxes::Around(Step step, const std::function<void()>& work) {
     case Step::saveAs: {
         // The archive lists are refreshed for the target once it is whole.
         const Filesystem::DirObserver::ScopedSuspend suspend(frame_->transferPanel_->GetArchiveObserver());
-        wxBusyCursor busy;
+        // Shown only once the copy reports a step, such as a wait for the
+        // target's lock.
+        const BusyMessage busy(wxString(), frame_, BusyMessage::Renders::held, BusyMessage::ShortWork());
         work();
         return true;
     }
