@@ -2,6 +2,7 @@
 
 #include "base/scan/FileExceptions.h"
 #include "base/scan/ScanFileLimits.h"
+#include "base/scan/StoredData.h"
 
 #include <H5Cpp.h>
 
@@ -84,8 +85,7 @@ void BScan::ReadDataset(const H5::DataSet& dataset, std::size_t maxCount) {
         const hsize_t extent[2] = {samples, count};
         H5::DataSpace selection(fileSpace);
         selection.selectHyperslab(H5S_SELECT_SET, extent, start);
-        const H5::DataSpace memory(2, extent);
-        dataset.read(block.data(), H5::PredType::NATIVE_INT16, memory, selection);
+        ReadStoredData(dataset, H5::PredType::NATIVE_INT16, block.data(), selection);
     }
 
     aScans.resize(count);

@@ -2,6 +2,7 @@
 
 #include "base/scan/FileExceptions.h"
 #include "base/scan/Scan.h"
+#include "base/scan/StoredData.h"
 #include "base/zscan/H5Log.h"
 #include "base/zscan/ScanFileAccess.h"
 #include "base/zscan/ScanFileLock.h"
@@ -87,7 +88,7 @@ void ReadBlob(const H5::Group& group, const std::string& path, Bytes& bytes, std
     Limits::CheckStorage(dataset);
     Bytes read(length);
     if (length != 0)
-        dataset.read(read.data(), H5::PredType::NATIVE_UINT8);
+        ReadStoredData(dataset, H5::PredType::NATIVE_UINT8, read.data(), space);
     bytes = std::move(read);
 }
 

@@ -3,6 +3,7 @@
 #include "base/scan/FileExceptions.h"
 #include "base/scan/ScanFileLimits.h"
 #include "base/scan/SensorRecords.h"
+#include "base/scan/StoredData.h"
 
 #include <H5Cpp.h>
 
@@ -123,7 +124,7 @@ void ReadFirstRecord(const H5::DataSet& dataset, const H5::CompType& type, void*
     const hsize_t one = 1;
     const hsize_t start = 0;
     file.selectHyperslab(H5S_SELECT_SET, &one, &start);
-    dataset.read(record, type, H5::DataSpace(1, &one), file);
+    ReadStoredData(dataset, type, record, file);
 }
 
 } // namespace HDF

@@ -2,6 +2,7 @@
 
 #include "base/scan/Channels.h"
 #include "base/scan/ScanFileLimits.h"
+#include "base/scan/StoredData.h"
 #include "base/scan/SweepList.h"
 #include "base/zscan/FileTypes.h"
 #include "base/zscan/H5Log.h"
@@ -55,7 +56,7 @@ std::vector<Record> ReadRecords(const H5::DataSet& dataset, const H5::CompType& 
                                 std::uint64_t maxCount) {
     std::vector<Record> records(RecordCount(dataset, type, maxCount));
     if (!records.empty())
-        dataset.read(records.data(), type);
+        ReadStoredData(dataset, type, records.data(), dataset.getSpace());
     return records;
 }
 

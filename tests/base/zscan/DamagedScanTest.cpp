@@ -53,6 +53,17 @@ TEST(DamagedScanFile, IsRefusedWithItsReason) {
          "Dataset " + sweep + "SensorTemp\" stores a chunk of 20 bytes where its shape needs 156"},
         {"preview_chunk_short",
          "Dataset \"/Images/32x32\" stores a chunk of 3 bytes where its shape needs 13"},
+        {"bscan_deflated_short",
+         "Dataset " + sweep + "TX1RX1\" stores a chunk that inflates to 10 bytes where its shape needs 416"},
+        {"bscan_deflated_long",
+         "Dataset " + sweep +
+             "TX1RX1\" stores a chunk that inflates to more than the 416 bytes its shape needs"},
+        {"bscan_deflate_corrupt", "Dataset " + sweep + "TX1RX1\" stores a chunk that does not inflate"},
+        {"temp_records_deflated_short",
+         "Dataset " + sweep +
+             "SensorTemp\" stores a chunk that inflates to 20 bytes where its shape needs 156"},
+        {"preview_deflated_short",
+         "Dataset \"/Images/32x32\" stores a chunk that inflates to 3 bytes where its shape needs 13"},
         {"group_heap_free_list_loop",
          "Group \"/Measuring\" of the scan file has a damaged local heap free list"},
         {"groups_70_deep", "Group \"" + deep + "\" of the scan file lies more than 64 groups deep"},
@@ -74,8 +85,9 @@ TEST(DamagedScanFile, IsRefusedWithItsReason) {
 }
 
 TEST(DamagedScanFile, SoundStorageOfAnotherFormIsRead) {
-    // A whole unfiltered chunk; a soft link and a hard link back to the root.
-    for (const char* file : {"bscan_unfiltered", "group_links"}) {
+    // A whole unfiltered chunk; deflated samples of a wider type; a soft link
+    // and a hard link back to the root.
+    for (const char* file : {"bscan_unfiltered", "bscan_deflated_int32", "group_links"}) {
         SCOPED_TRACE(file);
         HDF::Scan scan;
         scan.Open(DamagedFile(file).string(), false, false);

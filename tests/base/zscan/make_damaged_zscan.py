@@ -10,6 +10,7 @@ import re
 import shutil
 import struct
 import sys
+import zlib
 
 import h5py
 import numpy as np
@@ -181,12 +182,30 @@ restore_chunk(copy("latest_quick.zscan", "bscan_chunk_short"), SWEEP + "/TX1RX1"
 restore_chunk(copy("latest_quick.zscan", "bscan_chunk_filter_skipped"), SWEEP + "/TX1RX1", b"\x01" * 10, 1,
               compression="gzip", compression_opts=6)
 restore_chunk(copy("latest_quick.zscan", "temp_records_chunk_short"), SWEEP + "/SensorTemp", b"\x01" * 20)
+# Deflated chunks whose streams inflate to fewer or more bytes than the shape
+# needs, or not at all (a reserved block type after the stream header).
+GZIP = {"compression": "gzip", "compression_opts": 6}
+restore_chunk(copy("latest_quick.zscan", "bscan_deflated_short"), SWEEP + "/TX1RX1",
+              zlib.compress(b"\x01" * 10), **GZIP)
+restore_chunk(copy("latest_quick.zscan", "bscan_deflated_long"), SWEEP + "/TX1RX1",
+              zlib.compress(b"\x01" * 417), **GZIP)
+restore_chunk(copy("latest_quick.zscan", "bscan_deflate_corrupt"), SWEEP + "/TX1RX1", b"\x78\x9c\xff\xff\xff\xff",
+              **GZIP)
+restore_chunk(copy("latest_quick.zscan", "temp_records_deflated_short"), SWEEP + "/SensorTemp",
+              zlib.compress(b"\x01" * 20), **GZIP)
+restore_chunk(copy("latest_rich.zscan", "preview_deflated_short"), "Images/32x32", zlib.compress(b"\x01" * 3),
+              **GZIP)
 restore_chunk(copy("latest_rich.zscan", "preview_chunk_short"), "Images/32x32", b"\x01" * 3)
 # A whole unfiltered chunk is sound: the reader takes it as it is.
 with h5py.File(copy("latest_quick.zscan", "bscan_unfiltered"), "r+") as f:
     samples = f[SWEEP + "/TX1RX1"][...]
     del f[SWEEP + "/TX1RX1"]
     f.create_dataset(SWEEP + "/TX1RX1", data=samples, chunks=samples.shape)
+# Deflated samples of a wider integer type: read through a conversion.
+with h5py.File(copy("latest_quick.zscan", "bscan_deflated_int32"), "r+") as f:
+    samples = f[SWEEP + "/TX1RX1"][...]
+    del f[SWEEP + "/TX1RX1"]
+    f.create_dataset(SWEEP + "/TX1RX1", data=samples.astype("<i4"), chunks=samples.shape, **GZIP)
 free_list_into_itself(copy("latest_quick.zscan", "group_heap_free_list_loop"), ["RawData", "MetaData"])
 # Sound links the group walk must follow or pass: a soft link, and a hard link
 # back up to the root.
