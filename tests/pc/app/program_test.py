@@ -21,14 +21,16 @@ from program_case import (INFO_GREEN, KERNEL_CONFIG_WITH_TWO_ERRORS, ProgramCase
 ERROR_RED = (255, 64, 48)
 # Settings of the analysis views the program stores in a scan and the
 # generator leaves out, with the type each has.
-STORED_ONLY_BY_THE_PROGRAM = ((("Visualization", "Cursor", "X"), float), (("Visualization", "Cursor", "Y"), float),
-                              (("Visualization", "Cursor", "Z"), float), (("Visualization", "3D", "Camera"), dict))
+STORED_ONLY_BY_THE_PROGRAM = (("Visualization", "Cursor", "X"), ("Visualization", "Cursor", "Y"),
+                              ("Visualization", "Cursor", "Z"), ("Visualization", "3D", "Camera"))
 
 
 class ProgramTest(ProgramCase):
-    def test_start_with_scan_shows_it_and_closing_saves_the_layout(self):
+    def test_start_with_scan_shows_it_and_closing_saves_the_layout_and_leaves_the_untouched_scan(self):
         generated = application_settings(self.scan)
-        for path, _ in STORED_ONLY_BY_THE_PROGRAM:
+        with open(self.scan, "rb") as f:
+            before = f.read()
+        for path in STORED_ONLY_BY_THE_PROGRAM:
             self.assertIsNone(member(generated, path), path)
         program = self.start(["-dev", "-in", self.scan])
         window = self.wait_title(" - " + TITLE)
@@ -48,12 +50,13 @@ class ProgramTest(ProgramCase):
         self.assertEqual(settings.get("Positions", "LogSash"), "-80")
         self.assertIn(settings.get("root", "Maximized"), ("0", "1"))
         self.assertTrue(settings.has_option("root", "file1"))
-        # Closing wrote the views' settings into the scan; its own values stay.
+        # Nothing was changed on the scan, so closing wrote nothing into it:
+        # not even the views' settings that only the program stores.
+        with open(self.scan, "rb") as f:
+            self.assertEqual(f.read(), before, "the untouched scan was rewritten")
         stored = application_settings(self.scan)
-        for path, kind in STORED_ONLY_BY_THE_PROGRAM:
-            self.assertIsInstance(member(stored, path), kind, path)
-        self.assertEqual(member(stored, ("Processing", "Permittivity")),
-                         member(generated, ("Processing", "Permittivity")))
+        for path in STORED_ONLY_BY_THE_PROGRAM:
+            self.assertIsNone(member(stored, path), path)
 
     def test_help_opens_the_page_and_log_pane_toggles(self):
         program = self.start(["-dev"])
