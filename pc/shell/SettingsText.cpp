@@ -118,7 +118,8 @@ SettingsText::SettingsText(const std::string& bytes) {
     const std::size_t unit = newline.size();
     std::string group;
     for (std::size_t start = byteOrderMark_.size(); start < bytes.size();) {
-        std::size_t end = start;
+        std::size_t end =
+            encoding_ == Encoding::Bytes ? std::min(bytes.find('\n', start), bytes.size()) : start;
         while (end + unit <= bytes.size() && bytes.compare(end, unit, newline) != 0)
             end += unit;
         if (end + unit > bytes.size())
@@ -182,7 +183,8 @@ std::string SettingsText::Decode(const std::string& body) const {
     std::string text;
     if (encoding_ == Encoding::Bytes) {
         if (DecodeUtf8(body, nullptr)) {
-            std::remove_copy(body.begin(), body.end(), std::back_inserter(text), '\0');
+            text = body;
+            std::erase(text, '\0');
             return text;
         }
         for (const char byte : body)
@@ -234,16 +236,25 @@ std::string SettingsText::Encode(const std::string& utf8) const {
 }
 
 std::string SettingsText::Decoded() const {
-    std::string text;
+    std::size_t size = 0;
     for (const Line& line : lines_)
-        text += line.text + "\n";
+        size += line.text.size() + 1;
+    std::string text;
+    text.reserve(size);
+    for (const Line& line : lines_)
+        text.append(line.text).append(1, '\n');
     return text;
 }
 
 std::string SettingsText::Bytes() const {
-    std::string bytes = byteOrderMark_;
+    std::size_t size = byteOrderMark_.size();
     for (const Line& line : lines_)
-        bytes += line.body + line.end;
+        size += line.body.size() + line.end.size();
+    std::string bytes;
+    bytes.reserve(size);
+    bytes.append(byteOrderMark_);
+    for (const Line& line : lines_)
+        bytes.append(line.body).append(line.end);
     return bytes;
 }
 

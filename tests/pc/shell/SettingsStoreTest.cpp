@@ -140,7 +140,10 @@ TEST_F(SettingsStoreTest, AWindowWritesOnlyTheValuesItChanged) {
 // Files another program or a damaged disk left: the store reads every line
 // of them, and a change leaves every byte but its own lines as it was.
 TEST_F(SettingsStoreTest, ForeignAndDamagedFilesKeepEveryByteNotChanged) {
-    const std::string big(40 * 1024 * 1024, 'v');
+    // The toolkit grows its buffer in small steps while it parses a file,
+    // which a sanitizer's allocator copies each time: a long line of 4 MB
+    // here, the 40 MB one in the program's own test.
+    const std::string big(4 * 1024 * 1024, 'v');
     const struct {
         const char* behaviour;
         std::string bytes;
@@ -156,7 +159,7 @@ TEST_F(SettingsStoreTest, ForeignAndDamagedFilesKeepEveryByteNotChanged) {
          "Other/Place", "K\xC3\xB6ln", "K\xF6ln"},
         {"UTF-16", Utf16("Owner=M\xFCller\r\n[Positions]\r\nLogSash=-100\r\n[Other]\r\nK=1\r\n"), "utf-16",
          "Owner", "M\xC3\xBCller", "M\xC3\xBCller"},
-        {"a 40 MB line", "[Other]\nBig=" + big + "\n[Positions]\nLogSash=-100\n", "utf-8", "Other/Big", big,
+        {"a long line", "[Other]\nBig=" + big + "\n[Positions]\nLogSash=-100\n", "utf-8", "Other/Big", big,
          big},
     };
     for (const auto& c : cases) {
