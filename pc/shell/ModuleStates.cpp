@@ -13,7 +13,7 @@ wxString EnablePath(const wxString& group, const App::Module& entry) {
 } // namespace
 
 bool ReadModuleStates(wxConfigBase& config, const wxString& group, App::Module& entry) {
-    bool enabled = entry.IsEnabled();
+    bool enabled = false;
     if (!config.Read(EnablePath(group, entry), &enabled))
         return false;
     entry.SetEnabled(enabled);
