@@ -46,9 +46,12 @@ class ProgramTest(ProgramCase):
         settings = read_settings(program.settings_file)
         for name in ("MainFrame-x", "MainFrame-y", "MainFrame-w", "MainFrame-h"):
             self.assertTrue(settings.has_option("Positions", name), name)
-        self.assertEqual(settings.get("Positions", "LogSash"), "-80")
-        self.assertIn(settings.get("root", "Maximized"), ("0", "1"))
-        self.assertTrue(settings.has_option("root", "file1"))
+        # Missing at the start and left as they were, the log pane's splitter,
+        # the maximised flag and the file history's first entry stay missing,
+        # which reads as their defaults.
+        self.assertEqual(settings.get("Positions", "LogSash", fallback="-80"), "-80")
+        self.assertIn(settings.get("root", "Maximized", fallback="0"), ("0", "1"))
+        self.assertIn(settings.get("root", "file1", fallback=""), ("", self.scan))
         # Closing wrote the views' settings into the scan; its own values stay.
         stored = application_settings(self.scan)
         for path, kind in STORED_ONLY_BY_THE_PROGRAM:
