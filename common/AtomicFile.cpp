@@ -136,6 +136,13 @@ bool AtomicFile::Commit(Sync sync) {
         Fail("Cannot replace " + Quoted(target_) + ": not a regular file", 0);
         return false;
     }
+    // A file the user keeps private, or made read-only, stays so.
+    if (struct stat replaced{}; ::stat(target_.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode) &&
+                                ::chmod(temporary_.c_str(), replaced.st_mode & 07777) != 0) {
+        const int error = errno;
+        Fail("Cannot replace " + Quoted(target_), error);
+        return false;
+    }
     if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
         const int error = errno;
         Fail("Cannot replace " + Quoted(target_), error);

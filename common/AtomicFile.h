@@ -15,7 +15,8 @@
 // The new file is made exclusively in the target's folder (a rename does not
 // cross file systems) under the target's name followed by ".<16 hex
 // digits>.tmp", with the mode any new file of the user gets (0666 under the
-// umask). Leftovers of that name from saves to the same target that were
+// umask); a file it replaces passes its permissions on at the commit.
+// Leftovers of that name from saves to the same target that were
 // killed midway are removed first (RemoveStaleTemporaries). Write through
 // Stream(), through fileno(Stream()) with nothing buffered in the stream, or
 // by opening Path() (libraries that take a file name). Without a successful

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "base/scan/FileStamp.h"
 #include "base/scan/ScanKind.h"
 #include "base/scan/ScanUserSettings.h"
 #include "base/scan/SweepList.h"
 #include "base/scan/UserSettings.h"
+#include "common/FileStamp.h"
 
 #include <json/value.h>
 

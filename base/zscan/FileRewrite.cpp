@@ -209,7 +209,6 @@ FileChange RewriteScanFile(const std::string& path, const std::set<std::string>&
         userBlock = BuildCopy(target, copy, leftOut, edit, FormatBound::Newest);
     }
     CopyUserBlock(target, copy.Path(), static_cast<std::size_t>(userBlock));
-    fs::permissions(copy.Path(), fs::status(target).permissions());
     const FileStamp staged = FileStamp::Of(copy.Path());
     copy.Commit();
     // A writer that opened the path after the rename may have replaced the

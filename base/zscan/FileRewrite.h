@@ -1,7 +1,7 @@
 #pragma once
 
-#include "base/scan/FileStamp.h"
 #include "common/Exception.h"
+#include "common/FileStamp.h"
 
 #include <cstdint>
 #include <functional>

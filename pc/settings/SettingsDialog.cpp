@@ -24,7 +24,6 @@
 #include <wx/stattext.h>
 
 #include <algorithm>
-#include <mutex>
 #include <utility>
 
 namespace {
@@ -35,13 +34,11 @@ constexpr const char* kModulesGroup = "Modules";
 
 // Stored as the canonical name ("de_DE"), which LanguageList reads back.
 bool WriteLanguage(wxConfigBase& config, int languageId) {
-    std::lock_guard lock(SettingsStore::Mutex());
     const bool written = config.Write(kLanguageKey, wxLocale::GetLanguageCanonicalName(languageId));
     return config.Flush() && written;
 }
 
 bool WriteUnits(wxConfigBase& config, int unitSystem) {
-    std::lock_guard lock(SettingsStore::Mutex());
     const wxString text = unitSystem == UnitsSelector::Metric     ? wxString("Metric")
                           : unitSystem == UnitsSelector::Imperial ? wxString("Imperial")
                                                                   : wxString();
@@ -49,10 +46,7 @@ bool WriteUnits(wxConfigBase& config, int unitSystem) {
     return config.Flush() && written;
 }
 
-int ReadLanguage(wxConfigBase& config) {
-    std::lock_guard lock(SettingsStore::Mutex());
-    return LanguageList::ReadStoredLanguage(config, kLanguageKey);
-}
+int ReadLanguage(wxConfigBase& config) { return LanguageList::ReadStoredLanguage(config, kLanguageKey); }
 
 App::Module* FindModule(App::ModuleEnum id) {
     auto& modules = App::Modules::GetInstance();

@@ -9,36 +9,20 @@
 #include <wx/filehistory.h>
 
 #include <cstdlib>
-#include <mutex>
 #include <string_view>
 
 namespace {
-
-using Lock = std::lock_guard<std::recursive_mutex>;
 
 // The rectangle's and the colour's parts, in the order they are read and
 // written.
 constexpr const char* kRectParts[] = {"-x", "-y", "-w", "-h"};
 constexpr const char* kColourParts[] = {"-red", "-green", "-blue"};
 
-std::unique_ptr<wxFileConfig> OpenSystemFile() {
+// Read through a store of its own, which takes the settings lock for each
+// access as the user's does; it is never written.
+std::unique_ptr<SettingsStore> OpenSystemFile() {
     const std::filesystem::path file = AppConfig::SystemFile();
-    if (file.empty())
-        return nullptr;
-    auto config = std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, wxEmptyString,
-                                                 wxString::FromUTF8(file.string()), wxCONFIG_USE_GLOBAL_FILE);
-    config->SetExpandEnvVars(false);
-    return config;
-}
-
-template <typename T> bool ReadValue(const wxConfigBase* holder, const wxString& key, T& value) {
-    if (holder == nullptr)
-        return false;
-    T read{};
-    if (!holder->Read(key, &read))
-        return false;
-    value = read;
-    return true;
+    return file.empty() ? nullptr : std::make_unique<SettingsStore>(file);
 }
 
 } // namespace
@@ -73,43 +57,31 @@ wxConfigBase* AppConfig::Holder(const wxString& key) const {
 
 bool AppConfig::Flush() { return user_.Flush(); }
 
-bool AppConfig::ReadConfigBool(const wxString& key, bool& value) const {
-    Lock lock(SettingsStore::Mutex());
-    return ReadValue(Holder(key), key, value);
+// The user's store is asked first with the caller's value, which a missing
+// key leaves as it was: the store knows then what the window holds.
+template <typename T> bool AppConfig::ReadValue(const wxString& key, T& value) const {
+    return user_.Read(key, &value) || (system_ != nullptr && system_->Read(key, &value));
 }
+
+bool AppConfig::ReadConfigBool(const wxString& key, bool& value) const { return ReadValue(key, value); }
 
 bool AppConfig::WriteConfigBool(const wxString& key, bool value) {
-    Lock lock(SettingsStore::Mutex());
     return user_.Write(key, value) && Flush();
 }
 
-bool AppConfig::ReadConfigInt(const wxString& key, int& value) const {
-    Lock lock(SettingsStore::Mutex());
-    return ReadValue(Holder(key), key, value);
-}
+bool AppConfig::ReadConfigInt(const wxString& key, int& value) const { return ReadValue(key, value); }
 
-bool AppConfig::WriteConfigInt(const wxString& key, int value) {
-    Lock lock(SettingsStore::Mutex());
-    return user_.Write(key, value) && Flush();
-}
+bool AppConfig::WriteConfigInt(const wxString& key, int value) { return user_.Write(key, value) && Flush(); }
 
-bool AppConfig::ReadConfigString(const wxString& key, wxString& value) const {
-    Lock lock(SettingsStore::Mutex());
-    return ReadValue(Holder(key), key, value);
-}
+bool AppConfig::ReadConfigString(const wxString& key, wxString& value) const { return ReadValue(key, value); }
 
 bool AppConfig::WriteConfigString(const wxString& key, const wxString& value) {
-    Lock lock(SettingsStore::Mutex());
     return user_.Write(key, value) && Flush();
 }
 
-bool AppConfig::ReadConfigDouble(const wxString& key, double& value) const {
-    Lock lock(SettingsStore::Mutex());
-    return ReadValue(Holder(key), key, value);
-}
+bool AppConfig::ReadConfigDouble(const wxString& key, double& value) const { return ReadValue(key, value); }
 
 bool AppConfig::WriteConfigDouble(const wxString& key, double value) {
-    Lock lock(SettingsStore::Mutex());
     return user_.Write(key, value) && Flush();
 }
 
@@ -127,17 +99,18 @@ bool AppConfig::WriteUnits(int units) {
 }
 
 int AppConfig::ReadLanguage() const {
-    Lock lock(SettingsStore::Mutex());
     wxConfigBase* holder = Holder("Language");
     return holder ? LanguageList::ReadStoredLanguage(*holder, "Language") : -1;
 }
 
 bool AppConfig::ReadColour(const wxString& name, wxColour& colour) const {
-    Lock lock(SettingsStore::Mutex());
-    int channels[3] = {};
+    // The colour held goes with the reads, so that writing it back unchanged
+    // stores nothing; a colour not set yet holds none.
+    const bool held = colour.IsOk();
+    int channels[3] = {held ? colour.Red() : 0, held ? colour.Green() : 0, held ? colour.Blue() : 0};
     for (int i = 0; i < 3; ++i) {
         const wxString key = "Colors/" + name + kColourParts[i];
-        if (!ReadValue(Holder(key), key, channels[i]))
+        if (!ReadValue(key, channels[i]))
             return false;
     }
     colour.Set(static_cast<unsigned char>(channels[0] & 0xff), static_cast<unsigned char>(channels[1] & 0xff),
@@ -146,7 +119,6 @@ bool AppConfig::ReadColour(const wxString& name, wxColour& colour) const {
 }
 
 bool AppConfig::WriteColour(const wxString& name, const wxColour& colour) {
-    Lock lock(SettingsStore::Mutex());
     const int channels[3] = {colour.Red(), colour.Green(), colour.Blue()};
     for (int i = 0; i < 3; ++i)
         if (!user_.Write("Colors/" + name + kColourParts[i], channels[i]))
@@ -155,11 +127,10 @@ bool AppConfig::WriteColour(const wxString& name, const wxColour& colour) {
 }
 
 bool AppConfig::ReadWindowRect(const wxString& key, wxRect& rect) const {
-    Lock lock(SettingsStore::Mutex());
-    int values[4] = {};
+    int values[4] = {rect.x, rect.y, rect.width, rect.height};
     for (int i = 0; i < 4; ++i) {
         const wxString part = key + kRectParts[i];
-        if (!ReadValue(Holder(part), part, values[i]))
+        if (!ReadValue(part, values[i]))
             return false;
     }
     rect = wxRect(values[0], values[1], values[2], values[3]);
@@ -167,7 +138,6 @@ bool AppConfig::ReadWindowRect(const wxString& key, wxRect& rect) const {
 }
 
 bool AppConfig::WriteWindowRect(const wxString& key, const wxRect& rect) {
-    Lock lock(SettingsStore::Mutex());
     const int values[4] = {rect.x, rect.y, rect.width, rect.height};
     for (int i = 0; i < 4; ++i)
         if (!user_.Write(key + kRectParts[i], values[i]))
@@ -176,7 +146,6 @@ bool AppConfig::WriteWindowRect(const wxString& key, const wxRect& rect) {
 }
 
 void AppConfig::LoadFileHistory(wxFileHistory& history) const {
-    Lock lock(SettingsStore::Mutex());
     // The history reads its values at the root of whichever store has them;
     // the user's own history wins as a whole.
     if (user_.HasEntry("file1") || system_ == nullptr)
@@ -186,17 +155,13 @@ void AppConfig::LoadFileHistory(wxFileHistory& history) const {
 }
 
 void AppConfig::SaveFileHistory(wxFileHistory& history) {
-    Lock lock(SettingsStore::Mutex());
     history.Save(user_);
     Flush();
 }
 
 bool AppConfig::ReadModuleStates(const wxString& group, App::Module& entry) const {
-    Lock lock(SettingsStore::Mutex());
-    const wxString key = group + "/" + wxString::FromUTF8(entry.GetKey('_')) + "/Enable";
-    if (wxConfigBase* holder = Holder(key))
-        return ::ReadModuleStates(*holder, group, entry);
-    return false;
+    return ::ReadModuleStates(user_, group, entry) ||
+           (system_ != nullptr && ::ReadModuleStates(*system_, group, entry));
 }
 
 bool AppConfig::WriteModuleStates(const wxString& group, const App::Module& entry) {
@@ -204,15 +169,14 @@ bool AppConfig::WriteModuleStates(const wxString& group, const App::Module& entr
 }
 
 bool AppConfig::LoadRecentList(const wxString& group, wxFileHistory& list) const {
-    Lock lock(SettingsStore::Mutex());
     const wxString prefix = group + "/Recent";
     int count = 0;
-    ReadValue(Holder(prefix + "Count"), prefix + "Count", count);
+    ReadValue(prefix + "Count", count);
     bool complete = true;
     for (int n = count; n >= 1 && complete; --n) {
         const wxString key = prefix + wxString::Format("%d", n);
         wxString entry;
-        complete = ReadValue(Holder(key), key, entry);
+        complete = ReadValue(key, entry);
         if (complete)
             list.AddFileToHistory(entry);
     }
@@ -220,7 +184,6 @@ bool AppConfig::LoadRecentList(const wxString& group, wxFileHistory& list) const
 }
 
 bool AppConfig::SaveRecentList(const wxString& group, wxFileHistory& list) {
-    Lock lock(SettingsStore::Mutex());
     const wxString prefix = group + "/Recent";
     const int count = static_cast<int>(list.GetCount());
     bool written = user_.Write(prefix + "Count", count);
@@ -230,7 +193,6 @@ bool AppConfig::SaveRecentList(const wxString& group, wxFileHistory& list) {
 }
 
 AppConfig GetConfig() {
-    Lock lock(SettingsStore::Mutex());
-    static const std::unique_ptr<wxFileConfig> system = OpenSystemFile();
-    return AppConfig(SettingsStore::GetInstance().Config(), system.get());
+    static const std::unique_ptr<SettingsStore> system = OpenSystemFile();
+    return AppConfig(SettingsStore::GetInstance().Config(), system ? &system->Config() : nullptr);
 }

@@ -18,10 +18,10 @@ class Module;
 
 // Typed access to the user's preferences. Writes go to the user's store (and
 // are flushed at once); reads take the user's value, else the value of the
-// machine-wide file, which is never written. Every accessor holds the
-// process-wide settings mutex for its whole access; a composite value
-// (colour, rectangle, recent list) is read or written as one unit. A missing
-// value gives false and leaves the caller's value as it was.
+// machine-wide file, which is never written. The stores take the process-wide
+// settings lock for each value; a composite value (colour, rectangle, recent
+// list) is applied only when read whole and is flushed once. A missing value
+// gives false and leaves the caller's value as it was.
 class AppConfig {
 public:
     // The machine-wide file: "TPX/settings.conf" in the first folder of
@@ -74,13 +74,13 @@ public:
     bool LoadRecentList(const wxString& group, wxFileHistory& list) const;
     bool SaveRecentList(const wxString& group, wxFileHistory& list);
 
-    // The user's store, for layouts kept under groups of their own; callers
-    // hold the settings mutex while they use it.
+    // The user's store, for layouts kept under groups of their own.
     wxConfigBase& UserStore() const { return user_; }
 
 private:
     // The store that holds the key: the user's, else the system's, else null.
     wxConfigBase* Holder(const wxString& key) const;
+    template <typename T> bool ReadValue(const wxString& key, T& value) const;
     bool Flush();
 
     wxConfigBase& user_;

@@ -48,8 +48,7 @@ public:
 
     // The language stored under the key as a canonical name ("de_DE") or an
     // English description ("German"), else as a whole-number id of earlier
-    // program versions; -1 when nothing usable is stored. The caller holds
-    // the settings mutex.
+    // program versions; -1 when nothing usable is stored.
     static int ReadStoredLanguage(wxConfigBase& config, const wxString& key);
     // The id of the language whose canonical name or description the text
     // names; wxLANGUAGE_UNKNOWN when none.

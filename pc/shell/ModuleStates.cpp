@@ -1,7 +1,6 @@
 #include "pc/shell/ModuleStates.h"
 
 #include "common/AppModule.h"
-#include "pc/shell/SettingsStore.h"
 
 #include <wx/config.h>
 
@@ -14,7 +13,6 @@ wxString EnablePath(const wxString& group, const App::Module& entry) {
 } // namespace
 
 bool ReadModuleStates(wxConfigBase& config, const wxString& group, App::Module& entry) {
-    std::lock_guard lock(SettingsStore::Mutex());
     bool enabled = false;
     if (!config.Read(EnablePath(group, entry), &enabled))
         return false;
@@ -23,7 +21,6 @@ bool ReadModuleStates(wxConfigBase& config, const wxString& group, App::Module& 
 }
 
 bool WriteModuleStates(wxConfigBase& config, const wxString& group, const App::Module& entry) {
-    std::lock_guard lock(SettingsStore::Mutex());
     const bool written = config.Write(EnablePath(group, entry), entry.IsEnabled());
     return config.Flush() && written;
 }

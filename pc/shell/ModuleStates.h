@@ -10,7 +10,7 @@ class Module;
 
 // The enabled flag of a module is stored as a bool under
 // "<group>/<key>/Enable", the key being App::Module::GetKey('_'), e.g.
-// "Modules/kd700_em_data/Enable". Both hold the process-wide settings mutex.
+// "Modules/kd700_em_data/Enable".
 
 // Restores the stored flag into the entry without any event (it stays off
 // while the module is unavailable). False when no valid flag is stored; the

@@ -2,7 +2,6 @@
 
 #include "pc/shell/Rc4.h"
 #include "pc/shell/SecretStore.h"
-#include "pc/shell/SettingsStore.h"
 
 #include <wx/config.h>
 
@@ -66,7 +65,6 @@ wxString ProxyConfig::GetServerAndPort() const {
 }
 
 bool ProxyConfig::Load(wxConfigBase& config, SecretStore& secrets) {
-    std::lock_guard lock(SettingsStore::Mutex());
     long port = 0;
     if (!config.Read(kServerKey, &server_) || !config.Read(kPortKey, &port))
         return false;
@@ -94,7 +92,6 @@ bool ProxyConfig::Load(wxConfigBase& config, SecretStore& secrets) {
 }
 
 bool ProxyConfig::Save(wxConfigBase& config, SecretStore& secrets) const {
-    std::lock_guard lock(SettingsStore::Mutex());
     bool written = config.Write(kServerKey, server_) && config.Write(kPortKey, port_) &&
                    config.Write(kUserKey, userName_);
     if (written) {

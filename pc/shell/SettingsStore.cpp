@@ -2,6 +2,8 @@
 
 #include "common/AtomicFile.h"
 #include "common/FileDescriptor.h"
+#include "common/FileStamp.h"
+#include "pc/shell/SettingsText.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -26,37 +29,10 @@ std::string Quoted(const std::filesystem::path& path) { return "\"" + path.strin
 
 std::string SystemReason(const std::string& what, int error) { return what + ": " + std::strerror(error); }
 
-// Tells one version of the file from another: every write replaces the file
-// by rename, so its inode changes with each.
-struct FileIdentity {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
-
-    bool operator==(const FileIdentity& other) const {
-        return exists == other.exists && device == other.device && inode == other.inode &&
-               size == other.size && modified.tv_sec == other.modified.tv_sec &&
-               modified.tv_nsec == other.modified.tv_nsec;
-    }
-};
-
-FileIdentity Identify(const struct stat& status) {
-    return {true, status.st_dev, status.st_ino, status.st_size, status.st_mtim};
-}
-
-FileIdentity Identify(const std::filesystem::path& file) {
-    struct stat status {};
-    return ::stat(file.c_str(), &status) == 0 ? Identify(status) : FileIdentity{};
-}
-
-// The file's bytes, the version they are and its permissions; a missing file
-// is an empty one.
+// The file's bytes, the version they are; a missing file is an empty one.
 struct FileText {
     std::string bytes;
-    FileIdentity identity;
-    mode_t mode = 0;
+    FileStamp stamp;
 };
 
 // Empty when the file was read, else why not.
@@ -66,9 +42,9 @@ std::string ReadText(const std::filesystem::path& file, FileText& text) {
     if (!fd.IsOpen())
         return errno == ENOENT ? std::string() : SystemReason("Cannot read " + Quoted(file), errno);
     struct stat status {};
-    if (::fstat(fd.Get(), &status) != 0)
-        return SystemReason("Cannot read " + Quoted(file), errno);
-    char buffer[8192];
+    if (::fstat(fd.Get(), &status) == 0)
+        text.bytes.reserve(static_cast<std::size_t>(status.st_size));
+    char buffer[65536];
     for (;;) {
         const ssize_t got = ::read(fd.Get(), buffer, sizeof buffer);
         if (got == 0)
@@ -79,21 +55,40 @@ std::string ReadText(const std::filesystem::path& file, FileText& text) {
             return SystemReason("Cannot read " + Quoted(file), errno);
         text.bytes.append(buffer, static_cast<std::size_t>(got));
     }
-    text.identity = Identify(status);
-    text.mode = status.st_mode & 07777;
+    text.stamp = FileStamp::OfOpenFile(fd.Get());
     return {};
 }
 
-std::unique_ptr<wxFileConfig> ParseSettings(const std::string& bytes) {
-    wxMemoryInputStream stream(bytes.data(), bytes.size());
-    auto config = std::make_unique<wxFileConfig>(stream);
+// The values of a file's text, every line of it read.
+std::unique_ptr<wxFileConfig> ParseSettings(const SettingsText& text) {
+    const std::string decoded = text.Decoded();
+    wxMemoryInputStream stream(decoded.data(), decoded.size());
+    auto config = std::make_unique<wxFileConfig>(stream, wxConvUTF8);
     config->SetExpandEnvVars(false);
     return config;
 }
 
+// The entry of one value, as the toolkit writes it into a file.
+SettingsText::Entry Formatted(const wxString& key, const wxString& value) {
+    wxFileConfig one(wxEmptyString, wxEmptyString, wxEmptyString, wxEmptyString, 0);
+    one.Write(key, value);
+    wxMemoryOutputStream bytes;
+    one.Save(bytes, wxConvUTF8);
+    const auto* start = static_cast<const char*>(bytes.GetOutputStreamBuffer()->GetBufferStart());
+    return SettingsText::EntryOf(std::string(start, static_cast<std::size_t>(bytes.GetLength())));
+}
+
+// The process-wide lock of every access to a store.
+std::recursive_mutex& Mutex() {
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
 // Writers of the file take turns: each reads the file and replaces it while
 // it holds the lock. Empty when it is held, else why not.
-std::string Lock(const std::filesystem::path& file, FileDescriptor& lock) {
+std::string LockFile(const std::filesystem::path& file, FileDescriptor& lock) {
     std::filesystem::path name = file;
     name += ".lock";
     lock = FileDescriptor(::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
@@ -114,7 +109,8 @@ std::string Lock(const std::filesystem::path& file, FileDescriptor& lock) {
 
 // The file's values in memory, with the changes this process made that are
 // not in the file yet. The toolkit's own file handling is unused (the config
-// has no file of its own): loading, merging and writing are done here.
+// has no file of its own): loading, merging and writing are done here. Every
+// access holds the process-wide lock.
 class SharedSettingsFile final : public wxFileConfig {
 public:
     explicit SharedSettingsFile(const std::filesystem::path& file)
@@ -124,6 +120,7 @@ public:
     }
 
     bool Flush(bool = false) override {
+        Lock lock(Mutex());
         if (journal_.empty())
             return true;
         const std::string why = Store();
@@ -139,6 +136,7 @@ public:
     }
 
     bool DeleteEntry(const wxString& key, bool groupIfEmptyAlso = true) override {
+        Lock lock(Mutex());
         if (!loading_) {
             const wxString full = FullKey(key);
             journal_.push_back({Change::Kind::DeleteEntry, full, {}});
@@ -148,6 +146,7 @@ public:
     }
 
     bool DeleteGroup(const wxString& key) override {
+        Lock lock(Mutex());
         if (!loading_) {
             const wxString full = FullKey(key);
             journal_.push_back({Change::Kind::DeleteGroup, full, {}});
@@ -157,44 +156,85 @@ public:
     }
 
     bool HasEntry(const wxString& name) const override {
+        Lock lock(Mutex());
         Refresh();
         return wxFileConfig::HasEntry(name);
     }
 
     bool HasGroup(const wxString& name) const override {
+        Lock lock(Mutex());
         Refresh();
         return wxFileConfig::HasGroup(name);
     }
 
     bool GetFirstEntry(wxString& name, long& index) const override {
+        Lock lock(Mutex());
         Refresh();
         return wxFileConfig::GetFirstEntry(name, index);
     }
 
     bool GetFirstGroup(wxString& name, long& index) const override {
+        Lock lock(Mutex());
         Refresh();
         return wxFileConfig::GetFirstGroup(name, index);
     }
 
-    const std::string& Failure() const { return failure_; }
-    void SetNotice(std::function<void(const std::string&)> notice) { notice_ = std::move(notice); }
+    std::string Failure() const {
+        Lock lock(Mutex());
+        return failure_;
+    }
+
+    void SetNotice(std::function<void(const std::string&)> notice) {
+        Lock lock(Mutex());
+        notice_ = std::move(notice);
+    }
 
 protected:
-    // Numbers, flags and binary values are read and written as text through
-    // these two.
+    // Numbers, flags and binary values are written as text through
+    // DoWriteString. A read tells what the window holds at the key: the value
+    // found, or the caller's own value when there is none, which the toolkit
+    // leaves as it was; writing that back later is no change.
     bool DoReadString(const wxString& key, wxString* value) const override {
+        Lock lock(Mutex());
         Refresh();
         const bool found = wxFileConfig::DoReadString(key, value);
-        if (!loading_)
-            known_[FullKey(key)] = found ? std::optional(*value) : std::nullopt;
+        Hold(key, *value);
+        return found;
+    }
+
+    bool DoReadLong(const wxString& key, long* value) const override {
+        Lock lock(Mutex());
+        const long held = *value;
+        const bool found = wxFileConfig::DoReadLong(key, value);
+        if (!found)
+            Hold(key, wxString::Format("%ld", held));
+        return found;
+    }
+
+    bool DoReadBool(const wxString& key, bool* value) const override {
+        Lock lock(Mutex());
+        const bool held = *value;
+        const bool found = wxFileConfig::DoReadBool(key, value);
+        if (!found)
+            Hold(key, held ? "1" : "0");
+        return found;
+    }
+
+    bool DoReadDouble(const wxString& key, double* value) const override {
+        Lock lock(Mutex());
+        const double held = *value;
+        const bool found = wxFileConfig::DoReadDouble(key, value);
+        if (!found)
+            Hold(key, wxString::FromCDouble(held));
         return found;
     }
 
     bool DoWriteString(const wxString& key, const wxString& value) override {
+        Lock lock(Mutex());
         if (!loading_) {
             const wxString full = FullKey(key);
-            // The window holds what it read: writing it back would undo
-            // another window's change made since.
+            // The window writes what it holds: a value it did not change
+            // would undo another window's change made since.
             if (const auto known = known_.find(full); known != known_.end() && known->second == value)
                 return true;
             journal_.push_back({Change::Kind::Write, full, value});
@@ -222,23 +262,45 @@ private:
                 break;
             }
         }
+
+        // The group and name are the toolkit's own reading of the key path.
+        void ApplyTo(SettingsText& text) const {
+            switch (kind) {
+            case Kind::Write:
+                text.Set(Formatted(key, value));
+                break;
+            case Kind::DeleteEntry: {
+                const SettingsText::Entry entry = Formatted(key, wxEmptyString);
+                text.Remove(entry.group, entry.name);
+                break;
+            }
+            case Kind::DeleteGroup:
+                text.RemoveGroup(Formatted(key + "/-", wxEmptyString).group);
+                break;
+            }
+        }
     };
 
     wxString FullKey(const wxString& key) const { return key.StartsWith("/") ? key : GetPath() + "/" + key; }
 
+    void Hold(const wxString& key, const wxString& value) const {
+        if (!loading_)
+            known_[FullKey(key)] = value;
+    }
+
     // Loads the file again when it is not the version held; an unreadable
     // file leaves the values held.
     void Refresh() const {
-        if (loading_ || Identify(file_) == loaded_)
+        if (loading_ || FileStamp::Of(file_.string()) == loaded_)
             return;
         FileText text;
         if (ReadText(file_, text).empty())
-            const_cast<SharedSettingsFile*>(this)->Replace(text);
+            const_cast<SharedSettingsFile*>(this)->Replace(SettingsText(text.bytes), text.stamp);
     }
 
     // The file's values, with this process's changes not yet in it on top.
-    void Replace(const FileText& text) {
-        const std::unique_ptr<wxFileConfig> read = ParseSettings(text.bytes);
+    void Replace(const SettingsText& text, const FileStamp& stamp) {
+        const std::unique_ptr<wxFileConfig> read = ParseSettings(text);
         const wxString path = GetPath();
         loading_ = true;
         wxFileConfig::DeleteAll();
@@ -247,7 +309,7 @@ private:
             change.ApplyTo(*this);
         loading_ = false;
         SetPath(path.empty() ? wxString("/") : path);
-        loaded_ = text.identity;
+        loaded_ = stamp;
     }
 
     void CopyGroup(wxFileConfig& from, const wxString& group) {
@@ -266,42 +328,39 @@ private:
             CopyGroup(from, child);
     }
 
-    // Puts the changes into the file as it is now. Empty when they are on the
-    // disk, else why not; the file is as it was then.
+    // Puts the changes into the file as it is now, every other byte of it
+    // kept. Empty when they are on the disk, else why not; the file is as it
+    // was then. A file that cannot be read whole is not replaced.
     std::string Store() {
         FileDescriptor lock;
-        if (std::string why = Lock(file_, lock); !why.empty())
+        if (std::string why = LockFile(file_, lock); !why.empty())
             return why;
         FileText current;
         if (std::string why = ReadText(file_, current); !why.empty())
             return why;
-        const std::unique_ptr<wxFileConfig> merged = ParseSettings(current.bytes);
+        SettingsText text(current.bytes);
         for (const Change& change : journal_)
-            change.ApplyTo(*merged);
-        wxMemoryOutputStream bytes;
-        merged->Save(bytes, wxConvUTF8);
+            change.ApplyTo(text);
         AtomicFile file(file_);
-        if (file.IsOpen()) {
-            // A file the user keeps private stays so.
-            if (current.identity.exists)
-                ::fchmod(::fileno(file.Stream()), current.mode);
-            std::fwrite(bytes.GetOutputStreamBuffer()->GetBufferStart(), 1,
-                        static_cast<size_t>(bytes.GetLength()), file.Stream());
-        }
+        if (!file.Write(text.Bytes()) || !file.Close())
+            return file.Error();
+        const FileStamp written = FileStamp::Of(file.Path().string());
         if (!file.Commit())
             return file.Error();
         journal_.clear();
-        // Still under the lock: what is read is what was just written.
-        FileText written;
-        if (ReadText(file_, written).empty())
-            Replace(written);
+        // Held already unless another program changed the file since it was
+        // loaded.
+        if (current.stamp == loaded_)
+            loaded_ = written;
+        else
+            Replace(text, written);
         return {};
     }
 
     std::filesystem::path file_;
-    FileIdentity loaded_;
+    FileStamp loaded_;
     std::vector<Change> journal_;
-    // What this process last read or wrote at each key; nullopt: nothing.
+    // What the window holds at each key it read or wrote; nullopt: nothing.
     mutable std::map<wxString, std::optional<wxString>> known_;
     bool loading_ = false;
     std::string failure_;
@@ -325,11 +384,6 @@ std::filesystem::path SettingsStore::DefaultFile() {
     return base / kAppFolder / kFileName;
 }
 
-std::recursive_mutex& SettingsStore::Mutex() {
-    static std::recursive_mutex mutex;
-    return mutex;
-}
-
 SettingsStore::SettingsStore(const std::filesystem::path& file) : file_(file) {
     std::error_code ignored;
     const std::filesystem::path folder = file.parent_path();
@@ -343,9 +397,8 @@ SettingsStore::~SettingsStore() = default;
 
 wxConfigBase& SettingsStore::Config() { return *config_; }
 
-const std::string& SettingsStore::WriteFailure() const { return config_->Failure(); }
+std::string SettingsStore::WriteFailure() const { return config_->Failure(); }
 
 void SettingsStore::SetFailureNotice(std::function<void(const std::string& why)> notice) {
-    std::lock_guard lock(Mutex());
     config_->SetNotice(std::move(notice));
 }

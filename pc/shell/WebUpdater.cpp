@@ -215,7 +215,6 @@ void WebUpdater::ReloadProxy() {
         proxy_.Load(*config_, *secrets_);
         return;
     }
-    std::lock_guard lock(SettingsStore::Mutex());
     proxy_.Load(SettingsStore::GetInstance().Config(), SecretStore::Default());
 }
 
@@ -339,12 +338,10 @@ bool WebUpdater::Download(const wxString& url, wxString& localName, int& code, w
     localName = target;
     if (method != proxy_.GetAuthMethods()) {
         proxy_.SetAuthMethods(method);
-        if (config_ != nullptr) {
+        if (config_ != nullptr)
             proxy_.Save(*config_, *secrets_);
-        } else {
-            std::lock_guard lock(SettingsStore::Mutex());
+        else
             proxy_.Save(SettingsStore::GetInstance().Config(), SecretStore::Default());
-        }
     }
     return true;
 }

@@ -592,7 +592,9 @@ void TransferPanel::OnTimer(wxTimerEvent& event) {
 void TransferPanel::LoadSettings(AppConfig& config) {
     if (config.LoadRecentList("ArchiveList", recentArchives_) || recentArchives_.GetCount() > 0)
         RebuildArchiveCombo();
-    bool large = false;
+    // A missing key leaves the mode the list was made with, which is what
+    // closing writes back unchanged.
+    bool large = HasLargePreviews();
     if (config.ReadConfigBool("LargePreviews", large))
         SetLargePreviews(large);
     wxString path;

@@ -1,7 +1,5 @@
 #include "pc/wx/ListCtrl.h"
 
-#include "pc/shell/SettingsStore.h"
-
 #include <wx/config.h>
 #include <wx/imaglist.h>
 #include <wx/settings.h>
@@ -190,7 +188,6 @@ void ListCtrl::InvertSelection() {
 }
 
 void ListCtrl::SaveLayout(wxConfigBase& config) const {
-    std::lock_guard lock(SettingsStore::Mutex());
     config.Write(group_ + "SortColumn", sortColumn_);
     config.Write(group_ + "SortAscending", ascending_);
     for (size_t i = 0; i < columns_.size(); ++i) {
@@ -203,16 +200,13 @@ void ListCtrl::SaveLayout(wxConfigBase& config) const {
 }
 
 void ListCtrl::LoadLayout(wxConfigBase& config) {
-    {
-        std::lock_guard lock(SettingsStore::Mutex());
-        config.Read(group_ + "SortColumn", &sortColumn_);
-        config.Read(group_ + "SortAscending", &ascending_);
-        for (size_t i = 0; i < columns_.size(); ++i) {
-            config.Read(group_ + wxString::Format("/columns/Compact-%d", static_cast<int>(i)),
-                        &columns_[i].compactWidth);
-            config.Read(group_ + wxString::Format("/columns/Normal-%d", static_cast<int>(i)),
-                        &columns_[i].normalWidth);
-        }
+    config.Read(group_ + "SortColumn", &sortColumn_);
+    config.Read(group_ + "SortAscending", &ascending_);
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        config.Read(group_ + wxString::Format("/columns/Compact-%d", static_cast<int>(i)),
+                    &columns_[i].compactWidth);
+        config.Read(group_ + wxString::Format("/columns/Normal-%d", static_cast<int>(i)),
+                    &columns_[i].normalWidth);
     }
     ApplyColumnWidths();
     Resort();

@@ -79,6 +79,19 @@ TEST(AtomicFile, ANewFileHasTheBytesWrittenAndTheUsersModeAndNothingIsLeftBeside
     }
 }
 
+TEST(AtomicFile, AReplacedFileKeepsItsPermissions) {
+    const KdTest::TempFolder folder("atomic-file");
+    const ScopedUmask mask(022);
+    for (const fs::perms mode : {fs::perms(0600), fs::perms(0444), fs::perms(0664), fs::perms(02750)}) {
+        const fs::path target = folder.Write("settings.conf", OldBytes);
+        fs::permissions(target, mode);
+        ASSERT_EQ(Save(target, "new"), "");
+        EXPECT_EQ(ReadFile(target), "new");
+        EXPECT_EQ(fs::status(target).permissions(), mode) << static_cast<int>(mode);
+        fs::remove(target);
+    }
+}
+
 TEST(AtomicFile, WithoutACommitTheTargetStaysAndTheNewFileGoes) {
     const KdTest::TempFolder folder("atomic-file");
     const fs::path target = folder.Write("scan.zscan", OldBytes);

@@ -183,24 +183,24 @@ TEST_F(ChangedFile, ACopyTakenOverIsWrittenWhole) {
 TEST(FileStamp, TellsVersionsOfAPathApart) {
     const fs::path folder = ZscanFixtures::TempFolder("stamps");
     const std::string file = (folder / "file").string();
-    EXPECT_EQ(HDF::FileStamp::Of(file), HDF::FileStamp());
+    EXPECT_EQ(FileStamp::Of(file), FileStamp());
     std::FILE* out = std::fopen(file.c_str(), "wb");
     ASSERT_NE(out, nullptr);
     std::fputs("one", out);
     std::fclose(out);
-    const HDF::FileStamp first = HDF::FileStamp::Of(file);
-    EXPECT_NE(first, HDF::FileStamp());
-    EXPECT_EQ(HDF::FileStamp::Of(file), first);
+    const FileStamp first = FileStamp::Of(file);
+    EXPECT_NE(first, FileStamp());
+    EXPECT_EQ(FileStamp::Of(file), first);
     // A mode change leaves the contents: the same version.
     fs::permissions(file, fs::perms::owner_read, fs::perm_options::replace);
-    EXPECT_EQ(HDF::FileStamp::Of(file), first);
+    EXPECT_EQ(FileStamp::Of(file), first);
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
     // A new file of the same size and time renamed over it is another.
     const std::string other = (folder / "other").string();
     fs::copy_file(file, other);
     fs::last_write_time(other, fs::last_write_time(file));
     fs::rename(other, file);
-    EXPECT_NE(HDF::FileStamp::Of(file), first);
+    EXPECT_NE(FileStamp::Of(file), first);
 }
 
 } // namespace

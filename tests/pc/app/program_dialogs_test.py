@@ -107,8 +107,11 @@ class ProgramDialogsTest(ProgramCase):
         self.close(program, window)
         settings = read_settings(program.settings_file)
         self.assertEqual(settings.get("root", "Language"), "ja")
-        self.assertTrue(settings.has_option("Modules/kd700_em_data", "Enable"), "the listed EM module")
-        for name in ("Server", "ServerPort", "UserName", "Password", "AuthMethods", "Enabled"):
+        # Missing at the start and not changed: the listed EM module's switch
+        # and the proxy server stay missing, which reads as off and none.
+        self.assertEqual(settings.get("Modules/kd700_em_data", "Enable", fallback="0"), "0", "the listed EM module")
+        self.assertEqual(settings.get("Proxy", "Server", fallback=""), "")
+        for name in ("ServerPort", "UserName", "Password", "AuthMethods", "Enabled"):
             self.assertTrue(settings.has_option("Proxy", name), name)
 
     def test_init_script_comes_from_the_configuration_folder(self):

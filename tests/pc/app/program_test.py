@@ -47,9 +47,12 @@ class ProgramTest(ProgramCase):
         settings = read_settings(program.settings_file)
         for name in ("MainFrame-x", "MainFrame-y", "MainFrame-w", "MainFrame-h"):
             self.assertTrue(settings.has_option("Positions", name), name)
-        self.assertEqual(settings.get("Positions", "LogSash"), "-80")
-        self.assertIn(settings.get("root", "Maximized"), ("0", "1"))
-        self.assertTrue(settings.has_option("root", "file1"))
+        # Missing at the start and left as they were, the log pane's splitter,
+        # the maximised flag and the file history's first entry stay missing,
+        # which reads as their defaults.
+        self.assertEqual(settings.get("Positions", "LogSash", fallback="-80"), "-80")
+        self.assertIn(settings.get("root", "Maximized", fallback="0"), ("0", "1"))
+        self.assertIn(settings.get("root", "file1", fallback=""), ("", self.scan))
         # Nothing was changed on the scan, so closing wrote nothing into it:
         # not even the views' settings that only the program stores.
         with open(self.scan, "rb") as f:

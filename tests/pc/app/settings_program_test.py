@@ -11,7 +11,7 @@ reads it), and the next start shows that archive.
 A full disk under the settings folder (a tmpfs filled up, where one can be
 mounted, else a file-size limit smaller than the new file with SIGXFSZ
 ignored): one box says, in the program's words, that the settings could not
-be saved and why; after it nothing more is shown, the program ends with
+be saved and why, with the system's reason; after it nothing more is shown, the program ends with
 status 0, and the file is byte for byte the old one.
 
 usage: settings_program_test.py PROGRAM TOOLS_DIR
@@ -24,8 +24,8 @@ sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "transfer"))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 import transfer_program_test as transfer  # noqa: E402
-from program_driver import (TITLE, choose_file, geometry, key, read_settings, run, screenshot,  # noqa: E402
-                            settings_file, wait_for, window_name, write_settings)
+from program_driver import (TITLE, choose_file, geometry, key, message_text, read_settings, run,  # noqa: E402
+                            screenshot, settings_file, wait_for, window_name, write_settings)
 from program_case import ProgramCase, main  # noqa: E402
 from small_disk import file_size_limit, fill, full_disk  # noqa: E402
 
@@ -123,29 +123,33 @@ class SettingsProgramTest(ProgramCase):
         self.assertEqual(len(lists.rows(pixels, "archive projects")), 1)
         self.assertEqual(third.close(third_window), 0)
 
-    def dismiss_the_box(self, program, name):
-        """The one box shown, in the program's words; its screenshot."""
+    def dismiss_the_box(self, program, name, reason):
+        """The one box shown, in the program's words with the system's
+        reason; its screenshot."""
         box = wait_for(program.dialogs, 60)
         self.assertTrue(box, "no message box")
         self.assertEqual(len(box), 1, "more than one box")
         self.assertEqual(window_name(box[0]), TITLE)
         self.assertTrue(program.at_rest(), "the program stayed busy")
         shot = self.shot(name)
+        text = message_text(box[0])
+        self.assertIn("The settings could not be saved in", text)
+        self.assertIn(reason, text)
         key(box[0], "Return")
         self.assertTrue(wait_for(lambda: not program.dialogs(), 10), "the box stayed")
         return shot
 
-    def check_full_disk_box(self, preexec=None, scan=None):
+    def check_full_disk_box(self, reason, preexec=None, scan=None):
         """Runs the program, with the scan opened at start when one is given,
-        and closes it: one box, at the first write (the opening's, else the
-        closing's), then nothing; the old file stays."""
+        and closes it: one box naming the reason, at the first write (the
+        opening's, else the closing's), then nothing; the old file stays."""
         path = settings_file(self.folder)
         with open(path, "rb") as f:
             old = f.read()
         program, window = self.start("run", args=["-in", scan] if scan else [], preexec=preexec)
         if scan:
             self.assertTrue(wait_for(lambda: " - " in window_name(window), 120), "the scan did not open")
-            self.dismiss_the_box(program, "opened")
+            self.dismiss_the_box(program, "opened", reason)
             self.assertTrue(program.drawn_view(window), "the scan was not drawn")
         else:
             self.assertTrue(program.at_rest(), "the program stayed busy")
@@ -153,7 +157,7 @@ class SettingsProgramTest(ProgramCase):
         run("xdotool", "windowmove", "--sync", window, "40", "30")
         key(window, "alt+F4")
         if not scan:
-            self.dismiss_the_box(program, "closed")
+            self.dismiss_the_box(program, "closed", reason)
         # Nothing more while the program ends; the main window, as it goes,
         # may no longer tell its type.
         seen = []
@@ -176,7 +180,7 @@ class SettingsProgramTest(ProgramCase):
                 self.skipTest("no tmpfs can be mounted here: the file-size limit stands in for the full disk")
             write_settings(self.folder)
             fill(disk, 0)
-            self.check_full_disk_box()
+            self.check_full_disk_box("No space left on device")
         # A scan at the 8x8 cap opened at start writes the settings first.
         scan = os.path.join(self.folder, "cap8x8.zscan")
         subprocess.check_call([sys.executable, os.path.join(self.TOOLS, "make_zscan.py"), "scan", scan, "--kind", "8x8",
@@ -184,13 +188,13 @@ class SettingsProgramTest(ProgramCase):
         with full_disk(os.path.join(self.folder, "xdg_config_home", "TPX")) as disk:
             write_settings(self.folder)
             fill(disk, 0)
-            self.check_full_disk_box(scan=scan)
+            self.check_full_disk_box("No space left on device", scan=scan)
 
     def test_a_file_size_limit_says_once_that_the_settings_could_not_be_saved(self):
         write_settings(self.folder)
         # Below the file that closing writes, above the lock file and the
         # program's other files.
-        self.check_full_disk_box(file_size_limit(os.path.getsize(settings_file(self.folder)) + 8))
+        self.check_full_disk_box("File too large", file_size_limit(os.path.getsize(settings_file(self.folder)) + 8))
 
 
 if __name__ == "__main__":

@@ -102,6 +102,9 @@ TEST_F(AppConfigTest, ColourNeedsAllThreeChannelsAndKeepsTheLowByte) {
     wxColour colour(1, 2, 3);
     EXPECT_FALSE(partial.ReadColour("Grid", colour));
     EXPECT_EQ(colour, wxColour(1, 2, 3));
+    wxColour unset;
+    EXPECT_FALSE(partial.ReadColour("Grid", unset));
+    EXPECT_FALSE(unset.IsOk());
 
     AppConfig full = Open("[Colors]\nGrid-red=300\nGrid-green=20\nGrid-blue=30\n");
     EXPECT_TRUE(full.ReadColour("Grid", colour));
@@ -306,7 +309,8 @@ constexpr const char* OldSettings = "ArchivePath=/archive/old\n[Positions]\nLogS
 // Three writes onto a disk without room: each fails, the file stays byte for
 // byte, nothing is left beside it, the toolkit logs nothing, and the user is
 // told once, with the system's reason.
-bool WritesFailOnTheOldFile(const std::filesystem::path& file, const std::vector<std::string>& names) {
+bool WritesFailOnTheOldFile(const std::filesystem::path& file, const std::vector<std::string>& names,
+                            const std::string& reason) {
     SettingsStore store(file);
     AppConfig config(store.Config(), nullptr);
     std::vector<std::string> told;
@@ -320,7 +324,7 @@ bool WritesFailOnTheOldFile(const std::filesystem::path& file, const std::vector
     const bool quiet = log->GetBuffer().empty();
     delete wxLog::SetActiveTarget(nullptr);
     const bool toldOnce = told.size() == 1 && told[0] == store.WriteFailure() &&
-                          told[0].find("Cannot write \"" + file.string() + "\"") == 0;
+                          told[0] == "Cannot write \"" + file.string() + "\": " + reason;
     if (!(failed && quiet && toldOnce && KdTest::ReadFile(file) == OldSettings &&
           KdTest::FolderNames(file.parent_path()) == names)) {
         std::fprintf(stderr, "failed %d quiet %d told %zu: %s\n", failed, quiet, told.size(),
@@ -346,14 +350,15 @@ TEST_F(AppConfigTest, FailedWriteKeepsTheOldFileAndIsToldOnce) {
             while (filler.write(block.data(), block.size()))
                 filler.flush();
         }
-        EXPECT_TRUE(WritesFailOnTheOldFile(file, {"filler", "settings.conf", "settings.conf.lock"}));
+        EXPECT_TRUE(WritesFailOnTheOldFile(file, {"filler", "settings.conf", "settings.conf.lock"},
+                                           "No space left on device"));
     }
     // Files limited to fewer bytes than the new one, SIGXFSZ ignored.
     const std::filesystem::path file = folder_.Path("limited") / "settings.conf";
     std::filesystem::create_directory(file.parent_path());
     std::ofstream(file) << OldSettings;
     EXPECT_TRUE(KdTest::RunWithFileSizeLimit(64 * 1024, [&] {
-        return WritesFailOnTheOldFile(file, {"settings.conf", "settings.conf.lock"});
+        return WritesFailOnTheOldFile(file, {"settings.conf", "settings.conf.lock"}, "File too large");
     }));
 }
 

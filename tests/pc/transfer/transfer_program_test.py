@@ -595,8 +595,10 @@ class TransferProgramTest(ProgramCase):
         settings = read_settings(self.settings)
         self.assertEqual(settings.get("root", "ArchivePath"), self.archive)
         self.assertEqual(settings.get("ArchiveList", "Recent1"), self.archive)
-        self.assertEqual(settings.get("root", "MakeBackupOnScanOverwrite"), "0")
-        self.assertEqual(settings.get("ListArchiveProjects/columns", "Normal-0"), "200")
+        # Missing at the start and not changed: still missing, which reads as
+        # the same values.
+        self.assertEqual(settings.get("root", "MakeBackupOnScanOverwrite", fallback="0"), "0")
+        self.assertEqual(settings.get("ListArchiveProjects/columns", "Normal-0", fallback="200"), "200")
 
     def test_a_vanished_archive_folder_gives_its_message_once(self):
         gone = os.path.join(self.folder, "gone", "archive")
