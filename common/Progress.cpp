@@ -6,36 +6,34 @@
 namespace Progress {
 
 namespace {
-thread_local Reporter* current = nullptr;
-// The step the current reporter was told last.
-thread_local std::string currentStep;
+thread_local Scope* innermost = nullptr;
 } // namespace
 
-Scope::Scope(Reporter& reporter) : previous_(current), previousStep_(std::move(currentStep)) {
-    current = &reporter;
-    currentStep.clear();
-}
+Scope::Scope(Reporter& reporter) : reporter_(reporter), outer_(innermost) { innermost = this; }
 
 Scope::~Scope() {
-    current = previous_;
-    currentStep = std::move(previousStep_);
+    Scope** link = &innermost;
+    while (*link && *link != this)
+        link = &(*link)->outer_;
+    if (*link)
+        *link = outer_;
 }
 
 void Report(const std::string& step, double fraction) {
-    if (!current)
+    if (!innermost)
         return;
-    currentStep = step;
-    current->Step(step, fraction);
+    innermost->step_ = step;
+    innermost->reporter_.Step(step, fraction);
 }
 
 void Report(double fraction) {
-    if (current)
-        current->Step(currentStep, fraction);
+    if (innermost)
+        innermost->reporter_.Step(innermost->step_, fraction);
 }
 
-bool WorkRunning() { return current != nullptr; }
+bool WorkRunning() { return innermost != nullptr; }
 
-bool Cancelled() { return current && current->Cancelled(); }
+bool Cancelled() { return innermost && innermost->reporter_.Cancelled(); }
 
 void Parts::Done() {
     done_ = std::min(done_ + 1, count_);

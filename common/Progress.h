@@ -32,8 +32,16 @@ public:
     Scope& operator=(const Scope&) = delete;
 
 private:
-    Reporter* previous_;
-    std::string previousStep_;
+    friend void Report(const std::string& step, double fraction);
+    friend void Report(double fraction);
+    friend bool Cancelled();
+    Reporter& reporter_;
+    // The step the reporter was told last.
+    std::string step_;
+    // The scope this one was opened in. Scopes can end out of order (a busy
+    // message held by an object that outlives a message opened after it), so
+    // each one unlinks itself wherever it stands.
+    Scope* outer_;
 };
 
 // Hands a step to the calling thread's reporter; nothing happens without one.

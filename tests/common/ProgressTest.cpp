@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +36,22 @@ TEST(Progress, AStepReachesTheReporterOfTheInnermostScopeAndTheOuterOneComesBack
     Progress::Report("after", 1.0);
     EXPECT_EQ(outer.steps, (std::vector<std::string>{"Reading scan… 0", "Gain… 100"}));
     EXPECT_EQ(inner.steps, (std::vector<std::string>{"Migration… 25"}));
+}
+
+TEST(Progress, ScopesEndingOutOfOrderLeaveNoReporterBehind) {
+    // A busy message an object holds across a copy can outlast one opened
+    // after it, and one opened before it can end first.
+    Recorder first, second;
+    auto firstScope = std::make_unique<Progress::Scope>(first);
+    auto secondScope = std::make_unique<Progress::Scope>(second);
+    firstScope.reset();
+    Progress::Report("Copying…", 0.5);
+    EXPECT_TRUE(Progress::WorkRunning());
+    secondScope.reset();
+    EXPECT_FALSE(Progress::WorkRunning());
+    Progress::Report("after", 1.0);
+    EXPECT_TRUE(first.steps.empty());
+    EXPECT_EQ(second.steps, (std::vector<std::string>{"Copying… 50"}));
 }
 
 TEST(Progress, AnotherThreadsWorkDoesNotReachTheReporter) {

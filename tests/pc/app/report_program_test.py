@@ -244,12 +244,12 @@ class ReportProgramTest(ProgramCase):
         self.assertTrue(os.path.isfile(os.path.join(self.reports, "report.html")))
         self.assertEqual(program.close(window), 0)
 
-    def expect_refused_report(self, preexec=None, scan_saved_on_closing=True):
+    def expect_refused_report(self, preexec=None):
         """The HTML report from the File menu: a box for the script's failure,
         then one for the failed report; nothing opened, nothing left in the
-        report folder but the disk's filler, the program running on. Closing
-        saves the scan, which the report's view changes touched, or says why
-        it cannot and closes without the changes when asked to."""
+        report folder but the disk's filler, the program running on. The
+        report puts the views back as they were, so closing has nothing to
+        save and asks nothing, even where no save could be written."""
         program, window = self.start(preexec)
         self.menu_report(window, "h")
         for shot in ("script_failed", "report_failed"):
@@ -264,13 +264,7 @@ class ReportProgramTest(ProgramCase):
         self.assertEqual(left, [], "the report folder keeps what the report did not finish")
         self.assertIsNone(program.process.poll(), "the program ended")
         key(window, "alt+F4")
-        if not scan_saved_on_closing:
-            # The failed save asks whether to stay on the scan or close
-            # without the changes.
-            boxes = wait_for(program.dialogs, 60)
-            self.assertTrue(boxes, "no box for the closing save")
-            key(boxes[0], "alt+c")
-        self.assertEqual(program.wait_exit(30), 0)
+        self.assertEqual(program.wait_exit(60), 0)
 
     def test_a_report_on_a_full_disk_says_so_and_leaves_no_page(self):
         # The report folder on a disk filled to the last byte: the page and
@@ -288,8 +282,7 @@ class ReportProgramTest(ProgramCase):
         # Below the page and the scan, above the section pictures and what the
         # program writes at its start; SIGXFSZ at its default, which the
         # program ignores itself.
-        self.expect_refused_report(file_size_limit(REPORT_FILE_SIZE_LIMIT, signal.SIG_DFL),
-                                   scan_saved_on_closing=False)
+        self.expect_refused_report(file_size_limit(REPORT_FILE_SIZE_LIMIT, signal.SIG_DFL))
 
     def test_3d_report_picture_is_the_view_on_the_screen(self):
         program, window = self.start()

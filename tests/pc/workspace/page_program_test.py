@@ -41,11 +41,14 @@ def scan_area(pixels):
 
 
 def crosshair_columns(pixels, top, bottom):
-    # The crosshair is magenta, smoothed over two pixels.
+    # The crosshair is magenta, smoothed over two pixels: where it falls
+    # between two columns, each holds only a part of it, as dim as 186 of 255
+    # over the dark blue.
     part = pixels[top:bottom]
-    magenta = (part[:, :, 0] > 200) & (part[:, :, 2] > 200) & (part[:, :, 1] < 200)
+    magenta = (part[:, :, 0] > 120) & (part[:, :, 2] > 120) & (part[:, :, 1] < 120)
     near = magenta.sum(axis=0)
-    return set(numpy.nonzero(near > (bottom - top) // 3)[0])
+    pairs = near + numpy.concatenate((near[1:], [0]))
+    return set(numpy.nonzero(pairs > (bottom - top) // 3)[0])
 
 
 def runs(mask, least=20):
