@@ -41,11 +41,14 @@
 #include <deque>
 #include <filesystem>
 
-MainFrame::MainFrame() : startupTimer_(this, wxNewId()), removedScanTimer_(this, wxNewId()) { Init(); }
+MainFrame::MainFrame()
+    : startupTimer_(this, wxNewId()), removedScanTimer_(this, wxNewId()), closeTimer_(this, wxNewId()) {
+    Init();
+}
 
 MainFrame::MainFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
                      const wxSize& size, long style)
-    : startupTimer_(this, wxNewId()), removedScanTimer_(this, wxNewId()) {
+    : startupTimer_(this, wxNewId()), removedScanTimer_(this, wxNewId()), closeTimer_(this, wxNewId()) {
     Init();
     Create(parent, id, title, position, size, style);
 }
@@ -383,6 +386,18 @@ void MainFrame::RestoreSashPositions() {
         transferPanel_->SetSashPosition(containerSash);
     }
     config.ReadConfigInt("Positions/LogSash", logSash_);
+}
+
+void MainFrame::OnCloseWindow(wxCloseEvent& event) {
+    // The window manager's close can reach the window between the paints of
+    // long work, whose message keeps the user's input for after it: the close
+    // is carried out then, from the timer, which no such paint runs.
+    if (Progress::WorkRunning() && event.CanVeto()) {
+        event.Veto();
+        closeTimer_.StartOnce(250);
+        return;
+    }
+    Destroy();
 }
 
 bool MainFrame::Destroy() {

@@ -231,6 +231,7 @@ private:
     void OnLogMessages(wxThreadEvent& event);
     void OnRecentFile(wxCommandEvent& event);
     void OnTimer(wxTimerEvent& event);
+    void OnCloseWindow(wxCloseEvent& event);
     void OnArchiveDirChanged(wxCommandEvent& event);
 
     wxSplitterWindow* splitter_ = nullptr;
@@ -255,6 +256,8 @@ private:
     // Another program, window or file manager may remove the open scan's
     // file at any time: looked at every second.
     wxTimer removedScanTimer_;
+    // A close that came during long work, carried out once it has ended.
+    wxTimer closeTimer_;
     wxFileName startupFile_;
     bool preparedForShow_ = false;
     // The removed file of the open scan the user was told of.

@@ -75,6 +75,7 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_HELP(wxID_ANY, MainFrame::OnContextHelp)
     EVT_MENU_RANGE(wxID_FILE1, wxID_FILE9, MainFrame::OnRecentFile)
     EVT_TIMER(wxID_ANY, MainFrame::OnTimer)
+    EVT_CLOSE(MainFrame::OnCloseWindow)
     EVT_COMMAND(wxID_ANY, KD_EVT_ARCHIVE_CHANGED, MainFrame::OnArchiveDirChanged)
 wxEND_EVENT_TABLE()
     // clang-format on
@@ -340,6 +341,8 @@ void MainFrame::OnLogMessages(wxThreadEvent&) { ShowLogMessages(logWriter_.get()
 void MainFrame::OnTimer(wxTimerEvent& event) {
     if (event.GetId() == removedScanTimer_.GetId())
         CheckCurrentScanExists();
+    if (event.GetId() == closeTimer_.GetId())
+        Close();
     if (event.GetId() != startupTimer_.GetId())
         return;
     wxBusyCursor busy;
