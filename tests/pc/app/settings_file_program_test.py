@@ -18,7 +18,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "transfer"))
 from program_case import ProgramCase, main  # noqa: E402
-from program_driver import (TITLE, geometry, key, read_settings, run, settings_file,  # noqa: E402
+from program_driver import (TITLE, geometry, read_settings, run, settings_file,  # noqa: E402
                             wait_for, windows, write_settings)
 import transfer_program_test as transfer  # noqa: E402
 
@@ -89,15 +89,7 @@ class SettingsFileProgramTest(ProgramCase):
         first, first_window = self.run_in("first", self.folder)
 
         lists = self.archive_lists(first_window, "lists")
-        field = wait_for(lambda: transfer.TransferProgramTest.field_point(self, lists), 5)
-        self.assertTrue(field, "no archive folder field")
-        transfer.click(field)
-        run("xdotool", "key", "--clearmodifiers", "ctrl+a")
-        run("xdotool", "type", "--delay", "10", archive)
-        run("xdotool", "key", "Return")
-        rows = wait_for(lambda: (lambda r: r if len(r) == 2 else None)(
-            lists.rows(transfer.screen(self.screenshot("typed")), "archive projects")), 10)
-        self.assertTrue(rows, "the typed archive folder was not loaded")
+        rows = transfer.TransferProgramTest.type_archive(self, lists, archive, 2)
         transfer.click(rows[1])
         self.assertTrue(self.scan_rows(lists, 2, "picked"), "Tunnel's scans are not shown")
         self.assertTrue(first.at_rest(), "the program stayed busy")

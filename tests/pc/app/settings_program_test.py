@@ -69,15 +69,7 @@ class SettingsProgramTest(ProgramCase):
         pixels[(pixels[..., 2] > 200) & (pixels[..., 0] < 120)] = 255
         lists = transfer.Lists(pixels, geometry(first_window))
         self.assertIn("archive projects", lists.areas, lists.areas)
-        field = wait_for(lambda: transfer.TransferProgramTest.field_point(self, lists), 5)
-        self.assertTrue(field, "no archive folder field")
-        transfer.click(field)
-        run("xdotool", "key", "--clearmodifiers", "ctrl+a")
-        run("xdotool", "type", "--delay", "10", other_archive)
-        run("xdotool", "key", "Return")
-        rows = wait_for(lambda: (lambda r: r if len(r) == 1 else None)(
-            lists.rows(transfer.screen(self.shot("typed")), "archive projects")), 10)
-        self.assertTrue(rows, "the typed archive folder was not loaded")
+        rows = transfer.TransferProgramTest.type_archive(self, lists, other_archive, 1)
         transfer.click(rows[0])
         self.assertTrue(first.at_rest(), "the program stayed busy")
         self.assertEqual(first.close(first_window), 0)

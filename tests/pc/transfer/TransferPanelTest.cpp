@@ -761,11 +761,9 @@ TEST_F(Panel, DeletingTheOpenScanNamesItAsTheOpenScan) {
     panel->DeleteSelection();
     ASSERT_EQ(messages.shown.size(), 2u);
     const wxString named = "\n\nB.zscan is the scan open on the analysis page.";
-    EXPECT_TRUE(messages.shown[0].StartsWith("Delete the selected scan ("))
-        << messages.shown[0];
+    EXPECT_TRUE(messages.shown[0].StartsWith("Delete the selected scan (")) << messages.shown[0];
     EXPECT_FALSE(messages.shown[0].Contains("open on the analysis page")) << messages.shown[0];
-    EXPECT_TRUE(messages.shown[1].StartsWith("Delete the selected scan ("))
-        << messages.shown[1];
+    EXPECT_TRUE(messages.shown[1].StartsWith("Delete the selected scan (")) << messages.shown[1];
     EXPECT_TRUE(messages.shown[1].EndsWith(named)) << messages.shown[1];
     EXPECT_TRUE(fs::exists(wall / "B.zscan"));
 }

@@ -536,6 +536,20 @@ class TransferProgramTest(ProgramCase):
         field = gap + column[gap:].index((255, 255, 255))
         return (x, top - field - 10)
 
+    def type_archive(self, lists, folder, projects):
+        """Types folder into the archive folder field and takes it with
+        Return; the rows of the archive's projects once that many show."""
+        field = wait_for(lambda: self.field_point(lists), 5)
+        self.assertTrue(field, "no archive folder field")
+        click(field)
+        run("xdotool", "key", "--clearmodifiers", "ctrl+a")
+        run("xdotool", "type", "--delay", "10", folder)
+        run("xdotool", "key", "Return")
+        rows = wait_for(lambda: (lambda r: r if len(r) == projects else None)(
+            lists.rows(screen(self.screenshot("typed")), "archive projects")), 10)
+        self.assertTrue(rows, "the typed archive folder was not loaded")
+        return rows
+
     def test_a_large_project_copy_shows_its_busy_message_with_its_text(self):
         self.start(f"ArchivePath={self.archive}\n")
         window = self.main_window()
