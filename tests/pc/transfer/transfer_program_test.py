@@ -538,8 +538,9 @@ class TransferProgramTest(ProgramCase):
 
     def type_archive(self, lists, folder, projects):
         """Types folder into the archive folder field and takes it with
-        Return; the rows of the archive's projects once that many show."""
-        field = wait_for(lambda: self.field_point(lists), 5)
+        Return; the rows of the archive's projects once that many show. Other
+        program cases call it with themselves."""
+        field = wait_for(lambda: TransferProgramTest.field_point(self, lists), 5)
         self.assertTrue(field, "no archive folder field")
         click(field)
         run("xdotool", "key", "--clearmodifiers", "ctrl+a")
