@@ -190,6 +190,10 @@ def check_kills(kd_tool, original, folder, args, failures):
             failures.append("%s, run %d: the settings are neither the old nor the new ones" % (label, attempt))
     print("%s: %d old, %d new of %d runs killed within %.0f ms of the save's start" %
           (label, outcomes["old"], outcomes["new"], KILL_RUNS, window * 1000))
+    if outcomes["old"] == 0:
+        # A writer that made no temporary (one that saved in place) ends
+        # before any kill: the runs would show nothing of what a kill does.
+        failures.append("%s: no kill fell inside the save, the runs showed nothing" % label)
     past = time.time() - STALE_AGE_S
     for leftover in temporaries(path):
         os.utime(leftover, (past, past))
