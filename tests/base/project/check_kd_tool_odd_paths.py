@@ -16,19 +16,14 @@ import shutil
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from bounded_run import bounded_run  # noqa: E402
+
 SECONDS = 20
 
 
 def run(failures, what, command, cwd=None):
-    try:
-        result = subprocess.run(command, capture_output=True, timeout=SECONDS, cwd=cwd)
-    except subprocess.TimeoutExpired:
-        failures.append("%s: still running after %d s" % (what, SECONDS))
-        return None
-    if result.returncode < 0:
-        failures.append("%s: ended by signal %d" % (what, -result.returncode))
-        return None
-    return result
+    return bounded_run(failures, what, command, SECONDS, cwd)
 
 
 def info_file(name):

@@ -16,20 +16,15 @@ import shutil
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from bounded_run import bounded_run  # noqa: E402
+
 # Far above a refusal's time: only a reader that waits reaches it.
 SECONDS = 60
 
 
 def run(failures, what, command):
-    try:
-        result = subprocess.run(command, capture_output=True, timeout=SECONDS)
-    except subprocess.TimeoutExpired:
-        failures.append("%s: still running after %d s" % (what, SECONDS))
-        return None
-    if result.returncode < 0:
-        failures.append("%s: ended by signal %d" % (what, -result.returncode))
-        return None
-    return result
+    return bounded_run(failures, what, command, SECONDS)
 
 
 def main():
