@@ -18,6 +18,9 @@ attributes, checked with h5py.
         reads one complete file each time, the conversion's whenever it
         reported success, the save's change whenever the save reported
         success and the conversion did not, and a refused one says why.
+        Before the races, a conversion onto the scan while this script holds
+        the writers' lock waits for it and is stored once the lock is free,
+        which no race has to hit by chance.
     check_writers.py stale KD_TOOL TOOLS_DIR WORKDIR
         kd-tool open --set ... --save reads the scan, waits for the lock that
         this script holds and meanwhile another writer saves a new comment:
@@ -196,12 +199,15 @@ def finished(process):
 
 def convert_race(kd_tool, tools, work):
     start = time.monotonic()
+    convert_held(kd_tool, tools, work)
     for ascans, samples, runs in CONVERT_RACES:
         convert_races(kd_tool, tools, work, ascans, samples, runs)
     print("%d pairs, %.0f s" % (sum(runs for _, _, runs in CONVERT_RACES), time.monotonic() - start))
 
 
-def convert_races(kd_tool, tools, work, ascans, samples, runs):
+def conversion_of(kd_tool, tools, work, ascans, samples):
+    """A scan of the size, a copy of it named scan.zscan, and the command that
+    converts a raw file of the same size onto the copy."""
     base = os.path.join(work, "base.zscan")
     make_scan(tools, base, "--kind", "8x8", "--ascans", str(ascans), "--samples", str(samples))
     raw = os.path.join(work, "raw.zm")
@@ -209,7 +215,35 @@ def convert_races(kd_tool, tools, work, ascans, samples, runs):
                     "--records", str(ascans + 1)], check=True, stdout=subprocess.DEVNULL)
     scan = os.path.join(work, "scan.zscan")
     shutil.copyfile(base, scan)
-    convert_command = [kd_tool, "convert", raw, scan]
+    return base, scan, [kd_tool, "convert", raw, scan]
+
+
+def wait_until_waiting_for(lock_holder, process, scan):
+    """Returns once the process waits for the lock that lock_holder holds on
+    the scan; fails when it ends first."""
+    end = time.monotonic() + 120
+    while not waits_for_lock(process, scan):
+        assert process.poll() is None, "%s ended without waiting for the lock: %s" % (
+            lock_holder, process.stderr.read())
+        assert time.monotonic() < end, "%s never waited for the lock" % lock_holder
+        time.sleep(0.01)
+
+
+def convert_held(kd_tool, tools, work):
+    _, scan, convert_command = conversion_of(kd_tool, tools, work, 60, 64)
+    lock = HeldLock(scan)
+    converting = subprocess.Popen(convert_command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    wait_until_waiting_for("the conversion", converting, scan)
+    assert not converted(scan), "the conversion replaced the scan while its lock was held"
+    lock.release()
+    status, log = finished(converting)
+    assert status == 0, log
+    assert converted(scan) and complete(scan), "the conversion is not stored once the lock is free"
+    print("a conversion onto a held scan waited for the lock and was stored after it")
+
+
+def convert_races(kd_tool, tools, work, ascans, samples, runs):
+    base, scan, convert_command = conversion_of(kd_tool, tools, work, ascans, samples)
     # The save reads the scan for seconds and writes it for a fraction of
     # that: the conversions are timed to rename their file around the write.
     start = time.monotonic()
@@ -309,11 +343,7 @@ def stale(kd_tool, tools, work):
         lock = HeldLock(scan)
         saving = subprocess.Popen(save_command(kd_tool, scan), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                   text=True)
-        end = time.monotonic() + 120
-        while not waits_for_lock(saving, scan):
-            assert saving.poll() is None, "the save ended without waiting for the lock: %s" % saving.stderr.read()
-            assert time.monotonic() < end, "the save never waited for the lock"
-            time.sleep(0.01)
+        wait_until_waiting_for("the save", saving, scan)
         if other_saves:
             save_elsewhere(scan, "the other writer's")
         lock.release()
