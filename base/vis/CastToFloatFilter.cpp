@@ -10,8 +10,6 @@
 #include <vtkStreamingDemandDrivenPipeline.h>
 #include <vtkTemplateAliasMacro.h>
 
-#include <algorithm>
-
 vtkStandardNewMacro(CastToFloatFilter);
 
 namespace {
@@ -27,7 +25,12 @@ template <typename T> void CastRows(vtkImageData* input, int extent[6], int comp
     const long long values = static_cast<long long>(extent[1] - extent[0] + 1) * components;
     TPX::ParallelFor(rows * slices, [&](int r) {
         const T* in = first + (r % rows) * increments[1] + (r / rows) * increments[2];
-        std::transform(in, in + values, out + r * values, [](T value) { return static_cast<float>(value); });
+        float* row = out + r * values;
+        // Vectorized even where the compiler's cost model at this
+        // optimization level would keep the loop scalar.
+#pragma omp simd
+        for (long long i = 0; i < values; ++i)
+            row[i] = static_cast<float>(in[i]);
     });
 }
 
