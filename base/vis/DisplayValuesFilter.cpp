@@ -12,6 +12,8 @@
 #include <vtkObjectFactory.h>
 #include <vtkStreamingDemandDrivenPipeline.h>
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -21,10 +23,6 @@
 vtkStandardNewMacro(DisplayValuesFilter);
 
 namespace {
-
-// Values per piece of the parallel passes: large enough to stream, small
-// enough to spread a volume over the threads.
-constexpr long long pieceLength = 1LL << 18;
 
 bool IsEmpty(const int extent[6]) {
     return extent[1] < extent[0] || extent[3] < extent[2] || extent[5] < extent[4];
@@ -70,11 +68,13 @@ private:
     vtkIdType increments_[3] = {};
 };
 
-// The rows in pieces of about pieceLength values.
-long long RowsPerPiece(const Rows& rows) { return std::max(pieceLength / rows.Samples(), 1LL); }
+// The rows in one piece per thread: pieces of a fixed length leave some
+// threads of the static schedule a piece more than the others, and the
+// others waiting for them.
 int Pieces(const Rows& rows) {
-    return static_cast<int>((rows.Count() + RowsPerPiece(rows) - 1) / RowsPerPiece(rows));
+    return static_cast<int>(std::min<long long>(rows.Count(), omp_get_max_threads()));
 }
+long long RowsPerPiece(const Rows& rows) { return (rows.Count() + Pieces(rows) - 1) / Pieces(rows); }
 
 // Runs body(piece, first row, end row) for each piece, the pieces spread
 // over the threads.

@@ -1,12 +1,11 @@
 #include "base/vis/PreProcessScan.h"
 
+#include "base/vis/CastToFloatFilter.h"
 #include "base/vis/ChainStages.h"
 #include "base/vis/PreProcessScanOut.h"
-#include "base/vis/ReusedOutputArrays.h"
 #include "base/vis/StageProgress.h"
 
 #include <vtkAlgorithmOutput.h>
-#include <vtkImageCast.h>
 #include <vtkImageChangeInformation.h>
 #include <vtkImageContinuousDilate3D.h>
 #include <vtkImageContinuousErode3D.h>
@@ -105,9 +104,7 @@ PreProcessScan::PreProcessScan(bool yDirection) : yDirection_(yDirection) {
     mainOut_ = std::make_unique<Out>(yDirection);
     summedOut_ = std::make_unique<SummedOut>(yDirection);
 
-    auto cast = vtkSmartPointer<ReusingOutput<vtkImageCast>>::New();
-    cast->SetOutputScalarTypeToFloat();
-    AppendStage(cast);
+    AppendStage(vtkSmartPointer<CastToFloatFilter>::New());
     AppendStage(timeZero_);
     AppendStage(vtkSmartPointer<NormalizationBscanFilter>::New());
     AppendStage(bistatic_);

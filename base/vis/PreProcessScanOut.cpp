@@ -5,10 +5,37 @@
 
 #include <vtkImageChangeInformation.h>
 #include <vtkImageClip.h>
+#include <vtkImageData.h>
 #include <vtkInformation.h>
+#include <vtkInformationVector.h>
+#include <vtkObjectFactory.h>
+#include <vtkPointData.h>
 #include <vtkStreamingDemandDrivenPipeline.h>
 
 #include <algorithm>
+
+namespace {
+// The summed output's sum-up: a window of one sample leaves the volume as it
+// is, so the output then passes the input's voxels on instead of copying the
+// whole volume (and keeping two more of them for its runs).
+class SumUpPassingSingleSamples : public VerticalSumUpFilter {
+public:
+    static SumUpPassingSingleSamples* New() { VTK_STANDARD_NEW_BODY(SumUpPassingSingleSamples); }
+
+protected:
+    int RequestData(vtkInformation* request, vtkInformationVector** inputVector,
+                    vtkInformationVector* outputVector) override {
+        vtkImageData* input = vtkImageData::GetData(inputVector[0]);
+        if (GetParams().WindowLength(input->GetDimensions()[0]) > 1 ||
+            (useGlobalErrorFlag && globalErrorFlag))
+            return VerticalSumUpFilter::RequestData(request, inputVector, outputVector);
+        vtkImageData* output = vtkImageData::GetData(outputVector);
+        output->SetExtent(input->GetExtent());
+        output->GetPointData()->PassData(input->GetPointData());
+        return 1;
+    }
+};
+} // namespace
 
 PreProcessScan::Out::Out(bool yDirection) {
     // Only the extent: the display values are read from the kept range of
@@ -50,7 +77,7 @@ void PreProcessScan::Out::SetDepthLimit(int samples) {
 }
 
 PreProcessScan::SummedOut::SummedOut(bool yDirection) : Out(yDirection) {
-    sumUp_ = PrependStage(vtkSmartPointer<VerticalSumUpFilter>::New());
+    sumUp_ = PrependStage(vtkSmartPointer<SumUpPassingSingleSamples>::New());
     Connect();
 }
 

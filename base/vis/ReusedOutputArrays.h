@@ -3,7 +3,6 @@
 #include <vtkDataArray.h>
 #include <vtkImageData.h>
 #include <vtkInformation.h>
-#include <vtkObjectFactory.h>
 #include <vtkSmartPointer.h>
 
 // The scalar arrays of a filter's last outputs. VTK reuses an output's array
@@ -22,21 +21,4 @@ public:
 private:
     vtkSmartPointer<vtkDataArray> kept_[2];
     int older_ = 0;
-};
-
-// A VTK image filter whose output scalars come from ReusedOutputArrays. Only
-// for filters of one image output that write every voxel of its extent.
-template <typename Filter> class ReusingOutput : public Filter {
-public:
-    static ReusingOutput* New() { VTK_STANDARD_NEW_BODY(ReusingOutput); }
-
-protected:
-    using Filter::AllocateOutputData;
-    void AllocateOutputData(vtkImageData* out, vtkInformation* outInfo, int* updateExtent) override {
-        out->SetExtent(updateExtent);
-        arrays_.AllocateScalars(out, outInfo);
-    }
-
-private:
-    ReusedOutputArrays arrays_;
 };

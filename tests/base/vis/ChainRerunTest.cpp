@@ -7,10 +7,12 @@
 
 #include <vtkAlgorithmOutput.h>
 #include <vtkDataArray.h>
+#include <vtkTrivialProducer.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <vector>
 
 namespace {
@@ -50,6 +52,22 @@ Outputs Read(PreProcessScan& chain) {
             Bytes(chain.GetStageOutput().GetImageOutput()), Bytes(chain.GetSummedOutput().GetImageOutput())};
 }
 
+// The scalar arrays of every stage's output, the chain's and its outputs'.
+std::set<vtkDataArray*> StageArrays(PreProcessScan& chain) {
+    std::set<vtkDataArray*> arrays;
+    for (PreProcessScan::Out* out : {&chain.GetMainOutput(), &chain.GetStageOutput(),
+                                     static_cast<PreProcessScan::Out*>(&chain.GetSummedOutput())}) {
+        vtkAlgorithm* stage = out->GetOutputPort()->GetProducer();
+        while (stage && !vtkTrivialProducer::SafeDownCast(stage)) {
+            if (auto* image = vtkImageData::SafeDownCast(stage->GetOutputDataObject(0)))
+                arrays.insert(image->GetPointData()->GetScalars());
+            stage = stage->GetNumberOfInputConnections(0) > 0 ? stage->GetInputConnection(0, 0)->GetProducer()
+                                                              : nullptr;
+        }
+    }
+    return arrays;
+}
+
 class ChainRerunTest : public VisTest {};
 
 TEST_F(ChainRerunTest, RunningTheChainAgainGivesBitIdenticalOutputs) {
@@ -60,6 +78,43 @@ TEST_F(ChainRerunTest, RunningTheChainAgainGivesBitIdenticalOutputs) {
         ASSERT_FALSE(first.result.empty());
         chain.Modified();
         EXPECT_TRUE(Read(chain) == first) << "y direction " << y;
+    }
+}
+
+// A stage whose output is passed on downstream writes its next run into a
+// second array; from then on the runs alternate between the two, so that
+// a run of the same size maps no fresh memory for its volumes.
+TEST_F(ChainRerunTest, RunsOfTheSameSizeWriteIntoTheArraysOfTheFirstTwo) {
+    for (const bool y : {false, true}) {
+        PreProcessScan chain(y);
+        chain.SetInput(Radar(512, 280, 10), nullptr, nullptr);
+        std::set<vtkDataArray*> kept;
+        for (int run = 0; run < 6; ++run) {
+            if (run > 0)
+                chain.Modified();
+            chain.Update();
+            const std::set<vtkDataArray*> arrays = StageArrays(chain);
+            if (run < 2) {
+                kept.insert(arrays.begin(), arrays.end());
+                continue;
+            }
+            for (vtkDataArray* array : arrays)
+                EXPECT_EQ(kept.count(array), 1u) << "y direction " << y << ", run " << run;
+        }
+        EXPECT_THAT(ErrorRecords(), ::testing::IsEmpty());
+    }
+}
+
+// At the size of an 8x8 image scan's B-scans.
+TEST_F(ChainRerunTest, AllThreadsGiveTheOutputsOfOneThread) {
+    for (const bool y : {false, true}) {
+        PreProcessScan chain(y);
+        chain.SetInput(Radar(512, 280, 10), nullptr, nullptr);
+        const Outputs threaded = Read(chain);
+        const StageThreads one(1);
+        chain.Modified();
+        EXPECT_TRUE(Read(chain) == threaded) << "y direction " << y;
+        EXPECT_THAT(ErrorRecords(), ::testing::IsEmpty());
     }
 }
 

@@ -1,7 +1,11 @@
 #include "base/vis/PreProcessScanOut.h"
 #include "VisTestSupport.h"
+#include "base/vis/ChainStages.h"
 
 #include <vtkImageChangeInformation.h>
+
+#include <cmath>
+#include <cstring>
 
 namespace {
 struct OutputCase {
@@ -77,4 +81,43 @@ TEST_F(PreProcessScanOutTest, DepthLimitBeforeDataChangesNothing) {
     int dims[3];
     out.GetImageOutput()->GetDimensions(dims);
     EXPECT_EQ(dims[0], 30);
+}
+
+// A window of one sample passes the chain's result on instead of copying
+// it; a wider window gets the sum-up's own values, as the stage alone makes
+// them.
+TEST_F(PreProcessScanOutTest, ASumUpOfOneSamplePassesItsInputOn) {
+    const auto volume = MakeFloatVolume(100, 40, 10, [](int s, int t, int b) {
+        return 100.0f * std::sin(0.3f * float(s) + float(t)) + float(b);
+    });
+    PreProcessScan::SummedOut out(false);
+    out.SetInputData(volume);
+    auto* sumUp = VerticalSumUpFilter::SafeDownCast(out.GetSumUpStage());
+    ASSERT_NE(sumUp, nullptr);
+    vtkNew<VerticalSumUpFilter> alone;
+    alone->SetInputData(volume);
+    const struct {
+        const char* behaviour;
+        int thickness;
+        bool passed;
+    } cases[] = {
+        {"one sample passes the input on", 1, true},
+        {"five samples sum up", 5, false},
+        {"one sample again passes the input on", 1, true},
+        {"no thickness counts as one sample", 0, true},
+    };
+    for (const auto& c : cases) {
+        sumUp->GetParams().Thickness.Set(c.thickness);
+        alone->GetParams().Thickness.Set(c.thickness);
+        ASSERT_NE(out.GetImageOutput(), nullptr) << c.behaviour;
+        auto* summed = vtkImageData::SafeDownCast(sumUp->GetOutputDataObject(0));
+        EXPECT_EQ(summed->GetPointData()->GetScalars() == volume->GetPointData()->GetScalars(), c.passed)
+            << c.behaviour;
+        alone->Update();
+        ASSERT_EQ(summed->GetNumberOfPoints(), alone->GetOutput()->GetNumberOfPoints()) << c.behaviour;
+        EXPECT_EQ(std::memcmp(summed->GetScalarPointer(), alone->GetOutput()->GetScalarPointer(),
+                              sizeof(float) * static_cast<std::size_t>(summed->GetNumberOfPoints())),
+                  0)
+            << c.behaviour;
+    }
 }

@@ -1,7 +1,7 @@
 #include "base/vis/ReusedOutputArrays.h"
+#include "base/vis/CastToFloatFilter.h"
 
 #include <gtest/gtest.h>
-#include <vtkImageCast.h>
 #include <vtkImageChangeInformation.h>
 #include <vtkImageData.h>
 #include <vtkPointData.h>
@@ -33,8 +33,7 @@ void ExpectRamp(vtkImageData* output, int size, short start) {
 // the runs alternate between two arrays, every run's values are its own, and
 // a new size gets new arrays.
 TEST(ReusedOutputArrays, RunsAlternateBetweenTwoArraysWhileDownstreamHoldsOne) {
-    auto cast = vtkSmartPointer<ReusingOutput<vtkImageCast>>::New();
-    cast->SetOutputScalarTypeToFloat();
+    auto cast = vtkSmartPointer<CastToFloatFilter>::New();
     auto holder = vtkSmartPointer<vtkImageChangeInformation>::New();
     holder->SetInputConnection(cast->GetOutputPort());
     std::set<vtkDataArray*> arrays;
@@ -58,8 +57,7 @@ TEST(ReusedOutputArrays, RunsAlternateBetweenTwoArraysWhileDownstreamHoldsOne) {
 
 // Nothing downstream holds the output: every run writes into one array.
 TEST(ReusedOutputArrays, AnUnheldOutputKeepsItsArray) {
-    auto cast = vtkSmartPointer<ReusingOutput<vtkImageCast>>::New();
-    cast->SetOutputScalarTypeToFloat();
+    auto cast = vtkSmartPointer<CastToFloatFilter>::New();
     std::set<vtkDataArray*> arrays;
     for (short run = 0; run < 4; ++run) {
         cast->SetInputData(Ramp(40, static_cast<short>(run)));

@@ -14,6 +14,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <memory>
@@ -96,3 +97,15 @@ inline double MaxAbs(vtkImageData* image) {
     image->GetPointData()->GetScalars()->GetRange(range);
     return std::max(std::abs(range[0]), std::abs(range[1]));
 }
+
+// Holds the stages' threads to count for its lifetime.
+class StageThreads {
+public:
+    explicit StageThreads(int count) : saved_(omp_get_max_threads()) { omp_set_num_threads(count); }
+    ~StageThreads() { omp_set_num_threads(saved_); }
+    StageThreads(const StageThreads&) = delete;
+    StageThreads& operator=(const StageThreads&) = delete;
+
+private:
+    int saved_;
+};
