@@ -40,10 +40,10 @@ namespace {
 constexpr int samples = 512;
 constexpr int traces = 288;
 constexpr int bscans = 40;
-// Volume passes of one direction: the 12 chain stages, and the display
-// values of the three outputs plus the sum-up (the Y outputs exchange their
-// axes in the same pass).
-constexpr int passesX = 12 + 3 + 1;
+// Volume passes of one direction: the 12 chain stages and the display values
+// of the three outputs (the Y outputs exchange their axes in the same pass).
+// The sum-up of the default thickness passes the chain's result on.
+constexpr int passesX = 12 + 3;
 constexpr int passesY = passesX;
 
 // Every thread pool the stages use held to threads.
