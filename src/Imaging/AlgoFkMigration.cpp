@@ -85,22 +85,52 @@ private:
     std::size_t size_ = 0;
 };
 
-// A thread's working planes: the zero-padded B-scan (and the migrated
-// section), its half spectrum and the migrated half spectrum.
+// A thread's working planes: the zero-padded B-scan, its half spectrum, the
+// migrated half spectrum and the migrated section. The rows of the B-scan
+// from zeroFrom on are zero.
 struct Planes {
     Plane<Ipp32f> section;
     Plane<Ipp32fc> spectrum;
     Plane<Ipp32fc> migrated;
+    Plane<Ipp32f> migratedSection;
+    int zeroFrom = 0;
 };
 
-// The per-run tables of the mapping from recorded frequency to vertical
-// wavenumber and the migration of one B-scan with them. The spectra are held
-// with one row per trace (horizontal-wavenumber bin), so that a trace, its
-// spectrum and its table rows are contiguous.
-class StoltMapping {
+} // namespace
+
+// The tables of the mapping from recorded frequency to vertical wavenumber
+// and the migration of one B-scan with them. The spectra are held with one
+// row per trace (horizontal-wavenumber bin), so that a trace, its spectrum
+// and its table rows are contiguous.
+class AlgoFkMigration::StoltMapping {
 public:
-    StoltMapping(int nz, int nx, const AlgoFkMigration::InternalAlgoParams& ip, float permittivity)
-        : nz_(nz), nx_(nx), half_(nz / 2), inputBin_(nz, nx), weight_(nz, nx) {
+    // What the tables are made from.
+    struct Source {
+        int nz;
+        int nx;
+        bool useFrequencyMask;
+        bool useDipMask;
+        float dipMax;
+        float dipWidth;
+        int interpolationMethod;
+        float maxMigFreqRel;
+        float harlanThreshold;
+        float permittivity;
+        float deltaT;
+        float deltaX;
+
+        Source(int nz, int nx, const InternalAlgoParams& ip, float permittivity)
+            : nz(nz), nx(nx), useFrequencyMask(ip.UseFrequencyMask), useDipMask(ip.UseDipMask),
+              dipMax(ip.DipMax), dipWidth(ip.DipWidth), interpolationMethod(ip.InterpolationMethod),
+              maxMigFreqRel(ip.MaxMigFreqRel), harlanThreshold(ip.HarlanThreshold),
+              permittivity(permittivity), deltaT(AlgoBase::GetGlobalSettings().delta_t),
+              deltaX(AlgoBase::GetGlobalSettings().delta_x) {}
+        bool operator==(const Source&) const = default;
+    };
+
+    StoltMapping(int nz, int nx, const InternalAlgoParams& ip, float permittivity)
+        : source_(nz, nx, ip, permittivity), nz_(nz), nx_(nx), half_(nz / 2), inputBin_(nz, nx),
+          weight_(nz, nx) {
         const AlgoGlobalSettings& settings = AlgoBase::GetGlobalSettings();
         const float nyquist = 1.0f / (2.0f * settings.delta_t);
         df_ = nyquist / static_cast<float>(half_);
@@ -136,11 +166,14 @@ public:
         ParallelFor(nx_, [&](int r) { FillTaps(r); });
     }
 
+    const Source& GetSource() const { return source_; }
+
     // Migrates the B-scan of numTraces traces of numSamples samples at in
     // into outSamples samples per trace from timeZero on. The section is
     // real, so its spectrum is held as the bins 0 .. nz / 2 of every
     // horizontal wavenumber; the migrated spectrum stays Hermitian, so the
-    // inverse real transform gives the real part of the complex one.
+    // inverse real transform gives the real part of the complex one. The
+    // transform knows that the rows from numTraces on are padding.
     void Migrate(const float* in, int numSamples, int numTraces, int timeZero, float* out,
                  const IPP::RealFFTSpec2D& spec) const {
         const int outSamples = numSamples - timeZero;
@@ -148,24 +181,28 @@ public:
         float* section = planes.section.data();
         Ipp32fc* spectrum = planes.spectrum.data();
         Ipp32fc* migrated = planes.migrated.data();
-        for (int t = 0; t < nx_; ++t) {
+        float* migratedSection = planes.migratedSection.data();
+        const int traces = std::min(numTraces, nx_);
+        for (int t = 0; t < traces; ++t) {
             float* row = section + static_cast<long long>(t) * nz_;
-            const int copied = t < numTraces ? outSamples : 0;
-            if (copied > 0)
-                std::copy_n(in + static_cast<long long>(t) * numSamples + timeZero, copied, row);
-            std::fill(row + copied, row + nz_, 0.0f);
+            std::copy_n(in + static_cast<long long>(t) * numSamples + timeZero, outSamples, row);
+            std::fill(row + outSamples, row + nz_, 0.0f);
         }
+        if (planes.zeroFrom > traces)
+            std::fill(section + static_cast<long long>(traces) * nz_,
+                      section + static_cast<long long>(planes.zeroFrom) * nz_, 0.0f);
+        planes.zeroFrom = traces;
         IPP::ippiFFTFwd_RToHalf_32f(section, spectrum, spec);
         std::fill(migrated, migrated + planes.migrated.size(), Ipp32fc{0.0f, 0.0f});
         const long long rowLength = half_ + 1;
         for (int r = 0; r < nx_; ++r)
             MapRow(r, spectrum + r * rowLength, migrated + r * rowLength);
-        IPP::ippiFFTInv_HalfToR_32f(migrated, section, spec);
+        IPP::ippiFFTInv_HalfToR_32f(migrated, migratedSection, spec);
         // The inverse is divided by Nx * Nz, so that the section keeps its
         // amplitude.
         const float scale = 1.0f / (static_cast<float>(nx_) * static_cast<float>(nz_));
         for (int t = 0; t < numTraces; ++t) {
-            const float* row = section + static_cast<long long>(t) * nz_;
+            const float* row = migratedSection + static_cast<long long>(t) * nz_;
             float* trace = out + static_cast<long long>(t) * outSamples;
             for (int j = 0; j < outSamples; ++j)
                 trace[j] = row[j] * scale;
@@ -287,6 +324,7 @@ private:
         return Times(Scaled(sum, tap.amplitude), tap.phase);
     }
 
+    Source source_;
     int nz_;
     int nx_;
     int half_;
@@ -303,6 +341,9 @@ private:
             planes.section = Plane<Ipp32f>(size);
             planes.spectrum = Plane<Ipp32fc>(spectrumSize);
             planes.migrated = Plane<Ipp32fc>(spectrumSize);
+            planes.migratedSection = Plane<Ipp32f>(size);
+            std::fill_n(planes.section.data(), size, 0.0f);
+            planes.zeroFrom = 0;
         }
         return planes;
     }
@@ -314,7 +355,13 @@ private:
     std::vector<Tap> taps_;
 };
 
-} // namespace
+std::shared_ptr<const AlgoFkMigration::StoltMapping>
+AlgoFkMigration::KeptMapping::Get(int nz, int nx, const InternalAlgoParams& ip, float permittivity) {
+    const std::lock_guard lock(mutex_);
+    if (!mapping_ || !(mapping_->GetSource() == StoltMapping::Source(nz, nx, ip, permittivity)))
+        mapping_ = std::make_shared<const StoltMapping>(nz, nx, ip, permittivity);
+    return mapping_;
+}
 
 AlgoFkMigration::InternalAlgoParams::InternalAlgoParams(const AlgoFkMigration* owner,
                                                         const std::string& config)
@@ -358,14 +405,15 @@ void AlgoFkMigration::Execute(const float* in, const ImageProps& inProps, float*
         const int orderZ =
             IPP::GetOrder(inProps.numSamples) + std::clamp(ip.DepthSpectrumSizeExtension, 0, kMaxExtension);
         const int orderX = IPP::GetOrder(inProps.numTraces);
-        const IPP::RealFFTSpec2D spec(orderZ, orderX, ippAlgHintAccurate);
-        const StoltMapping mapping(1 << orderZ, 1 << orderX, ip, params_.Permittivity.Get());
+        const IPP::RealFFTSpec2D spec(orderZ, orderX, inProps.numTraces, ippAlgHintAccurate);
+        const std::shared_ptr<const StoltMapping> mapping =
+            mapping_.Get(1 << orderZ, 1 << orderX, ip, params_.Permittivity.Get());
         const long long inPerBscan = inProps.SamplesPerBscan();
         const long long outPerBscan =
             static_cast<long long>(inProps.numSamples - timeZero) * inProps.numTraces;
         ParallelFor(inProps.numBscans, [&](int b) {
-            mapping.Migrate(in + inPerBscan * b, inProps.numSamples, inProps.numTraces, timeZero,
-                            out + outPerBscan * b, spec);
+            mapping->Migrate(in + inPerBscan * b, inProps.numSamples, inProps.numTraces, timeZero,
+                             out + outPerBscan * b, spec);
         });
     });
 }

@@ -152,6 +152,38 @@ TEST(Transforms, RealTwoDimensionalFftMatchesNumPyBothWays) {
     }
 }
 
+// A B-scan of 280 traces of 512 samples padded to 512 rows: the transform
+// told of the padding gives the spectrum of the whole image, and back the
+// used rows of it.
+TEST(Transforms, RealTwoDimensionalFftOfPaddedRowsMatchesTheWholeImage) {
+    constexpr int kOrder = 9;
+    constexpr int kSize = 1 << kOrder;
+    constexpr int kUsedRows = 280;
+    const IPP::RealFFTSpec2D whole(kOrder, kOrder, ippAlgHintAccurate);
+    const IPP::RealFFTSpec2D padded(kOrder, kOrder, kUsedRows, ippAlgHintAccurate);
+    IPP::Array<Ipp32f> image(kSize * kSize);
+    image.Set(0.0f);
+    for (int row = 0; row < kUsedRows; ++row)
+        for (int column = 0; column < kSize; ++column)
+            image[row * kSize + column] = std::sin(0.37f * static_cast<float>(column) + 0.11f * row * row) +
+                                          static_cast<float>((row * 7 + column * 13) % 50) / 50.0f;
+    const int bins = whole.GetSpectrumWidth() * kSize;
+    IPP::Array<Ipp32fc> expected(bins);
+    IPP::Array<Ipp32fc> spectrum(bins);
+    IPP::ippiFFTFwd_RToHalf_32f(image.GetData(), expected.GetData(), whole);
+    IPP::ippiFFTFwd_RToHalf_32f(image.GetData(), spectrum.GetData(), padded);
+    EXPECT_LT(RelativeError(Interleaved(expected.GetData(), bins), Interleaved(spectrum.GetData(), bins)),
+              kTransformTolerance);
+
+    IPP::Array<Ipp32f> expectedBack(kSize * kSize);
+    IPP::Array<Ipp32f> back(kSize * kSize);
+    IPP::ippiFFTInv_HalfToR_32f(expected.GetData(), expectedBack.GetData(), whole);
+    IPP::ippiFFTInv_HalfToR_32f(spectrum.GetData(), back.GetData(), padded);
+    EXPECT_LT(RelativeError(Widened(expectedBack.GetData(), kUsedRows * kSize),
+                            Widened(back.GetData(), kUsedRows * kSize)),
+              kTransformTolerance);
+}
+
 TEST(Transforms, TwoDimensionalStepsMaySkipPaddingBetweenRows) {
     // Rows of 8 values stored 11 apart on the way in and 9 apart on the way out.
     const int width = 8;
