@@ -83,6 +83,33 @@ void Magnitudes(const Ipp32f* re, const Ipp32f* im, Ipp32f* out, int count) {
     }
 }
 
+// A thread's batch arrays, kept for its later calls: a B-scan's envelopes
+// may be asked for a few traces at a time. The padding after each trace in
+// real is zero for the trace length and slot it was last used with.
+struct BatchArrays {
+    Buffer<Ipp32f> real{0};
+    Buffer<Ipp32f> hilbert{0};
+    Buffer<Ipp32fc> spectra{0};
+    int slot = 0;
+    int length = 0;
+
+    static BatchArrays& OfThread(int slot, int length, int bins) {
+        thread_local BatchArrays arrays;
+        if (arrays.slot != slot) {
+            arrays.real = Buffer<Ipp32f>(std::int64_t{AnalyticSignal::kBatch} * slot);
+            arrays.hilbert = Buffer<Ipp32f>(std::int64_t{AnalyticSignal::kBatch} * slot);
+            arrays.spectra = Buffer<Ipp32fc>(std::int64_t{AnalyticSignal::kBatch} * bins);
+            arrays.slot = slot;
+            arrays.length = length;
+        }
+        if (arrays.length != length) {
+            std::fill_n(arrays.real.Data(), std::int64_t{AnalyticSignal::kBatch} * slot, 0.0f);
+            arrays.length = length;
+        }
+        return arrays;
+    }
+};
+
 } // namespace
 
 AnalyticSignal::AnalyticSignal(int length)
@@ -153,11 +180,12 @@ void AnalyticSignal::Envelopes(const Ipp32f* src, std::ptrdiff_t srcStride, Ipp3
                                std::ptrdiff_t dstStride, int count) const {
     const std::ptrdiff_t slot = transformLength_;
     const std::int64_t batchValues = kBatch * slot;
-    // Zeroed when allocated: the padding after each trace stays zero, the
-    // forward transform keeping its input.
-    Buffer<Ipp32f> real(batchValues);
-    Buffer<Ipp32f> hilbert(batchValues);
-    Buffer<Ipp32fc> spectra(static_cast<std::int64_t>(kBatch) * (transformLength_ / 2 + 1));
+    // The padding after each trace stays zero, the forward transform keeping
+    // its input.
+    BatchArrays& arrays = BatchArrays::OfThread(transformLength_, length_, transformLength_ / 2 + 1);
+    const Buffer<Ipp32f>& real = arrays.real;
+    const Buffer<Ipp32f>& hilbert = arrays.hilbert;
+    const Buffer<Ipp32fc>& spectra = arrays.spectra;
     for (int first = 0; first < count; first += kBatch) {
         const int traces = std::min(kBatch, count - first);
         for (int t = 0; t < traces; ++t) {
