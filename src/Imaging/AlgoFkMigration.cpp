@@ -162,8 +162,8 @@ public:
                 weights.Set(1.0f);
             weights.MultiplyElements(window);
         }
-        taps_.resize(static_cast<std::size_t>(nx_) * (half_ + 1));
-        ParallelFor(nx_, [&](int r) { FillTaps(r); });
+        taps_.resize(static_cast<std::size_t>(TapRows()) * (half_ + 1));
+        ParallelFor(TapRows(), [&](int r) { FillTaps(r); });
     }
 
     const Source& GetSource() const { return source_; }
@@ -193,10 +193,13 @@ public:
                       section + static_cast<long long>(planes.zeroFrom) * nz_, 0.0f);
         planes.zeroFrom = traces;
         IPP::ippiFFTFwd_RToHalf_32f(section, spectrum, spec);
-        std::fill(migrated, migrated + planes.migrated.size(), Ipp32fc{0.0f, 0.0f});
         const long long rowLength = half_ + 1;
-        for (int r = 0; r < nx_; ++r)
+        for (int r = 0; r < TapRows(); ++r) {
             MapRow(r, spectrum + r * rowLength, migrated + r * rowLength);
+            // The mirrored wavenumber, while the taps are in the cache.
+            if (const int mirror = nx_ - r; mirror != r && mirror < nx_)
+                MapRow(r, spectrum + mirror * rowLength, migrated + mirror * rowLength);
+        }
         IPP::ippiFFTInv_HalfToR_32f(migrated, migratedSection, spec);
         // The inverse is divided by Nx * Nz, so that the section keeps its
         // amplitude.
@@ -290,16 +293,20 @@ private:
         tap.phase = {std::cos(kPi * f), -std::sin(kPi * f)};
     }
 
-    // Fills the bins 1 .. Nyquist of one horizontal wavenumber from the
-    // recorded spectrum s into m; bin 0 and the bins without a source stay 0.
+    // Fills the bins 0 .. Nyquist of a horizontal wavenumber of the taps of
+    // row r from the recorded spectrum s into m; bin 0 and the bins without a
+    // source are 0.
     void MapRow(int r, const Ipp32fc* s, Ipp32fc* m) const {
         const Ipp32f* weight = weight_.GetData() + static_cast<long long>(r) * nz_;
         const Tap* taps = taps_.data() + static_cast<std::size_t>(r) * (half_ + 1);
+        m[0] = Ipp32fc{0.0f, 0.0f};
         for (int p = 1; p <= half_; ++p) {
             const Tap& tap = taps[p];
             const int w = tap.bin;
-            if (w < 0)
+            if (w < 0) {
+                m[p] = Ipp32fc{0.0f, 0.0f};
                 continue;
+            }
             if (method_ != 1) {
                 const float f = tap.fraction;
                 const Ipp32fc low = s[w];
@@ -315,11 +322,19 @@ private:
 
     Ipp32fc Sinc(const Ipp32fc* s, const Tap& tap) const {
         Ipp32fc sum{0.0f, 0.0f};
-        for (int j = kSincLow; j <= kSincHigh; ++j) {
-            const Ipp32fc value = s[std::clamp(tap.bin + j, 1, half_)];
-            const float c = tap.kernel[static_cast<std::size_t>(j - kSincLow)];
+        const auto add = [&](const Ipp32fc& value, float c) {
             sum.re += value.re * c;
             sum.im += value.im * c;
+        };
+        if (tap.bin + kSincLow >= 1 && tap.bin + kSincHigh <= half_) {
+            // Clear of both ends of the spectrum, as nearly every bin is:
+            // the same sum without the bounds.
+            const Ipp32fc* values = s + tap.bin + kSincLow;
+            for (std::size_t j = 0; j < tap.kernel.size(); ++j)
+                add(values[j], tap.kernel[j]);
+        } else {
+            for (int j = kSincLow; j <= kSincHigh; ++j)
+                add(s[std::clamp(tap.bin + j, 1, half_)], tap.kernel[static_cast<std::size_t>(j - kSincLow)]);
         }
         return Times(Scaled(sum, tap.amplitude), tap.phase);
     }
@@ -348,10 +363,14 @@ private:
         return planes;
     }
 
+    // Rows 0 .. nx / 2 of the taps: a row and its mirror nx - r have the
+    // same wavenumber magnitude and so the same taps.
+    int TapRows() const { return nx_ / 2 + 1; }
+
     // Both nx rows of nz values; row r belongs to horizontal-wavenumber bin r.
     IPP::Array2D<Ipp32f> inputBin_;
     IPP::Array2D<Ipp32f> weight_;
-    // nx rows of the bins 0 .. nz / 2.
+    // TapRows() rows of the bins 0 .. nz / 2.
     std::vector<Tap> taps_;
 };
 
