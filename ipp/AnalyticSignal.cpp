@@ -210,10 +210,19 @@ void AnalyticSignal::BatchHilbert(Ipp32f* real, Ipp32fc* spectra, Ipp32f* hilber
         // is folded in.
         const int lastPositive = (length_ - 1) / 2;
         const float scale = 1.0f / static_cast<float>(length_);
+        // Two bins at a time: (re, im) becomes (im * scale, re * -scale).
+        const __m128 scales = _mm_setr_ps(scale, -scale, scale, -scale);
         for (int t = 0; t < kBatch; ++t) {
             Ipp32fc* z = spectra + std::ptrdiff_t{bins} * t;
             z[0] = Ipp32fc{0.0f, 0.0f};
-            for (int k = 1; k <= lastPositive; ++k) {
+            int k = 1;
+            for (; k + 2 <= lastPositive + 1; k += 2) {
+                float* pair = &z[k].re;
+                const __m128 values = _mm_loadu_ps(pair);
+                _mm_storeu_ps(pair,
+                              _mm_mul_ps(_mm_shuffle_ps(values, values, _MM_SHUFFLE(2, 3, 0, 1)), scales));
+            }
+            for (; k <= lastPositive; ++k) {
                 z[k] = {z[k].im * scale, -z[k].re * scale};
             }
             for (int k = lastPositive + 1; k < bins; ++k) {
