@@ -20,6 +20,8 @@
 #include <type_traits>
 #include <vector>
 
+#include <immintrin.h>
+
 namespace TPX {
 
 namespace {
@@ -327,11 +329,21 @@ private:
             sum.im += value.im * c;
         };
         if (tap.bin + kSincLow >= 1 && tap.bin + kSincHigh <= half_) {
-            // Clear of both ends of the spectrum, as nearly every bin is:
-            // the same sum without the bounds.
-            const Ipp32fc* values = s + tap.bin + kSincLow;
-            for (std::size_t j = 0; j < tap.kernel.size(); ++j)
-                add(values[j], tap.kernel[j]);
+            // Clear of both ends of the spectrum, as nearly every bin is: two
+            // bins at a time without the bounds, the even and the odd ones
+            // summed apart.
+            static_assert(std::tuple_size_v<decltype(tap.kernel)> % 2 == 0);
+            const float* values = &s[tap.bin + kSincLow].re;
+            __m128 pairs = _mm_setzero_ps();
+            for (std::size_t j = 0; j < tap.kernel.size(); j += 2) {
+                const __m128 two =
+                    _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&tap.kernel[j])));
+                pairs =
+                    _mm_add_ps(pairs, _mm_mul_ps(_mm_loadu_ps(values + 2 * j), _mm_unpacklo_ps(two, two)));
+            }
+            alignas(16) float lanes[4];
+            _mm_store_ps(lanes, pairs);
+            sum = {lanes[0] + lanes[2], lanes[1] + lanes[3]};
         } else {
             for (int j = kSincLow; j <= kSincHigh; ++j)
                 add(s[std::clamp(tap.bin + j, 1, half_)], tap.kernel[static_cast<std::size_t>(j - kSincLow)]);
