@@ -54,33 +54,73 @@ Ipp32f Magnitude(Ipp32f re, Ipp32f im) {
     return static_cast<Ipp32f>(std::sqrt(r * r + i * i));
 }
 
-// Magnitude of every pair, four at a time in single precision. Squares of
-// magnitudes from 1e-18 to 1e18 lie well inside the float range, where the
-// single-precision result is within one rounding of Magnitude; a pair
-// outside that range, which would lose its square to an underflow or an
-// overflow, takes Magnitude itself. Zero stays zero either way.
-void Magnitudes(const Ipp32f* re, const Ipp32f* im, Ipp32f* out, int count) {
-    const __m128 lowest = _mm_set1_ps(1e-18f);
-    const __m128 highest = _mm_set1_ps(1e18f);
+// Four magnitudes with the squares in double, out of the loops' way.
+[[gnu::noinline]] __m128 FourMagnitudesInDouble(const Ipp32f* re, const Ipp32f* im) {
+    return _mm_setr_ps(Magnitude(re[0], im[0]), Magnitude(re[1], im[1]), Magnitude(re[2], im[2]),
+                       Magnitude(re[3], im[3]));
+}
+
+// Four magnitudes in single precision. Squares of magnitudes from 1e-18 to
+// 1e18 lie well inside the float range, where the single-precision result is
+// within one rounding of Magnitude; a pair outside that range, which would
+// lose its square to an underflow or an overflow, takes Magnitude itself.
+// Zero stays zero either way. Inlined into the loops over the traces:
+// called, it cost as much again as its own work.
+[[gnu::always_inline]] inline __m128 FourMagnitudes(const Ipp32f* re, const Ipp32f* im) {
+    const __m128 r = _mm_loadu_ps(re);
+    const __m128 i = _mm_loadu_ps(im);
+    const __m128 magnitude = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(r, r), _mm_mul_ps(i, i)));
     const __m128 zero = _mm_setzero_ps();
+    const __m128 nonzero = _mm_or_ps(_mm_cmpneq_ps(r, zero), _mm_cmpneq_ps(i, zero));
+    const __m128 outside = _mm_or_ps(_mm_cmpgt_ps(magnitude, _mm_set1_ps(1e18f)),
+                                     _mm_and_ps(_mm_cmplt_ps(magnitude, _mm_set1_ps(1e-18f)), nonzero));
+    return _mm_movemask_ps(outside) == 0 ? magnitude : FourMagnitudesInDouble(re, im);
+}
+
+// Magnitude of every pair, four at a time.
+void Magnitudes(const Ipp32f* re, const Ipp32f* im, Ipp32f* out, int count) {
     int n = 0;
     for (; n + 4 <= count; n += 4) {
-        const __m128 r = _mm_loadu_ps(re + n);
-        const __m128 i = _mm_loadu_ps(im + n);
-        const __m128 magnitude = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(r, r), _mm_mul_ps(i, i)));
-        _mm_storeu_ps(out + n, magnitude);
-        const __m128 nonzero = _mm_or_ps(_mm_cmpneq_ps(r, zero), _mm_cmpneq_ps(i, zero));
-        const __m128 outside =
-            _mm_or_ps(_mm_cmpgt_ps(magnitude, highest), _mm_and_ps(_mm_cmplt_ps(magnitude, lowest), nonzero));
-        if (_mm_movemask_ps(outside) != 0) {
-            for (int k = n; k < n + 4; ++k) {
-                out[k] = Magnitude(re[k], im[k]);
-            }
-        }
+        _mm_storeu_ps(out + n, FourMagnitudes(re + n, im + n));
     }
     for (; n < count; ++n) {
         out[n] = Magnitude(re[n], im[n]);
     }
+}
+
+// The largest of the magnitudes by ippsMinMax_32f's rule: lanes that start
+// at the first magnitude, maxps keeping its second operand when either is
+// NaN, so that a NaN is skipped unless it comes first; four lane sets, so
+// that a step does not wait on the one before.
+Ipp32f LargestMagnitude(const Ipp32f* re, const Ipp32f* im, int count) {
+    Ipp32f largest = Magnitude(re[0], im[0]);
+    constexpr int kStride = 16;
+    int n = 0;
+    if (count >= kStride) {
+        __m128 lanes0 = _mm_set1_ps(largest);
+        __m128 lanes1 = lanes0;
+        __m128 lanes2 = lanes0;
+        __m128 lanes3 = lanes0;
+        for (; n + kStride <= count; n += kStride) {
+            lanes0 = _mm_max_ps(FourMagnitudes(re + n, im + n), lanes0);
+            lanes1 = _mm_max_ps(FourMagnitudes(re + n + 4, im + n + 4), lanes1);
+            lanes2 = _mm_max_ps(FourMagnitudes(re + n + 8, im + n + 8), lanes2);
+            lanes3 = _mm_max_ps(FourMagnitudes(re + n + 12, im + n + 12), lanes3);
+        }
+        alignas(16) Ipp32f values[kStride];
+        _mm_store_ps(values, lanes0);
+        _mm_store_ps(values + 4, lanes1);
+        _mm_store_ps(values + 8, lanes2);
+        _mm_store_ps(values + 12, lanes3);
+        for (const Ipp32f value : values) {
+            largest = value > largest ? value : largest;
+        }
+    }
+    for (; n < count; ++n) {
+        const Ipp32f value = Magnitude(re[n], im[n]);
+        largest = value > largest ? value : largest;
+    }
+    return largest;
 }
 
 // A thread's batch arrays, kept for its later calls: a B-scan's envelopes
@@ -176,8 +216,9 @@ void AnalyticSignal::Execute(const Ipp32f* src, Ipp32fc* dst) const {
     fftwf_execute_dft((aligned ? inverseAligned_ : inverseUnaligned_).Get(), AsFftw(dst), AsFftw(dst));
 }
 
-void AnalyticSignal::Envelopes(const Ipp32f* src, std::ptrdiff_t srcStride, Ipp32f* dst,
-                               std::ptrdiff_t dstStride, int count) const {
+template <typename Use>
+void AnalyticSignal::EachAnalyticSignal(const Ipp32f* src, std::ptrdiff_t srcStride, int count,
+                                        Use use) const {
     const std::ptrdiff_t slot = transformLength_;
     const std::int64_t batchValues = kBatch * slot;
     // The padding after each trace stays zero, the forward transform keeping
@@ -195,10 +236,23 @@ void AnalyticSignal::Envelopes(const Ipp32f* src, std::ptrdiff_t srcStride, Ipp3
         std::fill(real.Data() + slot * traces, real.Data() + batchValues, 0.0f);
         BatchHilbert(real.Data(), spectra.Data(), hilbert.Data());
         for (int t = 0; t < traces; ++t) {
-            Magnitudes(real.Data() + slot * t, hilbert.Data() + slot * t + HilbertOffset(),
-                       dst + dstStride * (first + t), length_);
+            use(first + t, real.Data() + slot * t, hilbert.Data() + slot * t + HilbertOffset());
         }
     }
+}
+
+void AnalyticSignal::Envelopes(const Ipp32f* src, std::ptrdiff_t srcStride, Ipp32f* dst,
+                               std::ptrdiff_t dstStride, int count) const {
+    EachAnalyticSignal(src, srcStride, count, [&](int trace, const Ipp32f* re, const Ipp32f* im) {
+        Magnitudes(re, im, dst + dstStride * trace, length_);
+    });
+}
+
+void AnalyticSignal::EnvelopeMaxima(const Ipp32f* src, std::ptrdiff_t srcStride, Ipp32f* maxima,
+                                    int count) const {
+    EachAnalyticSignal(src, srcStride, count, [&](int trace, const Ipp32f* re, const Ipp32f* im) {
+        maxima[trace] = LargestMagnitude(re, im, length_);
+    });
 }
 
 void AnalyticSignal::BatchHilbert(Ipp32f* real, Ipp32fc* spectra, Ipp32f* hilbert) const {

@@ -220,18 +220,27 @@ void AlgoAutoGain::EqualizeGained(const Matrix& src, const float* gain, Matrix& 
                      dst.GetData() + static_cast<long long>(length) * (first + row));
     };
     IPP::Array<Ipp32f> factors(rows);
+    const bool smoothEnvelope = halfLen != 0 && smoothNormEnvelope;
+    Ipp32f maxima[kEqualizedBatch];
     for (int first = 0; first < rows; first += kEqualizedBatch) {
         const int count = std::min(kEqualizedBatch, rows - first);
         const float* x = gainedRows(first, count);
-        IPP::HilbertEnvelopes(x, length, envelopes, length, count, spec);
-        for (int row = 0; row < count; ++row) {
-            Ipp32f* envelope = envelopes + static_cast<long long>(length) * row;
-            if (halfLen != 0 && smoothNormEnvelope)
+        if (smoothEnvelope) {
+            IPP::HilbertEnvelopes(x, length, envelopes, length, count, spec);
+            for (int row = 0; row < count; ++row) {
+                Ipp32f* envelope = envelopes + static_cast<long long>(length) * row;
                 TriangleSmoothing(envelope, length, halfLen);
-            Ipp32f low = 0.0f;
-            Ipp32f high = 0.0f;
-            IPP::ippsMinMax_32f(envelope, length, &low, &high);
-            const float largest = std::max(std::fabs(low), std::fabs(high));
+                Ipp32f low = 0.0f;
+                IPP::ippsMinMax_32f(envelope, length, &low, &maxima[row]);
+                maxima[row] = std::max(std::fabs(low), std::fabs(maxima[row]));
+            }
+        } else {
+            // An envelope is never negative: its largest magnitude is its
+            // largest value.
+            IPP::HilbertEnvelopeMaxima(x, length, maxima, count, spec);
+        }
+        for (int row = 0; row < count; ++row) {
+            const float largest = std::fabs(maxima[row]);
             factors[first + row] = largest == 0.0f ? 1.0f : 1.0f / largest;
         }
         // Smoothed factors are known only once every A-scan has its own.

@@ -275,6 +275,44 @@ TEST(Transforms, HilbertEnvelopesKeepTheirScaleFromTinyToHuge) {
     }
 }
 
+// The maxima are those of the stored envelopes, bit for bit, at direct and
+// padded lengths, in short batches, from tiny to huge traces (the magnitudes
+// in double), for a zero trace and for a trace that starts with NaN.
+TEST(Transforms, HilbertEnvelopeMaximaAreTheEnvelopesLargestValues) {
+    for (const int n : {1, 3, 64, 511, 512}) {
+        SCOPED_TRACE(n);
+        constexpr int kTraces = 11;
+        const int stride = n + 3;
+        std::vector<Ipp32f> traces(static_cast<std::size_t>(kTraces) * stride, 0.0f);
+        const float scales[kTraces] = {1.0f, -2.0f,  1e-30f, 1e30f, 0.0f, 1.0f,
+                                       3.0f, 1e-20f, 1e20f,  0.5f,  7.0f};
+        for (int t = 0; t < kTraces; ++t) {
+            for (int i = 0; i < n; ++i) {
+                traces[static_cast<std::size_t>(t * stride + i)] =
+                    scales[t] * (std::sin(0.7f * static_cast<float>(i) + static_cast<float>(t)) + 0.2f);
+            }
+        }
+        traces[static_cast<std::size_t>(5 * stride)] = std::nanf("");
+        const IPP::HilbertSpec spec(n, ippAlgHintFast);
+        std::vector<Ipp32f> envelopes(static_cast<std::size_t>(kTraces) * n);
+        IPP::HilbertEnvelopes(traces.data(), stride, envelopes.data(), n, kTraces, spec);
+        std::vector<Ipp32f> maxima(kTraces);
+        IPP::HilbertEnvelopeMaxima(traces.data(), stride, maxima.data(), kTraces, spec);
+        for (int t = 0; t < kTraces; ++t) {
+            Ipp32f low = 0.0f;
+            Ipp32f high = 0.0f;
+            IPP::ippsMinMax_32f(envelopes.data() + static_cast<std::size_t>(t) * n, n, &low, &high);
+            if (std::isnan(high)) {
+                EXPECT_TRUE(std::isnan(maxima[t])) << "trace " << t;
+            } else {
+                EXPECT_EQ(maxima[t], high) << "trace " << t;
+            }
+        }
+        EXPECT_EQ(maxima[4], 0.0f);
+        EXPECT_TRUE(std::isnan(maxima[5]));
+    }
+}
+
 TEST(Transforms, HilbertEnvelopesTestTheirInputRange) {
     std::vector<Ipp32f> traces(3 * 16, 1.0f);
     traces[2 * 16 + 5] = 1e36f;
