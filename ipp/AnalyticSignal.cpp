@@ -54,34 +54,101 @@ Ipp32f Magnitude(Ipp32f re, Ipp32f im) {
     return static_cast<Ipp32f>(std::sqrt(r * r + i * i));
 }
 
-// Magnitude of every pair, four at a time in single precision. Squares of
-// magnitudes from 1e-18 to 1e18 lie well inside the float range, where the
-// single-precision result is within one rounding of Magnitude; a pair
-// outside that range, which would lose its square to an underflow or an
-// overflow, takes Magnitude itself. Zero stays zero either way.
-void Magnitudes(const Ipp32f* re, const Ipp32f* im, Ipp32f* out, int count) {
-    const __m128 lowest = _mm_set1_ps(1e-18f);
-    const __m128 highest = _mm_set1_ps(1e18f);
+// Four magnitudes with the squares in double, out of the loops' way.
+[[gnu::noinline]] __m128 FourMagnitudesInDouble(const Ipp32f* re, const Ipp32f* im) {
+    return _mm_setr_ps(Magnitude(re[0], im[0]), Magnitude(re[1], im[1]), Magnitude(re[2], im[2]),
+                       Magnitude(re[3], im[3]));
+}
+
+// Four magnitudes in single precision. Squares of magnitudes from 1e-18 to
+// 1e18 lie well inside the float range, where the single-precision result is
+// within one rounding of Magnitude; a pair outside that range, which would
+// lose its square to an underflow or an overflow, takes Magnitude itself.
+// Zero stays zero either way. Inlined into the loops over the traces:
+// called, it cost as much again as its own work.
+[[gnu::always_inline]] inline __m128 FourMagnitudes(const Ipp32f* re, const Ipp32f* im) {
+    const __m128 r = _mm_loadu_ps(re);
+    const __m128 i = _mm_loadu_ps(im);
+    const __m128 magnitude = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(r, r), _mm_mul_ps(i, i)));
     const __m128 zero = _mm_setzero_ps();
+    const __m128 nonzero = _mm_or_ps(_mm_cmpneq_ps(r, zero), _mm_cmpneq_ps(i, zero));
+    const __m128 outside = _mm_or_ps(_mm_cmpgt_ps(magnitude, _mm_set1_ps(1e18f)),
+                                     _mm_and_ps(_mm_cmplt_ps(magnitude, _mm_set1_ps(1e-18f)), nonzero));
+    return _mm_movemask_ps(outside) == 0 ? magnitude : FourMagnitudesInDouble(re, im);
+}
+
+// Magnitude of every pair, four at a time.
+void Magnitudes(const Ipp32f* re, const Ipp32f* im, Ipp32f* out, int count) {
     int n = 0;
     for (; n + 4 <= count; n += 4) {
-        const __m128 r = _mm_loadu_ps(re + n);
-        const __m128 i = _mm_loadu_ps(im + n);
-        const __m128 magnitude = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(r, r), _mm_mul_ps(i, i)));
-        _mm_storeu_ps(out + n, magnitude);
-        const __m128 nonzero = _mm_or_ps(_mm_cmpneq_ps(r, zero), _mm_cmpneq_ps(i, zero));
-        const __m128 outside =
-            _mm_or_ps(_mm_cmpgt_ps(magnitude, highest), _mm_and_ps(_mm_cmplt_ps(magnitude, lowest), nonzero));
-        if (_mm_movemask_ps(outside) != 0) {
-            for (int k = n; k < n + 4; ++k) {
-                out[k] = Magnitude(re[k], im[k]);
-            }
-        }
+        _mm_storeu_ps(out + n, FourMagnitudes(re + n, im + n));
     }
     for (; n < count; ++n) {
         out[n] = Magnitude(re[n], im[n]);
     }
 }
+
+// The largest of the magnitudes by ippsMinMax_32f's rule: lanes that start
+// at the first magnitude, maxps keeping its second operand when either is
+// NaN, so that a NaN is skipped unless it comes first; four lane sets, so
+// that a step does not wait on the one before.
+Ipp32f LargestMagnitude(const Ipp32f* re, const Ipp32f* im, int count) {
+    Ipp32f largest = Magnitude(re[0], im[0]);
+    constexpr int kStride = 16;
+    int n = 0;
+    if (count >= kStride) {
+        __m128 lanes0 = _mm_set1_ps(largest);
+        __m128 lanes1 = lanes0;
+        __m128 lanes2 = lanes0;
+        __m128 lanes3 = lanes0;
+        for (; n + kStride <= count; n += kStride) {
+            lanes0 = _mm_max_ps(FourMagnitudes(re + n, im + n), lanes0);
+            lanes1 = _mm_max_ps(FourMagnitudes(re + n + 4, im + n + 4), lanes1);
+            lanes2 = _mm_max_ps(FourMagnitudes(re + n + 8, im + n + 8), lanes2);
+            lanes3 = _mm_max_ps(FourMagnitudes(re + n + 12, im + n + 12), lanes3);
+        }
+        alignas(16) Ipp32f values[kStride];
+        _mm_store_ps(values, lanes0);
+        _mm_store_ps(values + 4, lanes1);
+        _mm_store_ps(values + 8, lanes2);
+        _mm_store_ps(values + 12, lanes3);
+        for (const Ipp32f value : values) {
+            largest = value > largest ? value : largest;
+        }
+    }
+    for (; n < count; ++n) {
+        const Ipp32f value = Magnitude(re[n], im[n]);
+        largest = value > largest ? value : largest;
+    }
+    return largest;
+}
+
+// A thread's batch arrays, kept for its later calls: a B-scan's envelopes
+// may be asked for a few traces at a time. The padding after each trace in
+// real is zero for the trace length and slot it was last used with.
+struct BatchArrays {
+    Buffer<Ipp32f> real{0};
+    Buffer<Ipp32f> hilbert{0};
+    Buffer<Ipp32fc> spectra{0};
+    int slot = 0;
+    int length = 0;
+
+    static BatchArrays& OfThread(int slot, int length, int bins) {
+        thread_local BatchArrays arrays;
+        if (arrays.slot != slot) {
+            arrays.real = Buffer<Ipp32f>(std::int64_t{AnalyticSignal::kBatch} * slot);
+            arrays.hilbert = Buffer<Ipp32f>(std::int64_t{AnalyticSignal::kBatch} * slot);
+            arrays.spectra = Buffer<Ipp32fc>(std::int64_t{AnalyticSignal::kBatch} * bins);
+            arrays.slot = slot;
+            arrays.length = length;
+        }
+        if (arrays.length != length) {
+            std::fill_n(arrays.real.Data(), std::int64_t{AnalyticSignal::kBatch} * slot, 0.0f);
+            arrays.length = length;
+        }
+        return arrays;
+    }
+};
 
 } // namespace
 
@@ -149,15 +216,17 @@ void AnalyticSignal::Execute(const Ipp32f* src, Ipp32fc* dst) const {
     fftwf_execute_dft((aligned ? inverseAligned_ : inverseUnaligned_).Get(), AsFftw(dst), AsFftw(dst));
 }
 
-void AnalyticSignal::Envelopes(const Ipp32f* src, std::ptrdiff_t srcStride, Ipp32f* dst,
-                               std::ptrdiff_t dstStride, int count) const {
+template <typename Use>
+void AnalyticSignal::EachAnalyticSignal(const Ipp32f* src, std::ptrdiff_t srcStride, int count,
+                                        Use use) const {
     const std::ptrdiff_t slot = transformLength_;
     const std::int64_t batchValues = kBatch * slot;
-    // Zeroed when allocated: the padding after each trace stays zero, the
-    // forward transform keeping its input.
-    Buffer<Ipp32f> real(batchValues);
-    Buffer<Ipp32f> hilbert(batchValues);
-    Buffer<Ipp32fc> spectra(static_cast<std::int64_t>(kBatch) * (transformLength_ / 2 + 1));
+    // The padding after each trace stays zero, the forward transform keeping
+    // its input.
+    BatchArrays& arrays = BatchArrays::OfThread(transformLength_, length_, transformLength_ / 2 + 1);
+    const Buffer<Ipp32f>& real = arrays.real;
+    const Buffer<Ipp32f>& hilbert = arrays.hilbert;
+    const Buffer<Ipp32fc>& spectra = arrays.spectra;
     for (int first = 0; first < count; first += kBatch) {
         const int traces = std::min(kBatch, count - first);
         for (int t = 0; t < traces; ++t) {
@@ -167,10 +236,23 @@ void AnalyticSignal::Envelopes(const Ipp32f* src, std::ptrdiff_t srcStride, Ipp3
         std::fill(real.Data() + slot * traces, real.Data() + batchValues, 0.0f);
         BatchHilbert(real.Data(), spectra.Data(), hilbert.Data());
         for (int t = 0; t < traces; ++t) {
-            Magnitudes(real.Data() + slot * t, hilbert.Data() + slot * t + HilbertOffset(),
-                       dst + dstStride * (first + t), length_);
+            use(first + t, real.Data() + slot * t, hilbert.Data() + slot * t + HilbertOffset());
         }
     }
+}
+
+void AnalyticSignal::Envelopes(const Ipp32f* src, std::ptrdiff_t srcStride, Ipp32f* dst,
+                               std::ptrdiff_t dstStride, int count) const {
+    EachAnalyticSignal(src, srcStride, count, [&](int trace, const Ipp32f* re, const Ipp32f* im) {
+        Magnitudes(re, im, dst + dstStride * trace, length_);
+    });
+}
+
+void AnalyticSignal::EnvelopeMaxima(const Ipp32f* src, std::ptrdiff_t srcStride, Ipp32f* maxima,
+                                    int count) const {
+    EachAnalyticSignal(src, srcStride, count, [&](int trace, const Ipp32f* re, const Ipp32f* im) {
+        maxima[trace] = LargestMagnitude(re, im, length_);
+    });
 }
 
 void AnalyticSignal::BatchHilbert(Ipp32f* real, Ipp32fc* spectra, Ipp32f* hilbert) const {
@@ -182,10 +264,19 @@ void AnalyticSignal::BatchHilbert(Ipp32f* real, Ipp32fc* spectra, Ipp32f* hilber
         // is folded in.
         const int lastPositive = (length_ - 1) / 2;
         const float scale = 1.0f / static_cast<float>(length_);
+        // Two bins at a time: (re, im) becomes (im * scale, re * -scale).
+        const __m128 scales = _mm_setr_ps(scale, -scale, scale, -scale);
         for (int t = 0; t < kBatch; ++t) {
             Ipp32fc* z = spectra + std::ptrdiff_t{bins} * t;
             z[0] = Ipp32fc{0.0f, 0.0f};
-            for (int k = 1; k <= lastPositive; ++k) {
+            int k = 1;
+            for (; k + 2 <= lastPositive + 1; k += 2) {
+                float* pair = &z[k].re;
+                const __m128 values = _mm_loadu_ps(pair);
+                _mm_storeu_ps(pair,
+                              _mm_mul_ps(_mm_shuffle_ps(values, values, _MM_SHUFFLE(2, 3, 0, 1)), scales));
+            }
+            for (; k <= lastPositive; ++k) {
                 z[k] = {z[k].im * scale, -z[k].re * scale};
             }
             for (int k = lastPositive + 1; k < bins; ++k) {

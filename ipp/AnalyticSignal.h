@@ -24,6 +24,9 @@ public:
     // one inverse real transform, on aligned copies in the cache.
     void Envelopes(const Ipp32f* src, std::ptrdiff_t srcStride, Ipp32f* dst, std::ptrdiff_t dstStride,
                    int count) const;
+    // The largest envelope value of each of count traces, as ippsMinMax_32f
+    // finds it over the trace's envelope, without the envelopes stored.
+    void EnvelopeMaxima(const Ipp32f* src, std::ptrdiff_t srcStride, Ipp32f* maxima, int count) const;
 
     // Traces per batch of Envelopes.
     static constexpr int kBatch = 8;
@@ -40,6 +43,10 @@ private:
     // HilbertOffset() in each); spectra holds kBatch * bins values.
     void BatchHilbert(Ipp32f* real, Ipp32fc* spectra, Ipp32f* hilbert) const;
     int HilbertOffset() const { return kernel_.empty() ? 0 : length_ - 1; }
+    // Runs the batches of count traces and hands each trace's real part and
+    // Hilbert transform, length_ values each, to use with the trace's index.
+    template <typename Use>
+    void EachAnalyticSignal(const Ipp32f* src, std::ptrdiff_t srcStride, int count, Use use) const;
 
     int length_;
     CachedPlan forwardAligned_;

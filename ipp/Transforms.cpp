@@ -5,6 +5,8 @@
 #include "ipp/Exception.h"
 #include "ipp/RealTransform.h"
 
+#include <climits>
+
 namespace IPP::Detail {
 
 namespace {
@@ -85,13 +87,16 @@ FFTSpec2D::FFTSpec2D(int orderX, int orderY, int flag, IppHintAlgorithm hint)
 FFTSpec2D::~FFTSpec2D() = default;
 
 RealFFTSpec2D::RealFFTSpec2D(int orderX, int orderY, IppHintAlgorithm hint)
+    : RealFFTSpec2D(orderX, orderY, INT_MAX, hint) {}
+
+RealFFTSpec2D::RealFFTSpec2D(int orderX, int orderY, int usedRows, IppHintAlgorithm hint)
     : orderX_(orderX), orderY_(orderY) {
     // It stands in for the complex transform of a real image, so a refusal
     // reads as the complex transform's does.
     constexpr const char* kText = "IPP::Exception::ippiFFTInitAlloc_C_32fc";
     Detail::CheckOrders(orderX, orderY, kText);
     Detail::CheckSpecArguments(IPP_FFT_NODIV_BY_ANY, hint, kText);
-    transform_ = std::make_unique<Detail::RealTransform>(1 << orderY, 1 << orderX);
+    transform_ = std::make_unique<Detail::RealTransform>(1 << orderY, 1 << orderX, usedRows);
 }
 RealFFTSpec2D::~RealFFTSpec2D() = default;
 

@@ -94,10 +94,14 @@ private:
 // so it is held as its columns 0 .. width / 2 of every row, contiguous
 // (FFTW's layout, not IPP's packed one), at half the work of the complex
 // transform. Both directions are unscaled; the inverse overwrites the
-// spectrum. Refused orders throw as FFTSpec2D's do.
+// spectrum. Refused orders throw as FFTSpec2D's do. An image of which only
+// the first usedRows rows carry values, the others being zero padding, is
+// transformed at less cost; its inverse then writes only those rows (on
+// arrays aligned for SIMD; other arrays take the whole transform).
 class RealFFTSpec2D {
 public:
     RealFFTSpec2D(int orderX, int orderY, IppHintAlgorithm hint);
+    RealFFTSpec2D(int orderX, int orderY, int usedRows, IppHintAlgorithm hint);
     ~RealFFTSpec2D();
     RealFFTSpec2D(const RealFFTSpec2D&) = delete;
     RealFFTSpec2D& operator=(const RealFFTSpec2D&) = delete;

@@ -119,31 +119,45 @@ IppStatus ippsMinMax_32f(const Ipp32f* src, int len, Ipp32f* min, Ipp32f* max) {
     // values at a time in four independent lane sets. minps/maxps return their
     // second operand when either is NaN, which is the scalar rule below: a NaN
     // value is skipped unless it is the first value, which then stays the
-    // result.
-    constexpr int kSets = 4;
-    constexpr int kStride = 4 * kSets;
+    // result. The lane sets are named one by one: held in an array they were
+    // kept in memory, each step waiting on the store of the one before.
+    constexpr int kStride = 16;
     int i = 0;
     Ipp32f low = src[0];
     Ipp32f high = src[0];
     if (len >= kStride) {
-        __m128 lows[kSets];
-        __m128 highs[kSets];
-        for (int set = 0; set < kSets; ++set) {
-            lows[set] = highs[set] = _mm_set1_ps(src[0]);
-        }
+        __m128 low0 = _mm_set1_ps(src[0]);
+        __m128 low1 = low0;
+        __m128 low2 = low0;
+        __m128 low3 = low0;
+        __m128 high0 = low0;
+        __m128 high1 = low0;
+        __m128 high2 = low0;
+        __m128 high3 = low0;
         for (; i + kStride <= len; i += kStride) {
-            for (int set = 0; set < kSets; ++set) {
-                const __m128 values = _mm_loadu_ps(src + i + 4 * set);
-                lows[set] = _mm_min_ps(values, lows[set]);
-                highs[set] = _mm_max_ps(values, highs[set]);
-            }
+            const __m128 values0 = _mm_loadu_ps(src + i);
+            const __m128 values1 = _mm_loadu_ps(src + i + 4);
+            const __m128 values2 = _mm_loadu_ps(src + i + 8);
+            const __m128 values3 = _mm_loadu_ps(src + i + 12);
+            low0 = _mm_min_ps(values0, low0);
+            low1 = _mm_min_ps(values1, low1);
+            low2 = _mm_min_ps(values2, low2);
+            low3 = _mm_min_ps(values3, low3);
+            high0 = _mm_max_ps(values0, high0);
+            high1 = _mm_max_ps(values1, high1);
+            high2 = _mm_max_ps(values2, high2);
+            high3 = _mm_max_ps(values3, high3);
         }
         alignas(16) Ipp32f laneLows[kStride];
         alignas(16) Ipp32f laneHighs[kStride];
-        for (int set = 0; set < kSets; ++set) {
-            _mm_store_ps(laneLows + 4 * set, lows[set]);
-            _mm_store_ps(laneHighs + 4 * set, highs[set]);
-        }
+        _mm_store_ps(laneLows, low0);
+        _mm_store_ps(laneLows + 4, low1);
+        _mm_store_ps(laneLows + 8, low2);
+        _mm_store_ps(laneLows + 12, low3);
+        _mm_store_ps(laneHighs, high0);
+        _mm_store_ps(laneHighs + 4, high1);
+        _mm_store_ps(laneHighs + 8, high2);
+        _mm_store_ps(laneHighs + 12, high3);
         for (int lane = 0; lane < kStride; ++lane) {
             low = laneLows[lane] < low ? laneLows[lane] : low;
             high = laneHighs[lane] > high ? laneHighs[lane] : high;

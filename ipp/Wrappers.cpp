@@ -33,6 +33,12 @@ void CheckComplexRange(const Ipp32fc* values, int count, const char* text) {
     CheckRange(values == nullptr ? nullptr : &values->re, 2 * count, text);
 }
 
+void CheckHilbertRanges(const Ipp32f* src, std::ptrdiff_t srcStride, int count, const HilbertSpec& spec) {
+    for (int trace = 0; trace < count; ++trace) {
+        CheckRange(src + srcStride * trace, spec.GetLength(), "IPP::Exception::ippsHilbert_outOfRange32f");
+    }
+}
+
 } // namespace
 
 void ippsZero_32f(Ipp32f* dst, int len) { Check(::ippsZero_32f(dst, len), "IPP::Exception::ippsZero_32f"); }
@@ -149,10 +155,14 @@ void ippsHilbert_32f32fc(const Ipp32f* src, Ipp32fc* dst, const HilbertSpec& spe
 
 void HilbertEnvelopes(const Ipp32f* src, std::ptrdiff_t srcStride, Ipp32f* dst, std::ptrdiff_t dstStride,
                       int count, const HilbertSpec& spec) {
-    for (int trace = 0; trace < count; ++trace) {
-        CheckRange(src + srcStride * trace, spec.GetLength(), "IPP::Exception::ippsHilbert_outOfRange32f");
-    }
+    CheckHilbertRanges(src, srcStride, count, spec);
     spec.GetTransform().Envelopes(src, srcStride, dst, dstStride, count);
+}
+
+void HilbertEnvelopeMaxima(const Ipp32f* src, std::ptrdiff_t srcStride, Ipp32f* maxima, int count,
+                           const HilbertSpec& spec) {
+    CheckHilbertRanges(src, srcStride, count, spec);
+    spec.GetTransform().EnvelopeMaxima(src, srcStride, maxima, count);
 }
 
 void ippiFFTFwd_CToC_32fc_C1R(const Ipp32fc* src, int srcStep, Ipp32fc* dst, int dstStep,

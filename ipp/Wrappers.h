@@ -73,6 +73,10 @@ void ippsHilbert_32f32fc(const Ipp32f* src, Ipp32fc* dst, const HilbertSpec& spe
 // ippsMagnitude_32fc; the values agree with theirs to rounding.
 void HilbertEnvelopes(const Ipp32f* src, std::ptrdiff_t srcStride, Ipp32f* dst, std::ptrdiff_t dstStride,
                       int count, const HilbertSpec& spec);
+// The largest value of each of those envelopes, as ippsMinMax_32f finds it
+// over the envelope HilbertEnvelopes gives, tested the same way.
+void HilbertEnvelopeMaxima(const Ipp32f* src, std::ptrdiff_t srcStride, Ipp32f* maxima, int count,
+                           const HilbertSpec& spec);
 void ippiFFTFwd_CToC_32fc_C1R(const Ipp32fc* src, int srcStep, Ipp32fc* dst, int dstStep,
                               const FFTSpec2D& spec);
 void ippiFFTFwd_CToC_32fc_C1IR(Ipp32fc* srcDst, int step, const FFTSpec2D& spec);

@@ -17,29 +17,29 @@ struct FftwBufferDeleter {
 using FftwBuffer = std::unique_ptr<void, FftwBufferDeleter>;
 
 // Elements spanned by the batch's transforms of rows of the given stride, the
-// last row of the last transform being columns long.
-std::size_t SpanOf(int howMany, int distance, int rows, int rowStride, int columns) {
+// last row of the last transform being columns points pointStride apart.
+std::size_t SpanOf(int howMany, int distance, int rows, int rowStride, int columns, int pointStride) {
     return static_cast<std::size_t>(howMany - 1) * static_cast<std::size_t>(distance) +
            static_cast<std::size_t>(rows - 1) * static_cast<std::size_t>(rowStride) +
-           static_cast<std::size_t>(columns);
+           static_cast<std::size_t>(columns - 1) * static_cast<std::size_t>(pointStride) + 1;
 }
 
 fftwf_plan MakePlan(const PlanKey& key) {
     const bool realInput = key.kind == PlanKind::RealToComplex;
     const bool realOutput = key.kind == PlanKind::ComplexToReal;
     const int halfColumns = key.columns / 2 + 1;
-    const std::size_t inBytes =
-        realInput
-            ? SpanOf(key.howMany, key.inDistance, key.rows, key.inRowStride, key.columns) * sizeof(float)
-            : SpanOf(key.howMany, key.inDistance, key.rows, key.inRowStride,
-                     realOutput ? halfColumns : key.columns) *
-                  sizeof(fftwf_complex);
-    const std::size_t outBytes =
-        realOutput
-            ? SpanOf(key.howMany, key.outDistance, key.rows, key.outRowStride, key.columns) * sizeof(float)
-            : SpanOf(key.howMany, key.outDistance, key.rows, key.outRowStride,
-                     realInput ? halfColumns : key.columns) *
-                  sizeof(fftwf_complex);
+    const std::size_t inBytes = realInput ? SpanOf(key.howMany, key.inDistance, key.rows, key.inRowStride,
+                                                   key.columns, key.pointStride) *
+                                                sizeof(float)
+                                          : SpanOf(key.howMany, key.inDistance, key.rows, key.inRowStride,
+                                                   realOutput ? halfColumns : key.columns, key.pointStride) *
+                                                sizeof(fftwf_complex);
+    const std::size_t outBytes = realOutput ? SpanOf(key.howMany, key.outDistance, key.rows, key.outRowStride,
+                                                     key.columns, key.pointStride) *
+                                                  sizeof(float)
+                                            : SpanOf(key.howMany, key.outDistance, key.rows, key.outRowStride,
+                                                     realInput ? halfColumns : key.columns, key.pointStride) *
+                                                  sizeof(fftwf_complex);
 
     // The planner measures on scratch arrays, which it overwrites.
     FftwBuffer in(fftwf_malloc(key.inPlace ? std::max(inBytes, outBytes) : inBytes));
@@ -54,7 +54,8 @@ fftwf_plan MakePlan(const PlanKey& key) {
     const bool preserve = !key.inPlace && !realOutput;
     const unsigned flags =
         FFTW_MEASURE | (key.aligned ? 0U : FFTW_UNALIGNED) | (preserve ? FFTW_PRESERVE_INPUT : 0U);
-    fftwf_iodim dims[2] = {{key.rows, key.inRowStride, key.outRowStride}, {key.columns, 1, 1}};
+    fftwf_iodim dims[2] = {{key.rows, key.inRowStride, key.outRowStride},
+                           {key.columns, key.pointStride, key.pointStride}};
     const int rank = key.rows > 1 ? 2 : 1;
     fftwf_iodim* used = rank == 2 ? dims : dims + 1;
     fftwf_iodim batch = {key.howMany, key.inDistance, key.outDistance};

@@ -18,7 +18,8 @@ enum class PlanKind { ComplexToComplex, RealToComplex, ComplexToReal };
 // transform), columns counted on the real side of a real transform; row
 // strides in elements of the input and output. A batched plan runs howMany
 // such transforms in one call, each the given distances in elements after
-// the one before in the input and the output.
+// the one before in the input and the output. The points of a row lie
+// pointStride elements apart (a transform along the columns of an image).
 struct PlanKey {
     PlanKind kind = PlanKind::ComplexToComplex;
     int sign = FFTW_FORWARD;
@@ -26,6 +27,7 @@ struct PlanKey {
     int columns = 1;
     int inRowStride = 1;
     int outRowStride = 1;
+    int pointStride = 1;
     int howMany = 1;
     int inDistance = 0;
     int outDistance = 0;

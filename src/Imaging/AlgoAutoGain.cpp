@@ -47,13 +47,19 @@ void ReadDefaultCurve(GainProgression& curve, const char* text) {
     }
 }
 
-// The envelopes (magnitudes of the analytic signals) of the matrix's
-// A-scans, one per row as the matrix holds them.
 // Tags of the thread's scratch arrays.
 struct EnvelopesScratch;
-struct GainedScratch;
+struct BatchGainedScratch;
+struct BatchEnvelopesScratch;
 
-// A view of the thread's scratch.
+// A-scans equalised a few at a time, so that the gained traces and their
+// envelopes stay in the cache between the transforms and the scaling: the
+// envelopes' own batch.
+constexpr int kEqualizedBatch = 8;
+
+// The envelopes (magnitudes of the analytic signals) of the matrix's
+// A-scans, one per row as the matrix holds them, in a view of the thread's
+// scratch.
 IPP::Array2D<Ipp32f> Envelopes(const IPP::Array2D<Ipp32f>& src) {
     const int length = src.GetSize(1);
     const IPP::HilbertSpec spec(length, ippAlgHintFast);
@@ -62,18 +68,25 @@ IPP::Array2D<Ipp32f> Envelopes(const IPP::Array2D<Ipp32f>& src) {
     return envelopes;
 }
 
-// Every row of dst = the same row of src times factors, element by element;
-// dst may be src.
-void MultiplyRows(const IPP::Array2D<Ipp32f>& src, const float* factors, IPP::Array2D<Ipp32f>& dst) {
-    const int length = src.GetSize(1);
-    for (int row = 0; row < src.GetSize(2); ++row) {
+// Each of the rows of length values at dst = the same row at src times
+// factors, element by element; dst may be src.
+void MultiplyRows(const float* src, int length, int rows, const float* factors, float* dst) {
+    for (int row = 0; row < rows; ++row) {
         const long long offset = static_cast<long long>(length) * row;
-        const float* x = src.GetData() + offset;
-        float* y = dst.GetData() + offset;
+        const float* x = src + offset;
+        float* y = dst + offset;
 #pragma omp simd
         for (int k = 0; k < length; ++k)
             y[k] = x[k] * factors[k];
     }
+}
+
+// The row of length values at dst = the row at src times factor; dst may be
+// src.
+void ScaleRow(const float* src, int length, float factor, float* dst) {
+#pragma omp simd
+    for (int k = 0; k < length; ++k)
+        dst[k] = src[k] * factor;
 }
 
 [[noreturn]] void RefuseZeroMaxAmp() {
@@ -166,11 +179,9 @@ void AlgoAutoGain::Execute(const float* in, const ImageProps& inProps, float* ou
                 AmplitudeCorrectionDeepVersion(src, dst, halfLen, maxAmp);
                 ApplyGain(dst, bistatic ? internal.GainDeepBi : internal.GainDeepMono);
             } else {
-                Matrix gained(ThreadScratch<GainedScratch>(src.GetLength()), samples, valid.count);
                 const GainProgression& gain = bistatic ? internal.GainStdBi : internal.GainStdMono;
-                MultiplyRows(src, gain.Factors(samples).data(), gained);
-                AscanEqualization(gained, dst, halfLen, internal.SmoothNormalization,
-                                  internal.SmoothNormEnvelope);
+                EqualizeGained(src, gain.Factors(samples).data(), dst, halfLen, internal.SmoothNormalization,
+                               internal.SmoothNormEnvelope);
             }
         });
     });
@@ -178,35 +189,70 @@ void AlgoAutoGain::Execute(const float* in, const ImageProps& inProps, float* ou
 
 void AlgoAutoGain::ApplyGain(Matrix& data, const GainProgression& gain) {
     const int length = data.GetSize(1);
-    MultiplyRows(data, gain.Factors(length).data(), data);
+    MultiplyRows(data.GetData(), length, data.GetSize(2), gain.Factors(length).data(), data.GetData());
 }
 
 void AlgoAutoGain::AscanEqualization(const Matrix& src, Matrix& dst, int halfLen, bool smoothNormalization,
                                      bool smoothNormEnvelope) {
+    EqualizeGained(src, nullptr, dst, halfLen, smoothNormalization, smoothNormEnvelope);
+}
+
+void AlgoAutoGain::EqualizeGained(const Matrix& src, const float* gain, Matrix& dst, int halfLen,
+                                  bool smoothNormalization, bool smoothNormEnvelope) {
     const int length = src.GetSize(1);
     const int rows = src.GetSize(2);
-    Matrix envelopes = Envelopes(src);
+    const IPP::HilbertSpec spec(length, ippAlgHintFast);
+    const long long batchValues = static_cast<long long>(kEqualizedBatch) * length;
+    float* gained = ThreadScratch<BatchGainedScratch>(batchValues);
+    float* envelopes = ThreadScratch<BatchEnvelopesScratch>(batchValues);
+    // The gained rows first .. first + count - 1, the source's own when there
+    // is no gain.
+    const auto gainedRows = [&](int first, int count) {
+        const float* x = src.GetData() + static_cast<long long>(length) * first;
+        if (gain == nullptr)
+            return x;
+        MultiplyRows(x, length, count, gain, gained);
+        return static_cast<const float*>(gained);
+    };
+    const auto scaleRows = [&](const float* x, int first, int count, const IPP::Array<Ipp32f>& factors) {
+        for (int row = 0; row < count; ++row)
+            ScaleRow(x + static_cast<long long>(length) * row, length, factors[first + row],
+                     dst.GetData() + static_cast<long long>(length) * (first + row));
+    };
     IPP::Array<Ipp32f> factors(rows);
-    for (int row = 0; row < rows; ++row) {
-        Ipp32f* envelope = envelopes.GetData() + static_cast<long long>(length) * row;
-        if (halfLen != 0 && smoothNormEnvelope)
-            TriangleSmoothing(envelope, length, halfLen);
-        Ipp32f low = 0.0f;
-        Ipp32f high = 0.0f;
-        IPP::ippsMinMax_32f(envelope, length, &low, &high);
-        const float largest = std::max(std::fabs(low), std::fabs(high));
-        factors[row] = largest == 0.0f ? 1.0f : 1.0f / largest;
+    const bool smoothEnvelope = halfLen != 0 && smoothNormEnvelope;
+    Ipp32f maxima[kEqualizedBatch];
+    for (int first = 0; first < rows; first += kEqualizedBatch) {
+        const int count = std::min(kEqualizedBatch, rows - first);
+        const float* x = gainedRows(first, count);
+        if (smoothEnvelope) {
+            IPP::HilbertEnvelopes(x, length, envelopes, length, count, spec);
+            for (int row = 0; row < count; ++row) {
+                Ipp32f* envelope = envelopes + static_cast<long long>(length) * row;
+                TriangleSmoothing(envelope, length, halfLen);
+                Ipp32f low = 0.0f;
+                IPP::ippsMinMax_32f(envelope, length, &low, &maxima[row]);
+                maxima[row] = std::max(std::fabs(low), std::fabs(maxima[row]));
+            }
+        } else {
+            // An envelope is never negative: its largest magnitude is its
+            // largest value.
+            IPP::HilbertEnvelopeMaxima(x, length, maxima, count, spec);
+        }
+        for (int row = 0; row < count; ++row) {
+            const float largest = std::fabs(maxima[row]);
+            factors[first + row] = largest == 0.0f ? 1.0f : 1.0f / largest;
+        }
+        // Smoothed factors are known only once every A-scan has its own.
+        if (!smoothNormalization)
+            scaleRows(x, first, count, factors);
     }
-    if (smoothNormalization)
-        FilterZeroPhase(factors, ButterworthTaps(false, 0.05, 2), 2);
-    for (int row = 0; row < rows; ++row) {
-        const long long offset = static_cast<long long>(length) * row;
-        const float* x = src.GetData() + offset;
-        float* y = dst.GetData() + offset;
-        const float factor = factors[row];
-#pragma omp simd
-        for (int k = 0; k < length; ++k)
-            y[k] = x[k] * factor;
+    if (!smoothNormalization)
+        return;
+    FilterZeroPhase(factors, ButterworthTaps(false, 0.05, 2), 2);
+    for (int first = 0; first < rows; first += kEqualizedBatch) {
+        const int count = std::min(kEqualizedBatch, rows - first);
+        scaleRows(gainedRows(first, count), first, count, factors);
     }
 }
 

@@ -66,6 +66,11 @@ protected:
     static void TriangleSmoothing(float* data, int length, int halfLen);
 
 private:
+    // AscanEqualization of the A-scans of src each multiplied by gain (one
+    // factor per sample; none when null) first.
+    static void EqualizeGained(const Matrix& src, const float* gain, Matrix& dst, int halfLen,
+                               bool smoothNormalization, bool smoothNormEnvelope);
+
     mutable InternalParamsSlot<InternalAlgoParams> internal_;
 };
 

@@ -11,6 +11,7 @@
 #include "ipp/Wrappers.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <functional>
@@ -31,14 +32,100 @@ template <typename Before> Ipp32f MiddleOf(Ipp32f* values, int count, Before bef
     return (*std::max_element(values, middle, before) + *middle) / 2.0f;
 }
 
+// Ranges this short are sorted outright.
+constexpr int kSortedRange = 16;
+
+void InsertionSort(Ipp32f* values, int count) {
+    for (int i = 1; i < count; ++i) {
+        const Ipp32f value = values[i];
+        int j = i;
+        for (; j > 0 && value < values[j - 1]; --j)
+            values[j] = values[j - 1];
+        values[j] = value;
+    }
+}
+
+// Moves the values of [low, high) that are below pivot (with below, or else
+// not above it) to the front of the range, without a branch on the values:
+// a partition's comparisons of radar samples are unpredictable, and each
+// mispredicted branch costs more than the swap done regardless. Returns
+// where the rest begins.
+template <bool kBelow> int Partition(Ipp32f* values, int low, int high, Ipp32f pivot) {
+    int store = low;
+    for (int i = low; i < high; ++i) {
+        const Ipp32f value = values[i];
+        values[i] = values[store];
+        values[store] = value;
+        store += (kBelow ? value < pivot : value <= pivot) ? 1 : 0;
+    }
+    return store;
+}
+
+// values[k] as an ascending sort of the values (none of them NaN) puts it,
+// the values reordered so that none before k is greater and none after it
+// smaller: the quickselect with the median of three as pivot. The values
+// equal to a pivot are gathered after it when they crowd a range, and a
+// range that still does not shrink goes to the library's selection.
+Ipp32f SelectAscending(Ipp32f* values, int count, int k) {
+    int low = 0;
+    int high = count - 1;
+    for (int rounds = 2 * std::bit_width(static_cast<unsigned>(count)) + 4; high - low >= kSortedRange;
+         --rounds) {
+        if (rounds == 0) {
+            std::nth_element(values + low, values + k, values + high + 1);
+            return values[k];
+        }
+        const int mid = low + (high - low) / 2;
+        if (values[mid] < values[low])
+            std::swap(values[mid], values[low]);
+        if (values[high] < values[low])
+            std::swap(values[high], values[low]);
+        if (values[high] < values[mid])
+            std::swap(values[high], values[mid]);
+        std::swap(values[mid], values[high]);
+        const Ipp32f pivot = values[high];
+        const int at = Partition<true>(values, low, high, pivot);
+        values[high] = values[at];
+        values[at] = pivot;
+        if (k == at)
+            return pivot;
+        if (k < at) {
+            high = at - 1;
+            continue;
+        }
+        const bool crowded = at - low < (high - low) / 8;
+        low = at + 1;
+        if (crowded) {
+            const int equalEnd = Partition<false>(values, low, high + 1, pivot);
+            if (k < equalEnd)
+                return pivot;
+            low = equalEnd;
+        }
+    }
+    InsertionSort(values + low, high - low + 1);
+    return values[k];
+}
+
 // The median of the values, which it reorders, as an ascending sort gives
-// it: NaN after every number. A row without NaN, the usual one, is compared
-// the plain way, which takes a fifth less time.
+// it: NaN after every number. A row without NaN, the usual one, is selected
+// the plain way, which takes a fraction of the time.
 Ipp32f MedianInPlace(Ipp32f* values, int count) {
-    if (std::none_of(values, values + count, [](Ipp32f v) { return std::isnan(v); }))
-        return MiddleOf(values, count, std::less<Ipp32f>());
-    return MiddleOf(values, count,
-                    [](Ipp32f a, Ipp32f b) { return a < b || (!std::isnan(a) && std::isnan(b)); });
+    bool nan = false;
+#pragma omp simd reduction(| : nan)
+    for (int i = 0; i < count; ++i)
+        nan |= values[i] != values[i];
+    if (nan)
+        return MiddleOf(values, count,
+                        [](Ipp32f a, Ipp32f b) { return a < b || (!std::isnan(a) && std::isnan(b)); });
+    const int half = count / 2;
+    const Ipp32f middle = SelectAscending(values, count, half);
+    if (count % 2 == 1)
+        return middle;
+    Ipp32f below = values[0];
+#pragma omp simd reduction(max : below)
+    for (int i = 1; i < half; ++i)
+        below = std::max(below, values[i]);
+    return (below + middle) / 2.0f;
 }
 
 // The median of a copy of the values.

@@ -20,6 +20,8 @@
 #include <type_traits>
 #include <vector>
 
+#include <immintrin.h>
+
 namespace TPX {
 
 namespace {
@@ -85,22 +87,52 @@ private:
     std::size_t size_ = 0;
 };
 
-// A thread's working planes: the zero-padded B-scan (and the migrated
-// section), its half spectrum and the migrated half spectrum.
+// A thread's working planes: the zero-padded B-scan, its half spectrum, the
+// migrated half spectrum and the migrated section. The rows of the B-scan
+// from zeroFrom on are zero.
 struct Planes {
     Plane<Ipp32f> section;
     Plane<Ipp32fc> spectrum;
     Plane<Ipp32fc> migrated;
+    Plane<Ipp32f> migratedSection;
+    int zeroFrom = 0;
 };
 
-// The per-run tables of the mapping from recorded frequency to vertical
-// wavenumber and the migration of one B-scan with them. The spectra are held
-// with one row per trace (horizontal-wavenumber bin), so that a trace, its
-// spectrum and its table rows are contiguous.
-class StoltMapping {
+} // namespace
+
+// The tables of the mapping from recorded frequency to vertical wavenumber
+// and the migration of one B-scan with them. The spectra are held with one
+// row per trace (horizontal-wavenumber bin), so that a trace, its spectrum
+// and its table rows are contiguous.
+class AlgoFkMigration::StoltMapping {
 public:
-    StoltMapping(int nz, int nx, const AlgoFkMigration::InternalAlgoParams& ip, float permittivity)
-        : nz_(nz), nx_(nx), half_(nz / 2), inputBin_(nz, nx), weight_(nz, nx) {
+    // What the tables are made from.
+    struct Source {
+        int nz;
+        int nx;
+        bool useFrequencyMask;
+        bool useDipMask;
+        float dipMax;
+        float dipWidth;
+        int interpolationMethod;
+        float maxMigFreqRel;
+        float harlanThreshold;
+        float permittivity;
+        float deltaT;
+        float deltaX;
+
+        Source(int nz, int nx, const InternalAlgoParams& ip, float permittivity)
+            : nz(nz), nx(nx), useFrequencyMask(ip.UseFrequencyMask), useDipMask(ip.UseDipMask),
+              dipMax(ip.DipMax), dipWidth(ip.DipWidth), interpolationMethod(ip.InterpolationMethod),
+              maxMigFreqRel(ip.MaxMigFreqRel), harlanThreshold(ip.HarlanThreshold),
+              permittivity(permittivity), deltaT(AlgoBase::GetGlobalSettings().delta_t),
+              deltaX(AlgoBase::GetGlobalSettings().delta_x) {}
+        bool operator==(const Source&) const = default;
+    };
+
+    StoltMapping(int nz, int nx, const InternalAlgoParams& ip, float permittivity)
+        : source_(nz, nx, ip, permittivity), nz_(nz), nx_(nx), half_(nz / 2), inputBin_(nz, nx),
+          weight_(nz, nx) {
         const AlgoGlobalSettings& settings = AlgoBase::GetGlobalSettings();
         const float nyquist = 1.0f / (2.0f * settings.delta_t);
         df_ = nyquist / static_cast<float>(half_);
@@ -132,15 +164,18 @@ public:
                 weights.Set(1.0f);
             weights.MultiplyElements(window);
         }
-        taps_.resize(static_cast<std::size_t>(nx_) * (half_ + 1));
-        ParallelFor(nx_, [&](int r) { FillTaps(r); });
+        taps_.resize(static_cast<std::size_t>(TapRows()) * (half_ + 1));
+        ParallelFor(TapRows(), [&](int r) { FillTaps(r); });
     }
+
+    const Source& GetSource() const { return source_; }
 
     // Migrates the B-scan of numTraces traces of numSamples samples at in
     // into outSamples samples per trace from timeZero on. The section is
     // real, so its spectrum is held as the bins 0 .. nz / 2 of every
     // horizontal wavenumber; the migrated spectrum stays Hermitian, so the
-    // inverse real transform gives the real part of the complex one.
+    // inverse real transform gives the real part of the complex one. The
+    // transform knows that the rows from numTraces on are padding.
     void Migrate(const float* in, int numSamples, int numTraces, int timeZero, float* out,
                  const IPP::RealFFTSpec2D& spec) const {
         const int outSamples = numSamples - timeZero;
@@ -148,24 +183,31 @@ public:
         float* section = planes.section.data();
         Ipp32fc* spectrum = planes.spectrum.data();
         Ipp32fc* migrated = planes.migrated.data();
-        for (int t = 0; t < nx_; ++t) {
+        float* migratedSection = planes.migratedSection.data();
+        const int traces = std::min(numTraces, nx_);
+        for (int t = 0; t < traces; ++t) {
             float* row = section + static_cast<long long>(t) * nz_;
-            const int copied = t < numTraces ? outSamples : 0;
-            if (copied > 0)
-                std::copy_n(in + static_cast<long long>(t) * numSamples + timeZero, copied, row);
-            std::fill(row + copied, row + nz_, 0.0f);
+            std::copy_n(in + static_cast<long long>(t) * numSamples + timeZero, outSamples, row);
+            std::fill(row + outSamples, row + nz_, 0.0f);
         }
+        if (planes.zeroFrom > traces)
+            std::fill(section + static_cast<long long>(traces) * nz_,
+                      section + static_cast<long long>(planes.zeroFrom) * nz_, 0.0f);
+        planes.zeroFrom = traces;
         IPP::ippiFFTFwd_RToHalf_32f(section, spectrum, spec);
-        std::fill(migrated, migrated + planes.migrated.size(), Ipp32fc{0.0f, 0.0f});
         const long long rowLength = half_ + 1;
-        for (int r = 0; r < nx_; ++r)
+        for (int r = 0; r < TapRows(); ++r) {
             MapRow(r, spectrum + r * rowLength, migrated + r * rowLength);
-        IPP::ippiFFTInv_HalfToR_32f(migrated, section, spec);
+            // The mirrored wavenumber, while the taps are in the cache.
+            if (const int mirror = nx_ - r; mirror != r && mirror < nx_)
+                MapRow(r, spectrum + mirror * rowLength, migrated + mirror * rowLength);
+        }
+        IPP::ippiFFTInv_HalfToR_32f(migrated, migratedSection, spec);
         // The inverse is divided by Nx * Nz, so that the section keeps its
         // amplitude.
         const float scale = 1.0f / (static_cast<float>(nx_) * static_cast<float>(nz_));
         for (int t = 0; t < numTraces; ++t) {
-            const float* row = section + static_cast<long long>(t) * nz_;
+            const float* row = migratedSection + static_cast<long long>(t) * nz_;
             float* trace = out + static_cast<long long>(t) * outSamples;
             for (int j = 0; j < outSamples; ++j)
                 trace[j] = row[j] * scale;
@@ -253,16 +295,20 @@ private:
         tap.phase = {std::cos(kPi * f), -std::sin(kPi * f)};
     }
 
-    // Fills the bins 1 .. Nyquist of one horizontal wavenumber from the
-    // recorded spectrum s into m; bin 0 and the bins without a source stay 0.
+    // Fills the bins 0 .. Nyquist of a horizontal wavenumber of the taps of
+    // row r from the recorded spectrum s into m; bin 0 and the bins without a
+    // source are 0.
     void MapRow(int r, const Ipp32fc* s, Ipp32fc* m) const {
         const Ipp32f* weight = weight_.GetData() + static_cast<long long>(r) * nz_;
         const Tap* taps = taps_.data() + static_cast<std::size_t>(r) * (half_ + 1);
+        m[0] = Ipp32fc{0.0f, 0.0f};
         for (int p = 1; p <= half_; ++p) {
             const Tap& tap = taps[p];
             const int w = tap.bin;
-            if (w < 0)
+            if (w < 0) {
+                m[p] = Ipp32fc{0.0f, 0.0f};
                 continue;
+            }
             if (method_ != 1) {
                 const float f = tap.fraction;
                 const Ipp32fc low = s[w];
@@ -278,15 +324,34 @@ private:
 
     Ipp32fc Sinc(const Ipp32fc* s, const Tap& tap) const {
         Ipp32fc sum{0.0f, 0.0f};
-        for (int j = kSincLow; j <= kSincHigh; ++j) {
-            const Ipp32fc value = s[std::clamp(tap.bin + j, 1, half_)];
-            const float c = tap.kernel[static_cast<std::size_t>(j - kSincLow)];
+        const auto add = [&](const Ipp32fc& value, float c) {
             sum.re += value.re * c;
             sum.im += value.im * c;
+        };
+        if (tap.bin + kSincLow >= 1 && tap.bin + kSincHigh <= half_) {
+            // Clear of both ends of the spectrum, as nearly every bin is: two
+            // bins at a time without the bounds, the even and the odd ones
+            // summed apart.
+            static_assert(std::tuple_size_v<decltype(tap.kernel)> % 2 == 0);
+            const float* values = &s[tap.bin + kSincLow].re;
+            __m128 pairs = _mm_setzero_ps();
+            for (std::size_t j = 0; j < tap.kernel.size(); j += 2) {
+                const __m128 two =
+                    _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&tap.kernel[j])));
+                pairs =
+                    _mm_add_ps(pairs, _mm_mul_ps(_mm_loadu_ps(values + 2 * j), _mm_unpacklo_ps(two, two)));
+            }
+            alignas(16) float lanes[4];
+            _mm_store_ps(lanes, pairs);
+            sum = {lanes[0] + lanes[2], lanes[1] + lanes[3]};
+        } else {
+            for (int j = kSincLow; j <= kSincHigh; ++j)
+                add(s[std::clamp(tap.bin + j, 1, half_)], tap.kernel[static_cast<std::size_t>(j - kSincLow)]);
         }
         return Times(Scaled(sum, tap.amplitude), tap.phase);
     }
 
+    Source source_;
     int nz_;
     int nx_;
     int half_;
@@ -303,18 +368,31 @@ private:
             planes.section = Plane<Ipp32f>(size);
             planes.spectrum = Plane<Ipp32fc>(spectrumSize);
             planes.migrated = Plane<Ipp32fc>(spectrumSize);
+            planes.migratedSection = Plane<Ipp32f>(size);
+            std::fill_n(planes.section.data(), size, 0.0f);
+            planes.zeroFrom = 0;
         }
         return planes;
     }
 
+    // Rows 0 .. nx / 2 of the taps: a row and its mirror nx - r have the
+    // same wavenumber magnitude and so the same taps.
+    int TapRows() const { return nx_ / 2 + 1; }
+
     // Both nx rows of nz values; row r belongs to horizontal-wavenumber bin r.
     IPP::Array2D<Ipp32f> inputBin_;
     IPP::Array2D<Ipp32f> weight_;
-    // nx rows of the bins 0 .. nz / 2.
+    // TapRows() rows of the bins 0 .. nz / 2.
     std::vector<Tap> taps_;
 };
 
-} // namespace
+std::shared_ptr<const AlgoFkMigration::StoltMapping>
+AlgoFkMigration::KeptMapping::Get(int nz, int nx, const InternalAlgoParams& ip, float permittivity) {
+    const std::lock_guard lock(mutex_);
+    if (!mapping_ || !(mapping_->GetSource() == StoltMapping::Source(nz, nx, ip, permittivity)))
+        mapping_ = std::make_shared<const StoltMapping>(nz, nx, ip, permittivity);
+    return mapping_;
+}
 
 AlgoFkMigration::InternalAlgoParams::InternalAlgoParams(const AlgoFkMigration* owner,
                                                         const std::string& config)
@@ -358,14 +436,15 @@ void AlgoFkMigration::Execute(const float* in, const ImageProps& inProps, float*
         const int orderZ =
             IPP::GetOrder(inProps.numSamples) + std::clamp(ip.DepthSpectrumSizeExtension, 0, kMaxExtension);
         const int orderX = IPP::GetOrder(inProps.numTraces);
-        const IPP::RealFFTSpec2D spec(orderZ, orderX, ippAlgHintAccurate);
-        const StoltMapping mapping(1 << orderZ, 1 << orderX, ip, params_.Permittivity.Get());
+        const IPP::RealFFTSpec2D spec(orderZ, orderX, inProps.numTraces, ippAlgHintAccurate);
+        const std::shared_ptr<const StoltMapping> mapping =
+            mapping_.Get(1 << orderZ, 1 << orderX, ip, params_.Permittivity.Get());
         const long long inPerBscan = inProps.SamplesPerBscan();
         const long long outPerBscan =
             static_cast<long long>(inProps.numSamples - timeZero) * inProps.numTraces;
         ParallelFor(inProps.numBscans, [&](int b) {
-            mapping.Migrate(in + inPerBscan * b, inProps.numSamples, inProps.numTraces, timeZero,
-                            out + outPerBscan * b, spec);
+            mapping->Migrate(in + inPerBscan * b, inProps.numSamples, inProps.numTraces, timeZero,
+                             out + outPerBscan * b, spec);
         });
     });
 }

@@ -152,6 +152,38 @@ TEST(Transforms, RealTwoDimensionalFftMatchesNumPyBothWays) {
     }
 }
 
+// A B-scan of 280 traces of 512 samples padded to 512 rows: the transform
+// told of the padding gives the spectrum of the whole image, and back the
+// used rows of it.
+TEST(Transforms, RealTwoDimensionalFftOfPaddedRowsMatchesTheWholeImage) {
+    constexpr int kOrder = 9;
+    constexpr int kSize = 1 << kOrder;
+    constexpr int kUsedRows = 280;
+    const IPP::RealFFTSpec2D whole(kOrder, kOrder, ippAlgHintAccurate);
+    const IPP::RealFFTSpec2D padded(kOrder, kOrder, kUsedRows, ippAlgHintAccurate);
+    IPP::Array<Ipp32f> image(kSize * kSize);
+    image.Set(0.0f);
+    for (int row = 0; row < kUsedRows; ++row)
+        for (int column = 0; column < kSize; ++column)
+            image[row * kSize + column] = std::sin(0.37f * static_cast<float>(column) + 0.11f * row * row) +
+                                          static_cast<float>((row * 7 + column * 13) % 50) / 50.0f;
+    const int bins = whole.GetSpectrumWidth() * kSize;
+    IPP::Array<Ipp32fc> expected(bins);
+    IPP::Array<Ipp32fc> spectrum(bins);
+    IPP::ippiFFTFwd_RToHalf_32f(image.GetData(), expected.GetData(), whole);
+    IPP::ippiFFTFwd_RToHalf_32f(image.GetData(), spectrum.GetData(), padded);
+    EXPECT_LT(RelativeError(Interleaved(expected.GetData(), bins), Interleaved(spectrum.GetData(), bins)),
+              kTransformTolerance);
+
+    IPP::Array<Ipp32f> expectedBack(kSize * kSize);
+    IPP::Array<Ipp32f> back(kSize * kSize);
+    IPP::ippiFFTInv_HalfToR_32f(expected.GetData(), expectedBack.GetData(), whole);
+    IPP::ippiFFTInv_HalfToR_32f(spectrum.GetData(), back.GetData(), padded);
+    EXPECT_LT(RelativeError(Widened(expectedBack.GetData(), kUsedRows * kSize),
+                            Widened(back.GetData(), kUsedRows * kSize)),
+              kTransformTolerance);
+}
+
 TEST(Transforms, TwoDimensionalStepsMaySkipPaddingBetweenRows) {
     // Rows of 8 values stored 11 apart on the way in and 9 apart on the way out.
     const int width = 8;
@@ -240,6 +272,44 @@ TEST(Transforms, HilbertEnvelopesKeepTheirScaleFromTinyToHuge) {
             expected[i] = static_cast<double>(unit[i]) * scale;
         }
         EXPECT_LT(RelativeError(expected, Widened(envelope.data(), n)), kTransformTolerance);
+    }
+}
+
+// The maxima are those of the stored envelopes, bit for bit, at direct and
+// padded lengths, in short batches, from tiny to huge traces (the magnitudes
+// in double), for a zero trace and for a trace that starts with NaN.
+TEST(Transforms, HilbertEnvelopeMaximaAreTheEnvelopesLargestValues) {
+    for (const int n : {1, 3, 64, 511, 512}) {
+        SCOPED_TRACE(n);
+        constexpr int kTraces = 11;
+        const int stride = n + 3;
+        std::vector<Ipp32f> traces(static_cast<std::size_t>(kTraces) * stride, 0.0f);
+        const float scales[kTraces] = {1.0f, -2.0f,  1e-30f, 1e30f, 0.0f, 1.0f,
+                                       3.0f, 1e-20f, 1e20f,  0.5f,  7.0f};
+        for (int t = 0; t < kTraces; ++t) {
+            for (int i = 0; i < n; ++i) {
+                traces[static_cast<std::size_t>(t * stride + i)] =
+                    scales[t] * (std::sin(0.7f * static_cast<float>(i) + static_cast<float>(t)) + 0.2f);
+            }
+        }
+        traces[static_cast<std::size_t>(5 * stride)] = std::nanf("");
+        const IPP::HilbertSpec spec(n, ippAlgHintFast);
+        std::vector<Ipp32f> envelopes(static_cast<std::size_t>(kTraces) * n);
+        IPP::HilbertEnvelopes(traces.data(), stride, envelopes.data(), n, kTraces, spec);
+        std::vector<Ipp32f> maxima(kTraces);
+        IPP::HilbertEnvelopeMaxima(traces.data(), stride, maxima.data(), kTraces, spec);
+        for (int t = 0; t < kTraces; ++t) {
+            Ipp32f low = 0.0f;
+            Ipp32f high = 0.0f;
+            IPP::ippsMinMax_32f(envelopes.data() + static_cast<std::size_t>(t) * n, n, &low, &high);
+            if (std::isnan(high)) {
+                EXPECT_TRUE(std::isnan(maxima[t])) << "trace " << t;
+            } else {
+                EXPECT_EQ(maxima[t], high) << "trace " << t;
+            }
+        }
+        EXPECT_EQ(maxima[4], 0.0f);
+        EXPECT_TRUE(std::isnan(maxima[5]));
     }
 }
 

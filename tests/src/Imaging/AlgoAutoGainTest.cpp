@@ -4,6 +4,7 @@
 #include "src/Imaging/AlgoAutoGain.h"
 #include "src/Imaging/CalcError.h"
 #include "src/Imaging/ChannelGroup.h"
+#include "src/Imaging/FilterZeroPhase.h"
 #include "src/Imaging/JsonReading.h"
 #include "tests/support/Paths.h"
 
@@ -241,8 +242,9 @@ TEST_F(AlgoAutoGainConfig, WrongValueInACurveEndsTheReading) {
 // The standard mode the plain way, trace by trace: the gain curve of the
 // B-scan's channel, then each gained trace divided by the largest value of
 // its envelope, taken from its analytic signal with the magnitudes in
-// double.
-Volume TraceByTraceStandardGain(const Volume& in) {
+// double; with smoothNormalization the factors of a B-scan's traces are
+// low-passed across them before they are applied.
+Volume TraceByTraceStandardGain(const Volume& in, bool smoothNormalization = false) {
     const int samples = in.props.numSamples;
     TPX::AlgoAutoGain algo;
     algo.RefreshInternalAlgoParams();
@@ -257,17 +259,26 @@ Volume TraceByTraceStandardGain(const Volume& in) {
     for (int b = 0; b < in.props.numBscans; ++b) {
         const std::vector<float>& factors = TPX::IsBistaticPosition(b % group) ? bi : mono;
         const auto [first, count] = in.props.bscanInfo[static_cast<std::size_t>(b)];
-        for (int t = first; t < first + count; ++t) {
+        const auto gain = [&](int t) {
             for (int s = 0; s < samples; ++s)
                 gained[static_cast<std::size_t>(s)] = in.At(s, t, b) * factors[static_cast<std::size_t>(s)];
+        };
+        IPP::Array<Ipp32f> normalization(count);
+        for (int t = first; t < first + count; ++t) {
+            gain(t);
             IPP::ippsHilbert_32f32fc(gained.data(), analytic.data(), spec);
             float largest = 0.0f;
             for (const Ipp32fc& value : analytic)
                 largest =
                     std::max(largest, static_cast<float>(std::hypot(double{value.re}, double{value.im})));
+            normalization[t - first] = largest == 0.0f ? 1.0f : 1.0f / largest;
+        }
+        if (smoothNormalization)
+            TPX::FilterZeroPhase(normalization, TPX::ButterworthTaps(false, 0.05, 2), 2);
+        for (int t = first; t < first + count; ++t) {
+            gain(t);
             for (int s = 0; s < samples; ++s)
-                out.At(s, t, b) =
-                    gained[static_cast<std::size_t>(s)] * (largest == 0.0f ? 1.0f : 1.0f / largest);
+                out.At(s, t, b) = gained[static_cast<std::size_t>(s)] * normalization[t - first];
         }
     }
     return out;
@@ -282,6 +293,19 @@ TEST(AlgoAutoGain, CapSizeVolumeMatchesTraceByTraceEqualization) {
     in.props.bscanInfo[2] = {10, 250};
     EXPECT_LT(LargestDifference(RunAlgo(TPX::AlgoAutoGain(), in).data, TraceByTraceStandardGain(in).data),
               1e-4f);
+}
+
+// The factors smoothed across the traces are known only after every trace of
+// the B-scan has its own.
+TEST_F(AlgoAutoGainConfig, CapSizeVolumeMatchesTraceByTraceSmoothedNormalization) {
+    Volume in = RadarLikeVolume(512, 280, 5);
+    for (auto& info : in.props.bscanInfo)
+        info = {0, 280};
+    in.props.bscanInfo[2] = {10, 250};
+    ASSERT_TRUE(TPX::AlgoBase::SetConfigString(R"({"AutoGain": {"SmoothNormalization": true}})"));
+    const Volume out = RunAlgo(TPX::AlgoAutoGain(), in);
+    EXPECT_LT(LargestDifference(out.data, TraceByTraceStandardGain(in, true).data), 1e-4f);
+    EXPECT_GT(LargestDifference(out.data, TraceByTraceStandardGain(in).data), 1e-3f) << "the smoothing shows";
 }
 
 TEST(AlgoAutoGain, MatchesSciPy) {

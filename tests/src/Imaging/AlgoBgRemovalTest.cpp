@@ -5,8 +5,10 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -206,6 +208,54 @@ TEST_F(BgRemovalRun, CapSizeVolumeLosesEachDepthRowsBackground) {
             if (!std::isnan(expected.data[i]) || !std::isnan(out.data[i])) {
                 ASSERT_EQ(out.data[i], expected.data[i]) << method << " at " << i;
             }
+        }
+    }
+}
+
+// Each depth row less the middle of its sorted values, NaN sorted last.
+Volume SortedMedianRemoval(const Volume& in) {
+    const int samples = in.props.numSamples;
+    Volume out(samples, in.props.numTraces, in.props.numBscans);
+    std::vector<float> row;
+    for (int b = 0; b < in.props.numBscans; ++b) {
+        const auto [first, count] = in.props.bscanInfo[static_cast<std::size_t>(b)];
+        for (int s = 0; s < samples; ++s) {
+            row.clear();
+            for (int t = first; t < first + count; ++t)
+                row.push_back(in.At(s, t, b));
+            std::sort(row.begin(), row.end(),
+                      [](float a, float c) { return a < c || (!std::isnan(a) && std::isnan(c)); });
+            const std::size_t half = row.size() / 2;
+            const float median = row.size() % 2 == 1 ? row[half] : (row[half - 1] + row[half]) / 2.0f;
+            for (int t = first; t < first + count; ++t)
+                out.At(s, t, b) = in.At(s, t, b) - median;
+        }
+    }
+    return out;
+}
+
+// At the cap size the median of every depth row is the middle of the sorted
+// row, also for rows crowded with equal values: quantised samples, a band of
+// constant rows, rows of two values, and a row with NaN.
+TEST_F(BgRemovalRun, CapSizeMedianIsTheMiddleOfTheSortedRow) {
+    Volume in = RadarLikeVolume(512, 280, 5);
+    for (auto& info : in.props.bscanInfo)
+        info = {0, 280};
+    in.props.bscanInfo[1] = {4, 275};
+    for (int t = 0; t < 280; ++t)
+        for (int s = 0; s < 512; ++s) {
+            in.At(s, t, 1) = std::round(in.At(s, t, 1) * 20.0f) / 20.0f;
+            in.At(s, t, 2) = s < 60 ? 0.25f : in.At(s, t, 2);
+            in.At(s, t, 3) = t % 3 == 0 ? -1.0f : 2.0f;
+        }
+    in.At(100, 7, 4) = std::nanf("");
+    TPX::AlgoBgRemoval algo;
+    algo.GetParams().Algorithm.Set(TPX::AlgoParamBgRemoval::median);
+    const Volume out = RunAlgo(algo, in);
+    const Volume expected = SortedMedianRemoval(in);
+    for (std::size_t i = 0; i < in.data.size(); ++i) {
+        if (!std::isnan(expected.data[i]) || !std::isnan(out.data[i])) {
+            ASSERT_EQ(out.data[i], expected.data[i]) << "at " << i;
         }
     }
 }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numeric>
 
 namespace {
@@ -153,6 +155,78 @@ TEST_F(AlgoFkMigrationConfig, TheFrequencyWindowCutsAboveTheMigratedBand) {
         else
             EXPECT_LT(energy / inEnergy, 1e-8f) << c.behaviour;
     }
+}
+
+// At the scan cap the 280 traces are padded to 512 zero traces for the
+// transform; padding them in the input instead, so that every transform row
+// carries values, gives the same migrated traces.
+TEST_F(AlgoFkMigrationConfig, PaddedTracesAtTheCapSizeMigrateAsGivenZeroTraces) {
+    PointDiffractor diffractor;
+    diffractor.samples = 512;
+    diffractor.traces = 280;
+    diffractor.timeZero = 1;
+    const Volume in = diffractor.Make();
+    Volume zeroTraces(512, 512, 5, 0.0f);
+    for (int b = 0; b < 5; ++b)
+        for (int t = 0; t < 280; ++t)
+            for (int j = 0; j < 512; ++j)
+                zeroTraces.At(j, t, b) = in.At(j, t, b);
+    const TPX::AlgoFkMigration fk = Fk(1);
+    const Volume out = RunAlgo(fk, in);
+    const Volume expected = RunAlgo(fk, zeroTraces);
+    float largest = 0.0f;
+    float worst = 0.0f;
+    for (int b = 0; b < 5; ++b)
+        for (int t = 0; t < 280; ++t)
+            for (int j = 0; j < 511; ++j) {
+                largest = std::max(largest, std::fabs(expected.At(j, t, b)));
+                worst = std::max(worst, std::fabs(out.At(j, t, b) - expected.At(j, t, b)));
+            }
+    ASSERT_GT(largest, 0.0f);
+    EXPECT_LT(worst / largest, 1e-5f);
+}
+
+// One migration run again after a change of what its tables are made from
+// gives what a new migration gives.
+TEST_F(AlgoFkMigrationConfig, ARunAfterAChangeMigratesAsANewMigration) {
+    struct Case {
+        const char* change;
+        std::function<void(TPX::AlgoFkMigration&, Volume&)> apply;
+    } cases[] = {
+        {"nothing", [](TPX::AlgoFkMigration&, Volume&) {}},
+        {"permittivity", [](TPX::AlgoFkMigration& fk, Volume&) { fk.GetParams().Permittivity.Set(9.0f); }},
+        {"dip limit",
+         [](TPX::AlgoFkMigration&, Volume&) {
+             ASSERT_TRUE(TPX::AlgoBase::SetConfigString(R"({"FkMigration": {"DipMax": 40.0}})"));
+         }},
+        {"interpolation",
+         [](TPX::AlgoFkMigration&, Volume&) {
+             ASSERT_TRUE(TPX::AlgoBase::SetConfigString(R"({"FkMigration": {"InterpolationMethod": 2}})"));
+         }},
+        {"trace spacing",
+         [](TPX::AlgoFkMigration&, Volume&) { TPX::AlgoBase::GetGlobalSettings().delta_x *= 2; }},
+        {"sample count",
+         [](TPX::AlgoFkMigration&, Volume& in) {
+             PointDiffractor diffractor;
+             diffractor.samples = 300;
+             in = diffractor.Make();
+         }},
+    };
+    const TPX::AlgoGlobalSettings saved = TPX::AlgoBase::GetGlobalSettings();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        TPX::AlgoBase::jsonConfig.clear();
+        TPX::AlgoBase::GetGlobalSettings() = saved;
+        Volume in = PointDiffractor().Make();
+        TPX::AlgoFkMigration fk = Fk(2);
+        RunAlgo(fk, in);
+        c.apply(fk, in);
+        TPX::AlgoFkMigration fresh = Fk(2);
+        fresh.Setup(fk.GetParams());
+        const Volume expected = RunAlgo(fresh, in);
+        EXPECT_EQ(RunAlgo(fk, in).data, expected.data);
+    }
+    TPX::AlgoBase::GetGlobalSettings() = saved;
 }
 
 } // namespace
