@@ -98,41 +98,14 @@ struct Planes {
     int zeroFrom = 0;
 };
 
-} // namespace
-
 // The tables of the mapping from recorded frequency to vertical wavenumber
 // and the migration of one B-scan with them. The spectra are held with one
 // row per trace (horizontal-wavenumber bin), so that a trace, its spectrum
 // and its table rows are contiguous.
-class AlgoFkMigration::StoltMapping {
+class StoltMapping {
 public:
-    // What the tables are made from.
-    struct Source {
-        int nz;
-        int nx;
-        bool useFrequencyMask;
-        bool useDipMask;
-        float dipMax;
-        float dipWidth;
-        int interpolationMethod;
-        float maxMigFreqRel;
-        float harlanThreshold;
-        float permittivity;
-        float deltaT;
-        float deltaX;
-
-        Source(int nz, int nx, const InternalAlgoParams& ip, float permittivity)
-            : nz(nz), nx(nx), useFrequencyMask(ip.UseFrequencyMask), useDipMask(ip.UseDipMask),
-              dipMax(ip.DipMax), dipWidth(ip.DipWidth), interpolationMethod(ip.InterpolationMethod),
-              maxMigFreqRel(ip.MaxMigFreqRel), harlanThreshold(ip.HarlanThreshold),
-              permittivity(permittivity), deltaT(AlgoBase::GetGlobalSettings().delta_t),
-              deltaX(AlgoBase::GetGlobalSettings().delta_x) {}
-        bool operator==(const Source&) const = default;
-    };
-
-    StoltMapping(int nz, int nx, const InternalAlgoParams& ip, float permittivity)
-        : source_(nz, nx, ip, permittivity), nz_(nz), nx_(nx), half_(nz / 2), inputBin_(nz, nx),
-          weight_(nz, nx) {
+    StoltMapping(int nz, int nx, const AlgoFkMigration::InternalAlgoParams& ip, float permittivity)
+        : nz_(nz), nx_(nx), half_(nz / 2), inputBin_(nz, nx), weight_(nz, nx) {
         const AlgoGlobalSettings& settings = AlgoBase::GetGlobalSettings();
         const float nyquist = 1.0f / (2.0f * settings.delta_t);
         df_ = nyquist / static_cast<float>(half_);
@@ -167,8 +140,6 @@ public:
         taps_.resize(static_cast<std::size_t>(TapRows()) * (half_ + 1));
         ParallelFor(TapRows(), [&](int r) { FillTaps(r); });
     }
-
-    const Source& GetSource() const { return source_; }
 
     // Migrates the B-scan of numTraces traces of numSamples samples at in
     // into outSamples samples per trace from timeZero on. The section is
@@ -351,7 +322,6 @@ private:
         return Times(Scaled(sum, tap.amplitude), tap.phase);
     }
 
-    Source source_;
     int nz_;
     int nx_;
     int half_;
@@ -386,13 +356,7 @@ private:
     std::vector<Tap> taps_;
 };
 
-std::shared_ptr<const AlgoFkMigration::StoltMapping>
-AlgoFkMigration::KeptMapping::Get(int nz, int nx, const InternalAlgoParams& ip, float permittivity) {
-    const std::lock_guard lock(mutex_);
-    if (!mapping_ || !(mapping_->GetSource() == StoltMapping::Source(nz, nx, ip, permittivity)))
-        mapping_ = std::make_shared<const StoltMapping>(nz, nx, ip, permittivity);
-    return mapping_;
-}
+} // namespace
 
 AlgoFkMigration::InternalAlgoParams::InternalAlgoParams(const AlgoFkMigration* owner,
                                                         const std::string& config)
@@ -437,14 +401,13 @@ void AlgoFkMigration::Execute(const float* in, const ImageProps& inProps, float*
             IPP::GetOrder(inProps.numSamples) + std::clamp(ip.DepthSpectrumSizeExtension, 0, kMaxExtension);
         const int orderX = IPP::GetOrder(inProps.numTraces);
         const IPP::RealFFTSpec2D spec(orderZ, orderX, inProps.numTraces, ippAlgHintAccurate);
-        const std::shared_ptr<const StoltMapping> mapping =
-            mapping_.Get(1 << orderZ, 1 << orderX, ip, params_.Permittivity.Get());
+        const StoltMapping mapping(1 << orderZ, 1 << orderX, ip, params_.Permittivity.Get());
         const long long inPerBscan = inProps.SamplesPerBscan();
         const long long outPerBscan =
             static_cast<long long>(inProps.numSamples - timeZero) * inProps.numTraces;
         ParallelFor(inProps.numBscans, [&](int b) {
-            mapping->Migrate(in + inPerBscan * b, inProps.numSamples, inProps.numTraces, timeZero,
-                             out + outPerBscan * b, spec);
+            mapping.Migrate(in + inPerBscan * b, inProps.numSamples, inProps.numTraces, timeZero,
+                            out + outPerBscan * b, spec);
         });
     });
 }

@@ -5,8 +5,6 @@
 #include "src/Imaging/AlgoParamMigration.h"
 #include "src/Imaging/TPXExport.h"
 
-#include <memory>
-#include <mutex>
 #include <string>
 
 namespace TPX {
@@ -67,32 +65,8 @@ public:
     void RefreshInternalAlgoParams() const { internal_.Refresh(this); }
 
 private:
-    class StoltMapping;
-    // The mapping tables of the last run, used again while the sizes and the
-    // values they are made from stay the same. A copied algorithm makes its
-    // own.
-    class KeptMapping {
-    public:
-        KeptMapping() = default;
-        KeptMapping(const KeptMapping&) {}
-        KeptMapping& operator=(const KeptMapping&) {
-            const std::lock_guard lock(mutex_);
-            mapping_.reset();
-            return *this;
-        }
-        // The tables of these sizes and values: the kept ones when they were
-        // made from the same, else new ones, which are then kept.
-        std::shared_ptr<const StoltMapping> Get(int nz, int nx, const InternalAlgoParams& ip,
-                                                float permittivity);
-
-    private:
-        std::mutex mutex_;
-        std::shared_ptr<const StoltMapping> mapping_;
-    };
-
     // Rebuilt by every Execute, which is const for its callers.
     mutable InternalParamsSlot<InternalAlgoParams> internal_;
-    mutable KeptMapping mapping_;
 };
 
 } // namespace TPX
