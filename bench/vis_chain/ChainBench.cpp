@@ -161,25 +161,47 @@ void MemoryCopy(benchmark::State& state) {
 
 using Plan = Bench::FftwPlan;
 
-// Forward and inverse complex 2-D FFT of every B-scan, B-scans spread over
-// the threads as the migration does.
+// The 2-D transform the migration needs, forward and back, for every B-scan,
+// B-scans spread over the threads as the migration does: the traces padded
+// to a power of two with zero traces, so only the real traces take a real
+// transform along time and the padding only the complex one across traces.
 void BscanFfts(benchmark::State& state) {
     const ThreadsOf threads(state);
-    const int n[2] = {traces, samples};
-    const std::size_t size = static_cast<std::size_t>(samples) * traces;
-    std::vector<fftwf_complex> data(size * static_cast<std::size_t>(bscans));
-    for (std::size_t i = 0; i < data.size(); ++i) {
-        data[i][0] = static_cast<float>(i % 17);
-        data[i][1] = 0.0f;
-    }
-    const Plan forward(fftwf_plan_dft(2, n, data.data(), data.data(), FFTW_FORWARD, FFTW_ESTIMATE));
-    const Plan inverse(fftwf_plan_dft(2, n, data.data(), data.data(), FFTW_BACKWARD, FFTW_ESTIMATE));
+    int padded = 1;
+    while (padded < traces)
+        padded *= 2;
+    const int bins = samples / 2 + 1;
+    const std::size_t sectionSize = static_cast<std::size_t>(samples) * traces;
+    const std::size_t spectrumSize = static_cast<std::size_t>(bins) * padded;
+    const std::unique_ptr<float, Bench::FftwFree> sections(
+        fftwf_alloc_real(sectionSize * static_cast<std::size_t>(bscans)));
+    const std::unique_ptr<fftwf_complex, Bench::FftwFree> spectra(
+        fftwf_alloc_complex(spectrumSize * static_cast<std::size_t>(bscans)));
+    const int n[1] = {samples};
+    const int across[1] = {padded};
+    fftwf_complex* spectrum0 = spectra.get();
+    const Plan timeForward(fftwf_plan_many_dft_r2c(1, n, traces, sections.get(), nullptr, 1, samples,
+                                                   spectrum0, nullptr, 1, bins, FFTW_MEASURE));
+    const Plan acrossForward(fftwf_plan_many_dft(1, across, bins, spectrum0, nullptr, bins, 1, spectrum0,
+                                                 nullptr, bins, 1, FFTW_FORWARD, FFTW_MEASURE));
+    const Plan acrossInverse(fftwf_plan_many_dft(1, across, bins, spectrum0, nullptr, bins, 1, spectrum0,
+                                                 nullptr, bins, 1, FFTW_BACKWARD, FFTW_MEASURE));
+    const Plan timeInverse(fftwf_plan_many_dft_c2r(1, n, traces, spectrum0, nullptr, 1, bins, sections.get(),
+                                                   nullptr, 1, samples, FFTW_MEASURE));
+    // Measured plans, as the migration's own: planning overwrites the buffers.
+    for (std::size_t i = 0; i < sectionSize * static_cast<std::size_t>(bscans); ++i)
+        sections.get()[i] = static_cast<float>(i % 17);
     for (auto _ : state) {
 #pragma omp parallel for schedule(static)
         for (int b = 0; b < bscans; ++b) {
-            fftwf_complex* bscan = data.data() + static_cast<std::size_t>(b) * size;
-            fftwf_execute_dft(forward.get(), bscan, bscan);
-            fftwf_execute_dft(inverse.get(), bscan, bscan);
+            float* section = sections.get() + static_cast<std::size_t>(b) * sectionSize;
+            fftwf_complex* spectrum = spectra.get() + static_cast<std::size_t>(b) * spectrumSize;
+            fftwf_execute_dft_r2c(timeForward.get(), section, spectrum);
+            std::memset(spectrum + static_cast<std::size_t>(bins) * traces, 0,
+                        static_cast<std::size_t>(bins) * (padded - traces) * sizeof(fftwf_complex));
+            fftwf_execute_dft(acrossForward.get(), spectrum, spectrum);
+            fftwf_execute_dft(acrossInverse.get(), spectrum, spectrum);
+            fftwf_execute_dft_c2r(timeInverse.get(), spectrum, section);
         }
         benchmark::ClobberMemory();
     }
@@ -334,8 +356,10 @@ double FloorOf(vtkAlgorithm* stage, double bscanFfts) {
 }
 
 // The X direction's chain stages and then the stages of its three outputs,
-// each timed alone.
-void PrintStageBreakdown(double copy, double bscanFfts) {
+// each timed alone. Returns by how much the stages' own floors beyond the
+// migration's transforms exceed the copy each of them counts for in the
+// limit.
+double PrintStageBreakdown(double copy, double bscanFfts) {
     vtkTPXSimpleImageToImageFilter::globalOptions.SetEnableLogging(false);
     Chains chains;
     PreProcessScan& chain = chains.x;
@@ -357,6 +381,7 @@ void PrintStageBreakdown(double copy, double bscanFfts) {
         }
     }
     double total = 0.0;
+    double beyondCopies = 0.0;
     std::printf("%d threads, X direction, each stage alone (ms, ratio to one volume copy, "
                 "ratio to the stage's own floor):\n",
                 omp_get_max_threads());
@@ -371,15 +396,20 @@ void PrintStageBreakdown(double copy, double bscanFfts) {
             std::printf(" (%d samples in)", StageInput(stages[i]).samples);
         if (floor > 0.0)
             std::printf(" %6.2f x its floor of %.1f ms", ms / floor, floor);
+        if (floor > 0.0 && std::string(stages[i]->GetClassName()) != "FkMigration")
+            beyondCopies += std::max(0.0, floor - copy);
         std::printf("\n");
     }
     std::printf("  %-45s %8.1f ms %7.1f copies\n", "sum", total, total / copy);
+    return beyondCopies;
 }
 
 class LimitReporter : public Bench::TimesReporter {
 public:
     void PrintRatios() const {
         const double copyAll = TimeOf("MemoryCopy/one:0");
+        const double fftsAll = TimeOf("BscanFfts/one:0");
+        const double fftsOne = TimeOf("BscanFfts/one:1");
         const double copyOne = TimeOf("MemoryCopy/one:1");
         if (copyAll <= 0.0 || copyOne <= 0.0)
             return;
@@ -410,11 +440,24 @@ public:
             std::printf("re-run after a sum-up change %.0f ms; re-run / full run = %.2f\n", rerun,
                         rerun / chainAll);
         std::printf("\n");
-        PrintStageBreakdown(copyAll, TimeOf("BscanFfts/one:0"));
+        const double beyondAll = PrintStageBreakdown(copyAll, fftsAll);
         UseThreads(1);
         std::printf("\n");
-        PrintStageBreakdown(copyOne, TimeOf("BscanFfts/one:1"));
+        const double beyondOne = PrintStageBreakdown(copyOne, fftsOne);
         UseThreads(allThreads);
+        // Both directions run stages of the same sizes.
+        std::printf("\n");
+        for (const bool one : {false, true}) {
+            const double whole = TimeOf(one ? "BothDirections/one:1" : "BothDirections/one:0");
+            const double limit =
+                (passesX + passesY) * (one ? copyOne : copyAll) + 2 * (one ? fftsOne : fftsAll);
+            const double floors = limit + 2 * (one ? beyondOne : beyondAll);
+            if (whole > 0.0)
+                std::printf(
+                    "%d threads; with the envelopes' and the median's own floors in place of their copies "
+                    "the limit is %.0f ms; chain / floors = %.2f\n",
+                    one ? 1 : allThreads, floors, whole / floors);
+        }
     }
 };
 
