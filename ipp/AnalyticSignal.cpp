@@ -158,7 +158,8 @@ AnalyticSignal::AnalyticSignal(int length)
       inverseAligned_(KeyOf(PlanKind::ComplexToComplex, true)),
       inverseUnaligned_(KeyOf(PlanKind::ComplexToComplex, false)),
       transformLength_(FftwIsSlowAt(length) ? PaddedLength(length) : length),
-      batchForward_(BatchKeyOf(PlanKind::RealToComplex)), batchInverse_(BatchKeyOf(PlanKind::ComplexToReal)) {
+      batchForward_(PlanKey::RealBatch(PlanKind::RealToComplex, transformLength_, kBatch)),
+      batchInverse_(PlanKey::RealBatch(PlanKind::ComplexToReal, transformLength_, kBatch)) {
     if (transformLength_ != length_) {
         MakeKernel();
     }
@@ -294,18 +295,6 @@ void AnalyticSignal::BatchHilbert(Ipp32f* real, Ipp32fc* spectra, Ipp32f* hilber
         }
     }
     fftwf_execute_dft_c2r(batchInverse_.Get(), AsFftw(spectra), hilbert);
-}
-
-PlanKey AnalyticSignal::BatchKeyOf(PlanKind kind) const {
-    PlanKey key;
-    key.kind = kind;
-    key.sign = kind == PlanKind::RealToComplex ? FFTW_FORWARD : FFTW_BACKWARD;
-    key.columns = key.inRowStride = key.outRowStride = transformLength_;
-    key.howMany = kBatch;
-    const int bins = transformLength_ / 2 + 1;
-    key.inDistance = kind == PlanKind::RealToComplex ? transformLength_ : bins;
-    key.outDistance = kind == PlanKind::RealToComplex ? bins : transformLength_;
-    return key;
 }
 
 PlanKey AnalyticSignal::KeyOf(PlanKind kind, bool aligned) const {

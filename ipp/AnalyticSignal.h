@@ -33,7 +33,6 @@ public:
 
 private:
     PlanKey KeyOf(PlanKind kind, bool aligned) const;
-    PlanKey BatchKeyOf(PlanKind kind) const;
     // The Hilbert transform as a circular convolution: the transform of its
     // kernel, laid out so that the padded linear convolution holds the
     // circular one, divided by the padded length.

@@ -11,8 +11,9 @@ RealTransform::RealTransform(int rows, int columns, int usedRows)
       forwardUnaligned_(KeyOf(PlanKind::RealToComplex, false)),
       inverseAligned_(KeyOf(PlanKind::ComplexToReal, true)),
       inverseUnaligned_(KeyOf(PlanKind::ComplexToReal, false)),
-      rowsForward_(RowsKeyOf(PlanKind::RealToComplex)), columnsForward_(ColumnsKeyOf(FFTW_FORWARD)),
-      columnsInverse_(ColumnsKeyOf(FFTW_BACKWARD)), rowsInverse_(RowsKeyOf(PlanKind::ComplexToReal)) {}
+      rowsForward_(PlanKey::RealBatch(PlanKind::RealToComplex, columns_, usedRows_)),
+      columnsForward_(ColumnsKeyOf(FFTW_FORWARD)), columnsInverse_(ColumnsKeyOf(FFTW_BACKWARD)),
+      rowsInverse_(PlanKey::RealBatch(PlanKind::ComplexToReal, columns_, usedRows_)) {}
 
 void RealTransform::Forward(const Ipp32f* src, Ipp32fc* dst) const {
     const bool aligned = IsSimdAligned(src) && IsSimdAligned(dst);
@@ -48,19 +49,6 @@ PlanKey RealTransform::KeyOf(PlanKind kind, bool aligned) const {
     key.inRowStride = kind == PlanKind::RealToComplex ? columns_ : half;
     key.outRowStride = kind == PlanKind::RealToComplex ? half : columns_;
     key.aligned = aligned;
-    return key;
-}
-
-// The used rows, one transform each.
-PlanKey RealTransform::RowsKeyOf(PlanKind kind) const {
-    PlanKey key;
-    key.kind = kind;
-    key.sign = kind == PlanKind::RealToComplex ? FFTW_FORWARD : FFTW_BACKWARD;
-    key.columns = key.inRowStride = key.outRowStride = columns_;
-    key.howMany = usedRows_;
-    const int half = columns_ / 2 + 1;
-    key.inDistance = kind == PlanKind::RealToComplex ? columns_ : half;
-    key.outDistance = kind == PlanKind::RealToComplex ? half : columns_;
     return key;
 }
 

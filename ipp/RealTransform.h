@@ -23,7 +23,6 @@ public:
 
 private:
     PlanKey KeyOf(PlanKind kind, bool aligned) const;
-    PlanKey RowsKeyOf(PlanKind kind) const;
     PlanKey ColumnsKeyOf(int sign) const;
     bool Padded() const { return usedRows_ < rows_; }
 

@@ -27,19 +27,16 @@ std::size_t SpanOf(int howMany, int distance, int rows, int rowStride, int colum
 fftwf_plan MakePlan(const PlanKey& key) {
     const bool realInput = key.kind == PlanKind::RealToComplex;
     const bool realOutput = key.kind == PlanKind::ComplexToReal;
-    const int halfColumns = key.columns / 2 + 1;
-    const std::size_t inBytes = realInput ? SpanOf(key.howMany, key.inDistance, key.rows, key.inRowStride,
-                                                   key.columns, key.pointStride) *
-                                                sizeof(float)
-                                          : SpanOf(key.howMany, key.inDistance, key.rows, key.inRowStride,
-                                                   realOutput ? halfColumns : key.columns, key.pointStride) *
-                                                sizeof(fftwf_complex);
-    const std::size_t outBytes = realOutput ? SpanOf(key.howMany, key.outDistance, key.rows, key.outRowStride,
-                                                     key.columns, key.pointStride) *
-                                                  sizeof(float)
-                                            : SpanOf(key.howMany, key.outDistance, key.rows, key.outRowStride,
-                                                     realInput ? halfColumns : key.columns, key.pointStride) *
-                                                  sizeof(fftwf_complex);
+    // The complex side of a real transform holds half the columns.
+    const int complexColumns = key.kind == PlanKind::ComplexToComplex ? key.columns : key.columns / 2 + 1;
+    const auto bytes = [&key, complexColumns](int distance, int rowStride, bool real) {
+        return real ? SpanOf(key.howMany, distance, key.rows, rowStride, key.columns, key.pointStride) *
+                          sizeof(float)
+                    : SpanOf(key.howMany, distance, key.rows, rowStride, complexColumns, key.pointStride) *
+                          sizeof(fftwf_complex);
+    };
+    const std::size_t inBytes = bytes(key.inDistance, key.inRowStride, realInput);
+    const std::size_t outBytes = bytes(key.outDistance, key.outRowStride, realOutput);
 
     // The planner measures on scratch arrays, which it overwrites.
     FftwBuffer in(fftwf_malloc(key.inPlace ? std::max(inBytes, outBytes) : inBytes));

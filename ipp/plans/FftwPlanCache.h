@@ -35,6 +35,20 @@ struct PlanKey {
     bool aligned = true;
 
     auto operator<=>(const PlanKey&) const = default;
+
+    // howMany real transforms of length points, forward (RealToComplex) or
+    // back, the signals and their half spectra each following the one before.
+    static PlanKey RealBatch(PlanKind kind, int length, int howMany) {
+        PlanKey key;
+        key.kind = kind;
+        key.sign = kind == PlanKind::RealToComplex ? FFTW_FORWARD : FFTW_BACKWARD;
+        key.columns = key.inRowStride = key.outRowStride = length;
+        key.howMany = howMany;
+        const int bins = length / 2 + 1;
+        key.inDistance = kind == PlanKind::RealToComplex ? length : bins;
+        key.outDistance = kind == PlanKind::RealToComplex ? bins : length;
+        return key;
+    }
 };
 
 // The process-wide store of FFTW plans, one per shape, kept until the process
