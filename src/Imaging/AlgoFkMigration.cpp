@@ -126,7 +126,9 @@ public:
         const float dipEdgeRad = (dipMax + dipWidth) * kPi / 180.0f;
         const bool dipMask = ip.UseDipMask && dipEdgeRad != dipMaxRad;
         const float vh = 0.5f * MigrationRules::Velocity(permittivity);
-        for (int r = 0; r < nx_; ++r) {
+        // Each run makes its tables anew, so their rows go to all threads
+        // rather than hold the others up before the B-scans.
+        ParallelFor(nx_, [&](int r) {
             const float kx = static_cast<float>(r <= nx_ / 2 ? r : nx_ - r) /
                              (static_cast<float>(nx_) * settings.delta_x); // cycles per metre
             FillInputBins(r, kx, vh);
@@ -136,7 +138,7 @@ public:
             else
                 weights.Set(1.0f);
             weights.MultiplyElements(window);
-        }
+        });
         taps_.resize(static_cast<std::size_t>(TapRows()) * (half_ + 1));
         ParallelFor(TapRows(), [&](int r) { FillTaps(r); });
     }
