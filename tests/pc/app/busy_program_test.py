@@ -51,7 +51,7 @@ class BusyProgramTest(ProgramCase):
         self.start(["-dev"])
         window = self.program.main_window()
         self.assertIsNotNone(window)
-        self.assertTrue(self.program.at_rest(), "the program stayed busy")
+        self.assert_at_rest()
         key(window, "ctrl+o")
         chooser = wait_for(lambda: run("xdotool", "search", "--onlyvisible", "--name", OPEN_DIALOG).stdout.split(),
                            30)
@@ -92,7 +92,7 @@ class BusyProgramTest(ProgramCase):
         window = wait_for(lambda: next((w for w, name in self.program.windows() if name.endswith(" - " + TITLE)),
                                        None), 90)
         self.assertIsNotNone(window, "the scan did not open")
-        self.assertTrue(self.program.at_rest(), "the program stayed busy")
+        self.assert_at_rest()
         # A click on the right of the permittivity slider's track moves it a
         # page; the track lies at a fixed place in the window's side bar.
         left, top, _, _ = geometry(window)
@@ -111,7 +111,7 @@ class BusyProgramTest(ProgramCase):
         self.start(["-dev"])
         window = self.program.main_window()
         self.assertIsNotNone(window)
-        self.assertTrue(self.program.at_rest(), "the program stayed busy")
+        self.assert_at_rest()
         key(window, "ctrl+e")
         self.assertTrue(choose_file(SCRIPT_DIALOG, script), "no script dialog")
         message = wait_for(lambda: self.busy_windows(window), 5, 0.1)

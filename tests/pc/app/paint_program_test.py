@@ -235,7 +235,7 @@ class PaintProgramTest(ProgramCase):
     def dialog(self, title):
         found = wait_for(lambda: windows(f"^{title}$"), 30)
         self.assertTrue(found, f"no {title} dialog")
-        self.assertTrue(self.program.at_rest(), "the program stayed busy")
+        self.assert_at_rest()
         box = geometry(found[0])
         return found[0], box, rgb(os.path.join(self.folder, self.screenshot_now(title)))
 
@@ -328,14 +328,14 @@ class PaintProgramTest(ProgramCase):
         # From the page tab past the language to the units choice, Imperial
         # below Metric, OK.
         run("xdotool", "key", "Tab", "Tab", "Down")
-        self.assertTrue(self.program.at_rest(), "the program stayed busy")
+        self.assert_at_rest()
         run("xdotool", "key", "alt+o")
         self.assertTrue(wait_for(lambda: not windows("^LX9 Settings$"), 30, 0.05), "the dialog stayed")
         closed = time.monotonic()
         self.assertTrue(wait_for(lambda: not self.busy(), 60, 0.05), "the message stayed")
         ended = time.monotonic()
         # The frames go on until the screen has settled after the wait.
-        self.assertTrue(self.program.at_rest(), "the program stayed busy")
+        self.assert_at_rest()
         frames = self.stop()
         self.assertEqual(read_settings(self.program.settings_file).get("root", "Units"), "Imperial")
         self.check_dialog_gone([f for f in frames if f.when > closed], "LX9 Settings", box, before)

@@ -106,6 +106,19 @@ class ProgramCase(unittest.TestCase):
         self.programs.append(self.program)
         return self.program
 
+    def assert_at_rest(self, program=None):
+        """Fails unless the program (the last one started by default) comes
+        to rest; one that ended meanwhile is named with its status and the
+        end of its output, which a busy one has not."""
+        program = program or self.program
+        if program.at_rest():
+            return
+        status = program.process.poll()
+        if status is not None:
+            self.fail("the program ended with status %d instead of coming to rest; its output ends:\n%s"
+                      % (status, program.output()[-4000:]))
+        self.fail("the program stayed busy")
+
     def wait_title(self, part, seconds=90):
         def titled():
             window = main_window()

@@ -45,7 +45,7 @@ class ProgramDialogsTest(ProgramCase):
         for expected in ((255, 255, 255), (0, 0, 255)):
             program = self.start([], disclaimer=True, program=copy)
             box = self.disclaimer(program)
-            self.assertTrue(program.at_rest(), "the program stayed busy")
+            self.assert_at_rest(program)
             x, y, w, h = geometry(box)
             colours = pixels(self.screenshot("disclaimer.png"), x, y, w, h)
             self.assertGreater(colours.count(expected), w * h // 4, expected)
@@ -57,17 +57,17 @@ class ProgramDialogsTest(ProgramCase):
         self.assertTrue(program.choose_menu(window, "alt+v", "s"), "no menu")
         dialog = wait_for(lambda: windows("^LX9 Settings$"), 20)
         self.assertTrue(dialog, "View > Settings... opened no settings dialog")
-        self.assertTrue(program.at_rest(), "the program stayed busy")
+        self.assert_at_rest(program)
         return dialog[0]
 
     def test_about_from_the_help_menu_shows_and_closes(self):
         program = self.start([])
         window = self.wait_title(TITLE)
-        self.assertTrue(program.at_rest(), "the program stayed busy")
+        self.assert_at_rest(program)
         self.assertTrue(program.choose_menu(window, "alt+h", "a"), "no menu")
         about = wait_for(lambda: windows("^About$"), 20)
         self.assertTrue(about, "Help > About... opened no About dialog")
-        self.assertTrue(program.at_rest(), "the program stayed busy")
+        self.assert_at_rest(program)
         self.screenshot("about_from_menu.png")
         # "Close" sits centred at the dialog's bottom.
         _, _, w, h = geometry(about[0])
@@ -87,15 +87,15 @@ class ProgramDialogsTest(ProgramCase):
         subprocess.check_call(["msgfmt", "-o", os.path.join(catalogue, "KD700PCSW.mo"), po])
         program = self.start(["-emsensor"], program=copy)
         window = self.wait_title(TITLE)
-        self.assertTrue(program.at_rest(), "the program stayed busy")
+        self.assert_at_rest(program)
         dialog = self.open_settings(program, window)
         # The catalogue's own name for its language is the second entry of
         # the language choice (after "English (United Kingdom)").
         run("xdotool", "mousemove", "--window", dialog, "190", "67", "click", "1")
-        self.assertTrue(program.at_rest(), "the program stayed busy")
+        self.assert_at_rest(program)
         self.screenshot("settings_languages.png")
         run("xdotool", "mousemove_relative", "--", "0", "30", "click", "1")
-        self.assertTrue(program.at_rest(), "the program stayed busy")
+        self.assert_at_rest(program)
         self.screenshot("settings.png")
         # Return would open the focused choice again: OK is clicked.
         run("xdotool", "mousemove", "--window", dialog, "243", "298", "click", "1")
@@ -123,7 +123,7 @@ class ProgramDialogsTest(ProgramCase):
             f.write("this is not lua\n")
         program = self.start([], cwd=work)
         window = self.wait_title(TITLE)
-        self.assertTrue(program.at_rest(), "the program stayed busy")
+        self.assert_at_rest(program)
         self.assertFalse(self.dialogs(program), "the working folder's init.lua was run")
         self.close(program, window)
         config = os.path.join(self.folder, "xdg_config_home", "TPX")
@@ -142,11 +142,11 @@ class ProgramDialogsTest(ProgramCase):
         program = self.start([])
         box = wait_for(lambda: self.dialogs(program), 60)
         self.assertEqual(len(box), 1, "not one box")
-        self.assertTrue(program.at_rest(), "the program stayed busy")
+        self.assert_at_rest(program)
         self.screenshot("kernel_config.png")
         key(box[0], "Return")
         window = self.wait_title(TITLE)
-        self.assertTrue(program.at_rest(), "the program stayed busy")
+        self.assert_at_rest(program)
         self.assertFalse(self.dialogs(program), "a second box")
         self.close(program, window)
 
@@ -159,7 +159,7 @@ class ProgramDialogsTest(ProgramCase):
         self.close(program, self.wait_title(TITLE))
         program = self.start(["-noglcheck"], env_extra={"MESA_GL_VERSION_OVERRIDE": "2.0"})
         window = self.wait_title(TITLE)
-        self.assertTrue(program.at_rest(), "the program stayed busy")
+        self.assert_at_rest(program)
         self.assertFalse(windows("^Insufficient OpenGL profile$"))
         self.close(program, window)
 

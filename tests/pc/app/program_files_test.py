@@ -23,7 +23,7 @@ class ProgramFilesTest(ProgramCase):
                                "8x8"], stdout=subprocess.DEVNULL)
         program = self.start(["-dev"])
         window = self.wait_title(TITLE)
-        self.assertTrue(program.at_rest(), "the program stayed busy")
+        self.assert_at_rest(program)
         key(window, "ctrl+o")
         chooser = wait_for(lambda: windows("^Select scan file$"), 20)
         self.assertTrue(chooser)
@@ -32,7 +32,7 @@ class ProgramFilesTest(ProgramCase):
         run("xdotool", "key", "Return")
         window = self.wait_title("[Read-Only] - " + TITLE)
         self.dismiss_message(program)
-        self.assertTrue(program.at_rest(), "the program stayed busy")
+        self.assert_at_rest(program)
         key(window, "ctrl+s")
         saver = wait_for(lambda: windows("^Save as$"), 30)
         self.assertTrue(saver)
@@ -59,9 +59,9 @@ class ProgramFilesTest(ProgramCase):
     def test_3d_export_writes_x3d_beside_the_scan(self):
         program = self.start(["-dev", "-in", self.scan])
         window = self.wait_title(" - " + TITLE)
-        self.assertTrue(program.at_rest(), "the program stayed busy")
+        self.assert_at_rest(program)
         key(window, "ctrl+3")
-        self.assertTrue(program.at_rest(), "the program stayed busy")
+        self.assert_at_rest(program)
         target = os.path.join(os.path.dirname(self.scan), "small.x3d")
         for attempt in range(2):
             self.assertTrue(program.choose_menu(window, "alt+f", "3"), "no menu")
@@ -70,18 +70,18 @@ class ProgramFilesTest(ProgramCase):
             key(saver[0], "Return")
             if attempt == 1:
                 # The existing file brings the overwrite question.
-                self.assertTrue(program.at_rest(), "the program stayed busy")
+                self.assert_at_rest(program)
                 question = [w for w in self.dialogs(program) if window_name(w) != "Save as"]
                 self.assertTrue(question or len(windows("^Save as$")) > 0)
                 run("xdotool", "key", "Escape")
-                self.assertTrue(program.at_rest(), "the program stayed busy")
+                self.assert_at_rest(program)
                 for left in windows("^Save as$"):
                     key(left, "Escape")
                 break
             self.dismiss_message(program)
             self.assertTrue(os.path.exists(target), "no X3D file beside the scan")
             self.assertEqual(run("xmllint", "--noout", target).returncode, 0)
-        self.assertTrue(program.at_rest(), "the program stayed busy")
+        self.assert_at_rest(program)
         self.close(program, window)
 
     def associate_html(self, viewer):
@@ -105,7 +105,7 @@ class ProgramFilesTest(ProgramCase):
         env = {"XDG_DATA_HOME": os.path.join(self.folder, "home", ".local", "share"), "XDG_DATA_DIRS": data}
         program = self.start(["-in", self.scan], env_extra=env)
         window = self.wait_title(" - " + TITLE)
-        self.assertTrue(program.at_rest(), "the program stayed busy")
+        self.assert_at_rest(program)
         self.assertTrue(program.choose_menu(window, "alt+f", "h"), "no menu")
         return program, window
 
@@ -129,7 +129,7 @@ class ProgramFilesTest(ProgramCase):
         # nothing.
         box = wait_for(lambda: self.dialogs(program), 60)
         self.assertTrue(box, "no message box")
-        self.assertTrue(program.at_rest(), "the program stayed busy")
+        self.assert_at_rest(program)
         self.screenshot("report_no_program.png")
         key(box[0], "alt+n")
         self.assertTrue(wait_for(lambda: not self.dialogs(program), 10))
@@ -146,7 +146,7 @@ class ProgramFilesTest(ProgramCase):
         self.assertIsNotNone(window, "no main window")
         box = wait_for(lambda: self.dialogs(program), 60)
         self.assertTrue(box, "no message box")
-        self.assertTrue(program.at_rest(), "the program stayed busy")
+        self.assert_at_rest(program)
         # The box names the pipe for what it is (looked at on the screenshot).
         self.screenshot("fifo-refused.png")
         key(box[0], "Return")

@@ -64,7 +64,7 @@ class ProgramTest(ProgramCase):
     def test_help_opens_the_page_and_log_pane_toggles(self):
         program = self.start(["-dev"])
         window = self.wait_title(TITLE)
-        self.assertTrue(program.at_rest(), "the program stayed busy")
+        self.assert_at_rest(program)
         key(window, "F1")
         self.assertTrue(wait_for(lambda: os.path.exists(self.opened), 10), "xdg-open was not called")
         with open(self.opened) as f:
@@ -72,7 +72,7 @@ class ProgramTest(ProgramCase):
         self.assertTrue(page.endswith(os.path.join("locale", "en_GB", "pravik_kd700_help", "index.html")), page)
         before = pixels(self.screenshot("before.png"), *geometry(window))
         key(window, "ctrl+l")
-        self.assertTrue(program.at_rest(), "the program stayed busy")
+        self.assert_at_rest(program)
         after = pixels(self.screenshot("after.png"), *geometry(window))
         self.assertNotEqual(before, after, "Ctrl+L changed nothing")
         key(window, "ctrl+l")
@@ -82,7 +82,7 @@ class ProgramTest(ProgramCase):
     def test_log_pane_shows_coloured_rows(self):
         program = self.start(["-dev"])
         window = self.wait_title(TITLE)
-        self.assertTrue(program.at_rest(), "the program stayed busy")
+        self.assert_at_rest(program)
         key(window, "ctrl+l")
         x, y, w, h = geometry(window)
         self.assertTrue(wait_for(lambda: INFO_GREEN in pixels(self.screenshot("log.png"), x, y + h // 2, w, h // 2),
@@ -98,7 +98,7 @@ class ProgramTest(ProgramCase):
         program = self.start(["-dev"])
         self.dismiss_message(program)
         window = self.wait_title(TITLE)
-        self.assertTrue(program.at_rest(), "the program stayed busy")
+        self.assert_at_rest(program)
         key(window, "ctrl+l")
         self.assertTrue(wait_for(lambda: self.log_shows(window, ERROR_RED) and self.log_shows(window, INFO_GREEN),
                                  60, 0.5), "no red and green rows")
@@ -148,7 +148,7 @@ class ProgramTest(ProgramCase):
             with window_manager():
                 program = self.start([])
                 window = self.wait_title(TITLE)
-                self.assertTrue(program.at_rest(), "the program stayed busy")
+                self.assert_at_rest(program)
                 self.close(program, window)
             settings = read_settings(program.settings_file)
             self.assertEqual(settings.get("root", "Maximized"), "1")

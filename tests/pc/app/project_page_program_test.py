@@ -71,7 +71,7 @@ class ProjectPageTest(ProgramCase):
         self.paste_stick_project_into_archive(window, rows)
         box = wait_for(program.dialogs, 30)
         self.assertTrue(box, "no overwrite question")
-        self.assertTrue(program.at_rest(), "the program stayed busy")
+        self.assert_at_rest(program)
         self.screenshot("overwrite_question")
         self.assertEqual(program.busy_messages(), [], "a busy message behind the question")
         x, y, w, h = geometry(box[0])
@@ -149,7 +149,7 @@ class ProjectPageTest(ProgramCase):
         # Sorted by name: Pier, then Wall.
         transfer.click(rows[1])
         run("xdotool", "key", "F2")
-        self.assertTrue(program.at_rest(), "the program stayed busy")
+        self.assert_at_rest(program)
         run("xdotool", "key", "ctrl+a")
         run("xdotool", "type", "--delay", "20", "Pier")
         run("xdotool", "key", "Return")

@@ -90,7 +90,7 @@ class ReadabilityTest(ProgramCase):
         window = self.program.main_window()
         self.assertIsNotNone(window, "no main window")
         fill_screen(window)
-        self.assertTrue(self.program.at_rest(), "the program stayed busy")
+        self.assert_at_rest()
         return window
 
     def open_scan(self, scan, *args):
@@ -144,7 +144,7 @@ class ReadabilityTest(ProgramCase):
             else:
                 run("xdotool", "key", "--clearmodifiers", "F2")
                 # The name's field is open once the program has handled the key.
-                self.assertTrue(self.program.at_rest(), "the program stayed busy")
+                self.assert_at_rest()
                 run("xdotool", "key", "--clearmodifiers", "ctrl+a")
                 run("xdotool", "type", "--delay", "20", "West")
                 run("xdotool", "key", "Return")
@@ -201,7 +201,7 @@ class ReadabilityTest(ProgramCase):
         device_projects = wait_for(lambda: lists.rows(transfer.screen(self.shot("projects")), "device projects"), 60)
         self.assertTrue(device_projects, "no project on the stick")
         transfer.click(device_projects[0])
-        self.assertTrue(self.program.at_rest(), "the program stayed busy")
+        self.assert_at_rest()
 
         def both_shown():
             # The lists as they are laid out now: the side may have been
@@ -233,7 +233,7 @@ class ReadabilityTest(ProgramCase):
         run("xdotool", "key", "s")
         dialog = wait_for(lambda: [w for w in self.program.dialogs() if "Settings" in window_name(w)], 20)
         self.assertTrue(dialog, "no settings dialog")
-        self.assertTrue(self.program.at_rest(), "the program stayed busy")
+        self.assert_at_rest()
         self.shot("settings_fresh")
         key(dialog[0], "Return")
         self.assertTrue(wait_for(lambda: not self.program.dialogs(), 10), "a box followed the dialog")
@@ -265,7 +265,7 @@ class ReadabilityTest(ProgramCase):
         scan = self.make_scan("grid.zscan", "--kind", "8x8", "--samples", "512", "--ascans", "280", "--markers")
         window = self.open_scan(scan)
         x, y, width, height = geometry(window)
-        self.assertTrue(self.program.at_rest(), "the program stayed busy")
+        self.assert_at_rest()
         pixels = rgb(self.shot("side_bar"))
         bar = pixels[y + 100:y + height, x:x + 120]
         face = box((bar == (255, 0, 0)).all(axis=2))
@@ -285,7 +285,7 @@ class ReadabilityTest(ProgramCase):
         self.assertTrue(self.program.choose_menu(window, "alt+f", "i"), "no File menu")
         dialog = wait_for(lambda: self.program.dialogs(), 30)
         self.assertTrue(dialog, "no export dialog")
-        self.assertTrue(self.program.at_rest(), "the program stayed busy")
+        self.assert_at_rest()
         _, _, w, h = geometry(dialog[0])
         # Save sits left of Cancel at the dialog's bottom right.
         run("xdotool", "mousemove", "--window", dialog[0], str(w - 150), str(h - 25), "click", "1")
@@ -339,7 +339,7 @@ class ReadabilityTest(ProgramCase):
         self.assertTrue(self.program.stop_script(), "the program did not see Escape")
         box = wait_for(lambda: [d for d in self.program.dialogs() if d != window], 30, 0.1)
         self.assertTrue(box, "no box reports the stopped run")
-        self.assertTrue(self.program.at_rest(), "the program stayed busy")
+        self.assert_at_rest()
         self.shot("script_stopped")
         title = window_name(box[0])
         self.assertEqual(title, "Talvo Pravik KD 700")
@@ -369,7 +369,7 @@ class ReadabilityTest(ProgramCase):
             return len(areas) == 4 and areas["device projects"] != areas["archive projects"]
 
         self.assertTrue(wait_for(device_side, 120), "the stick chosen at the start was not shown")
-        self.assertTrue(self.program.at_rest(), "the program stayed busy")
+        self.assert_at_rest()
         shots = [self.shot("device_chosen")]
         self.assertEqual(self.program.close(window), 0)
 
@@ -377,7 +377,7 @@ class ReadabilityTest(ProgramCase):
                               ("quick", ["--kind", "quick", "--ascans", "2040", "--start", "Left-Right"])):
             scan = self.make_scan(name + ".zscan", *options, "--samples", "512", "--markers")
             window = self.open_scan(scan)
-            self.assertTrue(self.program.at_rest(), "the program stayed busy")
+            self.assert_at_rest()
             shots.append(self.shot(name + "_markers"))
             self.assertEqual(self.program.close(window, 60), 0)
         screen = run("xdpyinfo").stdout.split("dimensions:")[1].split()[0]

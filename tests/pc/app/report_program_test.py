@@ -121,7 +121,7 @@ class ReportProgramTest(ProgramCase):
         window = wait_for(lambda: next((w for w, name in program.windows() if name.endswith(" - " + TITLE)), None),
                           90)
         self.assertIsNotNone(window, "the scan never opened")
-        self.assertTrue(program.at_rest(), "the program stayed busy")
+        self.assert_at_rest(program)
         # The window manager's part of the start shows in no processor time
         # of the program's: the window has the focus once it is done.
         self.assertTrue(focused(window), "the main window never had the focus")
@@ -287,7 +287,7 @@ class ReportProgramTest(ProgramCase):
     def test_3d_report_picture_is_the_view_on_the_screen(self):
         program, window = self.start()
         key(window, "ctrl+3")
-        self.assertTrue(program.at_rest(), "the program stayed busy")
+        self.assert_at_rest(program)
         self.menu_report(window, "h")
         self.expect_opened("report.html", 1)
         picture = os.path.join(self.reports, "view3d.png")

@@ -93,7 +93,7 @@ class RightClickTest(ProgramCase):
                 rows = self.rows(window, "archive projects", 2)
                 transfer.click(rows[copied])
                 run("xdotool", "key", "--clearmodifiers", "ctrl+c")
-                self.assertTrue(program.at_rest(), "the program stayed busy")
+                self.assert_at_rest(program)
                 run("xdotool", "key", "--clearmodifiers", "ctrl+v")
                 self.assertTrue(wait_for(lambda: len(os.listdir(projects)) == 3, 30), os.listdir(projects))
                 rows = self.rows(window, "archive projects", 3)

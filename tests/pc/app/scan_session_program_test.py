@@ -94,7 +94,7 @@ class ScanSessionProgramTest(program_case.ProgramCase):
         os.remove(self.cap)
         box = wait_for(lambda: [w for w in program.dialogs()], 30)
         self.assertTrue(box, "the removal was not told")
-        self.assertTrue(program.at_rest(), "the program stayed busy")
+        self.assert_at_rest(program)
         self.screenshot("removed_told")
         text = message_text(box[0])
         self.assertIn(self.cap, text)

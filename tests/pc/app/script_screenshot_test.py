@@ -64,9 +64,9 @@ class ScriptScreenshotTest(ProgramCase):
         window = wait_for(lambda: next((w for w, name in self.program.windows() if name.endswith(" - " + TITLE)),
                                        None), 90)
         self.assertIsNotNone(window, "the scan did not open")
-        self.assertTrue(self.program.at_rest(), "the program stayed busy")
+        self.assert_at_rest()
         key(window, "ctrl+3")
-        self.assertTrue(self.program.at_rest(), "the program stayed busy")
+        self.assert_at_rest()
         key(window, "ctrl+e")
         self.assertTrue(choose_file(SCRIPT_DIALOG, self.script), "no script dialog")
         # The success box once the file dialog is gone; Return must reach it.
@@ -75,7 +75,7 @@ class ScriptScreenshotTest(ProgramCase):
         key(box[0], "Return")
         self.assertTrue(wait_for(lambda: not self.program.dialogs(), 10), "the box stayed")
         self.assertTrue(os.path.exists(self.shot), "no screenshot saved")
-        self.assertTrue(self.program.at_rest(), "the program stayed busy")
+        self.assert_at_rest()
         screen = screenshot(self.folder, "screen.png")
 
         saved = rgb(self.shot)

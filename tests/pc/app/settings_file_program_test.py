@@ -60,7 +60,7 @@ class SettingsFileProgramTest(ProgramCase):
                              **kw)
         window = program.main_window()
         self.assertIsNotNone(window, "no main window")
-        self.assertTrue(program.at_rest(), "the program stayed busy")
+        self.assert_at_rest(program)
         return program, window
 
     def archive_lists(self, window, name):
@@ -92,7 +92,7 @@ class SettingsFileProgramTest(ProgramCase):
         rows = transfer.TransferProgramTest.type_archive(self, lists, archive, 2)
         transfer.click(rows[1])
         self.assertTrue(self.scan_rows(lists, 2, "picked"), "Tunnel's scans are not shown")
-        self.assertTrue(first.at_rest(), "the program stayed busy")
+        self.assert_at_rest(first)
         self.close(first, first_window)
         settings = read_settings(path)
         self.assertEqual(settings.get("root", "ArchivePath"), archive)
@@ -124,12 +124,12 @@ class SettingsFileProgramTest(ProgramCase):
         self.assertTrue(program.choose_menu(window, "alt+v", "s"), "no menu")
         dialog = wait_for(lambda: windows("^LX9 Settings$"), 60)
         self.assertTrue(dialog, "no settings dialog")
-        self.assertTrue(program.at_rest(), "the program stayed busy")
+        self.assert_at_rest(program)
         # The units choice is the second row of the page.
         run("xdotool", "mousemove", "--window", dialog[0], "240", "109", "click", "1")
-        self.assertTrue(program.at_rest(), "the program stayed busy")
+        self.assert_at_rest(program)
         run("xdotool", "key", "Down", "Return")
-        self.assertTrue(program.at_rest(), "the program stayed busy")
+        self.assert_at_rest(program)
         self.screenshot("imperial")
         run("xdotool", "mousemove", "--window", dialog[0], "243", "298", "click", "1")
         self.assertTrue(wait_for(lambda: not windows("^LX9 Settings$"), 20), "OK did not close the dialog")
@@ -152,7 +152,7 @@ class SettingsFileProgramTest(ProgramCase):
                     f.write(data)
                 program = self.start([])
                 window = self.wait_title(TITLE, 180)
-                self.assertTrue(program.at_rest(), "the program stayed busy")
+                self.assert_at_rest(program)
                 self.change_units(program, window)
                 self.close(program, window)
                 with open(path, "rb") as f:

@@ -64,14 +64,15 @@ class SettingsProgramTest(ProgramCase):
 
         second, second_window = self.start("second")
         first, first_window = self.start("first")
-        self.assertTrue(second.at_rest() and first.at_rest(), "a program stayed busy")
+        self.assert_at_rest(second)
+        self.assert_at_rest(first)
         pixels = transfer.screen(self.shot("lists"))
         pixels[(pixels[..., 2] > 200) & (pixels[..., 0] < 120)] = 255
         lists = transfer.Lists(pixels, geometry(first_window))
         self.assertIn("archive projects", lists.areas, lists.areas)
         rows = transfer.TransferProgramTest.type_archive(self, lists, other_archive, 1)
         transfer.click(rows[0])
-        self.assertTrue(first.at_rest(), "the program stayed busy")
+        self.assert_at_rest(first)
         self.assertEqual(first.close(first_window), 0)
         settings = read_settings(path)
         self.assertEqual(settings.get("root", "ArchivePath"), other_archive)
@@ -108,7 +109,7 @@ class SettingsProgramTest(ProgramCase):
 
         # The next start shows the first window's archive.
         third, third_window = self.start("third")
-        self.assertTrue(third.at_rest(), "the program stayed busy")
+        self.assert_at_rest(third)
         pixels = transfer.screen(self.shot("restarted"))
         pixels[(pixels[..., 2] > 200) & (pixels[..., 0] < 120)] = 255
         lists = transfer.Lists(pixels, geometry(third_window))
@@ -122,7 +123,7 @@ class SettingsProgramTest(ProgramCase):
         self.assertTrue(box, "no message box")
         self.assertEqual(len(box), 1, "more than one box")
         self.assertEqual(window_name(box[0]), TITLE)
-        self.assertTrue(program.at_rest(), "the program stayed busy")
+        self.assert_at_rest(program)
         shot = self.shot(name)
         text = message_text(box[0])
         self.assertIn("The settings could not be saved in", text)
@@ -144,7 +145,7 @@ class SettingsProgramTest(ProgramCase):
             self.dismiss_the_box(program, "opened", reason)
             self.assertTrue(program.drawn_view(window), "the scan was not drawn")
         else:
-            self.assertTrue(program.at_rest(), "the program stayed busy")
+            self.assert_at_rest(program)
         # Moving the window changes what closing stores.
         run("xdotool", "windowmove", "--sync", window, "40", "30")
         key(window, "alt+F4")

@@ -48,7 +48,7 @@ class SmallWindowTest(ProgramCase):
         run("xdotool", "mousemove", "--sync", str(point[0]), str(point[1]))
         for _ in range(times):
             run("xdotool", "click", button)
-        self.assertTrue(self.program.at_rest(), "the program stayed busy")
+        self.assert_at_rest()
 
     def test_every_page_is_reached_and_scrolls_at_the_least_window_size(self):
         program = self.start(["-dev", "-in", self.scan])

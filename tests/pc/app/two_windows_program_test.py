@@ -95,7 +95,7 @@ class TwoWindowsProgramTest(ProgramCase):
         shown = wait_for(lambda: [w for w in program.dialogs() if window_name(w) == BOX_TITLE], 120)
         self.assertTrue(shown, "no question")
         # Mapped is not yet painted: painted once the program rests.
-        self.assertTrue(program.at_rest(), "the program stayed busy")
+        self.assert_at_rest(program)
         screenshot(self.folder, name)
         return shown[0]
 

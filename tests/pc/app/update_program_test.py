@@ -80,7 +80,7 @@ class UpdateProgramTest(program_test.ProgramTest):
         program = self.start_with_feed(self.server.url("files/feed.xml"))
         window = self.wait_title(program_test.TITLE)
         key(self.question(program), "Escape")
-        self.assertTrue(program.at_rest(), "the program stayed busy")
+        self.assert_at_rest(program)
         self.assertEqual(self.dialogs(program), [])
         self.close(program, window)
 
@@ -165,7 +165,7 @@ class UpdateProgramTest(program_test.ProgramTest):
         # progress dialog.
         box = wait_for(lambda: [w for w in self.dialogs(program) if w not in (about, progress[0])], 30)
         self.assertTrue(box, "no failure box")
-        self.assertTrue(program.at_rest(), "the program stayed busy")
+        self.assert_at_rest(program)
         self.screenshot("download_cancelled.png")
         key(box[0], "Return")
         self.assertTrue(wait_for(lambda: self.dialogs(program) == [about], 10))

@@ -254,7 +254,7 @@ class TransferProgramTest(ProgramCase):
     def at_rest(self):
         """Waits for the program to come to rest: it has handled what it was
         given and drawn what follows."""
-        self.assertTrue(self.program.at_rest(), "the program stayed busy")
+        self.assert_at_rest()
 
     def shown_lists(self, window, device):
         """The four lists once the program is at rest and shows them, with

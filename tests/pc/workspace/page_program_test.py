@@ -99,7 +99,7 @@ class AnalysisPage(ProgramCase):
         run(sys.executable, os.path.join(self.TOOLS, "make_reflector_scan.py"), scan, check=True)
         super().start(["-in", scan], folder=folder)
         wait_for(lambda: scan_area(screenshot(folder, "before")) is not None, 90, 1.0)
-        self.assertTrue(self.program.at_rest(), "the program stayed busy")
+        self.assert_at_rest()
         before = screenshot(folder, "before")
         self.assertIsNotNone(scan_area(before), "the scan never showed")
         return before
@@ -118,7 +118,7 @@ class AnalysisPage(ProgramCase):
             y = section[0] + (section[1] - section[0]) * 60 // 100
             run("xdotool", "mousemove", "--sync", str(x), str(y), "keydown", "alt", "click", "1", "keyup", "alt",
                 check=True)
-            self.assertTrue(self.program.at_rest(), "the program stayed busy")
+            self.assert_at_rest()
             after = screenshot(folder, "after")
             lines = horizontal_lines(after, section, columns)
             near_top = [r for r in lines if r <= min(lines) + 2]
@@ -140,7 +140,7 @@ class AnalysisPage(ProgramCase):
             y = top + (bottom - top) * 40 // 100
             self.assertNotIn(x, crosshair_columns(before, top, top + (bottom - top) * 3 // 4))
             run("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1", check=True)
-            self.assertTrue(self.program.at_rest(), "the program stayed busy")
+            self.assert_at_rest()
             after = screenshot(folder, "after")
             columns = crosshair_columns(after, top, top + (bottom - top) * 3 // 4)
             self.assertTrue(any(abs(c - x) <= 2 for c in columns), sorted(columns))
