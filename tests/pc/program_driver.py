@@ -307,6 +307,17 @@ class Program:
         return [w for w, name in self.windows()
                 if not is_main_window(w, name) and window_type(w) not in ("UTILITY", "POPUP_MENU")]
 
+    def name_saved_file(self, path, seconds=30):
+        """Types the path over the name in the program's save dialog once it
+        is shown; False when none came up."""
+        saver = wait_for(lambda: [w for w in self.dialogs() if window_name(w) == "Save as"], seconds)
+        if not saver:
+            return False
+        key(saver[0], "ctrl+a")
+        type_text(path)
+        run("xdotool", "key", "Return")
+        return True
+
     def cpu_seconds(self):
         """The processor time the program used so far (all its threads), which
         a busy machine does not stretch as it stretches the clock."""

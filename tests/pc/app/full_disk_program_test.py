@@ -31,7 +31,7 @@ import h5py
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 from program_driver import (TITLE, choose_file, geometry, key, message_text, pixels, run, screenshot,  # noqa: E402
-                            type_text, wait_for, window_name)
+                            window_name)
 from program_case import ProgramCase, main  # noqa: E402
 from small_disk import file_size_limit, fill, full_disk  # noqa: E402
 
@@ -146,11 +146,7 @@ class FullDiskProgramTest(ProgramCase):
         # The menu opens on its first item; the next two are Save and Save As.
         self.assertTrue(self.program.choose_menu(window, "alt+f", "Down"), "no file menu")
         run("xdotool", "key", "Down", "Return")
-        saver = wait_for(lambda: [w for w in self.program.dialogs() if window_name(w) == "Save as"], 30)
-        self.assertTrue(saver, "no save dialog")
-        key(saver[0], "ctrl+a")
-        type_text(target)
-        run("xdotool", "key", "Return")
+        self.assertTrue(self.program.name_saved_file(target), "no save dialog")
 
     def check_refused(self, scan, preexec=None):
         stick = os.path.dirname(scan)

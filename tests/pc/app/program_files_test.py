@@ -11,7 +11,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from program_driver import (TITLE, key, main_window, read_settings, run, type_text, wait_for, window_name,  # noqa: E402
+from program_driver import (TITLE, choose_file, key, main_window, read_settings, run, wait_for, window_name,  # noqa: E402
                             windows)
 from program_case import ProgramCase, main  # noqa: E402
 
@@ -25,21 +25,13 @@ class ProgramFilesTest(ProgramCase):
         window = self.wait_title(TITLE)
         self.assert_at_rest(program)
         key(window, "ctrl+o")
-        chooser = wait_for(lambda: windows("^Select scan file$"), 20)
-        self.assertTrue(chooser)
-        key(chooser[0], "ctrl+l")
-        type_text(raw)
-        run("xdotool", "key", "Return")
+        self.assertTrue(choose_file("^Select scan file$", raw))
         window = self.wait_title("[Read-Only] - " + TITLE)
         self.dismiss_message(program)
         self.assert_at_rest(program)
         key(window, "ctrl+s")
-        saver = wait_for(lambda: windows("^Save as$"), 30)
-        self.assertTrue(saver)
         target = os.path.join(self.folder, "scans", "converted.zscan")
-        key(saver[0], "ctrl+a")
-        type_text(target)
-        run("xdotool", "key", "Return")
+        self.assertTrue(program.name_saved_file(target))
         window = wait_for(lambda: main_window() if os.path.exists(target) and "[Read-Only]" not in
                           window_name(main_window() or "0") else None, 90)
         self.assertIsNotNone(window, "the converted scan is not open writable")

@@ -104,11 +104,7 @@ class ScanSessionProgramTest(program_case.ProgramCase):
         copy = os.path.join(self.folder, "kept.zscan")
         # Ctrl+S of a scan without its file is Save As.
         key(window, "ctrl+s")
-        saver = wait_for(lambda: [w for w in program.dialogs() if window_name(w) == "Save as"], 30)
-        self.assertTrue(saver, "no save dialog")
-        key(saver[0], "ctrl+a")
-        type_text(copy)
-        run("xdotool", "key", "Return")
+        self.assertTrue(program.name_saved_file(copy), "no save dialog")
         written = wait_for(lambda: os.path.exists(copy) and not program.dialogs(), 120)
         self.screenshot("saved_as")
         self.assertTrue(written, "no copy: %s" % [window_name(w) for w in program.dialogs()])

@@ -27,7 +27,7 @@ import sys
 import h5py
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from program_driver import key, run, screenshot, type_into_concrete, type_text, wait_for, window_name  # noqa: E402
+from program_driver import choose_file, key, run, screenshot, type_into_concrete, wait_for, window_name  # noqa: E402
 from program_case import ProgramCase, main  # noqa: E402
 
 KD_TOOL = None
@@ -148,11 +148,7 @@ class TwoWindowsProgramTest(ProgramCase):
         key(window, "ctrl+s")
         self.answer(program, self.box(program, "asked_before_save_as"), "alt+a")
         copy = os.path.join(self.folder, "copy.zscan")
-        saver = wait_for(lambda: [w for w in program.dialogs() if window_name(w) == "Save as"], 30)
-        self.assertTrue(saver, "no save dialog")
-        key(saver[0], "ctrl+a")
-        type_text(copy)
-        run("xdotool", "key", "Return")
+        self.assertTrue(program.name_saved_file(copy), "no save dialog")
         self.assertTrue(wait_for(lambda: (written_settings(copy) or (None,))[0] == 7.0, 60), "no copy")
         self.settle(program, window)
         self.assertEqual(settings(copy)[:2], (7.0, 70))
@@ -177,11 +173,7 @@ class TwoWindowsProgramTest(ProgramCase):
         self.change_permittivity(program, window, "9")
         self.save_elsewhere(70)
         key(window, "ctrl+o")
-        chooser = wait_for(lambda: [w for w in program.dialogs() if window_name(w) == "Select scan file"], 30)
-        self.assertTrue(chooser, "no open dialog")
-        key(chooser[0], "ctrl+l")
-        type_text(other)
-        run("xdotool", "key", "Return")
+        self.assertTrue(choose_file("Select scan file", other, 30), "no open dialog")
         box = self.box(program, "asked_before_the_next_scan")
         self.assertEqual(settings(self.scan)[:2], (4.0, 70))
         self.answer(program, box, "alt+w")
