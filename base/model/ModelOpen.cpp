@@ -7,6 +7,7 @@
 #include "base/vis/ChainInput.h"
 #include "base/vis/PreProcessScan.h"
 #include "base/vis/SceneObjects.h"
+#include "common/Log.h"
 #include "common/Progress.h"
 #include "src/Imaging/AlgoBase.h"
 
@@ -37,6 +38,8 @@ constexpr double QuickScanOffset = 35.0;  // mm
 constexpr double ImageScanOffset = 120.0; // mm
 constexpr double GridSize4x4 = 600.0;     // mm
 constexpr double GridSize8x8 = 1200.0;    // mm
+constexpr double SweepSpacing = 150.0;    // mm
+constexpr int TracksPerSweep = 5;
 // The pad target leaves room for both offsets on a 4x4 grid (840 mm) and on
 // an 8x8 grid (1440 mm).
 constexpr double PaddedLength4x4 = 840.0;  // mm
@@ -71,6 +74,18 @@ void CheckQuantities(const HDF::Scan& scan) {
 bool IsGridKind(HDF::ScanKind kind) { return kind == HDF::ImageScan4x4 || kind == HDF::ImageScan8x8; }
 
 double GridSize(HDF::ScanKind kind) { return kind == HDF::ImageScan4x4 ? GridSize4x4 : GridSize8x8; }
+
+// The grid, its scales, the coverage marks and the EM overlay of an image
+// scan stand 150 mm apart; a scan whose five tracks span another width is
+// shown on them all the same, its sweeps where its tracks put them.
+void WarnOfSweepSpacing(HDF::ScanKind kind, double trackDistance) {
+    const double width = TracksPerSweep * trackDistance;
+    if (!IsGridKind(kind) || std::abs(width - SweepSpacing) < 1e-3)
+        return;
+    ::Log::Stream(::Log::warning, "ModelBase")
+        << "The scan's track distance of " << trackDistance << " mm puts its sweeps " << width
+        << " mm apart, not the " << SweepSpacing << " mm of the grid it is shown on";
+}
 
 // The A-scans every B-scan is padded to and then cut to.
 std::size_t PaddedAScans(HDF::ScanKind kind, double sampleDistance) {
@@ -234,6 +249,7 @@ void ModelBase::SetScan(std::shared_ptr<HDF::Scan> scan, bool keepSettings) {
     scan->PadAScans(scan->GetMaxAScanCount());
     scan->UpdateMeasuringSubType();
     PadAndCutAScans(*scan);
+    WarnOfSweepSpacing(scan->scanKind, processing_.GetTrackDistance());
     BuildVolumes(*scan, spacing);
 
     scan->UpdateStartPoint();

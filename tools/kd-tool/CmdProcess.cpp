@@ -1,27 +1,24 @@
 #include "tools/kd-tool/Command.h"
-#include "tools/kd-tool/StderrVtkOut.h"
+#include "tools/kd-tool/Headless.h"
 
+#include "base/model/Model.h"
+#include "base/model/ScanObjects.h"
 #include "base/scan/Scan.h"
 #include "base/scanvol/ScanVolume.h"
 #include "base/vis/ChainInput.h"
-#include "base/vis/GlobalSampling.h"
 #include "base/vis/PreProcessScan.h"
 #include "base/vis/PreProcessScanOut.h"
 #include "base/vis/VtkWriterFile.h"
 #include "common/AtomicFile.h"
-#include "common/Log.h"
-#include "common/LogWriter.h"
 #include "src/Imaging/AlgoBase.h"
 #include "src/Imaging/Logger.h"
 
-#include <json/json.h>
 #include <vtkImageData.h>
 #include <vtkIntArray.h>
 #include <vtkNew.h>
 #include <vtkXMLImageDataWriter.h>
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -32,24 +29,11 @@
 // Runs the processing chains of both scan directions over a scan file, as the
 // program does when it opens one, and writes their display outputs as VTK
 // image files: <axis>-main.vti (the processed volume), <axis>-raw.vti (after
-// time-zero detection) and <axis>-summed.vti (the top view's source).
+// time-zero detection) and <axis>-summed.vti (the top view's source). The
+// scan is opened by the program's model, which aligns, pads and places it;
+// the volumes carry the model's origin and spacing, so that a point read
+// from them in mm is where the program shows it.
 namespace {
-// Records of the pipelines go to standard error, so that a failed stage shows.
-class StderrWriter : public Log::Writer {
-public:
-    void Clear() override {}
-    bool IsReady() const override { return true; }
-
-protected:
-    void Write(const Log::Msg& msg) override { Log::FormatLine(std::cerr, msg); }
-};
-
-// Depth per sample in mm: half the two-way travel in one sample time.
-double DepthSpacing(float sampleTimePs, float permittivity) {
-    const float root = std::sqrt(permittivity);
-    return sampleTimePs * 500.0 * 1e-12 * 299792458.0 / root;
-}
-
 struct Options {
     std::string file;
     std::filesystem::path outDir;
@@ -76,16 +60,11 @@ Options Parse(const KdTool::Arguments& arguments) {
     return options;
 }
 
-void Configure(const Options& options, const HDF::Scan& scan) {
+void Configure(const Options& options) {
     if (!options.config.empty() && !TPX::AlgoBase::LoadConfigFile(options.config))
         throw std::runtime_error("cannot use the processing configuration " + options.config);
     for (const auto& error : TPX::Logger::GetInstance().GetErrorList())
         std::cerr << "configuration: " << error << "\n";
-    const Json::Value calibration = scan.GetCalibration();
-    if (!calibration.isNull())
-        TPX::AlgoBase::SetCalibrationString(Json::FastWriter().write(calibration));
-    SetGlobalSampleTime(scan.sampleTime);
-    SetGlobalSampleDistance(scan.sampleDistance);
 }
 
 // The volumes of one run. Each is written beside its target, and all take
@@ -146,8 +125,13 @@ private:
     std::vector<Volume> volumes_;
 };
 
-// Writes nothing when the direction has no samples.
-void ProcessDirection(const HDF::Scan& scan, bool y, const HDF::VolumeSpacing& spacing, VolumeSet& volumes) {
+// Writes nothing when the direction has no samples. The scan is the model's,
+// aligned and padded as the model built its own volume from it.
+void ProcessDirection(const Model& model, bool y, VolumeSet& volumes) {
+    const HDF::Scan& scan = *model.GetCurrentScan();
+    Vec3 modelSpacing;
+    model.ComputeSpacing(modelSpacing);
+    const HDF::VolumeSpacing spacing{modelSpacing[0], modelSpacing[1], modelSpacing[2]};
     vtkNew<vtkIntArray> firstValid;
     vtkNew<vtkIntArray> validCount;
     auto volume = y ? HDF::CreateVolumeY(scan, firstValid, validCount, spacing)
@@ -157,9 +141,11 @@ void ProcessDirection(const HDF::Scan& scan, bool y, const HDF::VolumeSpacing& s
     ChainInput::CheckVolume(*volume);
     PreProcessScan chain(y);
     chain.ReadConfig();
-    chain.SetPermittivity(scan.permittivity);
+    chain.SetPermittivity(model.GetPermittivity());
     chain.SetSpacing(spacing.data());
-    chain.SetOrigin(0.0, 0.0, 0.0);
+    double origin[3];
+    (y ? model.GetScanObjectsY() : model.GetScanObjectsX())->chain->GetOrigin(origin);
+    chain.SetOrigin(origin);
     chain.SetInput(volume, firstValid, validCount);
     const std::string axis = y ? "Y" : "X";
     volumes.Write(chain.GetImageOutput(), axis + "-main.vti");
@@ -170,27 +156,22 @@ void ProcessDirection(const HDF::Scan& scan, bool y, const HDF::VolumeSpacing& s
 
 int Run(const KdTool::Arguments& arguments) {
     const Options options = Parse(arguments);
-    Log::RegisterLevels();
-    Log::SetWriter(std::make_shared<StderrWriter>(), false);
-    vtkNew<KdTool::StderrVtkOut> output;
-    vtkOutputWindow::SetInstance(output);
-
-    HDF::Scan scan;
-    scan.Open(options.file, false, false);
+    KdTool::HeadlessScan session(options.file, true);
+    const Model& model = session.GetModel();
+    // The model puts its defaults in place of unusable values; the chains
+    // here refuse the file's own.
+    const HDF::Scan& scan = *model.GetCurrentScan();
     ChainInput::CheckQuantities(
         {scan.sampleTime, scan.sampleDistance, scan.trackDistance, scan.permittivity});
-    Configure(options, scan);
+    Configure(options);
     std::filesystem::create_directories(options.outDir);
-    const HDF::VolumeSpacing spacing{DepthSpacing(scan.sampleTime, scan.permittivity), scan.sampleDistance,
-                                     scan.trackDistance};
     VolumeSet volumes(options.outDir);
-    ProcessDirection(scan, false, spacing, volumes);
-    ProcessDirection(scan, true, spacing, volumes);
-    vtkOutputWindow::SetInstance(nullptr);
+    ProcessDirection(model, false, volumes);
+    ProcessDirection(model, true, volumes);
     if (volumes.Empty())
         throw std::runtime_error("the scan holds no samples to process; nothing was written");
     volumes.Commit({"X-main.vti", "X-summed.vti", "X-raw.vti", "Y-main.vti", "Y-summed.vti", "Y-raw.vti"});
-    if (output->StageFailed())
+    if (session.StageFailed())
         throw std::runtime_error("a processing stage failed (see \"Kernel exception\" above); its volumes "
                                  "hold zeros");
     return 0;

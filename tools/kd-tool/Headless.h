@@ -41,6 +41,8 @@ public:
     HeadlessScan& operator=(const HeadlessScan&) = delete;
 
     Model& GetModel() { return *model_; }
+    // Whether a processing stage reported a failure so far.
+    bool StageFailed() const { return output_->StageFailed(); }
 
 private:
     vtkNew<StderrVtkOut> output_;

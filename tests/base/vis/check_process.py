@@ -1,13 +1,12 @@
 #!/usr/bin/python3
 """kd-tool process on a generated scan with buried point reflectors, read back
-with VTK's own Python reader: file set, dimensions, spacing and value range of
-the display outputs, and the focus of the migrated main output.
+with VTK's own Python reader: file set, dimensions, spacing, origin and value
+range of the display outputs, and the focus of the migrated main output.
 
-Focus: in the B-scan straight above a reflector, the brightest voxel of the
-main output must lie within TRACE_TOLERANCE traces of the reflector's lateral
-position and within DEPTH_TOLERANCE samples of its depth. Depth is counted from
-the direct wave, found in the raw output (the time-zero detection's result);
-the main output starts at the chain's time zero, sample 1 of the raw output."""
+The volumes are those the program builds (channels aligned, B-scans padded to
+the grid's length) and carry the origin the program places them at, so that
+each reflector's focus, read in mm from the file alone, lies where the
+generator buried it (placement.py)."""
 import json
 import math
 import os
@@ -19,11 +18,17 @@ import numpy as np
 from vtkmodules.util.numpy_support import vtk_to_numpy
 from vtkmodules.vtkIOXML import vtkXMLImageDataReader
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import placement  # noqa: E402
+
 KD_TOOL, GENERATOR, RAW_GENERATOR = sys.argv[1], sys.argv[2], sys.argv[3]
-SAMPLES, ASCANS = 192, 120
+SAMPLES = 192
 TIME_ZERO = 1  # the chain's default; the migration drops the samples above it
-TRACE_TOLERANCE = 2  # 10 mm at 5 mm per A-scan
-DEPTH_TOLERANCE = 3  # 9 mm at 3 mm per sample
+# An 8x8 scan's B-scans padded to 1440 mm, and its grid 120 mm from their start.
+PADDED_ASCANS, SCAN_OFFSET = 288, 120.0
+# The program's depth offset at the scan's permittivity (its defaults): the
+# volumes begin that far above the surface.
+DEPTH_OFFSET = 39.8 - 1.42 * 6.3
 
 
 def read(path):
@@ -43,28 +48,18 @@ def check(condition, message):
 
 
 def check_focus(axis, out, manifest):
-    _, _, main = read(os.path.join(out, axis + "-main.vti"))
-    _, _, raw = read(os.path.join(out, axis + "-raw.vti"))
-    if axis == "Y":  # the Y outputs hold (trace, B-scan, depth); make it (B-scan, trace, depth)
-        main, raw = main.transpose(1, 0, 2), raw.transpose(1, 0, 2)
-    direct_wave = float(np.median(np.argmin(raw[:, :, : SAMPLES // 3], axis=2)))
+    volume = placement.Volume(os.path.join(out, axis + "-main.vti"))
     for reflector in manifest["reflectors"]:
-        along, across = (reflector["x"], reflector["y"]) if axis == "X" else (reflector["y"], reflector["x"])
-        trace = along / manifest["sampleDistance"] - 0.5
-        bscan = int(round(across / manifest["trackDistance"] - 0.5))
-        depth = direct_wave + reflector["depth"] / manifest["depthPerSample"] - TIME_ZERO
-        found = np.unravel_index(np.argmax(main[bscan]), main[bscan].shape)
-        check(abs(found[0] - trace) <= TRACE_TOLERANCE and abs(found[1] - depth) <= DEPTH_TOLERANCE,
-              "%s: reflector %s focused at trace %d, sample %d of B-scan %d; expected trace %.1f, sample %.1f"
-              % (axis, reflector, found[0], found[1], bscan, trace, depth))
+        wrong = placement.misplacement(volume, axis.lower(), reflector, manifest["trackDistance"])
+        check(wrong is None, "%s: reflector %s: %s" % (axis, reflector, wrong))
 
 
 def main():
     with tempfile.TemporaryDirectory() as work:
         scan = os.path.join(work, "reflectors.zscan")
         manifest_path = os.path.join(work, "reflectors.json")
-        subprocess.run([sys.executable, GENERATOR, scan, "--samples", str(SAMPLES), "--ascans", str(ASCANS),
-                        "--manifest", manifest_path], check=True)
+        subprocess.run([sys.executable, GENERATOR, scan, "--samples", str(SAMPLES), "--manifest", manifest_path],
+                       check=True)
         with open(manifest_path, encoding="utf-8") as f:
             manifest = json.load(f)
         out = os.path.join(work, "out")
@@ -76,11 +71,14 @@ def main():
         depth = manifest["sampleTime"] * 500e-12 * 299792458.0 / root
         along, across = manifest["sampleDistance"], manifest["trackDistance"]
         bscans = manifest["bscans"]
+        corner = -DEPTH_OFFSET + depth / 2
         expected = {
-            "X": ((ASCANS, bscans), (depth, along, across)),
-            "Y": ((bscans, ASCANS), (depth, across, along)),
+            "X": ((PADDED_ASCANS, bscans), (depth, along, across),
+                  (corner, -SCAN_OFFSET + along / 2, across / 2)),
+            "Y": ((bscans, PADDED_ASCANS), (depth, across, along),
+                  (corner, across / 2, -SCAN_OFFSET + along / 2)),
         }
-        for axis, (shape, spacing) in expected.items():
+        for axis, (shape, spacing, origin) in expected.items():
             for kind in ("main", "summed", "raw"):
                 path = os.path.join(out, "%s-%s.vti" % (axis, kind))
                 check(os.path.exists(path), path + " missing")
@@ -94,7 +92,13 @@ def main():
                 got = image.GetSpacing()
                 check(all(math.isclose(g, e, rel_tol=1e-6) for g, e in zip(got, spacing)),
                       "%s: spacing %s, expected %s" % (label, got, spacing))
-                check(image.GetOrigin() == (0.0, 0.0, 0.0), label + ": origin " + str(image.GetOrigin()))
+                got = image.GetOrigin()
+                if kind != "raw":  # the raw output begins above time zero
+                    check(all(math.isclose(g, e, abs_tol=1e-3) for g, e in zip(got, origin)),
+                          "%s: origin %s, expected %s" % (label, got, origin))
+                else:
+                    check(all(math.isclose(g, e, abs_tol=1e-3) for g, e in zip(got[1:], origin[1:])),
+                          "%s: origin %s, expected %s across" % (label, got, origin))
                 check(values.min() == 0 and values.max() == 65535,
                       "%s: range %d..%d" % (label, values.min(), values.max()))
 

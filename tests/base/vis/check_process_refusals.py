@@ -47,9 +47,10 @@ def main():
         config = os.path.join(folder, "kernel.cfg")
         with open(config, "w") as f:
             json.dump({"FkMigration": {"DepthSpectrumSizeExtension": 40}}, f)
+        # The volumes are the program's: 24 A-scans aligned to 38.
         cases = [
             ("one sample per A-scan", scan(folder, "one_sample", samples=1), [],
-             "The scan's volume of 1x24x5 samples is too small to process", False),
+             "The scan's volume of 1x38x5 samples is too small to process", False),
             ("a sample time of 1e-30 ps", scan(folder, "tiny_time", change=sample_time(1e-30)), [],
              "The scan's sample time of 1e-30 ps lies outside 1 to 1000 ps", False),
             ("a sample time of 1e30 ps", scan(folder, "huge_time", change=sample_time(1e30)), [],

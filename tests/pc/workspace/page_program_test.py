@@ -65,7 +65,8 @@ def runs(mask, least=20):
 
 
 def magenta(pixels):
-    return (pixels[:, :, 0] > 200) & (pixels[:, :, 2] > 200) & (pixels[:, :, 1] < 200)
+    # A line that falls between two rows is as dim as 186 of 255 in each.
+    return (pixels[:, :, 0] > 150) & (pixels[:, :, 2] > 150) & (pixels[:, :, 1] < 150)
 
 
 def layout(pixels):
