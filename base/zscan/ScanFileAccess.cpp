@@ -1,7 +1,9 @@
 #include "base/zscan/ScanFileAccess.h"
 
+#include "base/scan/ScanInput.h"
 #include "base/zscan/GroupWalk.h"
 #include "base/zscan/UserBlock.h"
+#include "common/Exception.h"
 
 namespace HDF {
 namespace {
@@ -14,10 +16,19 @@ H5::FileAccPropList Access(FormatBound bound) {
 } // namespace
 
 H5::H5File OpenScanFile(const std::string& path, bool writable) {
-    H5::H5File file(path, writable ? H5F_ACC_RDWR : H5F_ACC_RDONLY, H5::FileCreatPropList::DEFAULT,
-                    Access(FormatBound::Hdf18));
-    CheckGroupStructure(file);
-    return file;
+    FileDescriptor input;
+    try {
+        input = OpenScanInput(path);
+    } catch (const Exception& error) {
+        throw H5::FileIException("OpenScanFile", error.what());
+    }
+    return OpenScanFile(input, writable);
+}
+
+H5::H5File OpenScanFile(const FileDescriptor& input, bool writable) {
+    CheckGroupStructure(input.Get());
+    return H5::H5File(OpenedPath(input), writable ? H5F_ACC_RDWR : H5F_ACC_RDONLY,
+                      H5::FileCreatPropList::DEFAULT, Access(FormatBound::Hdf18));
 }
 
 H5::FileCreatPropList NewScanFileCreation() {

@@ -4,14 +4,20 @@
 
 #include <string>
 
+class FileDescriptor;
+
 namespace HDF {
 
 // Every scan file is opened, and created but for a copy that keeps newer
 // objects (FormatBound), with the library-version bounds of HDF5 1.8, so that
 // objects added by an in-place update stay readable by the 1.8 readers in the
-// field. The groups are walked before any name is looked up in them
-// (CheckGroupStructure), so that a damaged one is refused with an H5::Exception.
+// field. The path is opened once, as a regular file (OpenScanInput), its
+// groups are walked before HDF5 reads any of them (CheckGroupStructure), and
+// HDF5 opens that very file, whatever the path leads to meanwhile. Every
+// failure, a path that is no regular file too, is an H5::Exception.
 H5::H5File OpenScanFile(const std::string& path, bool writable);
+// The same for a file the caller opened with OpenScanInput.
+H5::H5File OpenScanFile(const FileDescriptor& input, bool writable);
 
 // The newest object formats a new scan file may hold. Objects are written in
 // the earliest format that holds them either way; Newest only lets a copy

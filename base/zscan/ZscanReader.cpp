@@ -1,6 +1,7 @@
 #include "base/scan/FileExceptions.h"
 #include "base/scan/Scan.h"
 #include "base/scan/ScanFileLimits.h"
+#include "base/scan/ScanInput.h"
 #include "base/scan/ScanReaders.h"
 #include "base/zscan/ByteData.h"
 #include "base/zscan/FileTypes.h"
@@ -101,11 +102,14 @@ void Scan::ReadZscan(bool limitAScans, bool headerOnly) {
     SilenceLibraryErrors();
     RegisterScanFileVersions();
     RegisterDataStates();
-    if (ReadLeadingText(filePath) != ScanFileMagic)
+    // One open serves every step, so that a file put in this one's place
+    // meanwhile, a FIFO that would hold HDF5's open, is never read.
+    const FileDescriptor input = OpenScanInput(filePath);
+    if (ReadLeadingText(input, filePath) != ScanFileMagic)
         throw InvalidHdfFileException("Invalid user block");
     bool isHdf5 = false;
     try {
-        isHdf5 = H5::H5File::isHdf5(filePath);
+        isHdf5 = H5::H5File::isHdf5(OpenedPath(input));
     } catch (const H5::Exception& error) {
         LogH5Error(error);
     }
@@ -113,10 +117,10 @@ void Scan::ReadZscan(bool limitAScans, bool headerOnly) {
         throw InvalidHdfFileException("Not a valid HDF5 file");
     // Stamped before the read: a save by another writer during it makes the
     // next save of this document ask rather than undo it.
-    const FileStamp read = FileStamp::Of(filePath);
+    const FileStamp read = FileStamp::OfOpenFile(input.Get());
 
     try {
-        const H5::H5File file = OpenScanFile(filePath, false);
+        const H5::H5File file = OpenScanFile(input, false);
         const H5::Group root = file.openGroup("/");
         versionText = ReadStringAttribute(root, "Version");
         const auto version = Enum<ScanFileVersion>::FromString(versionText);
