@@ -61,6 +61,12 @@ TEST(DamagedScanFile, IsRefusedWithItsReason) {
          "Dataset " + sweep +
              "TX1RX1\" stores a chunk that inflates to more than the 416 bytes its shape needs"},
         {"bscan_deflate_corrupt", "Dataset " + sweep + "TX1RX1\" stores a chunk that does not inflate"},
+        {"bscan_two_chunks_short",
+         "Dataset " + sweep + "TX1RX1\" stores a chunk that inflates to 10 bytes where its shape needs 224"},
+        {"bscan_shuffled_short",
+         "Dataset " + sweep + "TX1RX1\" stores a chunk that inflates to 10 bytes where its shape needs 416"},
+        {"bscan_shuffled_deflate_skipped",
+         "Dataset " + sweep + "TX1RX1\" stores a chunk of 10 bytes where its shape needs 416"},
         {"temp_records_deflated_short",
          "Dataset " + sweep +
              "SensorTemp\" stores a chunk that inflates to 20 bytes where its shape needs 156"},
@@ -96,8 +102,11 @@ TEST(DamagedScanFile, IsRefusedWithItsReason) {
 
 TEST(DamagedScanFile, SoundStorageOfAnotherFormIsRead) {
     // A whole unfiltered chunk; deflated samples of a wider type; a soft link
-    // and a hard link back to the root; a group of the newest format.
-    for (const char* file : {"bscan_unfiltered", "bscan_deflated_int32", "group_links", "group_new_format"}) {
+    // and a hard link back to the root; a group of the newest format; two
+    // deflated chunks, shuffled chunks reaching past the dataset's edges, and
+    // a shuffled chunk stored with deflate skipped.
+    for (const char* file : {"bscan_unfiltered", "bscan_deflated_int32", "group_links", "group_new_format",
+                             "bscan_two_chunks", "bscan_edge_chunks", "bscan_deflate_skipped_whole"}) {
         SCOPED_TRACE(file);
         HDF::Scan scan;
         scan.Open(DamagedFile(file).string(), false, false);

@@ -294,3 +294,43 @@ free_list_into_itself(os.path.join(OUT, "old_group_below_new.zscan"), ["Inner1",
 # and a dataset below it.
 newest_format(copy("latest_quick.zscan", "group_new_format"),
               lambda f: (f.create_group("New/Inner"), f.create_dataset("New/Values", data=np.arange(4))))
+
+
+def chunked_as(path, dataset, chunks, change=None, **filters):
+    """Rewrites the dataset in chunks of the given shape through the given
+    filters; change(offset, stored) may then give (stored bytes, filter
+    mask) for a chunk, written raw in place of what HDF5 stored."""
+    with h5py.File(path, "r+") as f:
+        data = f[dataset][...]
+        del f[dataset]
+        new = f.create_dataset(dataset, data=data, chunks=chunks, **filters)
+        if change is None:
+            return
+        for index in range(new.id.get_num_chunks()):
+            info = new.id.get_chunk_info(index)
+            replaced = change(info.chunk_offset, new.id.read_direct_chunk(info.chunk_offset)[1])
+            if replaced is not None:
+                new.id.write_direct_chunk(info.chunk_offset, *replaced)
+
+
+def second_chunk(stored):
+    return lambda offset, old: stored if offset[1] != 0 else None
+
+
+# Storage that HDF5 decodes itself and then copies by the chunk's shape: a
+# short second one of two deflated chunks, a short shuffled and deflated
+# chunk, and a shuffled chunk whose mask says deflate was skipped.
+chunked_as(copy("latest_quick.zscan", "bscan_two_chunks_short"), SWEEP + "/TX1RX1", (16, 7),
+           second_chunk((zlib.compress(b"\x01" * 10), 0)), **GZIP)
+chunked_as(copy("latest_quick.zscan", "bscan_shuffled_short"), SWEEP + "/TX1RX1", (16, 13),
+           lambda offset, old: (zlib.compress(b"\x01" * 10), 0), shuffle=True, **GZIP)
+chunked_as(copy("latest_quick.zscan", "bscan_shuffled_deflate_skipped"), SWEEP + "/TX1RX1", (16, 13),
+           lambda offset, old: (b"\x01" * 10, 2), shuffle=True, **GZIP)
+# The same forms whole: read as HDF5 reads them.
+chunked_as(copy("latest_quick.zscan", "bscan_two_chunks"), SWEEP + "/TX1RX1", (16, 7), **GZIP)
+chunked_as(copy("latest_quick.zscan", "bscan_shuffled"), SWEEP + "/TX1RX1", (16, 13), shuffle=True, **GZIP)
+# Edge chunks that reach past the dataset, and a chunk stored shuffled with
+# deflate skipped, whole.
+chunked_as(copy("latest_quick.zscan", "bscan_edge_chunks"), SWEEP + "/TX1RX1", (5, 6), shuffle=True, **GZIP)
+chunked_as(copy("latest_quick.zscan", "bscan_deflate_skipped_whole"), SWEEP + "/TX1RX1", (16, 13),
+           lambda offset, old: (zlib.decompress(old), 2), shuffle=True, **GZIP)
