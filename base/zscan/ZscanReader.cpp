@@ -13,11 +13,13 @@
 #include "base/zscan/UserBlock.h"
 #include "common/Log.h"
 #include "common/Progress.h"
+#include "common/UserFiles.h"
 
 #include <H5Cpp.h>
 #include <json/value.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <new>
 #include <vector>
@@ -37,11 +39,15 @@ constexpr std::size_t ImageScan4x4AScanLimit = 160;
 constexpr std::size_t ImageScan8x8AScanLimit = 280;
 constexpr int PreviewEdges[] = {32, 48, 96};
 
-// The defaults of the "Application" settings, from the working folder. A
-// missing file gives null; a file that does not parse gives what the parser
-// built before the error.
+// The defaults of the "Application" settings, from the configuration folder
+// or the program's, never the working folder: a stranger's folder cannot set
+// them. A missing file gives null; a file that does not parse gives what the
+// parser built before the error.
 Json::Value ReadDefaultApplicationSettings() {
-    std::ifstream in(DefaultApplicationSettingsFile, std::ios::binary);
+    const std::filesystem::path file = FindUserFile(DefaultApplicationSettingsFile, ProgramFolder());
+    if (file.empty())
+        return Json::Value();
+    std::ifstream in(file, std::ios::binary);
     if (!in)
         return Json::Value();
     std::string text(MaxDefaultsBytes, '\0');

@@ -8,6 +8,7 @@
 #include "common/LogWriter.h"
 #include "common/Progress.h"
 #include "common/UnitsSelector.h"
+#include "common/UserFiles.h"
 #include "pc/app/App.h"
 #include "pc/app/ScanSessionBoxes.h"
 #include "pc/app/ScriptStopMessage.h"
