@@ -2,6 +2,7 @@
 
 #include <H5Cpp.h>
 
+#include <functional>
 #include <string>
 
 class FileDescriptor;
@@ -11,13 +12,15 @@ namespace HDF {
 // Every scan file is opened, and created but for a copy that keeps newer
 // objects (FormatBound), with the library-version bounds of HDF5 1.8, so that
 // objects added by an in-place update stay readable by the 1.8 readers in the
-// field. The path is opened once, as a regular file (OpenScanInput), its
-// groups are walked before HDF5 reads any of them (CheckGroupStructure), and
-// HDF5 opens that very file, whatever the path leads to meanwhile. Every
-// failure, a path that is no regular file too, is an H5::Exception.
-H5::H5File OpenScanFile(const std::string& path, bool writable);
-// The same for a file the caller opened with OpenScanInput.
-H5::H5File OpenScanFile(const FileDescriptor& input, bool writable);
+// field. The path is opened as a regular file (OpenScanInput), checked
+// (check, then CheckGroupStructure) and opened by HDF5 through that open file,
+// whatever the path leads to meanwhile. HDF5 resolves such a name to the
+// file's path before it reads; when that fails because another file was
+// renamed over the path (a writer's save), the new file is opened and checked
+// in turn, a few times. Every failure, a path that is no regular file too, is
+// an H5::Exception, but those thrown by check.
+H5::H5File OpenScanFile(const std::string& path, bool writable,
+                        const std::function<void(const FileDescriptor& input)>& check = {});
 
 // The newest object formats a new scan file may hold. Objects are written in
 // the earliest format that holds them either way; Newest only lets a copy

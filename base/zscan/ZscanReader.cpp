@@ -108,25 +108,27 @@ void Scan::ReadZscan(bool limitAScans, bool headerOnly) {
     SilenceLibraryErrors();
     RegisterScanFileVersions();
     RegisterDataStates();
-    // One open serves every step, so that a file put in this one's place
-    // meanwhile, a FIFO that would hold HDF5's open, is never read.
-    const FileDescriptor input = OpenScanInput(filePath);
-    if (ReadLeadingText(input, filePath) != ScanFileMagic)
-        throw InvalidHdfFileException("Invalid user block");
-    bool isHdf5 = false;
-    try {
-        isHdf5 = H5::H5File::isHdf5(OpenedPath(input));
-    } catch (const H5::Exception& error) {
-        LogH5Error(error);
-    }
-    if (!isHdf5)
-        throw InvalidHdfFileException("Not a valid HDF5 file");
-    // Stamped before the read: a save by another writer during it makes the
-    // next save of this document ask rather than undo it.
-    const FileStamp read = FileStamp::OfOpenFile(input.Get());
+    // Each step reads the one open file, so that a file put in its place
+    // meanwhile, a FIFO that would hold HDF5's open, is never read. Stamped
+    // before the read: a save by another writer during it makes the next save
+    // of this document ask rather than undo it.
+    FileStamp read;
+    const auto check = [&](const FileDescriptor& input) {
+        if (ReadLeadingText(input, filePath) != ScanFileMagic)
+            throw InvalidHdfFileException("Invalid user block");
+        bool isHdf5 = false;
+        try {
+            isHdf5 = H5::H5File::isHdf5(OpenedPath(input));
+        } catch (const H5::Exception& error) {
+            LogH5Error(error);
+        }
+        if (!isHdf5)
+            throw InvalidHdfFileException("Not a valid HDF5 file");
+        read = FileStamp::OfOpenFile(input.Get());
+    };
 
     try {
-        const H5::H5File file = OpenScanFile(input, false);
+        const H5::H5File file = OpenScanFile(filePath, false, check);
         const H5::Group root = file.openGroup("/");
         versionText = ReadStringAttribute(root, "Version");
         const auto version = Enum<ScanFileVersion>::FromString(versionText);
