@@ -105,8 +105,9 @@ TEST(DamagedScanFile, SoundStorageOfAnotherFormIsRead) {
     // and a hard link back to the root; a group of the newest format; two
     // deflated chunks, shuffled chunks reaching past the dataset's edges, and
     // a shuffled chunk stored with deflate skipped.
-    for (const char* file : {"bscan_unfiltered", "bscan_deflated_int32", "group_links", "group_new_format",
-                             "bscan_two_chunks", "bscan_edge_chunks", "bscan_deflate_skipped_whole"}) {
+    for (const char* file :
+         {"bscan_unfiltered", "bscan_deflated_int32", "group_links", "group_new_format", "bscan_two_chunks",
+          "bscan_shuffled", "bscan_edge_chunks", "bscan_deflate_skipped_whole"}) {
         SCOPED_TRACE(file);
         HDF::Scan scan;
         scan.Open(DamagedFile(file).string(), false, false);
