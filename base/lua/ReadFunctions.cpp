@@ -7,9 +7,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <locale.h>
 
 // Errors leave these functions through luaL_error, which unwinds with
 // longjmp: nothing below holds an object with a destructor.
@@ -140,10 +143,127 @@ bool PushTestOfEnd(lua_State* L, FILE* file) {
     return !AtEnd(file);
 }
 
+// The longest number text read("*n") takes, as Lua 5.3 bounds it: a longer
+// one fails, its bytes read. fscanf would take a run of digits of any length,
+// holding the stream's lock and the script's time meanwhile.
+constexpr std::size_t kMaxNumberText = 200;
+
+// The text of a number as glibc's fscanf("%lf") reads it, from the stream
+// after the blanks before it: a sign, then "inf", "infinity" or "nan" in any
+// case, or hexadecimal or decimal digits with a point and an exponent. One
+// byte is looked ahead and put back, as fscanf does.
+class NumberText {
+public:
+    NumberText(FILE* file, StepCounter& counter) : file_(file), counter_(counter) {}
+
+    // False when the bytes read are no number or too long for one.
+    bool Read() {
+        int c = 0;
+        do
+            c = Next();
+        while (c != EOF && std::isspace(c));
+        if (c == '+' || c == '-') {
+            Keep(c);
+            c = Next();
+        }
+        if (c == 'i' || c == 'I')
+            return Word(c, "inf") && (std::tolower(Peek()) != 'i' || Word(Next(), "inity")) && !full_;
+        if (c == 'n' || c == 'N')
+            return Word(c, "nan") && !full_;
+        bool hex = false;
+        bool digits = false;
+        if (c == '0') {
+            Keep(c);
+            digits = true;
+            c = Next();
+            if (c == 'x' || c == 'X') {
+                Keep(c);
+                hex = true;
+                digits = false;
+                c = Next();
+            }
+        }
+        const auto isDigit = [hex](int d) { return hex ? std::isxdigit(d) != 0 : std::isdigit(d) != 0; };
+        for (; c != EOF && isDigit(c); c = Next())
+            digits = Keep(c);
+        if (c == '.') {
+            Keep(c);
+            for (c = Next(); c != EOF && isDigit(c); c = Next())
+                digits = Keep(c);
+        }
+        // An exponent without digits still ends a number, as glibc reads it.
+        if (digits && (hex ? c == 'p' || c == 'P' : c == 'e' || c == 'E')) {
+            Keep(c);
+            c = Next();
+            if (c == '+' || c == '-') {
+                Keep(c);
+                c = Next();
+            }
+            for (; c != EOF && std::isdigit(c); c = Next())
+                Keep(c);
+        }
+        PutBack(c);
+        return digits && !full_;
+    }
+
+    // The number of the text Read accepted, in the C locale's notation as the
+    // reference interpreter reads it, whatever locale the program runs in.
+    lua_Number Value() {
+        static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+        text_[length_] = '\0';
+        return static_cast<lua_Number>(strtod_l(text_, nullptr, c));
+    }
+
+private:
+    // Nothing more once the text is too long.
+    int Next() {
+        if (full_)
+            return EOF;
+        counter_.Step(1);
+        return std::getc(file_);
+    }
+    int Peek() {
+        const int c = std::getc(file_);
+        PutBack(c);
+        return c;
+    }
+    void PutBack(int c) {
+        if (c != EOF)
+            std::ungetc(c, file_);
+    }
+    // Keeps a byte of the text; one past the bound ends the text.
+    bool Keep(int c) {
+        if (length_ == kMaxNumberText)
+            full_ = true;
+        else
+            text_[length_++] = static_cast<char>(c);
+        return true;
+    }
+    // The rest of a word whose first letter c was read.
+    bool Word(int c, const char* word) {
+        for (std::size_t i = 0;; c = Next()) {
+            if (c == EOF || std::tolower(c) != word[i]) {
+                PutBack(c);
+                return false;
+            }
+            Keep(c);
+            if (word[++i] == '\0')
+                return true;
+        }
+    }
+
+    FILE* file_;
+    StepCounter& counter_;
+    char text_[kMaxNumberText + 1] = {};
+    std::size_t length_ = 0;
+    bool full_ = false;
+};
+
 bool PushNumber(lua_State* L, FILE* file) {
-    lua_Number number = 0;
-    if (std::fscanf(file, LUA_NUMBER_SCAN, &number) == 1) {
-        lua_pushnumber(L, number);
+    StepCounter counter(L);
+    NumberText text(file, counter);
+    if (text.Read()) {
+        lua_pushnumber(L, text.Value());
         return true;
     }
     lua_pushnil(L);

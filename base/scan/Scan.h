@@ -186,6 +186,9 @@ public:
     // What the document's settings hold now counts as what its file holds:
     // what a reader fills in after the read is no change of the user's.
     void TakeSettingsAsStored();
+    // The file as it was read or last written (a .zscan file's; empty for
+    // other kinds).
+    const FileStamp& GetFileStamp() const { return fileStamp_; }
     // Another writer saved (or removed) the file since this document read or
     // wrote it.
     bool FileChangedElsewhere() const;

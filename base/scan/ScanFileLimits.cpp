@@ -4,7 +4,6 @@
 
 #include <H5Cpp.h>
 
-#include <limits>
 #include <vector>
 
 namespace HDF::Limits {
@@ -20,22 +19,9 @@ namespace {
     throw InvalidHdfFileException("Dataset \"" + dataset.getObjName() + "\" " + why);
 }
 
-// The product of the counts times the element size, at most cap + 1: a
-// damaged shape cannot wrap it round to a small number.
-std::uint64_t BytesOf(const std::vector<hsize_t>& counts, std::uint64_t elementBytes, std::uint64_t cap) {
-    std::uint64_t bytes = elementBytes;
-    for (const hsize_t count : counts) {
-        if (count != 0 && bytes > cap / count)
-            return cap + 1;
-        bytes *= count;
-    }
-    return bytes;
-}
-
-// Every stored chunk that no filter passes must hold the whole chunk: HDF5
-// reads such a chunk by its shape, past the end of what it loaded.
-void CheckStoredChunks(const H5::DataSet& dataset, const H5::DSetCreatPropList& creation,
-                       const std::vector<hsize_t>& chunk) {
+// The chunks are decoded one by one when read (ReadStoredData); here only
+// their number is bounded.
+void CheckChunkCount(const H5::DataSet& dataset) {
     // The dataset's whole space: HDF5 1.10 refuses H5S_ALL here.
     const H5::DataSpace space = dataset.getSpace();
     hsize_t count = 0;
@@ -44,22 +30,6 @@ void CheckStoredChunks(const H5::DataSet& dataset, const H5::DSetCreatPropList& 
     if (count > ChunksPerDataset)
         Refuse(dataset, "is stored in " + std::to_string(count) + " chunks, more than " +
                             std::to_string(ChunksPerDataset));
-    const int filters = creation.getNfilters();
-    const unsigned everyFilter = filters >= 32 ? ~0u : (1u << filters) - 1;
-    const std::uint64_t needed =
-        BytesOf(chunk, dataset.getDataType().getSize(), std::numeric_limits<std::uint32_t>::max());
-    std::vector<hsize_t> offset(chunk.size());
-    for (hsize_t i = 0; i < count; ++i) {
-        unsigned skipped = 0;
-        haddr_t address = HADDR_UNDEF;
-        hsize_t stored = 0;
-        if (H5Dget_chunk_info(dataset.getId(), space.getId(), i, offset.data(), &skipped, &address, &stored) <
-            0)
-            Refuse(dataset, "has an unreadable chunk");
-        if ((skipped & everyFilter) == everyFilter && stored < needed)
-            Refuse(dataset, "stores a chunk of " + std::to_string(stored) + " bytes where its shape needs " +
-                                std::to_string(needed));
-    }
 }
 } // namespace
 
@@ -67,9 +37,10 @@ void CheckStorage(const H5::DataSet& dataset) {
     const H5::DSetCreatPropList creation = dataset.getCreatePlist();
     const H5D_layout_t layout = creation.getLayout();
     const H5::DataSpace space = dataset.getSpace();
-    if (layout == H5D_CONTIGUOUS) {
-        // Unallocated storage reads as the fill value.
-        if (H5Dget_offset(dataset.getId()) == HADDR_UNDEF)
+    if (layout == H5D_CONTIGUOUS || layout == H5D_COMPACT) {
+        // Unallocated contiguous storage reads as the fill value; compact
+        // storage lies in the object header, which has no address of its own.
+        if (layout == H5D_CONTIGUOUS && H5Dget_offset(dataset.getId()) == HADDR_UNDEF)
             return;
         const std::uint64_t needed =
             static_cast<std::uint64_t>(space.getSimpleExtentNpoints()) * dataset.getDataType().getSize();
@@ -80,7 +51,7 @@ void CheckStorage(const H5::DataSet& dataset) {
         return;
     }
     if (layout != H5D_CHUNKED)
-        return;
+        Refuse(dataset, "is stored in a layout that scan files do not use");
     const int rank = space.getSimpleExtentNdims();
     if (rank <= 0)
         return;
@@ -93,7 +64,7 @@ void CheckStorage(const H5::DataSet& dataset) {
         if (dims[i] != 0 && chunk[i] > dims[i])
             Refuse(dataset, "is stored in chunks of " + std::to_string(chunk[i]) + " for " +
                                 std::to_string(dims[i]) + " values in dimension " + std::to_string(i + 1));
-    CheckStoredChunks(dataset, creation, chunk);
+    CheckChunkCount(dataset);
 }
 
 void CheckIntegerType(const H5::DataSet& dataset) {

@@ -46,12 +46,11 @@ constexpr std::uint64_t PreviewBytes(std::uint64_t edge) { return 64 * 1024 + ed
 void Check(const std::string& name, const char* what, std::uint64_t value, std::uint64_t cap);
 
 // Throws InvalidHdfFileException when the dataset is stored in chunks larger
-// than the dataset in any dimension, in more chunks than a scan file holds, or
-// when a stored chunk that no filter passes, or contiguous storage, holds
-// fewer bytes than its shape needs. The files are written with one chunk of
-// the dataset's shape, and HDF5 1.10 copies a chunk by its declared size even
-// when the stored chunk inflates to fewer bytes, and reads an unfiltered chunk
-// by its shape whatever the file stored.
+// than the dataset in any dimension or in more chunks than a scan file holds,
+// when its contiguous or compact storage holds fewer bytes than its shape
+// needs (HDF5 1.10 reads those by the shape whatever the file stored), or
+// when it is stored in another layout (virtual).
+// The chunks themselves are checked as ReadStoredData decodes them.
 void CheckStorage(const H5::DataSet& dataset);
 
 // Throws InvalidHdfFileException unless the dataset stores integers of at most

@@ -31,6 +31,8 @@ FileDescriptor OpenScanInput(const std::string& path) {
     return file;
 }
 
+std::string OpenedPath(const FileDescriptor& file) { return "/proc/self/fd/" + std::to_string(file.Get()); }
+
 std::size_t ReadScanInput(const FileDescriptor& file, const std::string& path, char* buffer,
                           std::size_t size) {
     std::size_t done = 0;

@@ -15,6 +15,11 @@ namespace HDF {
 // "<path>": " and the system's reason.
 FileDescriptor OpenScanInput(const std::string& path);
 
+// A name that leads to the open file itself, for a library that opens files
+// by name (HDF5): the file's path may meanwhile lead to another file, a FIFO
+// put in its place for one, but this name cannot.
+std::string OpenedPath(const FileDescriptor& file);
+
 // Reads up to size bytes from the file's start; fewer only at its end. Throws
 // Exception "Cannot read "<path>": " and the system's reason.
 std::size_t ReadScanInput(const FileDescriptor& file, const std::string& path, char* buffer,

@@ -1,10 +1,27 @@
 #include "base/zscan/ScanFileAccess.h"
 
+#include "base/scan/ScanInput.h"
 #include "base/zscan/GroupWalk.h"
 #include "base/zscan/UserBlock.h"
+#include "common/Exception.h"
+
+#include <cstdlib>
+#include <memory>
 
 namespace HDF {
 namespace {
+// Saves renamed over the path while it is opened, one after the other.
+constexpr int MaxOpenAttempts = 5;
+
+// Whether the name HDF5 resolves for the open file leads nowhere: the name
+// it was opened by has since been taken by another file (the kernel then
+// names it "<path> (deleted)").
+bool Replaced(const FileDescriptor& input) {
+    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(OpenedPath(input).c_str(), nullptr),
+                                                           &std::free);
+    return real == nullptr;
+}
+
 H5::FileAccPropList Access(FormatBound bound) {
     H5::FileAccPropList access;
     access.setLibverBounds(H5F_LIBVER_EARLIEST,
@@ -13,11 +30,29 @@ H5::FileAccPropList Access(FormatBound bound) {
 }
 } // namespace
 
-H5::H5File OpenScanFile(const std::string& path, bool writable) {
-    H5::H5File file(path, writable ? H5F_ACC_RDWR : H5F_ACC_RDONLY, H5::FileCreatPropList::DEFAULT,
-                    Access(FormatBound::Hdf18));
-    CheckGroupStructure(file);
-    return file;
+H5::H5File OpenScanFile(const std::string& path, bool writable,
+                        const std::function<void(const FileDescriptor& input)>& check) {
+    for (int attempt = 1;; ++attempt) {
+        FileDescriptor input;
+        try {
+            input = OpenScanInput(path);
+        } catch (const Exception& error) {
+            throw H5::FileIException("OpenScanFile", error.what());
+        }
+        if (check)
+            check(input);
+        CheckGroupStructure(input.Get());
+        try {
+            return H5::H5File(OpenedPath(input), writable ? H5F_ACC_RDWR : H5F_ACC_RDONLY,
+                              H5::FileCreatPropList::DEFAULT, Access(FormatBound::Hdf18));
+        } catch (const H5::Exception&) {
+            if (!Replaced(input))
+                throw;
+            if (attempt == MaxOpenAttempts)
+                throw H5::FileIException("OpenScanFile",
+                                         "\"" + path + "\" was replaced by other files while it was opened");
+        }
+    }
 }
 
 H5::FileCreatPropList NewScanFileCreation() {

@@ -10,8 +10,9 @@
 
 namespace HDF {
 
-std::string ReadLeadingText(const std::string& path) {
-    const FileDescriptor file = OpenScanInput(path);
+std::string ReadLeadingText(const std::string& path) { return ReadLeadingText(OpenScanInput(path), path); }
+
+std::string ReadLeadingText(const FileDescriptor& file, const std::string& path) {
     std::array<char, UserBlockSize> block{};
     const auto end = block.begin() + ReadScanInput(file, path, block.data(), block.size());
     return std::string(block.begin(), std::find(block.begin(), end, '\0'));

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+class FileDescriptor;
+
 // The 512 bytes in front of the HDF5 superblock of a scan file: the magic text
 // at offset 0, a NUL at 15 and an optional second text from offset 16, the
 // rest zero.
@@ -17,6 +19,8 @@ constexpr std::size_t SecondTextCapacity = UserBlockSize - SecondTextOffset;
 // The text from offset 0 up to the first NUL, looking no further than the user
 // block. Throws Exception when the file cannot be read.
 std::string ReadLeadingText(const std::string& path);
+// The same from a file opened with OpenScanInput; path names it in messages.
+std::string ReadLeadingText(const FileDescriptor& file, const std::string& path);
 
 // The longest prefix of the UTF-8 text that fits into maxBytes without
 // splitting a character.

@@ -1,6 +1,7 @@
 #include "base/scan/FileExceptions.h"
 #include "base/scan/Scan.h"
 #include "base/scan/ScanFileLimits.h"
+#include "base/scan/ScanInput.h"
 #include "base/scan/ScanReaders.h"
 #include "base/zscan/ByteData.h"
 #include "base/zscan/FileTypes.h"
@@ -12,11 +13,13 @@
 #include "base/zscan/UserBlock.h"
 #include "common/Log.h"
 #include "common/Progress.h"
+#include "common/UserFiles.h"
 
 #include <H5Cpp.h>
 #include <json/value.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <new>
 #include <vector>
@@ -36,11 +39,15 @@ constexpr std::size_t ImageScan4x4AScanLimit = 160;
 constexpr std::size_t ImageScan8x8AScanLimit = 280;
 constexpr int PreviewEdges[] = {32, 48, 96};
 
-// The defaults of the "Application" settings, from the working folder. A
-// missing file gives null; a file that does not parse gives what the parser
-// built before the error.
+// The defaults of the "Application" settings, from the configuration folder
+// or the program's, never the working folder: a stranger's folder cannot set
+// them. A missing file gives null; a file that does not parse gives what the
+// parser built before the error.
 Json::Value ReadDefaultApplicationSettings() {
-    std::ifstream in(DefaultApplicationSettingsFile, std::ios::binary);
+    const std::filesystem::path file = FindUserFile(DefaultApplicationSettingsFile, ProgramFolder());
+    if (file.empty())
+        return Json::Value();
+    std::ifstream in(file, std::ios::binary);
     if (!in)
         return Json::Value();
     std::string text(MaxDefaultsBytes, '\0');
@@ -101,22 +108,27 @@ void Scan::ReadZscan(bool limitAScans, bool headerOnly) {
     SilenceLibraryErrors();
     RegisterScanFileVersions();
     RegisterDataStates();
-    if (ReadLeadingText(filePath) != ScanFileMagic)
-        throw InvalidHdfFileException("Invalid user block");
-    bool isHdf5 = false;
-    try {
-        isHdf5 = H5::H5File::isHdf5(filePath);
-    } catch (const H5::Exception& error) {
-        LogH5Error(error);
-    }
-    if (!isHdf5)
-        throw InvalidHdfFileException("Not a valid HDF5 file");
-    // Stamped before the read: a save by another writer during it makes the
-    // next save of this document ask rather than undo it.
-    const FileStamp read = FileStamp::Of(filePath);
+    // Each step reads the one open file, so that a file put in its place
+    // meanwhile, a FIFO that would hold HDF5's open, is never read. Stamped
+    // before the read: a save by another writer during it makes the next save
+    // of this document ask rather than undo it.
+    FileStamp read;
+    const auto check = [&](const FileDescriptor& input) {
+        if (ReadLeadingText(input, filePath) != ScanFileMagic)
+            throw InvalidHdfFileException("Invalid user block");
+        bool isHdf5 = false;
+        try {
+            isHdf5 = H5::H5File::isHdf5(OpenedPath(input));
+        } catch (const H5::Exception& error) {
+            LogH5Error(error);
+        }
+        if (!isHdf5)
+            throw InvalidHdfFileException("Not a valid HDF5 file");
+        read = FileStamp::OfOpenFile(input.Get());
+    };
 
     try {
-        const H5::H5File file = OpenScanFile(filePath, false);
+        const H5::H5File file = OpenScanFile(filePath, false, check);
         const H5::Group root = file.openGroup("/");
         versionText = ReadStringAttribute(root, "Version");
         const auto version = Enum<ScanFileVersion>::FromString(versionText);

@@ -8,6 +8,7 @@
 #include "common/LogWriter.h"
 #include "common/Progress.h"
 #include "common/UnitsSelector.h"
+#include "common/UserFiles.h"
 #include "pc/app/App.h"
 #include "pc/app/ScanSessionBoxes.h"
 #include "pc/app/ScriptStopMessage.h"
@@ -113,7 +114,8 @@ bool MainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, c
         return dialog.ShowModal() == wxID_OK;
     });
     transferPanel_->SelectDevice(wxEmptyString);
-    RunInitScript();
+    // init.lua runs from the start-up timer, over the shown window, so that
+    // its stop message is seen.
     startupTimer_.StartOnce(100);
     removedScanTimer_.Start(1000);
     Enable(false);

@@ -347,6 +347,11 @@ void MainFrame::OnTimer(wxTimerEvent& event) {
         return;
     wxBusyCursor busy;
     PrepareFirstShow();
+    // The window is whole on the screen before the script's stop message
+    // goes over it.
+    Refresh();
+    BusyMessage::PaintSettled(this);
+    RunInitScript();
     RestoreSettings();
     if (startupFile_.IsOk() && !startupFile_.GetFullName().empty()) {
         // The window is whole on the screen before the file's message goes

@@ -1,7 +1,13 @@
 #include "pc/shell/SettingsText.h"
 
+#include "common/Log.h"
+
 #include <algorithm>
 #include <cstdint>
+#include <map>
+#include <mutex>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -113,29 +119,33 @@ SettingsText::SettingsText(const std::string& bytes) {
     } else if (bytes.starts_with("\xEF\xBB\xBF")) {
         byteOrderMark_ = bytes.substr(0, 3);
     }
+    // Lines end where the toolkit ends them: at "\r\n", "\n" and a lone "\r".
     const std::string newline = Encode("\n");
     const std::string carriageReturn = Encode("\r");
     const std::size_t unit = newline.size();
+    const auto isAt = [&](std::size_t at, const std::string& mark) {
+        return at + unit <= bytes.size() && bytes.compare(at, unit, mark) == 0;
+    };
     std::string group;
     for (std::size_t start = byteOrderMark_.size(); start < bytes.size();) {
-        std::size_t end =
-            encoding_ == Encoding::Bytes ? std::min(bytes.find('\n', start), bytes.size()) : start;
-        while (end + unit <= bytes.size() && bytes.compare(end, unit, newline) != 0)
-            end += unit;
+        std::size_t end = start;
+        if (encoding_ == Encoding::Bytes)
+            end = std::min(bytes.find_first_of("\r\n", start), bytes.size());
+        else
+            while (end + unit <= bytes.size() && !isAt(end, newline) && !isAt(end, carriageReturn))
+                end += unit;
         if (end + unit > bytes.size())
             end = bytes.size();
         Line line;
         line.body = bytes.substr(start, end - start);
-        line.end = end < bytes.size() ? newline : std::string();
-        if (!line.end.empty() && line.body.ends_with(carriageReturn)) {
-            line.body.resize(line.body.size() - unit);
-            line.end = carriageReturn + newline;
-        }
+        if (end < bytes.size())
+            line.end = isAt(end, carriageReturn) && isAt(end + unit, newline) ? carriageReturn + newline
+                                                                              : bytes.substr(end, unit);
         line.text = Decode(line.body);
         Classify(line, group);
         group = line.group;
+        start = end + (line.end.empty() ? unit : line.end.size());
         lines_.push_back(std::move(line));
-        start = end + unit;
     }
 }
 
@@ -236,13 +246,48 @@ std::string SettingsText::Encode(const std::string& utf8) const {
 }
 
 std::string SettingsText::Decoded() const {
+    // The toolkit reports each line it cannot take in a box of its own: an
+    // entry without "=", a header without "]" or with more after it, and each
+    // repeated entry. Those reach it empty or cut to what it takes, so that
+    // it parses the same values without a word; the file keeps them as they
+    // are, and the log says so once.
+    std::map<std::pair<std::string, std::string>, std::size_t> lastOfName;
+    for (std::size_t i = 0; i < lines_.size(); ++i)
+        if (lines_[i].kind == Kind::Entry)
+            lastOfName[{lines_[i].group, lines_[i].name}] = i;
     std::size_t size = 0;
     for (const Line& line : lines_)
         size += line.text.size() + 1;
     std::string text;
     text.reserve(size);
-    for (const Line& line : lines_)
-        text.append(line.text).append(1, '\n');
+    std::size_t unread = 0;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const Line& line = lines_[i];
+        std::string_view parsed = line.text;
+        const std::size_t start = parsed.find_first_not_of(" \t\v\f\r");
+        if (line.kind == Kind::Header) {
+            const std::size_t close = FindUnescaped(line.text, ']', start + 1);
+            const std::size_t rest = line.text.find_first_not_of(" \t", close + 1);
+            if (rest != std::string::npos && line.text[rest] != ';' && line.text[rest] != '#') {
+                parsed = parsed.substr(0, close + 1);
+                ++unread;
+            }
+        } else if (line.kind == Kind::Entry
+                       ? lastOfName[{line.group, line.name}] != i
+                       : start != std::string_view::npos && parsed[start] != ';' && parsed[start] != '#') {
+            parsed = {};
+            ++unread;
+        }
+        text.append(parsed).append(1, '\n');
+    }
+    if (unread > 0) {
+        static std::once_flag logged;
+        std::call_once(logged, [unread] {
+            Log::Write(Log::warning, "Settings",
+                       "The settings file holds " + std::to_string(unread) +
+                           " lines that are not read as settings; they are kept as they are");
+        });
+    }
     return text;
 }
 

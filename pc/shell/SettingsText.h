@@ -13,6 +13,7 @@
 // other line as Latin-1. New lines are written in the file's encoding with the
 // line end of the line before them.
 //
+// Lines end where the toolkit ends them: at "\r\n", "\n" and a lone "\r".
 // Lines are read by the toolkit's configuration-file rules: "[group]" opens a
 // group (a path from the root, "/" between its parts), "name=value" is an
 // entry of the group open at that line, a backslash takes the next character
@@ -39,8 +40,11 @@ public:
     // file of one value (UTF-8).
     static Entry EntryOf(const std::string& written);
 
-    // The file's text in UTF-8, lines ended by "\n", NUL characters left out:
-    // what the toolkit can parse.
+    // The file's text in UTF-8, lines ended by "\n", NUL characters left out,
+    // and what the toolkit cannot parse or would report (a line that is no
+    // entry, header or comment, text after a header, an entry repeated
+    // before its last line) left out of its line: what the toolkit parses
+    // without a message. Logs once in the process that there were such lines.
     std::string Decoded() const;
     std::string Bytes() const;
 
@@ -59,7 +63,7 @@ private:
     enum class Kind { Comment, Header, Entry };
     struct Line {
         std::string body; // as in the file, without the line end
-        std::string end;  // "\n" or "\r\n" in the file's encoding; "" for a last line without one
+        std::string end;  // "\n", "\r\n" or "\r" in the file's encoding; "" for a last line without one
         std::string text; // the body in UTF-8, NUL characters left out
         Kind kind = Kind::Comment;
         std::string group; // the group the line opens or belongs to

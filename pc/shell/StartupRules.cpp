@@ -1,6 +1,7 @@
 #include "pc/shell/StartupRules.h"
 
 #include "common/OptionMap.h"
+#include "common/UserFiles.h"
 #include "pc/shell/UserMessage.h"
 
 #include <wx/cmdline.h>
@@ -13,19 +14,6 @@
 
 #include <cstdlib>
 #include <system_error>
-
-namespace {
-
-// The folder an XDG variable names, else HOME plus the fallback.
-std::filesystem::path XdgFolder(const char* variable, const char* fallback) {
-    const char* value = std::getenv(variable);
-    if (value != nullptr && std::filesystem::path(value).is_absolute())
-        return value;
-    const char* home = std::getenv("HOME");
-    return std::filesystem::path(home != nullptr ? home : "") / fallback;
-}
-
-} // namespace
 
 void AddProgramOptions(wxCmdLineParser& parser) {
     parser.AddOption("in", wxEmptyString, wxEmptyString, wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL);
@@ -46,16 +34,6 @@ void ApplyProgramOptions(const wxCmdLineParser& parser, wxString& startupFile) {
 bool IsDevMode() { return OptionMap::IsSet("dev_mode"); }
 
 bool IsEmActive(bool storedActive) { return storedActive || OptionMap::IsSet("emsensor") || IsDevMode(); }
-
-std::filesystem::path FindUserFile(const std::string& name, const std::filesystem::path& programFolder) {
-    std::error_code ignored;
-    for (const auto& folder : {XdgFolder("XDG_CONFIG_HOME", ".config") / "TPX", programFolder}) {
-        const std::filesystem::path file = folder / name;
-        if (!folder.empty() && std::filesystem::is_regular_file(file, ignored))
-            return file;
-    }
-    return {};
-}
 
 std::filesystem::path CacheFolder() {
     const std::filesystem::path folder = XdgFolder("XDG_CACHE_HOME", ".cache") / "TPX";

@@ -26,11 +26,6 @@ bool IsDevMode();
 // line, or in developer mode.
 bool IsEmActive(bool storedActive);
 
-// A file the user may adjust beside the program ("init.lua", "kernel.cfg"):
-// $XDG_CONFIG_HOME/TPX/<name> (~/.config when unset) when it exists, else the
-// program folder's; empty when neither exists. The working folder is never
-// looked at, so a stranger's folder cannot inject a script.
-std::filesystem::path FindUserFile(const std::string& name, const std::filesystem::path& programFolder);
 // $XDG_CACHE_HOME/TPX (~/.cache when unset), created owner-only when missing.
 std::filesystem::path CacheFolder();
 

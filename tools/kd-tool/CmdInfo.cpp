@@ -78,7 +78,10 @@ int Run(const KdTool::Arguments& arguments) {
         for (std::size_t i = 0; i < list.size(); ++i)
             sweeps.append(SweepInfo(list[i], i, samples));
     }
-    info["sizes"]["fileBytes"] = static_cast<Json::UInt64>(std::filesystem::file_size(path));
+    // The size of the version read, whatever the path names by now.
+    const std::int64_t readBytes = scan.GetFileStamp().size;
+    info["sizes"]["fileBytes"] = static_cast<Json::UInt64>(
+        readBytes >= 0 ? static_cast<std::uint64_t>(readBytes) : std::filesystem::file_size(path));
     info["sizes"]["samples"] = static_cast<Json::UInt64>(samples);
     info["sizes"]["sampleBytes"] = static_cast<Json::UInt64>(samples * sizeof(std::int16_t));
     info["sizes"]["previewImages"] = Json::Value(Json::objectValue);

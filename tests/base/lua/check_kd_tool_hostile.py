@@ -102,6 +102,15 @@ CASES = [
      "local f = io.tmpfile() f:write(string.rep('x', 2^28)) "
      "while true do f:seek('set') for line in f:lines() do end end",
      b"script exceeded its time limit of 2 s"),
+    # A number's text is read up to a bound, whatever follows: fscanf read
+    # all of the digits. {digits} is a file of 1 GiB of them.
+    ("a number of 1 GiB of digits",
+     "local f = assert(io.open('{digits}')) local n = f:read('*n') error('read ' .. tostring(n) .. ' at ' .. f:seek())",
+     b"read nil at 201"),
+    ("a number after 256 MiB of blanks in a loop",
+     "local f, s = io.tmpfile(), string.rep(' ', 2^20) for i = 1, 256 do f:write(s) end f:write('1') "
+     "while true do f:seek('set') f:read('*n') end",
+     b"script exceeded its time limit of 2 s"),
     # These two may meet their limit first on a busy machine.
     ("string doubling", "local s = 'x' while true do s = s .. s end",
      (b"not enough memory", b"script exceeded its time limit of 2 s")),
@@ -132,8 +141,13 @@ def run_case(kd_tool, root, case, startup):
     behaviour, script, expected = case
     folder = tempfile.mkdtemp(dir=root)
     path = os.path.join(folder, "hostile.lua")
+    if "{digits}" in script:
+        with open(os.path.join(folder, "digits.txt"), "wb") as f:
+            block = b"9" * (1 << 20)
+            for _ in range(1024):
+                f.write(block)
     with open(path, "w") as f:
-        f.write(script.replace("{outside}", os.path.join(root, "outside")) + "\n")
+        f.write(script.replace("{outside}", os.path.join(root, "outside")).replace("{digits}", "digits.txt") + "\n")
     # Standard input is a pipe that stays open and empty: a read would wait for ever.
     reader, writer = os.pipe()
     try:
@@ -151,6 +165,8 @@ def run_case(kd_tool, root, case, startup):
     finally:
         os.close(reader)
         os.close(writer)
+        if os.path.exists(os.path.join(folder, "digits.txt")):
+            os.remove(os.path.join(folder, "digits.txt"))
     peak = usage.ru_maxrss * 1024
     problems = []
     if process.returncode != 1:

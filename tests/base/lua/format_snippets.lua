@@ -131,6 +131,10 @@ lengths(f, "*n", "*n", "*n")
 lengths(f, "*l", 0, "*a", "*a", 0, 5, "*l")
 lengths(f)
 lengths(f, "*n")
+lengths(file("0x1p4 +.5 -inf INFINITY 0x1.8P1 1e+ 2e-3x .e5"), "*n", "*n", "*n", "*n", "*n", "*n", "*n", "*n", "*l")
+for _, text in ipairs({ "nan(12)", "1ex", "infix", "1e400", "-1e-400", "0x", "+", "0x1p", "  \n\t-0" }) do
+    lengths(file(text), "*n", "*l")
+end
 f:seek("set", 4)
 lengths(f, 3, 0, 100)
 f:seek("set")

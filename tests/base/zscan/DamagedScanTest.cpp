@@ -2,6 +2,8 @@
 
 #include "base/scan/FileExceptions.h"
 #include "base/scan/Scan.h"
+#include "base/zscan/ByteData.h"
+#include "tests/support/Files.h"
 #include "tests/support/Paths.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +61,12 @@ TEST(DamagedScanFile, IsRefusedWithItsReason) {
          "Dataset " + sweep +
              "TX1RX1\" stores a chunk that inflates to more than the 416 bytes its shape needs"},
         {"bscan_deflate_corrupt", "Dataset " + sweep + "TX1RX1\" stores a chunk that does not inflate"},
+        {"bscan_two_chunks_short",
+         "Dataset " + sweep + "TX1RX1\" stores a chunk that inflates to 10 bytes where its shape needs 224"},
+        {"bscan_shuffled_short",
+         "Dataset " + sweep + "TX1RX1\" stores a chunk that inflates to 10 bytes where its shape needs 416"},
+        {"bscan_shuffled_deflate_skipped",
+         "Dataset " + sweep + "TX1RX1\" stores a chunk of 10 bytes where its shape needs 416"},
         {"temp_records_deflated_short",
          "Dataset " + sweep +
              "SensorTemp\" stores a chunk that inflates to 20 bytes where its shape needs 156"},
@@ -67,6 +75,14 @@ TEST(DamagedScanFile, IsRefusedWithItsReason) {
         {"group_heap_free_list_loop",
          "Group \"/Measuring\" of the scan file has a damaged local heap free list"},
         {"groups_70_deep", "Group \"" + deep + "\" of the scan file lies more than 64 groups deep"},
+        {"root_heap_free_list_loop", "Group \"/\" of the scan file has a damaged local heap free list"},
+        {"root_header_count_low", "Group \"/\" of the scan file has a damaged local heap free list"},
+        {"old_group_below_new", "Group \"/New/Old\" of the scan file has a damaged local heap free list"},
+        {"group_tree_key_unterminated", "Group \"/Measuring\" of the scan file has a damaged name tree key"},
+        {"group_dense_links",
+         "Object \"/Extra\" of the scan file keeps its links in a fractal heap, which scan files never do"},
+        {"dataset_dense_attributes",
+         "Object \"/Extra\" of the scan file keeps attributes in a fractal heap, which scan files never do"},
         {"heap_free_space_zero", "attribute \"Version\" refers to a damaged global heap"},
         {"heap_text_huge", "attribute \"Version\" declares a text of 2147483648 bytes, more than 16777216"},
     };
@@ -86,8 +102,12 @@ TEST(DamagedScanFile, IsRefusedWithItsReason) {
 
 TEST(DamagedScanFile, SoundStorageOfAnotherFormIsRead) {
     // A whole unfiltered chunk; deflated samples of a wider type; a soft link
-    // and a hard link back to the root.
-    for (const char* file : {"bscan_unfiltered", "bscan_deflated_int32", "group_links"}) {
+    // and a hard link back to the root; a group of the newest format; two
+    // deflated chunks, shuffled chunks reaching past the dataset's edges, and
+    // a shuffled chunk stored with deflate skipped.
+    for (const char* file :
+         {"bscan_unfiltered", "bscan_deflated_int32", "group_links", "group_new_format", "bscan_two_chunks",
+          "bscan_shuffled", "bscan_edge_chunks", "bscan_deflate_skipped_whole"}) {
         SCOPED_TRACE(file);
         HDF::Scan scan;
         scan.Open(DamagedFile(file).string(), false, false);
@@ -98,6 +118,20 @@ TEST(DamagedScanFile, SoundStorageOfAnotherFormIsRead) {
             for (std::size_t s = 0; s < 16; ++s)
                 EXPECT_EQ(read.aScans[a][s], ZscanFixtures::SampleValue(0, 1, 8, s, a)) << a << " " << s;
         }
+    }
+}
+
+TEST(DamagedScanFile, IsRefusedForWritingAndLeftAsItIs) {
+    // HDF5 checks the root group's heap while it opens a file for writing,
+    // before any group is looked up.
+    for (const char* file :
+         {"root_heap_free_list_loop", "root_header_count_low", "group_tree_key_unterminated"}) {
+        SCOPED_TRACE(file);
+        const std::filesystem::path path = DamagedFile(file);
+        const std::string before = KdTest::ReadFile(path);
+        EXPECT_FALSE(HDF::WriteBlob(path.string(), "/UserSettings/AudioComment", {1, 2, 3}));
+        EXPECT_FALSE(HDF::RemoveObject(path.string(), "/Images"));
+        EXPECT_EQ(KdTest::ReadFile(path), before);
     }
 }
 

@@ -248,14 +248,23 @@ TEST(ZscanReader, LimitKeepsTheFirstAScans) {
 } // namespace
 
 namespace {
-// Runs in a folder of its own and returns to the previous one, since the
-// defaults file is looked up in the working folder.
+// The defaults file of the configuration folder; one in the working folder is
+// never read.
 TEST(ZscanReader, StoredApplicationIsMergedOverTheDefaultsFile) {
     const auto folder = ZscanFixtures::TempFolder("defaults");
-    std::ofstream(folder / "DefaultApplicationSettings.cfg")
+    std::filesystem::create_directories(folder / "config" / "TPX");
+    std::ofstream(folder / "config" / "TPX" / "DefaultApplicationSettings.cfg")
         << "// defaults shipped with the program\n"
         << R"({"Processing": {"Permittivity": 6.3, "TimeZero": 0}, "Extra": {"On": true}})";
+    std::ofstream(folder / "DefaultApplicationSettings.cfg") << R"({"Processing": {"Permittivity": 9}})";
+    const KdTest::ScopedEnvironment config("XDG_CONFIG_HOME", (folder / "config").string().c_str());
     const KdTest::ScopedWorkingFolder working(folder);
+    {
+        const KdTest::ScopedEnvironment none("XDG_CONFIG_HOME", (folder / "none").string().c_str());
+        HDF::Scan scan;
+        scan.Open(ZscanFixtures::Path("v1.0.0.1_no_permittivity.zscan").string(), false, true);
+        EXPECT_FLOAT_EQ(scan.permittivity, 0.0f);
+    }
     HDF::Scan scan;
     scan.Open(ZscanFixtures::Path("v1.0.0.1_no_permittivity.zscan").string(), false, true);
     EXPECT_FLOAT_EQ(scan.permittivity, 6.3f);

@@ -214,3 +214,123 @@ with h5py.File(copy("latest_quick.zscan", "group_links"), "r+") as f:
     f["Extra/Root"] = f["/"]
 with h5py.File(copy("latest_quick.zscan", "groups_70_deep"), "r+") as f:
     f.create_group("/".join(["g"] * 70))
+
+
+def stored_header(path, name):
+    """Where the object header of the named object begins in the file."""
+    with h5py.File(path, "r") as f:
+        return 512 + h5py.h5o.get_info(f[name].id).addr
+
+
+def patch_message_count(path, name, count):
+    """Lowers the message count of a version 1 object header (its 16-bit
+    field at offset 2), as HDF5 reads the messages of every chunk whatever it
+    says."""
+    at = stored_header(path, name)
+    with open(path, "r+b") as f:
+        f.seek(at + 2)
+        f.write(struct.pack("<H", count))
+
+
+def unterminated_tree_key(path, group):
+    """Points the second key of the group's name B-tree at the end of its
+    local heap, filled with letters up to the end: HDF5 compares the key as
+    a C string, past the heap. The heap's free list is emptied first, so
+    that the heap itself is sound. The group's symbol table message is the
+    first message of its version 1 header: the B-tree and heap addresses."""
+    at = stored_header(path, group)
+    with open(path, "rb") as f:
+        data = bytearray(f.read())
+    tree, heap = struct.unpack_from("<QQ", data, at + 16 + 8)
+    size, free, segment = struct.unpack_from("<QQQ", data, 512 + heap + 8)
+    if free == 1 or free >= size:
+        sys.exit("no free block at the end of the heap of %s in %s" % (group, path))
+    struct.pack_into("<Q", data, 512 + heap + 16, 1)
+    data[512 + segment + free:512 + segment + size] = b"x" * (size - free)
+    # "TREE", type, level, entries, two siblings; key 0, child 0, key 1.
+    struct.pack_into("<Q", data, 512 + tree + 8 + 16 + 8 + 8, free)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def newest_format(path, build):
+    """Objects that another HDF5 tool adds in the newest formats."""
+    with h5py.File(path, "r+", libver="latest") as f:
+        build(f)
+
+
+def many_links(f):
+    for i in range(10):
+        f.create_group("Extra/g%d" % i)
+
+
+def many_attributes(f):
+    extra = f.create_dataset("Extra", data=np.zeros(4, "<i2"))
+    for i in range(10):
+        extra.attrs["a%d" % i] = i
+
+
+def old_group_below_new(f):
+    """A group of the oldest format, with a local heap of names, moved below
+    a group of the newest format, whose links the header holds."""
+    f.create_group("New")
+    f.move("/Old", "/New/Old")
+
+
+# The root's header names its other messages in a continuation chunk; with a
+# count of 1 a walk that trusts the count never reaches its symbol table.
+free_list_into_itself(copy("latest_quick.zscan", "root_heap_free_list_loop"), ["Measuring", "UserSettings"])
+patch_message_count(copy("latest_quick.zscan", "root_header_count_low"), "/", 1)
+free_list_into_itself(os.path.join(OUT, "root_header_count_low.zscan"), ["Measuring", "UserSettings"])
+unterminated_tree_key(copy("latest_quick.zscan", "group_tree_key_unterminated"), "Measuring")
+newest_format(copy("latest_quick.zscan", "group_dense_links"), many_links)
+newest_format(copy("latest_quick.zscan", "dataset_dense_attributes"), many_attributes)
+with h5py.File(copy("latest_quick.zscan", "old_group_below_new"), "r+") as f:
+    f.create_group("Old/Inner1")
+    f.create_group("Old/Inner2")
+newest_format(os.path.join(OUT, "old_group_below_new.zscan"), old_group_below_new)
+free_list_into_itself(os.path.join(OUT, "old_group_below_new.zscan"), ["Inner1", "Inner2"])
+# A sound group of the newest format, its links in its header, with a group
+# and a dataset below it.
+newest_format(copy("latest_quick.zscan", "group_new_format"),
+              lambda f: (f.create_group("New/Inner"), f.create_dataset("New/Values", data=np.arange(4))))
+
+
+def chunked_as(path, dataset, chunks, change=None, **filters):
+    """Rewrites the dataset in chunks of the given shape through the given
+    filters; change(offset, stored) may then give (stored bytes, filter
+    mask) for a chunk, written raw in place of what HDF5 stored."""
+    with h5py.File(path, "r+") as f:
+        data = f[dataset][...]
+        del f[dataset]
+        new = f.create_dataset(dataset, data=data, chunks=chunks, **filters)
+        if change is None:
+            return
+        for index in range(new.id.get_num_chunks()):
+            info = new.id.get_chunk_info(index)
+            replaced = change(info.chunk_offset, new.id.read_direct_chunk(info.chunk_offset)[1])
+            if replaced is not None:
+                new.id.write_direct_chunk(info.chunk_offset, *replaced)
+
+
+def second_chunk(stored):
+    return lambda offset, old: stored if offset[1] != 0 else None
+
+
+# Storage that HDF5 decodes itself and then copies by the chunk's shape: a
+# short second one of two deflated chunks, a short shuffled and deflated
+# chunk, and a shuffled chunk whose mask says deflate was skipped.
+chunked_as(copy("latest_quick.zscan", "bscan_two_chunks_short"), SWEEP + "/TX1RX1", (16, 7),
+           second_chunk((zlib.compress(b"\x01" * 10), 0)), **GZIP)
+chunked_as(copy("latest_quick.zscan", "bscan_shuffled_short"), SWEEP + "/TX1RX1", (16, 13),
+           lambda offset, old: (zlib.compress(b"\x01" * 10), 0), shuffle=True, **GZIP)
+chunked_as(copy("latest_quick.zscan", "bscan_shuffled_deflate_skipped"), SWEEP + "/TX1RX1", (16, 13),
+           lambda offset, old: (b"\x01" * 10, 2), shuffle=True, **GZIP)
+# The same forms whole: read as HDF5 reads them.
+chunked_as(copy("latest_quick.zscan", "bscan_two_chunks"), SWEEP + "/TX1RX1", (16, 7), **GZIP)
+chunked_as(copy("latest_quick.zscan", "bscan_shuffled"), SWEEP + "/TX1RX1", (16, 13), shuffle=True, **GZIP)
+# Edge chunks that reach past the dataset, and a chunk stored shuffled with
+# deflate skipped, whole.
+chunked_as(copy("latest_quick.zscan", "bscan_edge_chunks"), SWEEP + "/TX1RX1", (5, 6), shuffle=True, **GZIP)
+chunked_as(copy("latest_quick.zscan", "bscan_deflate_skipped_whole"), SWEEP + "/TX1RX1", (16, 13),
+           lambda offset, old: (zlib.decompress(old), 2), shuffle=True, **GZIP)

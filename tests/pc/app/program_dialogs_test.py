@@ -133,6 +133,21 @@ class ProgramDialogsTest(ProgramCase):
         self.dismiss_message(program)
         self.close(program, self.wait_title(TITLE))
 
+    def test_endless_init_script_runs_under_its_stop_message_over_the_window(self):
+        # The window is up when the script starts, with the stop message over
+        # it; Escape stops the script, and its failure is reported.
+        config = os.path.join(self.folder, "xdg_config_home", "TPX")
+        os.makedirs(config, exist_ok=True)
+        with open(os.path.join(config, "init.lua"), "w") as f:
+            f.write("while true do end\n")
+        program = self.start(["-dev"])
+        window = self.wait_title(TITLE)
+        self.assertTrue(wait_for(program.busy_messages, 60, 0.1), "no stop message over the window")
+        self.screenshot("init_script_running.png")
+        self.assertTrue(program.stop_script(), "the program did not see Escape")
+        self.dismiss_message(program)
+        self.close(program, window)
+
     def test_kernel_config_reread_errors_give_one_box(self):
         # Two stages complain on re-reading this configuration.
         config = os.path.join(self.folder, "xdg_config_home", "TPX", "kernel.cfg")

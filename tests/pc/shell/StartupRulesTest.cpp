@@ -1,6 +1,7 @@
 #include "pc/shell/StartupRules.h"
 
 #include "common/OptionMap.h"
+#include "common/UserFiles.h"
 #include "tests/support/ScopeGuards.h"
 #include "tests/support/TempFolder.h"
 
