@@ -16,11 +16,14 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -48,7 +51,7 @@ public:
     std::string fullDiskFile;
     const ModelBase* model = nullptr;
 
-    Answer ChangedElsewhere(const wxString&, bool leaving) override {
+    Answer ChangedElsewhere(const wxString&, ScanSession::Way leaving) override {
         asked.push_back(leaving ? "changed, leaving" : "changed");
         if (changed.empty()) {
             ADD_FAILURE() << "asked once more about the other writer's change";
@@ -58,7 +61,7 @@ public:
         changed.pop_front();
         return answer;
     }
-    bool SaveFailed(const wxString&, const std::string& why, const ScanSession::Leaving* leaving) override {
+    bool SaveFailed(const wxString&, const std::string& why, ScanSession::Way leaving) override {
         asked.push_back(leaving ? "failed, leaving" : "failed");
         EXPECT_FALSE(why.empty());
         return goOn;
@@ -166,8 +169,8 @@ std::string Name(Action action) {
 }
 
 std::string Name(Saved saved) {
-    const char* names[] = {"written",  "not writable", "failed",    "wait given up",
-                           "saved as", "opened again", "discarded", "stayed"};
+    const char* names[] = {"written",      "not writable", "failed",    "wait given up", "saved as",
+                           "not saved as", "opened again", "discarded", "stayed"};
     return names[static_cast<int>(saved)];
 }
 
@@ -219,7 +222,7 @@ TEST_F(ScanSessionTest, EveryFileStateWayOutAndAnswer) {
          {A::saveAs},
          false,
          false,
-         "saved as",
+         "not saved as",
          {"changed", "target"},
          theirs,
          none},
@@ -301,7 +304,9 @@ TEST_F(ScanSessionTest, EveryFileStateWayOutAndAnswer) {
          theirs,
          none},
 
-        {File::removed, Action::save, {}, false, false, "failed", {"failed"}, none, none},
+        // Ctrl+S of a scan whose file is gone is Save As.
+        {File::removed, Action::save, {}, false, true, "saved as", {"target"}, none, mine},
+        {File::removed, Action::save, {}, false, false, "not saved as", {"target"}, none, none},
         {File::removed, Action::saveAs, {}, false, true, "written", {"target"}, none, mine},
         {File::removed, Action::nextScan, {}, false, false, "stayed", {"failed, leaving"}, none, none},
         {File::removed, Action::nextScan, {}, true, false, "opened", {"failed, leaving"}, none, none, 4.0f},
@@ -426,3 +431,98 @@ TEST_F(ScanSessionTest, AnUntouchedScanIsLeftWithoutWritingOrAsking) {
         EXPECT_EQ(Stored(scan_), Expected(4.0f, otherWriter ? "theirs" : Generated));
     }
 }
+
+namespace {
+
+// A scan as one of our generators writes it, and how it is opened.
+struct Recording {
+    std::string name;
+    std::string generator; // under tools/
+    std::string options;
+    bool convert = false;      // a raw file, converted beside itself on opening
+    bool keepsSettings = true; // the oldest files store no settings: Save As copies them as they are
+};
+
+std::vector<Recording> Recordings() {
+    const char* const versions[] = {"1.0.0.0", "1.0.0.1", "1.0.1.0", "1.0.2.0", "1.0.3.0",
+                                    "1.0.3.1", "1.0.3.2", "1.0.3.3", "1.0.3.4", "1.1.3.0",
+                                    "2.0.0.0", "2.0.1.0", "2.1.0.0"};
+    // The readers' caps: 512 samples; 2040, 160 and 280 A-scans a B-scan.
+    const struct {
+        const char* kind;
+        int aScans;
+    } kinds[] = {{"quick", 2040}, {"4x4", 160}, {"8x8", 280}};
+    std::vector<Recording> recordings;
+    for (const char* version : versions)
+        for (const auto& kind : kinds) {
+            const std::string v = version;
+            recordings.push_back({std::string(kind.kind) + "_" + v, "make_zscan.py",
+                                  std::string("--kind ") + kind.kind + " --version " + v, false,
+                                  v != "1.0.0.0"});
+            if (v == versions[std::size(versions) - 1])
+                recordings.push_back({std::string(kind.kind) + "_at_the_caps", "make_zscan.py",
+                                      std::string("--kind ") + kind.kind + " --ascans " +
+                                          std::to_string(kind.aScans) + " --samples 512"});
+        }
+    for (const char* kind : {"quick", "4x4", "8x8"})
+        recordings.push_back(
+            {std::string(kind) + "_converted_from_raw", "make_zm.py", std::string("--kind ") + kind, true});
+    for (Recording& recording : recordings)
+        std::replace(recording.name.begin(), recording.name.end(), '.', '_');
+    return recordings;
+}
+
+// What same_recording.py finds different between the files; empty when the
+// copy holds the original's recording (and the permittivity, where given).
+std::string RecordingDifferences(const fs::path& original, const fs::path& copy,
+                                 std::optional<float> permittivity) {
+    const fs::path out = copy.string() + ".differences";
+    std::string command = std::string(KD_PYTHON) + " '" +
+                          KdTest::SourcePath("tests/support/same_recording.py") + "' '" + original.string() +
+                          "' '" + copy.string() + "'";
+    if (permittivity)
+        command += " --permittivity " + std::to_string(*permittivity);
+    command += " > '" + out.string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream in(out);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return status == 0 ? text : "status " + std::to_string(status) + ": " + text;
+}
+
+void PrintTo(const Recording& recording, std::ostream* out) { *out << recording.name; }
+
+class SaveAsAfterRemovalTest : public ScanSessionTest, public testing::WithParamInterface<Recording> {};
+
+} // namespace
+
+// Opening aligns and pads the channels in place for the volumes: a Save As of
+// a scan whose file was removed still writes the recording as the file held
+// it (B-scans, CTRL, Hardware, the user block), with the user's settings.
+TEST_P(SaveAsAfterRemovalTest, WritesTheRecording) {
+    const Recording& recording = GetParam();
+    const fs::path original = folder_.Path("original.zscan");
+    const fs::path made = folder_.Path(recording.convert ? "raw.zm" : "made.zscan");
+    const std::string command = std::string(KD_PYTHON) + " '" +
+                                KdTest::SourcePath("tools/" + recording.generator) + "' scan '" +
+                                made.string() + "' " + recording.options + " > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const ScanSession::Opened opened = session_.Open(wxFileName(made.string()), recording.convert);
+    ASSERT_TRUE(opened.Succeeded());
+    const fs::path file = opened.file.GetFullPath().utf8_string();
+    fs::copy_file(file, original);
+    model_.SetPermittivity(OwnPermittivity);
+    fs::remove(file);
+    script_.targets.push_back(target_.string());
+
+    const ScanSession::SavedAs done = session_.SaveAs();
+    EXPECT_TRUE(done.written);
+    EXPECT_TRUE(done.errors.empty()) << done.errors.front();
+    EXPECT_EQ(
+        RecordingDifferences(original, target_,
+                             recording.keepsSettings ? std::optional<float>(OwnPermittivity) : std::nullopt),
+        "");
+    EXPECT_EQ(model_.GetCurrentScan()->GetFileName(), target_.string());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryVersionAndKind, SaveAsAfterRemovalTest, testing::ValuesIn(Recordings()),
+                         [](const testing::TestParamInfo<Recording>& info) { return info.param.name; });
