@@ -526,3 +526,60 @@ TEST_P(SaveAsAfterRemovalTest, WritesTheRecording) {
 
 INSTANTIATE_TEST_SUITE_P(EveryVersionAndKind, SaveAsAfterRemovalTest, testing::ValuesIn(Recordings()),
                          [](const testing::TestParamInfo<Recording>& info) { return info.param.name; });
+
+// A removal from outside is told once, saying whether there are changes to
+// keep; a removal by this window's own delete is not told at all.
+TEST_F(ScanSessionTest, ARemovalIsToldOnceWithWhatItKeeps) {
+    struct RemovalCase {
+        const char* behaviour;
+        bool change;
+        bool ownDelete;
+        std::optional<bool> changesKept; // none: nothing told
+    };
+    const RemovalCase cases[] = {
+        {"unchanged", false, false, false},
+        {"changed", true, false, true},
+        {"deleted by this window", true, true, std::nullopt},
+    };
+    const fs::path kept = folder_.Path("kept.zscan");
+    fs::copy_file(scan_, kept);
+    for (const RemovalCase& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        fs::copy_file(kept, scan_, fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(session_.Open(wxFileName(scan_.string()), false).Succeeded());
+        EXPECT_TRUE(session_.SettingsWritable());
+        EXPECT_FALSE(session_.TakeRemoval()) << "the file is there";
+        if (c.change)
+            model_.SetPermittivity(OwnPermittivity);
+        fs::remove(scan_);
+        if (c.ownDelete)
+            session_.ForgetRemoval();
+        EXPECT_FALSE(session_.SettingsWritable());
+        const std::optional<ScanSession::Removal> told = session_.TakeRemoval();
+        ASSERT_EQ(told.has_value(), c.changesKept.has_value());
+        if (told) {
+            EXPECT_EQ(told->file.GetFullPath().utf8_string(), scan_.string());
+            EXPECT_EQ(told->changesKept, *c.changesKept);
+            EXPECT_TRUE(told->canSaveAs);
+        }
+        EXPECT_FALSE(session_.TakeRemoval()) << "told twice";
+        model_.GetCurrentScan()->settingsWritable = false;
+    }
+}
+
+// Ctrl+S of a scan whose file cannot take its settings (the oldest format
+// stores none) is Save As; the settings save of a page change asks nothing.
+TEST_F(ScanSessionTest, CtrlSOfAScanWhoseFileTakesNoSettingsIsSaveAs) {
+    const std::string command = std::string(KD_PYTHON) + " '" + KdTest::SourcePath("tools/make_zscan.py") +
+                                "' scan '" + scan_.string() + "' --kind 4x4 --version 1.0.0.0 > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_TRUE(session_.Open(wxFileName(scan_.string()), false).Succeeded());
+    EXPECT_FALSE(session_.SettingsWritable());
+    EXPECT_EQ(session_.SaveSettings(), Saved::notWritable);
+    EXPECT_TRUE(script_.asked.empty());
+    EXPECT_EQ(session_.Save(), Saved::notSavedAs);
+    script_.targets.push_back(target_.string());
+    EXPECT_EQ(session_.Save(), Saved::savedAs);
+    EXPECT_EQ(script_.asked, (std::vector<std::string>{"target", "target"}));
+    EXPECT_TRUE(fs::exists(target_));
+}
