@@ -80,6 +80,12 @@ private:
 
 } // namespace
 
+ScanSession::Views::Step ScanSession::SaveStep(Way leaving) {
+    // At the readers' cap the save writes a large file anew: a step of its
+    // own before the next scan.
+    return leaving == Leaving::toNextScan ? Views::Step::saveBeforeNextScan : Views::Step::save;
+}
+
 ScanSession::ScanSession(ModelBase& model, Questions& questions, Views& views)
     : model_(model), questions_(questions), views_(views),
       copy_([](const wxString& source, const wxString& target) {
@@ -241,11 +247,7 @@ bool ScanSession::Leave(Leaving leaving) {
     const std::shared_ptr<HDF::Scan> scan = model_.GetCurrentScan();
     if (!scan || !scan->settingsWritable)
         return true;
-    // At the readers' cap the save writes a large file anew: a step of its
-    // own before the next scan.
-    HDF::SaveResult result =
-        Write(SaveKind::OnlyIfChanged,
-              leaving == Leaving::toNextScan ? Views::Step::saveBeforeNextScan : Views::Step::save, nullptr);
+    HDF::SaveResult result = Write(SaveKind::OnlyIfChanged, SaveStep(leaving), nullptr);
     if (result)
         return true;
     if (result.outcome == Outcome::ChangedElsewhere) {
@@ -263,9 +265,14 @@ ScanSession::Saved ScanSession::ResolveChange(HDF::Scan& scan, Way leaving, HDF:
     const wxString path = FileOf(scan);
     for (;;) {
         switch (questions_.ChangedElsewhere(path, leaving)) {
-        case Questions::ChangedAnswer::overwrite:
-            result = model_.SaveSettings(SaveKind::Unchecked);
-            return result ? Saved::written : Saved::failed;
+        case Questions::ChangedAnswer::overwrite: {
+            // It may wait for the file as any save does.
+            bool gaveUp = false;
+            result = Write(SaveKind::Unchecked, SaveStep(leaving), &gaveUp);
+            if (result)
+                return Saved::written;
+            return gaveUp && !leaving ? Saved::waitGivenUp : Saved::failed;
+        }
         case Questions::ChangedAnswer::giveUp:
             // Nothing of this document is written any more, also not by the
             // open that replaces it.

@@ -171,6 +171,8 @@ public:
     void SetFileCopier(FileCopier copy) { copy_ = std::move(copy); }
 
 private:
+    // The views' step of a settings save on the way given.
+    static Views::Step SaveStep(Way leaving);
     Opened OpenFile(const wxFileName& requested, bool convert);
     // The model's settings written as kind says, inside the step's views;
     // gaveUp tells a wait the user gave up.

@@ -583,3 +583,38 @@ TEST_F(ScanSessionTest, CtrlSOfAScanWhoseFileTakesNoSettingsIsSaveAs) {
     EXPECT_EQ(script_.asked, (std::vector<std::string>{"target", "target"}));
     EXPECT_TRUE(fs::exists(target_));
 }
+
+// An Overwrite of another writer's save that then fails (a full disk) is told
+// as a failure, and the other writer's save stays; on the way out the user
+// may still stay.
+TEST_F(ScanSessionTest, AnOverwriteThatFailsIsToldAndKeepsTheOtherSave) {
+    struct OverwriteCase {
+        Action action;
+        std::string outcome;
+        std::vector<std::string> asked;
+    };
+    const OverwriteCase cases[] = {
+        {Action::save, "failed", {"changed", "failed"}},
+        {Action::shutDown, "stay", {"changed, leaving", "failed, leaving"}},
+    };
+    const fs::path kept = folder_.Path("kept.zscan");
+    fs::copy_file(scan_, kept);
+    for (const OverwriteCase& c : cases) {
+        SCOPED_TRACE(Name(c.action));
+        fs::copy_file(kept, scan_, fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(session_.Open(wxFileName(scan_.string()), false).Succeeded());
+        model_.SetPermittivity(OwnPermittivity);
+        SaveElsewhere("theirs");
+        script_ = Script();
+        script_.model = &model_;
+        script_.changed = {Answer::overwrite};
+        script_.fullDiskFile = scan_.string();
+        const std::string outcome = c.action == Action::save                        ? Name(session_.Save())
+                                    : session_.Leave(ScanSession::Leaving::program) ? "go"
+                                                                                    : "stay";
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_EQ(script_.asked, c.asked);
+        EXPECT_EQ(Stored(scan_), Expected(4.0f, "theirs"));
+        model_.GetCurrentScan()->settingsWritable = false;
+    }
+}
