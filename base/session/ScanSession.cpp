@@ -242,6 +242,36 @@ ScanSession::Saved ScanSession::SaveWithoutCommit() {
     return Saved::failed;
 }
 
+bool ScanSession::IsOpen(const wxString& path) const {
+    const std::shared_ptr<HDF::Scan> scan = model_.GetCurrentScan();
+    std::error_code error;
+    return scan && !path.empty() &&
+           fs::equivalent(fs::path(scan->GetFileName()), fs::path(path.utf8_string()), error);
+}
+
+ScanSession::Written ScanSession::WriteScanName(const wxString& name) {
+    return SaveEdit([&] { model_.GetCurrentScan()->userSettings.information["ScanName"] = ToUtf8(name); });
+}
+
+ScanSession::Written ScanSession::WriteComment(const wxString& text) {
+    return SaveEdit([&] { model_.SetComment(ToUtf8(text)); });
+}
+
+ScanSession::Written ScanSession::SaveEdit(const std::function<void()>& edit) {
+    views_.CommitEdits();
+    if (!SettingsWritable())
+        return Written::failed;
+    edit();
+    switch (SaveWithoutCommit()) {
+    case Saved::written:
+        return Written::written;
+    case Saved::notWritable:
+        return Written::failed;
+    default:
+        return Written::told;
+    }
+}
+
 bool ScanSession::Leave(Leaving leaving) {
     views_.CommitEdits();
     const std::shared_ptr<HDF::Scan> scan = model_.GetCurrentScan();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/project/OpenScanWriter.h"
 #include "base/scan/Scan.h"
 
 #include <wx/filename.h>
@@ -18,8 +19,9 @@ class ModelBase;
 // and the answer to another writer's save of its file. The user is asked
 // through Questions; what the windows show around and after each step they
 // do as Views. Every step that saves, or leaves the scan, first has the views
-// commit what is still being typed.
-class ScanSession {
+// commit what is still being typed. The project page's name and comment of
+// the open scan are saved by it too, with the same questions.
+class ScanSession : public OpenScanWriter {
 public:
     enum class Leaving { toNextScan, program };
     // Where the user goes after the step; none for a step that stays on the
@@ -166,6 +168,15 @@ public:
     // without the changes.
     bool Leave(Leaving leaving);
 
+    // The project page's edits of the open scan: into the model's document,
+    // then saved as a settings save is, asking the same questions; told for
+    // every outcome the user heard of (an answer to another writer's save, a
+    // failure told, a wait given up), failed where the file takes no
+    // settings.
+    bool IsOpen(const wxString& path) const override;
+    Written WriteScanName(const wxString& name) override;
+    Written WriteComment(const wxString& text) override;
+
     // Save As copies the open scan file with this; a test may put a failing
     // copy in its place.
     void SetFileCopier(FileCopier copy) { copy_ = std::move(copy); }
@@ -181,6 +192,8 @@ private:
     // scan's settings.
     Saved ResolveChange(HDF::Scan& scan, Way leaving, HDF::SaveResult& result);
     Saved SaveWithoutCommit();
+    // The page's edit of the open scan, saved.
+    Written SaveEdit(const std::function<void()>& edit);
     SavedAs SaveAsWithoutCommit();
 
     ModelBase& model_;

@@ -77,6 +77,7 @@ void MainFrame::Init() {
     });
     sessionBoxes_ = std::make_unique<ScanSessionBoxes>(static_cast<ScanSessionWindow&>(*this));
     session_ = std::make_unique<ScanSession>(*Model::GetInstance(), *sessionBoxes_, *sessionBoxes_);
+    sessionWrites_ = std::make_unique<OpenScanWriter::InPlace>(*session_);
 }
 
 bool MainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,

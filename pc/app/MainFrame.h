@@ -261,6 +261,8 @@ private:
     TransferPanelListener transferListener_{this};
     std::unique_ptr<ScanSessionBoxes> sessionBoxes_;
     std::unique_ptr<ScanSession> session_;
+    // The project page's name and comment of the open scan go through it.
+    std::unique_ptr<OpenScanWriter::InPlace> sessionWrites_;
     std::vector<wxString> pageStatusTexts_[2];
     wxString lastScanFolder_;
     wxString lastScriptPath_;

@@ -4,6 +4,7 @@
 #include "base/session/ScanSession.h"
 
 #include "base/model/Model.h"
+#include "base/project/LocalScan.h"
 #include "base/scan/Scan.h"
 #include "base/zscan/FileRewrite.h"
 #include "base/zscan/ScanFileLock.h"
@@ -617,4 +618,146 @@ TEST_F(ScanSessionTest, AnOverwriteThatFailsIsToldAndKeepsTheOtherSave) {
         EXPECT_EQ(Stored(scan_), Expected(4.0f, "theirs"));
         model_.GetCurrentScan()->settingsWritable = false;
     }
+}
+
+namespace {
+
+// The name and comment a fresh reader finds in a file, "name|comment", or
+// "none".
+std::string NameAndComment(const fs::path& file) {
+    if (!fs::exists(file))
+        return "none";
+    HDF::Scan read;
+    read.Open(file.string(), true, true);
+    return read.userSettings.information["ScanName"].asString() + "|" +
+           read.userSettings.information["Comment"].asString();
+}
+
+} // namespace
+
+// The project page's name and comment of the open scan are saved by the
+// session: after another writer's save it asks as for its own save, and each
+// answer does what it says; whatever the user was told, the page adds no
+// failure of its own.
+TEST_F(ScanSessionTest, TheProjectPagesEditsOfTheOpenScanAskAsItsOwnSaves) {
+    using Written = OpenScanWriter::Written;
+    enum class Edit { name, comment };
+    enum class Other { none, saved, fullDisk, noSettings };
+    struct EditCase {
+        Edit edit;
+        Other other;
+        std::vector<Answer> changed;
+        bool target;
+        Written written;
+        std::vector<std::string> asked;
+        std::string inScan;
+        std::string inTarget;
+        std::string modelComment;
+    };
+    // The generator names the scan; the other writer's save stores a comment only.
+    const std::string generatedName = "Fixture 2.1.0.0 \xc3\xbc";
+    const std::string original = generatedName + "|" + Generated;
+    const std::string theirs = "|theirs";
+    const std::string named = std::string("Wall A|") + Generated;
+    const std::string commented = generatedName + "|mine";
+    const std::string none = "none";
+    using A = Answer;
+    const EditCase cases[] = {
+        {Edit::name, Other::none, {}, false, Written::written, {}, named, none, Generated},
+        {Edit::name,
+         Other::saved,
+         {A::overwrite},
+         false,
+         Written::written,
+         {"changed"},
+         named,
+         none,
+         Generated},
+        {Edit::name, Other::saved, {A::giveUp}, false, Written::told, {"changed"}, theirs, none, "theirs"},
+        {Edit::name,
+         Other::saved,
+         {A::saveAs},
+         true,
+         Written::told,
+         {"changed", "target"},
+         theirs,
+         named,
+         Generated},
+        {Edit::name,
+         Other::saved,
+         {A::saveAs},
+         false,
+         Written::told,
+         {"changed", "target"},
+         theirs,
+         none,
+         Generated},
+        {Edit::name, Other::fullDisk, {}, false, Written::told, {"failed"}, original, none, Generated},
+        {Edit::name, Other::noSettings, {}, false, Written::failed, {}, original, none, Generated},
+        {Edit::comment, Other::none, {}, false, Written::written, {}, commented, none, "mine"},
+        {Edit::comment,
+         Other::saved,
+         {A::overwrite},
+         false,
+         Written::written,
+         {"changed"},
+         commented,
+         none,
+         "mine"},
+        {Edit::comment, Other::saved, {A::giveUp}, false, Written::told, {"changed"}, theirs, none, "theirs"},
+        {Edit::comment,
+         Other::saved,
+         {A::saveAs},
+         true,
+         Written::told,
+         {"changed", "target"},
+         theirs,
+         commented,
+         "mine"},
+        {Edit::comment, Other::fullDisk, {}, false, Written::told, {"failed"}, original, none, "mine"},
+        {Edit::comment, Other::noSettings, {}, false, Written::failed, {}, original, none, Generated},
+    };
+    const fs::path kept = folder_.Path("kept.zscan");
+    fs::copy_file(scan_, kept);
+    const OpenScanWriter::InPlace writer(session_);
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - cases));
+        if (const auto held = model_.GetCurrentScan())
+            held->settingsWritable = false;
+        fs::remove(target_);
+        fs::copy_file(kept, scan_, fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(session_.Open(wxFileName(scan_.string()), false).Succeeded());
+        script_ = Script();
+        script_.model = &model_;
+        script_.changed.assign(c.changed.begin(), c.changed.end());
+        if (c.target)
+            script_.targets.push_back(target_.string());
+        if (c.other == Other::saved)
+            SaveElsewhere("theirs");
+        if (c.other == Other::fullDisk)
+            script_.fullDiskFile = scan_.string();
+        if (c.other == Other::noSettings)
+            model_.GetCurrentScan()->settingsWritable = false;
+
+        // The page's scan, named through another spelling of the path.
+        LocalScan page(wxString::FromUTF8((folder_.Path(".") / "wall.zscan").string()), nullptr,
+                       wxDateTime());
+        const Written written =
+            c.edit == Edit::name ? page.StoreScanName("Wall A") : page.StoreComment("mine");
+        EXPECT_EQ(static_cast<int>(written), static_cast<int>(c.written));
+        EXPECT_EQ(script_.asked, c.asked);
+        EXPECT_EQ(NameAndComment(scan_), c.inScan);
+        EXPECT_EQ(NameAndComment(target_), c.inTarget);
+        EXPECT_EQ(model_.GetComment(), c.modelComment);
+    }
+}
+
+// Without the session in place the page writes the file itself.
+TEST_F(ScanSessionTest, WithoutTheSessionInPlaceThePageWritesTheFile) {
+    ASSERT_TRUE(session_.Open(wxFileName(scan_.string()), false).Succeeded());
+    SaveElsewhere("theirs");
+    LocalScan page(wxString::FromUTF8(scan_.string()), nullptr, wxDateTime());
+    EXPECT_EQ(page.StoreComment("mine"), OpenScanWriter::Written::written);
+    EXPECT_TRUE(script_.asked.empty());
+    EXPECT_EQ(NameAndComment(scan_), "|mine") << "written by the page itself";
 }
