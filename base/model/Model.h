@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/model/ModelBase.h"
-#include "base/scan/Scan.h"
+#include "base/scan/SaveResult.h"
 
 #include <memory>
 #include <string>
@@ -46,7 +46,7 @@ public:
     int AddSnapshot();
     // The settings saved with a new snapshot of them in one step: the file
     // takes both or neither.
-    HDF::Scan::SaveResult SaveWithSnapshot();
+    HDF::SaveResult SaveWithSnapshot();
     int GetSnapshotCount() const;
     void DeleteSnapshot(const std::string& name);
     Snapshot GetSnapshotByName(const std::string& name) const;

@@ -9,6 +9,7 @@
 #include "base/model/SceneDecorations.h"
 #include "base/scan/AnnotationItem.h"
 #include "base/scan/DrillHole.h"
+#include "base/scan/SaveResult.h"
 #include "base/scan/ScanUserSettings.h"
 #include "base/scan/UserSettings.h"
 #include "common/UnitsSelector.h"
@@ -315,6 +316,9 @@ public:
     virtual void SetCursorYZ(double y, double z);
 
     virtual void StoreSettingToJson(int changeType);
+    // The one save of the open scan's settings: every setting goes into the
+    // document before it is written as kind says.
+    HDF::SaveResult SaveSettings(HDF::SaveKind kind);
 
     virtual void SetUnscannedAreaStyle(double lineWidth, double barLength);
     // The user-interface language in the numbering of the program's settings

@@ -37,8 +37,15 @@ void ModelBase::RedoAfter(ProcessingSettings::Setting setting) {
     // A volume that moved keeps the cursor inside it, as the stored settings
     // place it on opening: a depth outside would be stored and come back as
     // another one.
-    if (due(Settings::Origins) || due(Settings::DepthRange))
-        cursorZ_ = ClampCursorZ(cursorZ_);
+    // The clamped depth is a change of a stored value like any other: it is
+    // announced, so that it is stored.
+    if (due(Settings::Origins) || due(Settings::DepthRange)) {
+        const double clamped = ClampCursorZ(cursorZ_);
+        if (clamped != cursorZ_) {
+            cursorZ_ = clamped;
+            ReportCursorPosition();
+        }
+    }
     if (due(Settings::Sections)) {
         scanObjectsX_->ReapplyCrossSectionPos();
         scanObjectsY_->ReapplyCrossSectionPos();

@@ -74,6 +74,13 @@ void ModelBase::SetComment(const std::string& comment) {
     NotifyChange(Comment);
 }
 
+HDF::SaveResult ModelBase::SaveSettings(HDF::SaveKind kind) {
+    if (!scan_)
+        return {HDF::SaveResult::Outcome::Failed, "no scan is open"};
+    StoreSettingToJson(All);
+    return scan_->WriteUserSettings(kind);
+}
+
 int Model::AddSnapshot() {
     if (!scan_)
         return -1;
@@ -81,9 +88,9 @@ int Model::AddSnapshot() {
     return scan_->AddSnapshot(NextSnapshotName(), scan_->userSettings);
 }
 
-HDF::Scan::SaveResult Model::SaveWithSnapshot() {
+HDF::SaveResult Model::SaveWithSnapshot() {
     if (!scan_)
-        return {HDF::Scan::SaveResult::Outcome::Failed, "no scan is open"};
+        return {HDF::SaveResult::Outcome::Failed, "no scan is open"};
     StoreSettingToJson(All);
     return scan_->WriteUserSettingsAndSnapshot(NextSnapshotName(), scan_->userSettings);
 }

@@ -91,6 +91,27 @@ bool Scan::SetComment(const wxString& text, bool store) {
     return store ? WriteComment(text) : true;
 }
 
+Scan::Written Scan::StoreScanName(const wxString& text) {
+    OpenScanWriter* const writer = OpenScanWriter::Current();
+    if (writer && writer->IsOpen(GetFullPath()))
+        return writer->WriteScanName(text);
+    return WriteScanName(text) ? Written::written : Written::failed;
+}
+
+Scan::Written Scan::StoreComment(const wxString& text) {
+    OpenScanWriter* const writer = OpenScanWriter::Current();
+    const Written written = writer && writer->IsOpen(GetFullPath()) ? writer->WriteComment(text)
+                            : WriteComment(text)                    ? Written::written
+                                                                    : Written::failed;
+    // After the user's answer to another writer's save the file may hold
+    // either text.
+    if (written == Written::told)
+        ReadComment();
+    else if (written == Written::written)
+        comment = text;
+    return written;
+}
+
 bool Scan::SetDisplayName(const wxString& storedName) {
     const wxString base = StripExtension(storedName);
     if (base != GetBaseName())
@@ -146,6 +167,10 @@ bool Scan::Rename(const wxString& newName) {
             fileName = renamed.GetFullPath();
         }
     }
-    WriteScanName(newName);
+    if (StoreScanName(newName) == Written::told) {
+        // The user chose which name the file keeps.
+        SetDisplayName(ReadScanName());
+        return true;
+    }
     return SetDisplayName(newName);
 }

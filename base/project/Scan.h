@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/project/Icon.h"
+#include "base/project/OpenScanWriter.h"
 
 #include <wx/datetime.h>
 #include <wx/string.h>
@@ -38,6 +39,11 @@ public:
     virtual bool WriteScanName(const wxString& text) = 0;
     virtual wxString ReadComment() = 0;
     virtual bool WriteComment(const wxString& text) = 0;
+    using Written = OpenScanWriter::Written;
+    // The name or comment into the file, through the open scan's writer where
+    // the file is the open scan's; the shown text is then what the file holds.
+    Written StoreScanName(const wxString& text);
+    Written StoreComment(const wxString& text);
     virtual bool StoreAudioCommentInHDF() = 0;
     virtual bool ReadAudioCommentFromHDF() = 0;
     virtual bool DeleteAudioComment() = 0;

@@ -109,8 +109,20 @@ void Scan::TakeOwnChange(const FileChange& change) {
     if (change.replaced == FileStamp())
         return;
     for (Scan* scan : Registry())
-        if (scan->fileStamp_ == change.replaced)
+        if (scan->fileStamp_ == change.replaced) {
             scan->fileStamp_ = change.written;
+            scan->KeepRecordedFile(change.written);
+        }
+}
+
+void Scan::KeepRecordedFile(const FileStamp& written) {
+    if (!recorded_.IsHeld())
+        return;
+    // A failed read keeps the bytes before: their sweeps are the same, as a
+    // rewrite copies the recording as stored.
+    RecordedFile now = RecordedFile::Read(filePath, written);
+    if (now.IsHeld())
+        recorded_ = std::move(now);
 }
 
 void Scan::Open(const std::string& path, bool limitAScans, bool headerOnly) {
@@ -119,15 +131,20 @@ void Scan::Open(const std::string& path, bool limitAScans, bool headerOnly) {
     filePath = path;
     emScan.reset();
     settingsWritable = false;
+    recorded_ = RecordedFile();
 
     try {
+        // Stamped before the read: the bytes held must be the version read.
+        const FileStamp read = FileStamp::Of(path);
         const std::string text = ReadLeadingText(path);
         const ScanReader reader = FindScanReader(text);
         if (reader == nullptr)
             throw Exception("Unknown file type");
         reader(*this, limitAScans, headerOnly);
-        if (!headerOnly)
+        if (!headerOnly) {
             emScan = BuildEMScan();
+            recorded_ = RecordedFile::Read(path, read);
+        }
     } catch (const std::exception& e) {
         Log::LogException(e);
         RethrowOpenFailure();

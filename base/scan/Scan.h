@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/scan/RecordedFile.h"
+#include "base/scan/SaveResult.h"
 #include "base/scan/ScanKind.h"
 #include "base/scan/ScanUserSettings.h"
 #include "base/scan/SweepList.h"
@@ -92,6 +94,9 @@ public:
     void UpdateSweepMetaData();
 
     const std::string& GetFileName() const { return filePath; }
+    // The file's bytes as this document read or last wrote them, held while
+    // it holds the sweeps (not after a header-only open).
+    const RecordedFile& GetRecordedFile() const { return recorded_; }
     Json::Value GetCalibration() const { return Calibration; }
 
     // X and Y averaged; NaN when the scan has no sweeps at all.
@@ -156,25 +161,6 @@ public:
     void WriteNewFile(NewScanFile& target, const std::string& secondText);
     std::uint64_t NewFileBytes() const;
     void WriteAll(H5::H5File& file);
-    // What a settings save may do. A save never silently replaces a file that
-    // another writer saved since this document read or wrote it: it is
-    // refused until the user chooses to write unchecked.
-    enum class SaveKind {
-        Checked,       // writes, also what the file holds already
-        OnlyIfChanged, // writes only what changed since this document read,
-                       // wrote or took its settings as stored
-        Unchecked,     // writes over whatever version the file is by now
-    };
-    // What became of a settings save.
-    struct SaveResult {
-        enum class Outcome { Saved, Unchanged, ChangedElsewhere, Failed };
-        Outcome outcome = Outcome::Failed;
-        // Why it was refused or failed (a disk without room for the new file,
-        // say); empty otherwise.
-        std::string why;
-        // The file holds the document's settings.
-        explicit operator bool() const { return outcome == Outcome::Saved || outcome == Outcome::Unchanged; }
-    };
     // Rewrites the user settings, EM view settings and preview images of the
     // document's file; fails when the settings are not writable. This and
     // the snapshot changes build a complete new file beside the old one and
@@ -189,6 +175,9 @@ public:
     // The file as it was read or last written (a .zscan file's; empty for
     // other kinds).
     const FileStamp& GetFileStamp() const { return fileStamp_; }
+    // The settings hold what the file does not: changed since this document
+    // read, wrote or took them as stored.
+    bool SettingsChanged() const;
     // Another writer saved (or removed) the file since this document read or
     // wrote it.
     bool FileChangedElsewhere() const;
@@ -226,6 +215,9 @@ private:
     static std::set<Scan*>& Registry();
 
     StoredSettings SettingsToStore() const;
+    // After a write of this document's own: the bytes of the version it
+    // wrote, where it held those of the version before.
+    void KeepRecordedFile(const FileStamp& written);
     // RewriteScanFile of the document's file, refused (ChangedElsewhere)
     // when expected is given and the file is another version; a failure is
     // logged. written gets the new file's stamp.
@@ -249,6 +241,7 @@ private:
     // settings held then.
     FileStamp fileStamp_;
     StoredSettings storedSettings_;
+    RecordedFile recorded_;
 };
 
 } // namespace HDF

@@ -2,6 +2,7 @@
 
 #include "base/model/ModelBase.h"
 #include "base/project/PathText.h"
+#include "base/project/PrivateTempDir.h"
 #include "base/project/RawScanConversion.h"
 #include "base/project/ScanNames.h"
 #include "base/project/ScanSaveAs.h"
@@ -10,10 +11,16 @@
 #include "common/Exception.h"
 #include "common/Log.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
 namespace {
 
-using SaveKind = HDF::Scan::SaveKind;
-using Outcome = HDF::Scan::SaveResult::Outcome;
+namespace fs = std::filesystem;
+using SaveKind = HDF::SaveKind;
+using Outcome = HDF::SaveResult::Outcome;
 
 // Makes the path absolute without expanding anything in it: a file name
 // may hold "$".
@@ -30,10 +37,54 @@ wxString FileOf(const HDF::Scan& scan) { return wxString::FromUTF8(scan.GetFileN
 // to the log, and the windows say what it means for the user.
 std::string CauseOf(const Exception& e) { return e.HasMessage() ? std::string(e.what()) : std::string(); }
 
-// The model read the whole scan, not only its header.
-bool HoldsData(const HDF::Scan& scan) { return scan.xSweeps.size() > 0 || scan.ySweeps.size() > 0; }
+// The recording of a scan whose file is gone, put back as a file of its
+// name in a folder of its own in the private temporary folder, for as long as
+// a Save As copies or converts it; removed with the folder afterwards.
+class RestoredRecording {
+public:
+    // Throws Exception when it cannot be written.
+    RestoredRecording(const HDF::RecordedFile& recorded, const wxFileName& original) {
+        const fs::path parent = PrivateTempDir();
+        if (parent.empty())
+            throw Exception("There is no private folder for temporary files");
+        std::string pattern = (parent / "recording-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw Exception("Cannot make a folder in \"" + parent.string() + "\": " + std::strerror(errno));
+        folder_ = pattern;
+        file_ = folder_ / ToPath(original.GetFullName());
+        try {
+            recorded.WriteTo(file_);
+        } catch (...) {
+            Remove();
+            throw;
+        }
+    }
+    ~RestoredRecording() { Remove(); }
+    RestoredRecording(const RestoredRecording&) = delete;
+    RestoredRecording& operator=(const RestoredRecording&) = delete;
+
+    wxFileName File() const { return wxFileName(wxString::FromUTF8(file_.string())); }
+
+private:
+    void Remove() {
+        std::error_code error;
+        fs::remove_all(folder_, error);
+        if (error)
+            Log::Stream(Log::warning, "SaveAs")
+                << "cannot remove \"" << folder_.string() << "\": " << error.message();
+    }
+
+    fs::path folder_;
+    fs::path file_;
+};
 
 } // namespace
+
+ScanSession::Views::Step ScanSession::SaveStep(Way leaving) {
+    // At the readers' cap the save writes a large file anew: a step of its
+    // own before the next scan.
+    return leaving == Leaving::toNextScan ? Views::Step::saveBeforeNextScan : Views::Step::save;
+}
 
 ScanSession::ScanSession(ModelBase& model, Questions& questions, Views& views)
     : model_(model), questions_(questions), views_(views),
@@ -114,10 +165,9 @@ ScanSession::Opened ScanSession::OpenFile(const wxFileName& requested, bool conv
     return opened;
 }
 
-HDF::Scan::SaveResult ScanSession::Write(HDF::Scan& scan, SaveKind kind, Views::Step step, bool* gaveUp) {
-    model_.StoreSettingToJson(ModelBase::All);
-    HDF::Scan::SaveResult result;
-    const bool waited = views_.Around(step, [&] { result = scan.WriteUserSettings(kind); });
+HDF::SaveResult ScanSession::Write(SaveKind kind, Views::Step step, bool* gaveUp) {
+    HDF::SaveResult result;
+    const bool waited = views_.Around(step, [&] { result = model_.SaveSettings(kind); });
     if (gaveUp)
         *gaveUp = !waited;
     return result;
@@ -125,29 +175,101 @@ HDF::Scan::SaveResult ScanSession::Write(HDF::Scan& scan, SaveKind kind, Views::
 
 ScanSession::Saved ScanSession::Save() {
     views_.CommitEdits();
+    if (!model_.GetCurrentScan())
+        return Saved::notWritable;
+    // A scan whose file cannot take its settings can only go into another
+    // file.
+    if (!SettingsWritable())
+        return SaveAsWithoutCommit().written ? Saved::savedAs : Saved::notSavedAs;
     return SaveWithoutCommit();
 }
+
+ScanSession::Saved ScanSession::SaveSettings() {
+    views_.CommitEdits();
+    return SaveWithoutCommit();
+}
+
+wxFileName ScanSession::File() const {
+    const std::shared_ptr<HDF::Scan> scan = model_.GetCurrentScan();
+    return scan ? Normalised(FileOf(*scan)) : wxFileName();
+}
+
+bool ScanSession::SettingsWritable() const {
+    const std::shared_ptr<HDF::Scan> scan = model_.GetCurrentScan();
+    return scan && scan->settingsWritable && File().IsFileWritable();
+}
+
+std::optional<ScanSession::Removal> ScanSession::TakeRemoval() {
+    const std::shared_ptr<HDF::Scan> scan = model_.GetCurrentScan();
+    if (!scan)
+        return std::nullopt;
+    Removal removal;
+    removal.file = File();
+    if (removal.file.FileExists()) {
+        removalTold_.Clear();
+        return std::nullopt;
+    }
+    if (removalTold_.IsOk() && removalTold_ == removal.file)
+        return std::nullopt;
+    removalTold_ = removal.file;
+    model_.StoreSettingToJson(ModelBase::All);
+    removal.changesKept = scan->SettingsChanged();
+    removal.canSaveAs = CanSaveAs();
+    return removal;
+}
+
+void ScanSession::ForgetRemoval() { removalTold_ = File(); }
 
 ScanSession::Saved ScanSession::SaveWithoutCommit() {
     const std::shared_ptr<HDF::Scan> scan = model_.GetCurrentScan();
     if (!scan || !scan->settingsWritable)
         return Saved::notWritable;
     bool gaveUp = false;
-    HDF::Scan::SaveResult result = Write(*scan, SaveKind::Checked, Views::Step::save, &gaveUp);
+    HDF::SaveResult result = Write(SaveKind::Checked, Views::Step::save, &gaveUp);
     if (result)
         return Saved::written;
     // A wait the user gave up wrote nothing, as the message said.
     if (gaveUp)
         return Saved::waitGivenUp;
     if (result.outcome == Outcome::ChangedElsewhere) {
-        const Saved resolved = ResolveChange(*scan, false, result);
+        const Saved resolved = ResolveChange(*scan, std::nullopt, result);
         if (resolved != Saved::failed)
             return resolved;
     }
     // The changes stay in the program only: the user must learn that the
     // file did not take them (a full stick, say) before closing it.
-    questions_.SaveFailed(FileOf(*scan), result.why, nullptr);
+    questions_.SaveFailed(FileOf(*scan), result.why, std::nullopt);
     return Saved::failed;
+}
+
+bool ScanSession::IsOpen(const wxString& path) const {
+    const std::shared_ptr<HDF::Scan> scan = model_.GetCurrentScan();
+    std::error_code error;
+    return scan && !path.empty() &&
+           fs::equivalent(fs::path(scan->GetFileName()), fs::path(path.utf8_string()), error);
+}
+
+ScanSession::Written ScanSession::WriteScanName(const wxString& name) {
+    return SaveEdit([&] { model_.GetCurrentScan()->userSettings.information["ScanName"] = ToUtf8(name); });
+}
+
+ScanSession::Written ScanSession::WriteComment(const wxString& text) {
+    return SaveEdit([&] { model_.SetComment(ToUtf8(text)); });
+}
+
+ScanSession::Written ScanSession::SaveEdit(const std::function<void()>& edit) {
+    views_.CommitEdits();
+    if (!SettingsWritable())
+        return Written::failed;
+    edit();
+    switch (SaveWithoutCommit()) {
+    case Saved::written:
+        return Written::written;
+    case Saved::notWritable:
+        return Written::failed;
+    default:
+        return Written::told;
+    }
 }
 
 bool ScanSession::Leave(Leaving leaving) {
@@ -155,31 +277,32 @@ bool ScanSession::Leave(Leaving leaving) {
     const std::shared_ptr<HDF::Scan> scan = model_.GetCurrentScan();
     if (!scan || !scan->settingsWritable)
         return true;
-    // At the readers' cap the save writes a large file anew: a step of its
-    // own before the next scan.
-    HDF::Scan::SaveResult result =
-        Write(*scan, SaveKind::OnlyIfChanged,
-              leaving == Leaving::toNextScan ? Views::Step::saveBeforeNextScan : Views::Step::save, nullptr);
+    HDF::SaveResult result = Write(SaveKind::OnlyIfChanged, SaveStep(leaving), nullptr);
     if (result)
         return true;
     if (result.outcome == Outcome::ChangedElsewhere) {
-        const Saved resolved = ResolveChange(*scan, true, result);
+        const Saved resolved = ResolveChange(*scan, leaving, result);
         if (resolved == Saved::stayed)
             return false;
         if (resolved != Saved::failed)
             return true;
     }
     // Only the explicit choice drops the changes.
-    return questions_.SaveFailed(FileOf(*scan), result.why, &leaving);
+    return questions_.SaveFailed(FileOf(*scan), result.why, leaving);
 }
 
-ScanSession::Saved ScanSession::ResolveChange(HDF::Scan& scan, bool leaving, HDF::Scan::SaveResult& result) {
+ScanSession::Saved ScanSession::ResolveChange(HDF::Scan& scan, Way leaving, HDF::SaveResult& result) {
     const wxString path = FileOf(scan);
     for (;;) {
         switch (questions_.ChangedElsewhere(path, leaving)) {
-        case Questions::ChangedAnswer::overwrite:
-            result = scan.WriteUserSettings(SaveKind::Unchecked);
-            return result ? Saved::written : Saved::failed;
+        case Questions::ChangedAnswer::overwrite: {
+            // It may wait for the file as any save does.
+            bool gaveUp = false;
+            result = Write(SaveKind::Unchecked, SaveStep(leaving), &gaveUp);
+            if (result)
+                return Saved::written;
+            return gaveUp && !leaving ? Saved::waitGivenUp : Saved::failed;
+        }
         case Questions::ChangedAnswer::giveUp:
             // Nothing of this document is written any more, also not by the
             // open that replaces it.
@@ -194,15 +317,17 @@ ScanSession::Saved ScanSession::ResolveChange(HDF::Scan& scan, bool leaving, HDF
             continue;
         case Questions::ChangedAnswer::saveAs:
             // A Save As cancelled on the way out asks again.
-            if (SaveAsWithoutCommit().written || !leaving)
+            if (SaveAsWithoutCommit().written)
                 return Saved::savedAs;
+            if (!leaving)
+                return Saved::notSavedAs;
         }
     }
 }
 
 bool ScanSession::CanSaveAs() const {
     const std::shared_ptr<HDF::Scan> scan = model_.GetCurrentScan();
-    return scan && (HoldsData(*scan) || wxFileName::IsFileReadable(FileOf(*scan)));
+    return scan && (scan->GetRecordedFile().IsHeld() || wxFileName::IsFileReadable(FileOf(*scan)));
 }
 
 ScanSession::SavedAs ScanSession::SaveAs() {
@@ -215,6 +340,14 @@ ScanSession::SavedAs ScanSession::SaveAsWithoutCommit() {
     const std::shared_ptr<HDF::Scan> scan = model_.GetCurrentScan();
     if (!scan)
         return done;
+    // Opening aligned and padded the sweeps for the volumes: what a copy of
+    // a scan whose file is gone can hold is the recording as it was read.
+    if (!Normalised(FileOf(*scan)).FileExists() && !scan->GetRecordedFile().IsHeld()) {
+        done.source = Normalised(FileOf(*scan));
+        done.recordingLost = true;
+        views_.ShowSavedAs(done);
+        return done;
+    }
     const wxString chosen = questions_.ChooseTarget(Normalised(FileOf(*scan)));
     if (chosen.empty())
         return done;
@@ -222,13 +355,19 @@ ScanSession::SavedAs ScanSession::SaveAsWithoutCommit() {
     // The scan may have a new name by the time the user chose.
     done.source = Normalised(FileOf(*scan));
     done.target = Normalised(chosen);
-    if (!done.source.FileExists() && HoldsData(*scan)) {
-        SaveAsFromMemory(*scan, done);
-        views_.ShowSavedAs(done);
-        return done;
+    std::optional<RestoredRecording> restored;
+    if (!done.source.FileExists()) {
+        try {
+            restored.emplace(scan->GetRecordedFile(), done.source);
+        } catch (const std::exception& e) {
+            Log::LogException(e);
+            done.errors.push_back(wxString::FromUTF8(e.what()));
+            views_.ShowSavedAs(done);
+            return done;
+        }
     }
     done.keepsSettings = ScanSaveAs::KeepsSettings(done.source, scan->settingsWritable);
-    ScanSaveAs saveAs(done.source, done.target, copy_);
+    ScanSaveAs saveAs(restored ? restored->File() : done.source, done.target, copy_);
     views_.Around(Views::Step::saveAs, [&] {
         done.written = saveAs.Run([&](ScanSaveAs::Written how) {
             if (how != ScanSaveAs::Written::InPlace) {
@@ -246,22 +385,4 @@ ScanSession::SavedAs ScanSession::SaveAsWithoutCommit() {
     done.backup = saveAs.GetBackup();
     views_.ShowSavedAs(done);
     return done;
-}
-
-void ScanSession::SaveAsFromMemory(HDF::Scan& scan, SavedAs& done) {
-    done.keepsSettings = true;
-    views_.Around(Views::Step::saveAs, [&] {
-        try {
-            model_.StoreSettingToJson(ModelBase::All);
-            scan.SaveAs(done.target.GetFullPath().utf8_string(), MakeConvertedByText());
-        } catch (const std::exception& e) {
-            Log::LogException(e);
-            done.errors.push_back(wxString::FromUTF8(e.what()));
-            return;
-        }
-        done.written = true;
-        scan.TakeFile(done.target.GetFullPath().utf8_string());
-        scan.settingsWritable = true;
-        scan.TakeSettingsAsStored();
-    });
 }

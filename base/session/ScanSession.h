@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/project/OpenScanWriter.h"
 #include "base/scan/Scan.h"
 
 #include <wx/filename.h>
@@ -18,10 +19,14 @@ class ModelBase;
 // and the answer to another writer's save of its file. The user is asked
 // through Questions; what the windows show around and after each step they
 // do as Views. Every step that saves, or leaves the scan, first has the views
-// commit what is still being typed.
-class ScanSession {
+// commit what is still being typed. The project page's name and comment of
+// the open scan are saved by it too, with the same questions.
+class ScanSession : public OpenScanWriter {
 public:
     enum class Leaving { toNextScan, program };
+    // Where the user goes after the step; none for a step that stays on the
+    // scan.
+    using Way = std::optional<Leaving>;
 
     // How an open ended; the texts that say so belong to the windows.
     struct Opened {
@@ -66,6 +71,9 @@ public:
         wxFileName backup;
         // The new file holds the scan's settings.
         bool keepsSettings = false;
+        // The scan's file is gone and no whole copy of its recording is
+        // held: nothing was asked or written, the changes stay in the model.
+        bool recordingLost = false;
     };
 
     // What a save did.
@@ -74,7 +82,8 @@ public:
         notWritable, // no scan, or its settings are only read
         failed,      // told to the user
         waitGivenUp, // the user gave the wait for the file up: nothing written
-        savedAs,     // the user chose Save As (carried out) over another writer's change
+        savedAs,     // a Save As wrote the scan into another file
+        notSavedAs,  // a Save As was cancelled or failed (told): nothing written
         openedAgain, // the user chose to see the other writer's change
         discarded,   // on the way out the user chose to keep the other writer's change
         stayed,      // on the way out the user chose to stay on the scan
@@ -88,11 +97,11 @@ public:
         // read or written. Giving up keeps the other writer's changes: on the
         // way out the user goes on without the own ones, else the scan opens
         // again; staying is offered on the way out only.
-        virtual ChangedAnswer ChangedElsewhere(const wxString& path, bool leaving) = 0;
+        virtual ChangedAnswer ChangedElsewhere(const wxString& path, Way leaving) = 0;
         // A save of the settings into path failed (why). On the way out true
         // lets the user go on without the changes and false stays; a save
         // asked for only tells.
-        virtual bool SaveFailed(const wxString& path, const std::string& why, const Leaving* leaving) = 0;
+        virtual bool SaveFailed(const wxString& path, const std::string& why, Way leaving) = 0;
         // The file a Save As of source writes; empty for a cancel.
         virtual wxString ChooseTarget(const wxFileName& source) = 0;
     };
@@ -122,39 +131,75 @@ public:
     // Leaves the open scan (saving it) and opens the file; a raw file is
     // converted beside it when convert is set and its folder writable.
     Opened Open(const wxFileName& file, bool convert);
-    // The user's save of the open scan's settings.
+    // The user's save of the open scan: its settings into its file, or, where
+    // the file cannot take them (read only, or gone), Save As.
     Saved Save();
+    // The open scan's settings into its file where it takes them; never asks
+    // for another file.
+    Saved SaveSettings();
     // Save As of the open scan, the new file then the open one; a scan whose
-    // file is gone is written from what the model holds.
+    // file is gone is written from the recording its document holds.
     SavedAs SaveAs();
-    // A scan is open whose file Save As can copy, or whose data the model
-    // holds to write whole.
+    // A scan is open whose file Save As can copy, or whose recording its
+    // document holds whole.
     bool CanSaveAs() const;
+    // The open scan's file, absolute; none without a scan.
+    wxFileName File() const;
+    // The open scan's settings are written into its file: it is writable and
+    // of a format that stores them.
+    bool SettingsWritable() const;
+
+    // What to tell of a removal of the open scan's file from outside: once
+    // for each removal, none while the file is there or after this process
+    // removed it itself (ForgetRemoval).
+    struct Removal {
+        wxFileName file;
+        // The user changed the scan since it was read or written.
+        bool changesKept = false;
+        bool canSaveAs = false;
+    };
+    std::optional<Removal> TakeRemoval();
+    // The user removed the open scan's file through this window, knowing it
+    // was open: nothing to tell.
+    void ForgetRemoval();
+
     // Saves the open scan on the way out of it; whether the user may go on:
     // the save succeeded or was not needed, or the user chose to go on
     // without the changes.
     bool Leave(Leaving leaving);
+
+    // The project page's edits of the open scan: into the model's document,
+    // then saved as a settings save is, asking the same questions; told for
+    // every outcome the user heard of (an answer to another writer's save, a
+    // failure told, a wait given up), failed where the file takes no
+    // settings.
+    bool IsOpen(const wxString& path) const override;
+    Written WriteScanName(const wxString& name) override;
+    Written WriteComment(const wxString& text) override;
 
     // Save As copies the open scan file with this; a test may put a failing
     // copy in its place.
     void SetFileCopier(FileCopier copy) { copy_ = std::move(copy); }
 
 private:
+    // The views' step of a settings save on the way given.
+    static Views::Step SaveStep(Way leaving);
     Opened OpenFile(const wxFileName& requested, bool convert);
     // The model's settings written as kind says, inside the step's views;
     // gaveUp tells a wait the user gave up.
-    HDF::Scan::SaveResult Write(HDF::Scan& scan, HDF::Scan::SaveKind kind, Views::Step step, bool* gaveUp);
+    HDF::SaveResult Write(HDF::SaveKind kind, Views::Step step, bool* gaveUp);
     // The answer to another writer's change, carried out; what became of the
     // scan's settings.
-    Saved ResolveChange(HDF::Scan& scan, bool leaving, HDF::Scan::SaveResult& result);
+    Saved ResolveChange(HDF::Scan& scan, Way leaving, HDF::SaveResult& result);
     Saved SaveWithoutCommit();
+    // The page's edit of the open scan, saved.
+    Written SaveEdit(const std::function<void()>& edit);
     SavedAs SaveAsWithoutCommit();
-    // The scan as the model holds it written whole into the target, for a
-    // scan whose file is gone.
-    void SaveAsFromMemory(HDF::Scan& scan, SavedAs& done);
 
     ModelBase& model_;
     Questions& questions_;
     Views& views_;
     FileCopier copy_;
+    // The removed file told of, or forgotten.
+    wxFileName removalTold_;
 };

@@ -189,14 +189,19 @@ void Scan::WriteAll(H5::H5File& file) {
     WritePreviewImages(root);
 }
 
-Scan::SaveResult Scan::Rewrite(const std::set<std::string>& leftOut, std::uint64_t editBytes,
-                               const FileStamp* expected, const std::function<void(H5::H5File&)>& edit,
-                               FileStamp* written) {
+SaveResult Scan::Rewrite(const std::set<std::string>& leftOut, std::uint64_t editBytes,
+                         const FileStamp* expected, const std::function<void(H5::H5File&)>& edit,
+                         FileStamp* written) {
     SilenceLibraryErrors();
     using Outcome = SaveResult::Outcome;
     try {
         const FileChange change = RewriteScanFile(filePath, leftOut, editBytes, edit, expected);
+        // An unchecked write over another writer's version is not among the
+        // versions the documents hold; its bytes are this document's still.
+        const bool overOtherVersion = fileStamp_ != change.replaced;
         TakeOwnChange(change);
+        if (overOtherVersion)
+            KeepRecordedFile(change.written);
         if (written)
             *written = change.written;
         return {Outcome::Saved, {}};
@@ -213,10 +218,9 @@ Scan::SaveResult Scan::Rewrite(const std::set<std::string>& leftOut, std::uint64
     }
 }
 
-Scan::SaveResult Scan::WriteUserSettings(SaveKind kind) { return WriteSettings(kind, 0, {}); }
+SaveResult Scan::WriteUserSettings(SaveKind kind) { return WriteSettings(kind, 0, {}); }
 
-Scan::SaveResult Scan::WriteUserSettingsAndSnapshot(const std::string& name,
-                                                    const ScanUserSettings& settings) {
+SaveResult Scan::WriteUserSettingsAndSnapshot(const std::string& name, const ScanUserSettings& settings) {
     if (!IsValidSnapshotName(name)) {
         LogRefusedName(name);
         return {SaveResult::Outcome::Failed, "\"" + name + "\" is no snapshot name"};
@@ -225,8 +229,8 @@ Scan::SaveResult Scan::WriteUserSettingsAndSnapshot(const std::string& name,
                          [&](H5::H5File& file) { WriteSnapshot(file, name, settings); });
 }
 
-Scan::SaveResult Scan::WriteSettings(SaveKind kind, std::uint64_t moreBytes,
-                                     const std::function<void(H5::H5File&)>& more) {
+SaveResult Scan::WriteSettings(SaveKind kind, std::uint64_t moreBytes,
+                               const std::function<void(H5::H5File&)>& more) {
     if (!settingsWritable)
         return {SaveResult::Outcome::Failed, "the file's settings are opened read-only"};
     StoredSettings stored = SettingsToStore();
@@ -258,6 +262,8 @@ Scan::SaveResult Scan::WriteSettings(SaveKind kind, std::uint64_t moreBytes,
 
 void Scan::TakeSettingsAsStored() { storedSettings_ = SettingsToStore(); }
 
+bool Scan::SettingsChanged() const { return SettingsToStore() != storedSettings_; }
+
 bool Scan::FileChangedElsewhere() const { return FileStamp::Of(filePath) != fileStamp_; }
 
 Scan::StoredSettings Scan::SettingsToStore() const {
@@ -274,6 +280,7 @@ void Scan::TakeFile(const std::string& path) {
     filePath = path;
     fileStamp_ = FileStamp::Of(path);
     storedSettings_ = StoredSettings();
+    KeepRecordedFile(fileStamp_);
 }
 
 void Scan::WriteSettingsTexts(H5::Group& settings, H5::Group& markers, const JsonWriter& write) const {

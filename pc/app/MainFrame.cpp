@@ -76,8 +76,9 @@ void MainFrame::Init() {
         else
             CallAfter([this, text] { App::ShowMessage(text, wxOK | wxICON_ERROR, this); });
     });
-    sessionBoxes_ = std::make_unique<ScanSessionBoxes>(this);
+    sessionBoxes_ = std::make_unique<ScanSessionBoxes>(static_cast<ScanSessionWindow&>(*this));
     session_ = std::make_unique<ScanSession>(*Model::GetInstance(), *sessionBoxes_, *sessionBoxes_);
+    sessionWrites_ = std::make_unique<OpenScanWriter::InPlace>(*session_);
 }
 
 bool MainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
@@ -95,20 +96,12 @@ bool MainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title, c
             splitter->SetSashPosition(sash, true);
     transferPanel_->AddListener(&transferListener_);
     transferPanel_->SetScanLoader([this](wxFileName& file) {
-        LoadScan(file, true);
         // A converted raw file has a new name beside the old one; a failed
         // load keeps another scan, whose name the archive scan must not take.
-        const wxFileName loaded(wxGetApp().GetCurrentScanPath());
-        if (loaded.GetName() == file.GetName() &&
-            wxFileName::DirName(loaded.GetPath()).SameAs(wxFileName::DirName(file.GetPath())))
-            file = loaded;
+        if (const ScanSession::Opened opened = session_->Open(file, true); opened.Succeeded())
+            file = opened.file;
     });
-    transferPanel_->SetOpenScanFile([] {
-        const auto scan = Model::GetInstance()->GetCurrentScan();
-        wxFileName file(scan ? wxString::FromUTF8(scan->GetFileName()) : wxString());
-        file.MakeAbsolute();
-        return scan ? file : wxFileName();
-    });
+    transferPanel_->SetOpenScanFile([this] { return session_->File(); });
     transferPanel_->SetCommentEditor([](wxWindow* parent, const std::shared_ptr<Scan>& scan) {
         ScanInfo dialog(scan.get(), parent);
         return dialog.ShowModal() == wxID_OK;

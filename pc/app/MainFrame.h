@@ -3,6 +3,7 @@
 #include "base/lua/GuiConnector.h"
 #include "base/scan/Scan.h"
 #include "base/session/ScanSession.h"
+#include "pc/app/ScanSessionWindow.h"
 #include "pc/transfer/TransferPanel.h"
 
 #include <wx/bookctrl.h>
@@ -29,7 +30,7 @@ class wxSplitterWindow;
 // with the project-management and analysis pages above the hidden log pane.
 // It owns the script engine, the recent-file history and the start-up timer,
 // and it is where scans are opened into the model and saved.
-class MainFrame : public wxFrame {
+class MainFrame : public wxFrame, private ScanSessionWindow {
 public:
     // Window and command ids.
     enum : int {
@@ -93,8 +94,8 @@ public:
 
     void SelectPage(int page);
     void SetPageStatusText(int page, const wxString& text, int field);
-    void UpdateTitle();
-    void ResetTitle();
+    void UpdateTitle() override;
+    void ResetTitle() override;
     // Says once that the open scan's file was removed; the scan and its
     // changes stay.
     void CheckCurrentScanExists();
@@ -141,7 +142,7 @@ public:
     void SetFileCopier(FileCopier copier);
     // Answers in place of the save dialog of Save As: the chosen path, or
     // empty for a cancel. Unset, the dialog asks.
-    using SavePathChooser = std::function<wxString(const wxString& folder, const wxString& name)>;
+    using SavePathChooser = ScanSessionWindow::SavePathChooser;
     void SetSavePathChooser(SavePathChooser chooser) { chooseSavePath_ = std::move(chooser); }
 
 private:
@@ -168,10 +169,23 @@ private:
         explicit TransferPanelListener(MainFrame* frame) : frame_(frame) {}
         void OnContentChanged() override;
         void OnScanRenamed() override { frame_->UpdateTitle(); }
+        void OnOpenScanDeleted() override;
 
     private:
         MainFrame* frame_;
     };
+
+    // The open scan's steps show in this window.
+    wxWindow* BoxParent() override { return this; }
+    void CommitPendingEdits() override;
+    void ShowAnalysisPage() override;
+    void SelectAnalysisPage() override;
+    void ResetAnalysisCamera() override;
+    void EnableAnalysisPage(bool enable) override;
+    void StoreFileHistory() override;
+    void RefreshArchiveForFile(const wxFileName& file) override;
+    std::shared_ptr<Filesystem::DirObserver> GetArchiveObserver() override;
+    const SavePathChooser& GetSavePathChooser() const override { return chooseSavePath_; }
 
     void Init();
     void CreateControls();
@@ -247,6 +261,8 @@ private:
     TransferPanelListener transferListener_{this};
     std::unique_ptr<ScanSessionBoxes> sessionBoxes_;
     std::unique_ptr<ScanSession> session_;
+    // The project page's name and comment of the open scan go through it.
+    std::unique_ptr<OpenScanWriter::InPlace> sessionWrites_;
     std::vector<wxString> pageStatusTexts_[2];
     wxString lastScanFolder_;
     wxString lastScriptPath_;
@@ -260,13 +276,9 @@ private:
     wxTimer closeTimer_;
     wxFileName startupFile_;
     bool preparedForShow_ = false;
-    // The removed file of the open scan the user was told of.
-    wxString removedScanTold_;
     SavePathChooser chooseSavePath_;
     PathChooser chooseScriptPath_;
     PathChooser chooseExportPath_;
 
-    // The boxes and pages of the open scan's steps are this window's.
-    friend class ScanSessionBoxes;
     wxDECLARE_EVENT_TABLE();
 };

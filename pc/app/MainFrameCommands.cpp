@@ -291,9 +291,8 @@ void MainFrame::UpdateTitle() {
         ResetTitle();
         return;
     }
-    wxFileName file(wxString::FromUTF8(scan->GetFileName()));
-    file.MakeAbsolute();
-    const bool writable = file.IsFileWritable() && scan->settingsWritable;
+    const wxFileName file = session_->File();
+    const bool writable = session_->SettingsWritable();
     SetTitle(MakeWindowTitle(MakeDisplayName(wxString::FromUTF8(scan->GetScanName()), file.GetFullPath()),
                              writable));
     SetPageStatusText(1, file.GetFullName(), 1);
@@ -301,31 +300,22 @@ void MainFrame::UpdateTitle() {
 }
 
 void MainFrame::CheckCurrentScanExists() {
-    const auto scan = Model::GetInstance()->GetCurrentScan();
-    if (!scan)
-        return;
-    wxFileName file(wxString::FromUTF8(scan->GetFileName()));
-    file.MakeAbsolute();
-    if (file.FileExists()) {
-        removedScanTold_.clear();
-        return;
-    }
-    // Once per removal, and only from the window's own event loop, not into
-    // long work or over a box: the next check tells it then.
+    // Only from the window's own event loop, not into long work or over a
+    // box: the next check tells it then.
     const wxEventLoopBase* loop = wxTheApp->GetMainLoop();
-    if (removedScanTold_ == file.GetFullPath() || Progress::WorkRunning() || !loop ||
-        wxEventLoopBase::GetActive() != loop)
+    if (Progress::WorkRunning() || !loop || wxEventLoopBase::GetActive() != loop)
         return;
-    removedScanTold_ = file.GetFullPath();
-    const wxString kept =
-        session_->CanSaveAs()
-            ? _("Your changes are kept in the program: save them in another file with \"Save "
-                "Scan File As...\".")
-            : _("Your changes are kept in the program until another scan is opened.");
-    App::ShowMessage(
-        wxString::Format(_("The file of the open scan, \"%s\", was removed."), file.GetFullPath()) + "\n\n" +
-            kept,
-        wxOK | wxICON_EXCLAMATION, this);
+    const std::optional<ScanSession::Removal> removal = session_->TakeRemoval();
+    if (!removal)
+        return;
+    wxString text =
+        wxString::Format(_("The file of the open scan, \"%s\", was removed."), removal->file.GetFullPath());
+    if (removal->changesKept)
+        text += "\n\n" + (removal->canSaveAs ? _("Your changes are kept in the program: save them in another "
+                                                 "file with \"Save Scan File As...\".")
+                                             : _("Your changes are kept in the program until another scan is "
+                                                 "opened."));
+    App::ShowMessage(text, wxOK | wxICON_EXCLAMATION, this);
 }
 
 void MainFrame::OnKeyDown(wxKeyEvent& event) {
@@ -403,3 +393,5 @@ wxImage MainFrame::LuaGuiConnector::GrabImage(unsigned antialiasFrames) {
 }
 
 void MainFrame::TransferPanelListener::OnContentChanged() { frame_->CheckCurrentScanExists(); }
+
+void MainFrame::TransferPanelListener::OnOpenScanDeleted() { frame_->session_->ForgetRemoval(); }

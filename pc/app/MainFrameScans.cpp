@@ -3,9 +3,11 @@
 #include "pc/app/App.h"
 #include "pc/app/MainFrame.h"
 #include "pc/shell/AppConfig.h"
+#include "pc/workspace/VisuPanel.h"
 
 #include <wx/filedlg.h>
 #include <wx/filehistory.h>
+#include <wx/notebook.h>
 
 void MainFrame::OnOpenScanFile(wxCommandEvent&) {
     wxFileDialog dialog(
@@ -44,7 +46,7 @@ bool MainFrame::LoadScan(const wxFileName& file, bool convert) {
     return session_->Open(file, convert).Succeeded();
 }
 
-void MainFrame::SaveScan() { session_->Save(); }
+void MainFrame::SaveScan() { session_->SaveSettings(); }
 
 bool MainFrame::SaveScanAs() { return session_->SaveAs().written; }
 
@@ -55,15 +57,31 @@ bool MainFrame::IsCurrentScanReadable() const {
     return scan && wxFileName::IsFileReadable(wxString::FromUTF8(scan->GetFileName()));
 }
 
-void MainFrame::OnSave(wxCommandEvent&) {
-    const auto scan = Model::GetInstance()->GetCurrentScan();
-    if (!scan)
-        return;
-    // A scan whose file is gone can only go into another file.
-    if (scan->settingsWritable && IsCurrentScanReadable())
-        SaveScan();
-    else
-        SaveScanAs();
-}
+void MainFrame::OnSave(wxCommandEvent&) { session_->Save(); }
 
 void MainFrame::OnSaveAs(wxCommandEvent&) { SaveScanAs(); }
+
+void MainFrame::CommitPendingEdits() { visuPanel_->CommitPendingEdits(); }
+
+void MainFrame::ShowAnalysisPage() {
+    if (notebook_->GetPageCount() < 2)
+        notebook_->AddPage(visuPanel_, _("Analysis"), false, 1);
+    SelectPage(1);
+}
+
+void MainFrame::SelectAnalysisPage() {
+    if (notebook_->GetPageCount() > 1)
+        SelectPage(1);
+}
+
+void MainFrame::ResetAnalysisCamera() { visuPanel_->ResetCamera(); }
+
+void MainFrame::EnableAnalysisPage(bool enable) { visuPanel_->Enable(enable); }
+
+void MainFrame::StoreFileHistory() { GetConfig().SaveFileHistory(*fileHistory_); }
+
+void MainFrame::RefreshArchiveForFile(const wxFileName& file) { transferPanel_->RefreshArchiveForFile(file); }
+
+std::shared_ptr<Filesystem::DirObserver> MainFrame::GetArchiveObserver() {
+    return transferPanel_->GetArchiveObserver();
+}

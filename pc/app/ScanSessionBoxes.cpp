@@ -7,18 +7,14 @@
 #include "common/DirObserver.h"
 #include "common/Log.h"
 #include "pc/app/App.h"
-#include "pc/app/MainFrame.h"
 #include "pc/app/SaveWaitMessage.h"
-#include "pc/shell/AppConfig.h"
+#include "pc/app/ScanSessionWindow.h"
 #include "pc/shell/UserMessage.h"
-#include "pc/workspace/VisuPanel.h"
 #include "pc/wx/BusyMessage.h"
 #include "pc/wx/FileDialog.h"
 
 #include <wx/filedlg.h>
-#include <wx/filehistory.h>
 #include <wx/msgdlg.h>
-#include <wx/notebook.h>
 #include <wx/utils.h>
 
 namespace {
@@ -52,7 +48,7 @@ using ChangedAnswer = ScanSession::Questions::ChangedAnswer;
 // writer's, and the user may also stay; else the scan is opened again to
 // show them. Enter and Esc are Save As, which can still be cancelled: no key
 // drops the changes.
-ChangedAnswer AskAboutChangedScan(wxWindow* parent, const wxString& path, bool leaving) {
+ChangedAnswer AskAboutChangedScan(wxWindow* parent, const wxString& path, ScanSession::Way leaving) {
     wxMessageDialog box(parent,
                         wxString::Format(_("\"%s\" was saved by another program or window since this window "
                                            "opened or saved it."),
@@ -83,18 +79,18 @@ ChangedAnswer AskAboutChangedScan(wxWindow* parent, const wxString& path, bool l
 
 } // namespace
 
-ScanSessionBoxes::ChangedAnswer ScanSessionBoxes::ChangedElsewhere(const wxString& path, bool leaving) {
-    return AskAboutChangedScan(frame_, path, leaving);
+ScanSessionBoxes::ChangedAnswer ScanSessionBoxes::ChangedElsewhere(const wxString& path,
+                                                                   ScanSession::Way leaving) {
+    return AskAboutChangedScan(window_.BoxParent(), path, leaving);
 }
 
-bool ScanSessionBoxes::SaveFailed(const wxString& path, const std::string& why,
-                                  const ScanSession::Leaving* leaving) {
+bool ScanSessionBoxes::SaveFailed(const wxString& path, const std::string& why, ScanSession::Way leaving) {
     if (!leaving) {
-        App::ShowMessage(SaveFailure(path, why), wxOK | wxICON_ERROR, frame_);
+        App::ShowMessage(SaveFailure(path, why), wxOK | wxICON_ERROR, window_.BoxParent());
         return false;
     }
     const bool toNextScan = *leaving == ScanSession::Leaving::toNextScan;
-    wxMessageDialog box(frame_,
+    wxMessageDialog box(window_.BoxParent(),
                         SaveFailure(path, why) + "\n\n" +
                             (toNextScan
                                  ? _("Stay on this scan to save your changes elsewhere with \"Save Scan File "
@@ -112,10 +108,10 @@ wxString ScanSessionBoxes::ChooseTarget(const wxFileName& source) {
     if (lastSaveAsFolder.empty())
         lastSaveAsFolder = wxGetApp().GetDefaultDocumentDir();
     wxString chosen;
-    if (frame_->chooseSavePath_) {
-        chosen = frame_->chooseSavePath_(lastSaveAsFolder, source.GetName());
+    if (const auto& answer = window_.GetSavePathChooser()) {
+        chosen = answer(lastSaveAsFolder, source.GetName());
     } else {
-        wxFileDialog dialog(frame_, _("Save as"), lastSaveAsFolder, source.GetName(),
+        wxFileDialog dialog(window_.BoxParent(), _("Save as"), lastSaveAsFolder, source.GetName(),
                             wx::MakeWildcard("KD 700 zscan", "zscan"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
         if (dialog.ShowModal() == wxID_OK)
             chosen = dialog.GetPath();
@@ -125,31 +121,31 @@ wxString ScanSessionBoxes::ChooseTarget(const wxFileName& source) {
     return chosen;
 }
 
-void ScanSessionBoxes::CommitEdits() { frame_->visuPanel_->CommitPendingEdits(); }
+void ScanSessionBoxes::CommitEdits() { window_.CommitPendingEdits(); }
 
 bool ScanSessionBoxes::Around(Step step, const std::function<void()>& work) {
     switch (step) {
     case Step::open: {
-        frame_->ResetTitle();
-        if (frame_->notebook_->GetPageCount() < 2)
-            frame_->notebook_->AddPage(frame_->visuPanel_, _("Analysis"), false, 1);
-        frame_->SelectPage(1);
-        const BusyMessage busy(_("Preparing scan data for rendering. Please wait..."), frame_);
+        window_.ResetTitle();
+        window_.ShowAnalysisPage();
+        const BusyMessage busy(_("Preparing scan data for rendering. Please wait..."), window_.BoxParent());
         work();
         return true;
     }
     case Step::saveAs: {
         // The archive lists are refreshed for the target once it is whole.
-        const Filesystem::DirObserver::ScopedSuspend suspend(frame_->transferPanel_->GetArchiveObserver());
+        const Filesystem::DirObserver::ScopedSuspend suspend(window_.GetArchiveObserver());
         // Shown only once the copy reports a step, such as a wait for the
         // target's lock.
-        const BusyMessage busy(wxString(), frame_, BusyMessage::Renders::held, BusyMessage::ShortWork());
+        const BusyMessage busy(wxString(), window_.BoxParent(), BusyMessage::Renders::held,
+                               BusyMessage::ShortWork());
         work();
         return true;
     }
     default: {
-        const SaveWaitMessage wait(
-            frame_, step == Step::saveBeforeNextScan ? wxString(_("Saving the previous scan…")) : wxString());
+        const SaveWaitMessage wait(window_.BoxParent(), step == Step::saveBeforeNextScan
+                                                            ? wxString(_("Saving the previous scan…"))
+                                                            : wxString());
         work();
         return !wait.GaveUp();
     }
@@ -161,15 +157,14 @@ void ScanSessionBoxes::ShowOpened(const ScanSession::Opened& opened) {
     using Access = ScanSession::Opened::Access;
     if (opened.result == Result::stayed) {
         // The user stays to save the scan elsewhere: it is shown as it was.
-        if (frame_->notebook_->GetPageCount() > 1)
-            frame_->SelectPage(1);
+        window_.SelectAnalysisPage();
         return;
     }
     KD700PCSWApp& app = wxGetApp();
     const wxString path = opened.file.GetFullPath();
     if (opened.Succeeded()) {
         app.SetCurrentScanPath(path);
-        frame_->visuPanel_->ResetCamera();
+        window_.ResetAnalysisCamera();
     } else if (const auto scan = Model::GetInstance()->GetCurrentScan()) {
         // A failed load keeps the model's scan, so the path goes back to it.
         wxFileName held(wxString::FromUTF8(scan->GetFileName()));
@@ -200,13 +195,13 @@ void ScanSessionBoxes::ShowOpened(const ScanSession::Opened& opened) {
     default:
         break;
     }
-    frame_->UpdateTitle();
+    window_.UpdateTitle();
     if (!failure.empty())
         App::ShowFailure(failure, "LoadScan", path.utf8_string() + ": " + opened.cause);
-    frame_->visuPanel_->Enable(opened.scanShown);
+    window_.EnableAnalysisPage(opened.scanShown);
     if (!opened.Succeeded())
         return;
-    GetConfig().SaveFileHistory(*frame_->fileHistory_);
+    window_.StoreFileHistory();
     if (opened.access == Access::rawFormat)
         // The file itself could be written: it is its format that is only read.
         App::ShowMessage(_("This file format is opened read-only: settings will not be saved within this "
@@ -227,10 +222,19 @@ void ScanSessionBoxes::ShowOpened(const ScanSession::Opened& opened) {
 }
 
 void ScanSessionBoxes::ShowSavedAs(const ScanSession::SavedAs& done) {
+    if (done.recordingLost) {
+        wxMessageBox(
+            wxString::Format(_("\"%s\" is gone, and this window holds no whole copy of the recording: "
+                               "the scan cannot be saved as another file."),
+                             done.source.GetFullPath()) +
+                "\n\n" + _("Your changes are kept in this window."),
+            _("Save as"), wxOK | wxICON_ERROR, window_.BoxParent());
+        return;
+    }
     if (!done.chosen)
         return;
-    frame_->transferPanel_->RefreshArchiveForFile(done.target);
-    frame_->UpdateTitle();
+    window_.RefreshArchiveForFile(done.target);
+    window_.UpdateTitle();
     wxString text;
     if (!done.errors.empty()) {
         text = _("Errors occurred while saving") + ":\n\n";
@@ -246,12 +250,12 @@ void ScanSessionBoxes::ShowSavedAs(const ScanSession::SavedAs& done) {
         Log::Write(Log::error, "SaveAs", text.utf8_string());
     }
     if (!done.written) {
-        wxMessageBox(text, _("Save as"), wxOK | wxICON_ERROR, frame_);
+        wxMessageBox(text, _("Save as"), wxOK | wxICON_ERROR, window_.BoxParent());
         return;
     }
-    frame_->transferPanel_->RefreshArchiveForFile(wxFileName(lastSaveAsFolder, wxEmptyString));
+    window_.RefreshArchiveForFile(wxFileName(lastSaveAsFolder, wxEmptyString));
     if (!done.keepsSettings)
         wxMessageBox(_("The scan was saved as it was opened, without your changes: settings are not saved "
                        "within this file."),
-                     _("Save as"), wxOK | wxICON_EXCLAMATION, frame_);
+                     _("Save as"), wxOK | wxICON_EXCLAMATION, window_.BoxParent());
 }

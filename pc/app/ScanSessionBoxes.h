@@ -2,17 +2,16 @@
 
 #include "base/session/ScanSession.h"
 
-class MainFrame;
+class ScanSessionWindow;
 
-// The open scan's questions asked with the main window's boxes, and the
-// session's steps shown in that window: its messages while a step works, its
-// title, pages and boxes afterwards.
+// The open scan's questions asked with the window's boxes, and the session's
+// steps shown in that window: its messages while a step works, its title,
+// pages and boxes afterwards.
 class ScanSessionBoxes : public ScanSession::Questions, public ScanSession::Views {
 public:
-    explicit ScanSessionBoxes(MainFrame* frame) : frame_(frame) {}
-    ChangedAnswer ChangedElsewhere(const wxString& path, bool leaving) override;
-    bool SaveFailed(const wxString& path, const std::string& why,
-                    const ScanSession::Leaving* leaving) override;
+    explicit ScanSessionBoxes(ScanSessionWindow& window) : window_(window) {}
+    ChangedAnswer ChangedElsewhere(const wxString& path, ScanSession::Way leaving) override;
+    bool SaveFailed(const wxString& path, const std::string& why, ScanSession::Way leaving) override;
     wxString ChooseTarget(const wxFileName& source) override;
     void CommitEdits() override;
     bool Around(Step step, const std::function<void()>& work) override;
@@ -20,5 +19,5 @@ public:
     void ShowSavedAs(const ScanSession::SavedAs& done) override;
 
 private:
-    MainFrame* frame_;
+    ScanSessionWindow& window_;
 };

@@ -90,6 +90,9 @@ public:
         virtual void OnContentChanged() {}
         // A scan file may have been renamed; the open scan's title follows.
         virtual void OnScanRenamed() {}
+        // A delete of this panel's removed the open scan's file, the user
+        // knowing it was open.
+        virtual void OnOpenScanDeleted() {}
     };
 
     TransferPanel(wxWindow* parent, wxWindowID id, const wxPoint& position = wxDefaultPosition,
@@ -301,6 +304,9 @@ private:
     void ShowError(const wxString& message);
     // Names the files and folders that could not be deleted, if any.
     void ShowDeleteFailures(const wxArrayString& paths);
+    // Runs a delete; tells the listeners first when it removed the open
+    // scan's file, before the refilled lists make them look for it.
+    void RunDelete(const std::function<void()>& remove);
     bool Ask(const wxString& question);
     void CopySelectedProjects(bool toArchive);
     void CopySelectedScans(bool toArchive);

@@ -341,6 +341,14 @@ void TransferPanel::DeleteSelection() {
     SelectOnly(*scans, first < scans->GetItemCount() ? first : scans->GetItemCount() - 1);
 }
 
+void TransferPanel::RunDelete(const std::function<void()>& remove) {
+    const wxFileName open = openScanFile_ ? openScanFile_() : wxFileName();
+    const bool openExisted = open.IsOk() && open.FileExists();
+    remove();
+    if (openExisted && !open.FileExists())
+        NotifyListeners(&Listener::OnOpenScanDeleted);
+}
+
 bool TransferPanel::DeleteProjects(ProjectListCtrl* list, bool noConfirm) {
     if (!list)
         return false;
@@ -358,11 +366,11 @@ bool TransferPanel::DeleteProjects(ProjectListCtrl* list, bool noConfirm) {
     if (!noConfirm && !Ask(question))
         return false;
     ProjectDeleter deleter;
-    {
+    RunDelete([&] {
         Filesystem::DirObserver::ScopedSuspend suspend(dirObserver_);
         BusyMessage busy(_("deleting project..."), this);
         deleter.DeleteProjects(projects);
-    }
+    });
     ProjectContainer* container = projects[0]->GetContainer();
     RefillProjectList(container, list, list == archiveProjects_ ? archiveScans_ : deviceScans_);
     list->DeselectAll();
@@ -395,11 +403,11 @@ bool TransferPanel::DeleteScans(ScanListCtrl* list, bool noConfirm) {
         return false;
     Project* project = scans[0]->GetProject();
     ProjectDeleter deleter;
-    {
+    RunDelete([&] {
         Filesystem::DirObserver::ScopedSuspend suspend(dirObserver_);
         BusyMessage busy(_("deleting scan..."), this);
         deleter.DeleteScans(scans);
-    }
+    });
     ProjectListCtrl* projects = list == archiveScans_ ? archiveProjects_ : deviceProjects_;
     if (const auto shown = FirstSelectedProject(projects); shown && shown.get() == project)
         RefillScanList(shown, list);

@@ -90,22 +90,27 @@ void ScanInfo::OnUpdateSave(wxUpdateUIEvent& event) {
 
 void ScanInfo::OnSave(wxCommandEvent&) {
     const wxString text = comment_->GetValue();
-    if (scan_) {
-        const wxString stored = scan_->GetComment();
-        // The file first: the open document takes the text only once the
-        // file holds it, and a failure leaves the user the text to retry.
-        if (text != stored && !scan_->SetComment(text, true)) {
-            scan_->SetComment(stored, false);
-            Log::Write(Log::error, "ScanInfo",
-                       "Failed to save the comment of " + scan_->GetFullPath().utf8_string());
-            wxMessageBox(_("Failed to save the comment!"), _("Error"), wxOK | wxICON_ERROR | wxCENTRE, this);
-            return;
-        }
+    if (!scan_) {
+        EndModal(wxID_OK);
+        return;
     }
+    Scan::Written written = Scan::Written::written;
+    // The file first: the open document takes the text only once the file
+    // holds it, and a failure leaves the user the text to retry.
+    if (text != scan_->GetComment())
+        written = scan_->StoreComment(text);
+    if (written == Scan::Written::failed) {
+        Log::Write(Log::error, "ScanInfo",
+                   "Failed to save the comment of " + scan_->GetFullPath().utf8_string());
+        wxMessageBox(_("Failed to save the comment!"), _("Error"), wxOK | wxICON_ERROR | wxCENTRE, this);
+        return;
+    }
+    // The open scan's writer gave the model the text itself, or told the
+    // user what became of it; without one the dialog does.
     ModelBase* model = Model::GetInstance();
     if (const auto open = model->GetCurrentScan();
-        open &&
-        IsSameFile(wxString::FromUTF8(open->GetFileName()), scan_ ? scan_->GetFullPath() : wxString()))
+        written == Scan::Written::written && !OpenScanWriter::Current() && open &&
+        IsSameFile(wxString::FromUTF8(open->GetFileName()), scan_->GetFullPath()))
         model->SetComment(text.utf8_string());
     EndModal(wxID_OK);
 }

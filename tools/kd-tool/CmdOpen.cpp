@@ -261,14 +261,14 @@ int Run(const KdTool::Arguments& arguments) {
     // overwritten; the snapshot goes with the settings, so that the file
     // takes both or neither, and the message says so.
     if (snapshot) {
-        if (const HDF::Scan::SaveResult saved = model.SaveWithSnapshot(); !saved) {
+        if (const HDF::SaveResult saved = model.SaveWithSnapshot(); !saved) {
             std::cerr << "Neither the snapshot nor the settings were written into " << file << ": "
                       << saved.why << "\n";
             return 1;
         }
         snapshotIndex = model.GetSnapshotCount() - 1;
     } else if (save) {
-        if (const HDF::Scan::SaveResult saved = scan->WriteUserSettings(); !saved) {
+        if (const HDF::SaveResult saved = model.SaveSettings(HDF::SaveKind::Checked); !saved) {
             std::cerr << "The settings could not be written into " << file << ": " << saved.why << "\n";
             return 1;
         }

@@ -4,6 +4,7 @@
 #include "base/session/ScanSession.h"
 
 #include "base/model/Model.h"
+#include "base/project/LocalScan.h"
 #include "base/scan/Scan.h"
 #include "base/zscan/FileRewrite.h"
 #include "base/zscan/ScanFileLock.h"
@@ -16,11 +17,14 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -48,7 +52,7 @@ public:
     std::string fullDiskFile;
     const ModelBase* model = nullptr;
 
-    Answer ChangedElsewhere(const wxString&, bool leaving) override {
+    Answer ChangedElsewhere(const wxString&, ScanSession::Way leaving) override {
         asked.push_back(leaving ? "changed, leaving" : "changed");
         if (changed.empty()) {
             ADD_FAILURE() << "asked once more about the other writer's change";
@@ -58,7 +62,7 @@ public:
         changed.pop_front();
         return answer;
     }
-    bool SaveFailed(const wxString&, const std::string& why, const ScanSession::Leaving* leaving) override {
+    bool SaveFailed(const wxString&, const std::string& why, ScanSession::Way leaving) override {
         asked.push_back(leaving ? "failed, leaving" : "failed");
         EXPECT_FALSE(why.empty());
         return goOn;
@@ -166,8 +170,8 @@ std::string Name(Action action) {
 }
 
 std::string Name(Saved saved) {
-    const char* names[] = {"written",  "not writable", "failed",    "wait given up",
-                           "saved as", "opened again", "discarded", "stayed"};
+    const char* names[] = {"written",      "not writable", "failed",    "wait given up", "saved as",
+                           "not saved as", "opened again", "discarded", "stayed"};
     return names[static_cast<int>(saved)];
 }
 
@@ -219,7 +223,7 @@ TEST_F(ScanSessionTest, EveryFileStateWayOutAndAnswer) {
          {A::saveAs},
          false,
          false,
-         "saved as",
+         "not saved as",
          {"changed", "target"},
          theirs,
          none},
@@ -301,7 +305,9 @@ TEST_F(ScanSessionTest, EveryFileStateWayOutAndAnswer) {
          theirs,
          none},
 
-        {File::removed, Action::save, {}, false, false, "failed", {"failed"}, none, none},
+        // Ctrl+S of a scan whose file is gone is Save As.
+        {File::removed, Action::save, {}, false, true, "saved as", {"target"}, none, mine},
+        {File::removed, Action::save, {}, false, false, "not saved as", {"target"}, none, none},
         {File::removed, Action::saveAs, {}, false, true, "written", {"target"}, none, mine},
         {File::removed, Action::nextScan, {}, false, false, "stayed", {"failed, leaving"}, none, none},
         {File::removed, Action::nextScan, {}, true, false, "opened", {"failed, leaving"}, none, none, 4.0f},
@@ -425,4 +431,333 @@ TEST_F(ScanSessionTest, AnUntouchedScanIsLeftWithoutWritingOrAsking) {
         EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
         EXPECT_EQ(Stored(scan_), Expected(4.0f, otherWriter ? "theirs" : Generated));
     }
+}
+
+namespace {
+
+// A scan as one of our generators writes it, and how it is opened.
+struct Recording {
+    std::string name;
+    std::string generator; // under tools/
+    std::string options;
+    bool convert = false;      // a raw file, converted beside itself on opening
+    bool keepsSettings = true; // the oldest files store no settings: Save As copies them as they are
+};
+
+std::vector<Recording> Recordings() {
+    const char* const versions[] = {"1.0.0.0", "1.0.0.1", "1.0.1.0", "1.0.2.0", "1.0.3.0",
+                                    "1.0.3.1", "1.0.3.2", "1.0.3.3", "1.0.3.4", "1.1.3.0",
+                                    "2.0.0.0", "2.0.1.0", "2.1.0.0"};
+    // The readers' caps: 512 samples; 2040, 160 and 280 A-scans a B-scan.
+    const struct {
+        const char* kind;
+        int aScans;
+    } kinds[] = {{"quick", 2040}, {"4x4", 160}, {"8x8", 280}};
+    std::vector<Recording> recordings;
+    for (const char* version : versions)
+        for (const auto& kind : kinds) {
+            const std::string v = version;
+            recordings.push_back({std::string(kind.kind) + "_" + v, "make_zscan.py",
+                                  std::string("--kind ") + kind.kind + " --version " + v, false,
+                                  v != "1.0.0.0"});
+            if (v == versions[std::size(versions) - 1])
+                recordings.push_back({std::string(kind.kind) + "_at_the_caps", "make_zscan.py",
+                                      std::string("--kind ") + kind.kind + " --ascans " +
+                                          std::to_string(kind.aScans) + " --samples 512"});
+        }
+    for (const char* kind : {"quick", "4x4", "8x8"})
+        recordings.push_back(
+            {std::string(kind) + "_converted_from_raw", "make_zm.py", std::string("--kind ") + kind, true});
+    for (Recording& recording : recordings)
+        std::replace(recording.name.begin(), recording.name.end(), '.', '_');
+    return recordings;
+}
+
+// What same_recording.py finds different between the files; empty when the
+// copy holds the original's recording (and the permittivity, where given).
+std::string RecordingDifferences(const fs::path& original, const fs::path& copy,
+                                 std::optional<float> permittivity) {
+    const fs::path out = copy.string() + ".differences";
+    std::string command = std::string(KD_PYTHON) + " '" +
+                          KdTest::SourcePath("tests/support/same_recording.py") + "' '" + original.string() +
+                          "' '" + copy.string() + "'";
+    if (permittivity)
+        command += " --permittivity " + std::to_string(*permittivity);
+    command += " > '" + out.string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream in(out);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return status == 0 ? text : "status " + std::to_string(status) + ": " + text;
+}
+
+void PrintTo(const Recording& recording, std::ostream* out) { *out << recording.name; }
+
+class SaveAsAfterRemovalTest : public ScanSessionTest, public testing::WithParamInterface<Recording> {};
+
+} // namespace
+
+// Opening aligns and pads the channels in place for the volumes: a Save As of
+// a scan whose file was removed still writes the recording as the file held
+// it (B-scans, CTRL, Hardware, the user block), with the user's settings.
+TEST_P(SaveAsAfterRemovalTest, WritesTheRecording) {
+    const Recording& recording = GetParam();
+    const fs::path original = folder_.Path("original.zscan");
+    const fs::path made = folder_.Path(recording.convert ? "raw.zm" : "made.zscan");
+    const std::string command = std::string(KD_PYTHON) + " '" +
+                                KdTest::SourcePath("tools/" + recording.generator) + "' scan '" +
+                                made.string() + "' " + recording.options + " > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const ScanSession::Opened opened = session_.Open(wxFileName(made.string()), recording.convert);
+    ASSERT_TRUE(opened.Succeeded());
+    const fs::path file = opened.file.GetFullPath().utf8_string();
+    fs::copy_file(file, original);
+    model_.SetPermittivity(OwnPermittivity);
+    fs::remove(file);
+    script_.targets.push_back(target_.string());
+
+    const ScanSession::SavedAs done = session_.SaveAs();
+    EXPECT_TRUE(done.written);
+    EXPECT_TRUE(done.errors.empty()) << done.errors.front();
+    EXPECT_EQ(
+        RecordingDifferences(original, target_,
+                             recording.keepsSettings ? std::optional<float>(OwnPermittivity) : std::nullopt),
+        "");
+    EXPECT_EQ(model_.GetCurrentScan()->GetFileName(), target_.string());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryVersionAndKind, SaveAsAfterRemovalTest, testing::ValuesIn(Recordings()),
+                         [](const testing::TestParamInfo<Recording>& info) { return info.param.name; });
+
+// A removal from outside is told once, saying whether there are changes to
+// keep; a removal by this window's own delete is not told at all.
+TEST_F(ScanSessionTest, ARemovalIsToldOnceWithWhatItKeeps) {
+    struct RemovalCase {
+        const char* behaviour;
+        bool change;
+        bool ownDelete;
+        std::optional<bool> changesKept; // none: nothing told
+    };
+    const RemovalCase cases[] = {
+        {"unchanged", false, false, false},
+        {"changed", true, false, true},
+        {"deleted by this window", true, true, std::nullopt},
+    };
+    const fs::path kept = folder_.Path("kept.zscan");
+    fs::copy_file(scan_, kept);
+    for (const RemovalCase& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        fs::copy_file(kept, scan_, fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(session_.Open(wxFileName(scan_.string()), false).Succeeded());
+        EXPECT_TRUE(session_.SettingsWritable());
+        EXPECT_FALSE(session_.TakeRemoval()) << "the file is there";
+        if (c.change)
+            model_.SetPermittivity(OwnPermittivity);
+        fs::remove(scan_);
+        if (c.ownDelete)
+            session_.ForgetRemoval();
+        EXPECT_FALSE(session_.SettingsWritable());
+        const std::optional<ScanSession::Removal> told = session_.TakeRemoval();
+        ASSERT_EQ(told.has_value(), c.changesKept.has_value());
+        if (told) {
+            EXPECT_EQ(told->file.GetFullPath().utf8_string(), scan_.string());
+            EXPECT_EQ(told->changesKept, *c.changesKept);
+            EXPECT_TRUE(told->canSaveAs);
+        }
+        EXPECT_FALSE(session_.TakeRemoval()) << "told twice";
+        model_.GetCurrentScan()->settingsWritable = false;
+    }
+}
+
+// Ctrl+S of a scan whose file cannot take its settings (the oldest format
+// stores none) is Save As; the settings save of a page change asks nothing.
+TEST_F(ScanSessionTest, CtrlSOfAScanWhoseFileTakesNoSettingsIsSaveAs) {
+    const std::string command = std::string(KD_PYTHON) + " '" + KdTest::SourcePath("tools/make_zscan.py") +
+                                "' scan '" + scan_.string() + "' --kind 4x4 --version 1.0.0.0 > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_TRUE(session_.Open(wxFileName(scan_.string()), false).Succeeded());
+    EXPECT_FALSE(session_.SettingsWritable());
+    EXPECT_EQ(session_.SaveSettings(), Saved::notWritable);
+    EXPECT_TRUE(script_.asked.empty());
+    EXPECT_EQ(session_.Save(), Saved::notSavedAs);
+    script_.targets.push_back(target_.string());
+    EXPECT_EQ(session_.Save(), Saved::savedAs);
+    EXPECT_EQ(script_.asked, (std::vector<std::string>{"target", "target"}));
+    EXPECT_TRUE(fs::exists(target_));
+}
+
+// An Overwrite of another writer's save that then fails (a full disk) is told
+// as a failure, and the other writer's save stays; on the way out the user
+// may still stay.
+TEST_F(ScanSessionTest, AnOverwriteThatFailsIsToldAndKeepsTheOtherSave) {
+    struct OverwriteCase {
+        Action action;
+        std::string outcome;
+        std::vector<std::string> asked;
+    };
+    const OverwriteCase cases[] = {
+        {Action::save, "failed", {"changed", "failed"}},
+        {Action::shutDown, "stay", {"changed, leaving", "failed, leaving"}},
+    };
+    const fs::path kept = folder_.Path("kept.zscan");
+    fs::copy_file(scan_, kept);
+    for (const OverwriteCase& c : cases) {
+        SCOPED_TRACE(Name(c.action));
+        fs::copy_file(kept, scan_, fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(session_.Open(wxFileName(scan_.string()), false).Succeeded());
+        model_.SetPermittivity(OwnPermittivity);
+        SaveElsewhere("theirs");
+        script_ = Script();
+        script_.model = &model_;
+        script_.changed = {Answer::overwrite};
+        script_.fullDiskFile = scan_.string();
+        const std::string outcome = c.action == Action::save                        ? Name(session_.Save())
+                                    : session_.Leave(ScanSession::Leaving::program) ? "go"
+                                                                                    : "stay";
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_EQ(script_.asked, c.asked);
+        EXPECT_EQ(Stored(scan_), Expected(4.0f, "theirs"));
+        model_.GetCurrentScan()->settingsWritable = false;
+    }
+}
+
+namespace {
+
+// The name and comment a fresh reader finds in a file, "name|comment", or
+// "none".
+std::string NameAndComment(const fs::path& file) {
+    if (!fs::exists(file))
+        return "none";
+    HDF::Scan read;
+    read.Open(file.string(), true, true);
+    return read.userSettings.information["ScanName"].asString() + "|" +
+           read.userSettings.information["Comment"].asString();
+}
+
+} // namespace
+
+// The project page's name and comment of the open scan are saved by the
+// session: after another writer's save it asks as for its own save, and each
+// answer does what it says; whatever the user was told, the page adds no
+// failure of its own.
+TEST_F(ScanSessionTest, TheProjectPagesEditsOfTheOpenScanAskAsItsOwnSaves) {
+    using Written = OpenScanWriter::Written;
+    enum class Edit { name, comment };
+    enum class Other { none, saved, fullDisk, noSettings };
+    struct EditCase {
+        Edit edit;
+        Other other;
+        std::vector<Answer> changed;
+        bool target;
+        Written written;
+        std::vector<std::string> asked;
+        std::string inScan;
+        std::string inTarget;
+        std::string modelComment;
+    };
+    // The generator names the scan; the other writer's save stores a comment only.
+    const std::string generatedName = "Fixture 2.1.0.0 \xc3\xbc";
+    const std::string original = generatedName + "|" + Generated;
+    const std::string theirs = "|theirs";
+    const std::string named = std::string("Wall A|") + Generated;
+    const std::string commented = generatedName + "|mine";
+    const std::string none = "none";
+    using A = Answer;
+    const EditCase cases[] = {
+        {Edit::name, Other::none, {}, false, Written::written, {}, named, none, Generated},
+        {Edit::name,
+         Other::saved,
+         {A::overwrite},
+         false,
+         Written::written,
+         {"changed"},
+         named,
+         none,
+         Generated},
+        {Edit::name, Other::saved, {A::giveUp}, false, Written::told, {"changed"}, theirs, none, "theirs"},
+        {Edit::name,
+         Other::saved,
+         {A::saveAs},
+         true,
+         Written::told,
+         {"changed", "target"},
+         theirs,
+         named,
+         Generated},
+        {Edit::name,
+         Other::saved,
+         {A::saveAs},
+         false,
+         Written::told,
+         {"changed", "target"},
+         theirs,
+         none,
+         Generated},
+        {Edit::name, Other::fullDisk, {}, false, Written::told, {"failed"}, original, none, Generated},
+        {Edit::name, Other::noSettings, {}, false, Written::failed, {}, original, none, Generated},
+        {Edit::comment, Other::none, {}, false, Written::written, {}, commented, none, "mine"},
+        {Edit::comment,
+         Other::saved,
+         {A::overwrite},
+         false,
+         Written::written,
+         {"changed"},
+         commented,
+         none,
+         "mine"},
+        {Edit::comment, Other::saved, {A::giveUp}, false, Written::told, {"changed"}, theirs, none, "theirs"},
+        {Edit::comment,
+         Other::saved,
+         {A::saveAs},
+         true,
+         Written::told,
+         {"changed", "target"},
+         theirs,
+         commented,
+         "mine"},
+        {Edit::comment, Other::fullDisk, {}, false, Written::told, {"failed"}, original, none, "mine"},
+        {Edit::comment, Other::noSettings, {}, false, Written::failed, {}, original, none, Generated},
+    };
+    const fs::path kept = folder_.Path("kept.zscan");
+    fs::copy_file(scan_, kept);
+    const OpenScanWriter::InPlace writer(session_);
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - cases));
+        if (const auto held = model_.GetCurrentScan())
+            held->settingsWritable = false;
+        fs::remove(target_);
+        fs::copy_file(kept, scan_, fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(session_.Open(wxFileName(scan_.string()), false).Succeeded());
+        script_ = Script();
+        script_.model = &model_;
+        script_.changed.assign(c.changed.begin(), c.changed.end());
+        if (c.target)
+            script_.targets.push_back(target_.string());
+        if (c.other == Other::saved)
+            SaveElsewhere("theirs");
+        if (c.other == Other::fullDisk)
+            script_.fullDiskFile = scan_.string();
+        if (c.other == Other::noSettings)
+            model_.GetCurrentScan()->settingsWritable = false;
+
+        // The page's scan, named through another spelling of the path.
+        LocalScan page(wxString::FromUTF8((folder_.Path(".") / "wall.zscan").string()), nullptr,
+                       wxDateTime());
+        const Written written =
+            c.edit == Edit::name ? page.StoreScanName("Wall A") : page.StoreComment("mine");
+        EXPECT_EQ(static_cast<int>(written), static_cast<int>(c.written));
+        EXPECT_EQ(script_.asked, c.asked);
+        EXPECT_EQ(NameAndComment(scan_), c.inScan);
+        EXPECT_EQ(NameAndComment(target_), c.inTarget);
+        EXPECT_EQ(model_.GetComment(), c.modelComment);
+    }
+}
+
+// Without the session in place the page writes the file itself.
+TEST_F(ScanSessionTest, WithoutTheSessionInPlaceThePageWritesTheFile) {
+    ASSERT_TRUE(session_.Open(wxFileName(scan_.string()), false).Succeeded());
+    SaveElsewhere("theirs");
+    LocalScan page(wxString::FromUTF8(scan_.string()), nullptr, wxDateTime());
+    EXPECT_EQ(page.StoreComment("mine"), OpenScanWriter::Written::written);
+    EXPECT_TRUE(script_.asked.empty());
+    EXPECT_EQ(NameAndComment(scan_), "|mine") << "written by the page itself";
 }

@@ -16,8 +16,8 @@
 
 namespace {
 namespace fs = std::filesystem;
-using SaveKind = HDF::Scan::SaveKind;
-using Outcome = HDF::Scan::SaveResult::Outcome;
+using SaveKind = HDF::SaveKind;
+using Outcome = HDF::SaveResult::Outcome;
 
 class ChangedFile : public testing::Test {
 protected:
@@ -54,7 +54,7 @@ TEST_F(ChangedFile, ADocumentAloneSavesAgainAndAgainWithoutRefusal) {
     scan.Open(path, true, true);
     for (const char* comment : {"first", "second", "third"}) {
         scan.userSettings.information["Comment"] = comment;
-        const HDF::Scan::SaveResult result = scan.WriteUserSettings();
+        const HDF::SaveResult result = scan.WriteUserSettings();
         ASSERT_EQ(result.outcome, Outcome::Saved) << result.why;
         EXPECT_EQ(StoredComment(), comment);
     }
@@ -72,7 +72,7 @@ TEST_F(ChangedFile, ASaveOverAnotherWritersSaveIsRefusedUntilOverwriteIsChosen) 
     const fs::file_time_type before = fs::last_write_time(path);
     // Each kind of save that would write finds the other version.
     for (const SaveKind kind : {SaveKind::Checked, SaveKind::OnlyIfChanged}) {
-        const HDF::Scan::SaveResult refused = scan.WriteUserSettings(kind);
+        const HDF::SaveResult refused = scan.WriteUserSettings(kind);
         EXPECT_FALSE(refused);
         EXPECT_EQ(refused.outcome, Outcome::ChangedElsewhere);
         EXPECT_NE(refused.why.find("was changed by another program or window"), std::string::npos)
@@ -80,7 +80,7 @@ TEST_F(ChangedFile, ASaveOverAnotherWritersSaveIsRefusedUntilOverwriteIsChosen) 
         EXPECT_EQ(StoredComment(), "theirs");
         EXPECT_EQ(fs::last_write_time(path), before);
     }
-    const HDF::Scan::SaveResult overwritten = scan.WriteUserSettings(SaveKind::Unchecked);
+    const HDF::SaveResult overwritten = scan.WriteUserSettings(SaveKind::Unchecked);
     ASSERT_EQ(overwritten.outcome, Outcome::Saved) << overwritten.why;
     EXPECT_EQ(StoredComment(), "mine");
     // The file is this document's version now.
@@ -148,7 +148,7 @@ TEST_F(ChangedFile, ASnapshotSavedWithTheSettingsIsRefusedWithThemOverAnotherWri
     const int snapshots = scan.GetSnapshotCount();
     SaveElsewhere("theirs");
     scan.userSettings.information["Comment"] = "mine";
-    const HDF::Scan::SaveResult refused =
+    const HDF::SaveResult refused =
         scan.WriteUserSettingsAndSnapshot("2024-01-02 10:00:00", scan.userSettings);
     EXPECT_EQ(refused.outcome, Outcome::ChangedElsewhere) << refused.why;
     EXPECT_EQ(scan.GetSnapshotCount(), snapshots);
@@ -157,7 +157,7 @@ TEST_F(ChangedFile, ASnapshotSavedWithTheSettingsIsRefusedWithThemOverAnotherWri
     HDF::Scan fresh;
     fresh.Open(path, true, true);
     fresh.userSettings.information["Comment"] = "mine";
-    const HDF::Scan::SaveResult saved =
+    const HDF::SaveResult saved =
         fresh.WriteUserSettingsAndSnapshot("2024-01-02 10:00:00", fresh.userSettings);
     ASSERT_EQ(saved.outcome, Outcome::Saved) << saved.why;
     EXPECT_EQ(fresh.GetSnapshotCount(), snapshots + 1);
