@@ -360,14 +360,6 @@ double ShortestOf(float value) {
     return shortest;
 }
 
-std::string RangeText(const D& row) {
-    auto number = [](double v) {
-        char text[32];
-        return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
-    };
-    return number(row.minimum) + ".." + number(row.maximum);
-}
-
 Json::Value HeldOfKind(const D& row, double value) {
     switch (row.kind) {
     case K::Integer:
@@ -392,7 +384,7 @@ void SetRanged(M& model, const D& row, Json::Value held, const char* source) {
             char text[32];
             model.Log(std::string(source) + row.name + " " +
                       std::string(text, std::to_chars(text, text + sizeof text, value).ptr) + " is outside " +
-                      RangeText(row) + " and is ignored");
+                      row.RangeText() + " and is ignored");
             return;
         }
         held = HeldOfKind(row, *ranged);
@@ -421,9 +413,11 @@ void RunHook(H hook, M& model, const Json::Value& application, const ScanUserSet
              const SettingDescriptors::HookRunner& hooks) {
     switch (hook) {
     case H::DocumentPermittivity:
+        // Straight to the setter: a missing one reads as 0, which the setter
+        // takes as unusable and replaces with the default, where the range
+        // would raise it to the lowest permittivity.
         if (const auto scan = model.GetCurrentScan())
-            SetRanged(model, SettingDescriptors::Row("Permittivity"), static_cast<double>(scan->permittivity),
-                      "Stored ");
+            SettingDescriptors::Row("Permittivity").set(model, static_cast<double>(scan->permittivity));
         return;
     case H::SurfaceOpensSelective: {
         const D& row = SettingDescriptors::Row("BgRemovalMode");
@@ -476,6 +470,14 @@ std::optional<double> SettingDescriptor::Ranged(double value) const {
     if (outside == Outside::Refused)
         return std::nullopt;
     return std::clamp(value, minimum, maximum);
+}
+
+std::string SettingDescriptor::RangeText() const {
+    auto number = [](double v) {
+        char text[32];
+        return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
+    };
+    return number(minimum) + ".." + number(maximum);
 }
 
 std::vector<std::string> SettingDescriptor::Keys() const {

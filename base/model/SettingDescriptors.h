@@ -77,6 +77,8 @@ struct SettingDescriptor {
     bool HasRange() const;
     // The value brought into range the row's one way; no value when refused.
     std::optional<double> Ranged(double value) const;
+    // "minimum..maximum" as the shortest numbers.
+    std::string RangeText() const;
     // The stored keys of a Choice in index order.
     std::vector<std::string> Keys() const;
 };

@@ -1,7 +1,7 @@
 #include "tests/base/model/SettingsScans.h"
 
+#include "base/model/SettingDescriptors.h"
 #include "base/model/SettingsKeys.h"
-#include "base/model/SettingsWriter.h"
 #include "base/scan/ScanUserSettings.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-// The writer on its own: it fills a settings record of the test's, not the
+// The table's writer on its own: it fills a settings record of the test's, not the
 // open scan's, so each case sees exactly what one change type writes.
 
 namespace {
@@ -32,13 +32,13 @@ std::set<std::string> Leaves(const Json::Value& value) {
     return out;
 }
 
-class SettingsWriterTest : public ::testing::Test {
+class SettingDescriptorsTest : public ::testing::Test {
 protected:
     void SetUp() override { log = ModelTest::RecordingWriter::Install(); }
     void Open(const std::string& path) { model.VisualizeScan(SettingsScans::Read(path)); }
     ScanUserSettings Written(int changeType) const {
         ScanUserSettings settings;
-        SettingsWriter(model).Write(changeType, settings);
+        SettingDescriptors::Write(model, changeType, settings);
         return settings;
     }
 
@@ -47,7 +47,7 @@ protected:
 };
 } // namespace
 
-TEST_F(SettingsWriterTest, EachChangeTypeWritesItsOwnValuesOnly) {
+TEST_F(SettingDescriptorsTest, EachChangeTypeWritesItsOwnValuesOnly) {
     Open(SettingsScans::Get().image);
     const struct {
         int type;
@@ -72,7 +72,7 @@ TEST_F(SettingsWriterTest, EachChangeTypeWritesItsOwnValuesOnly) {
     }
 }
 
-TEST_F(SettingsWriterTest, ValuesAreThoseTheModelReportsBack) {
+TEST_F(SettingDescriptorsTest, ValuesAreThoseTheModelReportsBack) {
     Open(SettingsScans::Get().image);
     model.SetCrossSectionOpacity(70);
     model.SetComment("Bewehrung \xc3\xbc");
@@ -88,7 +88,7 @@ TEST_F(SettingsWriterTest, ValuesAreThoseTheModelReportsBack) {
     EXPECT_EQ(colours.markers.distances.color, ColourToString(model.GetQsrMarkersColor()));
 }
 
-TEST_F(SettingsWriterTest, TheSecondDirectionIsWrittenForImageScansOnly) {
+TEST_F(SettingDescriptorsTest, TheSecondDirectionIsWrittenForImageScansOnly) {
     for (const bool quick : {true, false}) {
         Open(quick ? SettingsScans::Get().quick : SettingsScans::Get().image);
         const std::set<std::string> visible = Leaves(Written(ModelBase::Visibility).application);
@@ -101,11 +101,11 @@ TEST_F(SettingsWriterTest, TheSecondDirectionIsWrittenForImageScansOnly) {
     }
 }
 
-TEST_F(SettingsWriterTest, AllWritesTheCameraBesideEveryValueAndKeepsForeignMembers) {
+TEST_F(SettingDescriptorsTest, AllWritesTheCameraBesideEveryValueAndKeepsForeignMembers) {
     Open(SettingsScans::Get().image);
     ScanUserSettings settings;
     settings.application["Processing"]["Gain"] = 12;
-    SettingsWriter(model).Write(ModelBase::All, settings);
+    SettingDescriptors::Write(model, ModelBase::All, settings);
     const std::set<std::string> all = Leaves(settings.application);
     EXPECT_EQ(settings.application["Processing"]["Gain"], 12);
     EXPECT_TRUE(settings.application["Visualization"]["3D"]["Camera"].isObject());
