@@ -206,7 +206,6 @@ void ScanSessionBoxes::ShowOpened(const ScanSession::Opened& opened) {
     frame_->visuPanel_->Enable(opened.scanShown);
     if (!opened.Succeeded())
         return;
-    GetConfig().SaveFileHistory(*frame_->fileHistory_);
     if (opened.access == Access::rawFormat)
         // The file itself could be written: it is its format that is only read.
         App::ShowMessage(_("This file format is opened read-only: settings will not be saved within this "
