@@ -6,8 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 // The table's writer on its own: it fills a settings record of the test's, not the
 // open scan's, so each case sees exactly what one change type writes.
@@ -114,4 +121,180 @@ TEST_F(SettingDescriptorsTest, AllWritesTheCameraBesideEveryValueAndKeepsForeign
         for (const std::string& path : Leaves(Written(type).application))
             EXPECT_EQ(all.count(path), 1u) << path;
     EXPECT_TRUE(settings.information.isMember("Comment"));
+}
+
+namespace {
+// The values each row is taken through: its default, both ends of its range
+// and one inside; the choices' every key; black, white and one colour.
+std::vector<Json::Value> CasesOf(const SettingDescriptor& row) {
+    using K = SettingDescriptor::Kind;
+    std::vector<double> values;
+    switch (row.kind) {
+    case K::Number:
+    case K::Integer:
+        if (!std::isnan(row.defaultValue))
+            values.push_back(row.defaultValue);
+        if (row.HasRange()) {
+            values.push_back(row.minimum);
+            values.push_back(row.maximum);
+            values.push_back(row.kind == K::Number ? 7.4 : std::floor((row.minimum + row.maximum) / 2));
+        } else {
+            values.push_back(12.5);
+        }
+        break;
+    case K::YesNo:
+        values = {0, 1};
+        break;
+    case K::Choice:
+        for (const std::string& key : row.Keys())
+            // The surface mask opens as the selective removal, its own hook.
+            if (key != "Surface")
+                values.push_back(*row.fromKey(key));
+        break;
+    case K::Colour:
+        values = {0x000000, 0xffffff, 0x0c00ff};
+        break;
+    case K::Text:
+        return {Json::Value("Bewehrung \xc3\xbc")};
+    }
+    std::vector<Json::Value> cases;
+    for (const double value : values)
+        cases.push_back(row.kind == K::Number   ? Json::Value(value)
+                        : row.kind == K::YesNo  ? Json::Value(value != 0)
+                        : row.kind == K::Colour ? Json::Value(static_cast<Json::UInt>(value))
+                                                : Json::Value(static_cast<Json::Int>(value)));
+    return cases;
+}
+
+// The text a user gives kd-tool for a held value: the stored key or colour
+// text, true/false, or the number as the shortest text.
+std::string TextOf(const SettingDescriptor& row, const Json::Value& held) {
+    const Json::Value stored = SettingDescriptors::Stored(row, held);
+    if (stored.isString())
+        return stored.asString();
+    if (stored.isBool())
+        return stored.asBool() ? "true" : "false";
+    char text[32];
+    const double value = row.kind == SettingDescriptor::Kind::Integer ? held.asDouble() : stored.asDouble();
+    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+class SettingDescriptorsRoundTrip : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder = std::make_unique<KdTest::TempFolder>("setting-rows");
+        source = folder->Path("source.zscan").string();
+        // Samples enough for every time zero of the range.
+        const std::string command = std::string(KD_PYTHON) + " '" +
+                                    KdTest::SourcePath("tools/make_zscan.py") + "' scan '" + source +
+                                    "' --kind 4x4 --samples 300 --ascans 40 >/dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    static void TearDownTestSuite() { folder.reset(); }
+    void SetUp() override { log = ModelTest::RecordingWriter::Install(); }
+
+    static std::unique_ptr<KdTest::TempFolder> folder;
+    static std::string source;
+    std::shared_ptr<ModelTest::RecordingWriter> log;
+};
+std::unique_ptr<KdTest::TempFolder> SettingDescriptorsRoundTrip::folder;
+std::string SettingDescriptorsRoundTrip::source;
+} // namespace
+
+// Every row, every case, through the model's setter and through the text
+// kd-tool's --set takes: saved, read by a fresh reader into a fresh model,
+// saved again, the same stored value every time. Round k gives every row its
+// k-th case (its first where it has fewer), in the table's order, as one
+// --set line would.
+TEST_F(SettingDescriptorsRoundTrip, EveryRowKeepsItsValueThroughSaveAndReopen) {
+    std::vector<std::pair<const SettingDescriptor*, std::vector<Json::Value>>> rows;
+    std::size_t rounds = 0;
+    for (const SettingDescriptor& row : SettingDescriptors::Rows()) {
+        if (std::string_view(row.name) == "Overlays")
+            continue; // the overlay layers have their own tests
+        rows.emplace_back(&row, CasesOf(row));
+        rounds = std::max(rounds, rows.back().second.size());
+    }
+    int checked = 0;
+    for (std::size_t round = 0; round < rounds; ++round) {
+        for (const bool throughText : {false, true}) {
+            const std::string path = folder->Path("case.zscan").string();
+            std::filesystem::copy_file(source, path, std::filesystem::copy_options::overwrite_existing);
+            ModelTest::RecordingModel model;
+            model.VisualizeScan(ModelTest::SettingsScans::Read(path));
+            std::vector<std::pair<std::string, Json::Value>> expected;
+            for (const auto& [row, cases] : rows) {
+                const Json::Value& held = cases[round < cases.size() ? round : 0];
+                SettingDescriptors::Set(
+                    model, *row, throughText ? SettingDescriptors::Parse(*row, TextOf(*row, held)) : held);
+                expected.emplace_back(std::string(row->name) + " = " + TextOf(*row, held) +
+                                          (throughText ? " (--set)" : " (model)"),
+                                      SettingDescriptors::Stored(*row, held));
+            }
+            // The scan and the permittivity set the cursor's range (a depth
+            // of 0 lies above the surface at permittivity 100): the cursor
+            // keeps what the model made of it, through every step after.
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                if (!rows[i].first->HasRange() && rows[i].first->kind == SettingDescriptor::Kind::Number)
+                    expected[i].second =
+                        SettingDescriptors::Stored(*rows[i].first, rows[i].first->get(model));
+            model.StoreSettingToJson(ModelBase::All);
+            ASSERT_TRUE(model.GetCurrentScan()->WriteUserSettings());
+            const auto reread = ModelTest::SettingsScans::Read(path);
+            ModelTest::RecordingModel reopened;
+            reopened.VisualizeScan(reread);
+            reopened.StoreSettingToJson(ModelBase::All);
+            ASSERT_TRUE(reopened.GetCurrentScan()->WriteUserSettings());
+            const auto again = ModelTest::SettingsScans::Read(path);
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                const SettingDescriptor& row = *rows[i].first;
+                const auto& [what, stored] = expected[i];
+                EXPECT_EQ(SettingDescriptors::Stored(row, row.get(model)), stored) << what << " set";
+                EXPECT_EQ(SettingDescriptors::Read(row, reread->userSettings), stored) << what << " saved";
+                EXPECT_EQ(SettingDescriptors::Stored(row, row.get(reopened)), stored) << what << " reopened";
+                EXPECT_EQ(SettingDescriptors::Read(row, again->userSettings), stored)
+                    << what << " saved again";
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 500);
+}
+
+// Outside its range a value is brought in the row's one way, the same through
+// the model's setter as through the stored file.
+TEST_F(SettingDescriptorsRoundTrip, OutOfRangeValuesAreClampedOrRefusedAsTheRowSays) {
+    const struct {
+        const char* row;
+        double value;
+        Json::Value stored;
+    } cases[] = {
+        {"SurfaceThreshold", 140, 100},
+        {"SurfaceThreshold", -5, 0},
+        {"CrossSectionContrast", 0, 1},
+        {"CrossSectionContrast", 300, 100},
+        {"CrossSectionOpacity", 130, 0},
+        {"Permittivity", 250, 100.0},
+        {"TimeZero", 300, 1},
+    };
+    for (const auto& c : cases) {
+        const SettingDescriptor& row = SettingDescriptors::Row(c.row);
+        const std::string path = folder->Path("range.zscan").string();
+        std::filesystem::copy_file(source, path, std::filesystem::copy_options::overwrite_existing);
+        ModelTest::RecordingModel model;
+        model.VisualizeScan(ModelTest::SettingsScans::Read(path));
+        SettingDescriptors::Set(model, row,
+                                row.kind == SettingDescriptor::Kind::Integer
+                                    ? Json::Value(static_cast<int>(c.value))
+                                    : Json::Value(c.value));
+        EXPECT_EQ(SettingDescriptors::Stored(row, row.get(model)), c.stored) << c.row << " " << c.value;
+    }
+    EXPECT_THROW(SettingDescriptors::Parse(SettingDescriptors::Row("MigrationAlgorithm"), "Gazdag"),
+                 std::invalid_argument);
+    try {
+        SettingDescriptors::Parse(SettingDescriptors::Row("SumUpType"), "Median");
+        ADD_FAILURE() << "an unknown choice passed";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_NE(std::string(error.what()).find("one of Max, Mean"), std::string::npos) << error.what();
+    }
 }
