@@ -215,18 +215,18 @@ void PropertiesVisualization::CreateControls() {
         scheme->Append(wxGetTranslation(ColorSchemeKey(i)));
     scheme->SetSelection(0);
     row(view, 0, ID_COLOR_SCHEME_LABEL, _("Color Scheme"), scheme, nullptr);
-    // The range, step and first value of a stored setting's slider, in its
-    // stored form.
+    // The range and step of a stored setting's slider, in its stored form;
+    // the model's first refresh moves it from the first value to the scan's.
     auto stored = [&](int id, int width, const char* setting, double value) {
         const SettingDescriptor& r = SettingDescriptors::Row(setting);
         const double low = SettingDescriptors::Stored(r, r.minimum).asDouble();
         const double high = SettingDescriptors::Stored(r, r.maximum).asDouble();
         return make.Slider(id, width, std::min(low, high), std::max(low, high), value, r.step, r.decimals);
     };
-    auto defaultOf = [](const char* setting) { return SettingDescriptors::Row(setting).defaultValue; };
-    row(view, 1, ID_CONTRAST_LABEL, _("Contrast"),
-        stored(ID_CONTRAST, 95, "CrossSectionContrast", defaultOf("CrossSectionContrast")), percent());
-    auto* threshold = stored(ID_THRESHOLD, -1, "SurfaceThreshold", defaultOf("SurfaceThreshold"));
+    row(view, 1, ID_CONTRAST_LABEL, _("Contrast"), stored(ID_CONTRAST, 95, "CrossSectionContrast", 0),
+        percent());
+    auto* threshold = stored(ID_THRESHOLD, -1, "SurfaceThreshold",
+                             SettingDescriptors::Row("SurfaceThreshold").defaultValue);
     threshold->SetToolTip(
         _("Defines the threshold for the contour filter to generate the visible surface.\nThe "
           "value must be between 30% and 100%.\n\nWarning! Setting the threshold to low values "
