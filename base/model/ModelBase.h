@@ -481,6 +481,9 @@ protected:
     // stored member each reads (SettingDescriptors runs the others).
     virtual void ApplySettingHook(SettingHook hook, const Json::Value& stored);
     std::function<void(SettingHook, const Json::Value&)> Hooks();
+    // The calibrated permittivity and the calibration markers from a stored
+    // depth-calibration record; a record without one clears the calibration.
+    void RestoreDepthCalibration(const Json::Value& record);
 
     // Which change types are waiting and how deep the batches are. Delivery
     // runs with the state unlocked, so the thread that delivers is recorded

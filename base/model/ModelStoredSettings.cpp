@@ -3,8 +3,8 @@
 #include "base/model/ScanObjects.h"
 #include "base/model/SettingDescriptors.h"
 #include "base/scan/Scan.h"
-#include "base/vis/PreProcessScan.h"
 #include "base/vis/CameraState.h"
+#include "base/vis/PreProcessScan.h"
 #include "base/vis/SceneObjects.h"
 
 #include <vtkRenderer.h>
@@ -44,15 +44,8 @@ void Model::ApplyVisualizationSettings(const ScanUserSettings& settings) {
 }
 
 void ModelBase::ApplySettingHook(SettingHook hook, const Json::Value& stored) {
-    if (hook != SettingHook::DepthCalibration)
-        return;
-    if (stored.isDouble()) {
-        processing_.SetCalibratedPermittivity(stored.asFloat());
-        PlaceCalibrationMarkers();
-        UpdateCursorGraphics();
-    } else {
-        ClearDepthCalibration();
-    }
+    if (hook == SettingHook::DepthCalibration)
+        RestoreDepthCalibration(stored);
 }
 
 void Model::ApplySettingHook(SettingHook hook, const Json::Value& stored) {

@@ -453,7 +453,7 @@ void RunHook(H hook, M& model, const Json::Value& application, const ScanUserSet
         return;
     case H::DepthCalibration:
         if (settings != nullptr)
-            hooks(hook, ::Find(settings->markers.depthCalibration, {"Calibrated", "Permittivity"}));
+            hooks(hook, settings->markers.depthCalibration);
         return;
     case H::Camera:
         hooks(hook, ::Find(application, CameraPath));
@@ -583,6 +583,11 @@ Json::Value SettingDescriptors::Read(const SettingDescriptor& row, const ScanUse
         return ::Find(*root, row.path);
     const std::string* text = ListColour(row, settings);
     return text == nullptr || text->empty() ? Json::Value() : Json::Value(*text);
+}
+
+Json::Value SettingDescriptors::HeldIn(std::string_view name, const ScanUserSettings& settings) {
+    const SettingDescriptor& row = Row(name);
+    return Held(row, Read(row, settings));
 }
 
 void SettingDescriptors::Write(const ModelBase& model, std::int32_t changeType, ScanUserSettings& settings) {

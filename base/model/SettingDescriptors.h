@@ -115,7 +115,7 @@ public:
         std::optional<SettingHook> hook;
     };
     // Runs the hooks that need the model's inner state (depth calibration,
-    // camera) with the stored member they read (the calibrated permittivity,
+    // camera) with the stored member they read (the depth-calibration record,
     // the camera; null when missing); the table runs the others itself.
     using HookRunner = std::function<void(SettingHook, const Json::Value& stored)>;
 
@@ -148,6 +148,9 @@ public:
     static Json::Value Held(const SettingDescriptor& row, const Json::Value& stored);
     // The stored value at the row's place, null when there is none.
     static Json::Value Read(const SettingDescriptor& row, const ScanUserSettings& settings);
+    // The held value the named row finds in the settings, null when it finds
+    // none of its kind.
+    static Json::Value HeldIn(std::string_view name, const ScanUserSettings& settings);
 };
 
 // Switching the automatic gain between standard and deep lifts or lowers the
