@@ -5,6 +5,7 @@
 #include "base/lua/GuiConnector.h"
 #include "base/lua/Scan.h"
 #include "base/model/ModelBase.h"
+#include "base/model/SettingDescriptors.h"
 #include "base/scan/Scan.h"
 #include "base/vis/CameraState.h"
 #include "common/UnitsSelector.h"
@@ -94,10 +95,27 @@ const Object3D& FindObject(lua_State* L, int index, const char* method, bool nee
 
 const char* const kPerspectives[] = {"top",       "front",      "left",     "right",    "back",
                                      "frontleft", "frontright", "backleft", "backright"};
-const char* const kDataStages[] = {"default", "focused", "gained", "filtered", "raw"};
-const char* const kColourMaps[] = {"blue", "gray",   "copper", "darkblue", "grayinverse",
-                                   "red",  "orange", "pink",   "darkgray"};
-const char* const kSumUpTypes[] = {"max", "mean"};
+// The index of the stored setting's choice whose key, in lower case and
+// without blanks, is the word ("darkblue" for "Dark blue"); -1 for none.
+int ChoiceOf(const char* setting, const std::string& word) {
+    const SettingDescriptor& row = SettingDescriptors::Row(setting);
+    for (std::int32_t i = 0; i < 16; ++i) {
+        std::string key = Lower(row.key(i));
+        key.erase(std::remove(key.begin(), key.end(), ' '), key.end());
+        if (!key.empty() && key == word)
+            return i;
+    }
+    return -1;
+}
+
+// A whole number of the script set through the stored setting's row, which
+// brings it into the row's range; the stored form where it differs (a
+// transparency for the held opacity).
+void SetStored(ModelBase& model, const char* setting, lua_Integer value) {
+    const SettingDescriptor& row = SettingDescriptors::Row(setting);
+    const Json::Value stored = static_cast<Json::Int64>(std::clamp<lua_Integer>(value, -1000000, 1000000));
+    SettingDescriptors::Set(model, row, SettingDescriptors::Held(row, stored));
+}
 
 // 'x', 'y' or 'z' for the direction word at index; raises the method's error
 // quoting the text as given otherwise.
@@ -253,7 +271,7 @@ int Model::GetCrossSection(lua_State* L) {
 int Model::SetCrossSectionData(lua_State* L) {
     if (!IsValid())
         return 0;
-    model_->SetCrossSectionData(std::max(0, Find(kDataStages, Lower(Text(L, 1)))), false);
+    model_->SetCrossSectionData(std::max(0, ChoiceOf("CrossSectionData", Lower(Text(L, 1)))), false);
     return 0;
 }
 
@@ -285,7 +303,7 @@ int Model::SetCrossSectionColor(lua_State* L) {
     if (!IsValid())
         return 0;
     const std::string word = Lower(Text(L, 1));
-    const int scheme = Find(kColourMaps, word);
+    const int scheme = ChoiceOf("ColorScheme", word);
     if (scheme < 0)
         throw ScriptError("Lua::Model::SetCrossSectionColor: invalid color! (" + word + ")");
     model_->SetColorScheme(scheme);
@@ -295,14 +313,14 @@ int Model::SetCrossSectionColor(lua_State* L) {
 int Model::SetCrossSectionContrast(lua_State* L) {
     if (!IsValid())
         return 0;
-    model_->SetCrossSectionContrast(ClampedInteger(L, 1, 1, 100));
+    SetStored(*model_, "CrossSectionContrast", luaL_checkinteger(L, 1));
     return 0;
 }
 
 int Model::SetCrossSectionTransparency(lua_State* L) {
     if (!IsValid())
         return 0;
-    model_->SetCrossSectionOpacity(100 - ClampedInteger(L, 1, 0, 100));
+    SetStored(*model_, "CrossSectionOpacity", luaL_checkinteger(L, 1));
     return 0;
 }
 
@@ -326,7 +344,7 @@ int Model::SetCrossSectionZSumUpType(lua_State* L) {
     if (!IsValid())
         return 0;
     const std::string word = Lower(Text(L, 1));
-    const int type = Find(kSumUpTypes, word);
+    const int type = ChoiceOf("SumUpType", word);
     if (type < 0)
         throw ScriptError("Model::SetCrossSectionZSumUpType: invalid type! (" + word + ")");
     model_->SetSumUpType(type);
@@ -365,7 +383,7 @@ int Model::GetScreenshot(lua_State* L) {
 int Model::SetDisplayThreshold(lua_State* L) {
     if (!IsValid())
         return 0;
-    model_->SetSurfaceThreshold(ClampedInteger(L, 1, 0, 100));
+    SetStored(*model_, "SurfaceThreshold", luaL_checkinteger(L, 1));
     return 0;
 }
 

@@ -53,6 +53,9 @@ public:
     Snapshot GetSnapshotByIndex(int index) const;
     void RestoreSnapshot(const std::string& name);
 
+protected:
+    void ApplySettingHook(SettingHook hook, const Json::Value& stored) override;
+
 private:
     std::unique_ptr<GenericPolyData> rebars_;
     std::unique_ptr<GenericPolyData> plates_;

@@ -3,6 +3,7 @@
 #include "base/model/ColorSchemes.h"
 #include "base/model/ScanObjects.h"
 #include "base/model/SceneColours.h"
+#include "base/model/SettingDescriptors.h"
 #include "base/scan/Scan.h"
 #include "base/vis/LookupTable.h"
 #include "base/vis/Markers.h"
@@ -13,7 +14,6 @@
 #include <vtkImageActor.h>
 #include <vtkRenderer.h>
 
-#include <algorithm>
 #include <cmath>
 
 // The part of the scene's look that the stored settings read and restore:
@@ -25,8 +25,11 @@ bool IsShown(vtkProp* prop) { return prop != nullptr && prop->GetVisibility() !=
 
 void Show(vtkProp* prop, bool shown) { prop->SetVisibility(shown ? 1 : 0); }
 
-// Signed bytes from scripts: a percentage beyond 0..100 would wrap.
-int Percent(int value) { return std::clamp(value, 0, 100); }
+// Into the stored setting's range: the scene's objects take signed bytes,
+// where a percentage beyond the range would wrap.
+int Ranged(const char* setting, int value) {
+    return static_cast<int>(SettingDescriptors::Row(setting).Ranged(value).value_or(value));
+}
 } // namespace
 
 void ModelBase::SetGridVisible(bool visible) {
@@ -154,7 +157,7 @@ wxColour ModelBase::GetDepthMarkerColor() const { return ColourOf(calibrationMar
 wxColour ModelBase::GetQsrMarkersColor() const { return markers_->GetDistanceColour(); }
 
 void ModelBase::SetSurfaceThreshold(int percent) {
-    const int limited = Percent(percent);
+    const int limited = Ranged("SurfaceThreshold", percent);
     if (static_cast<std::int8_t>(limited) == static_cast<std::int8_t>(GetSurfaceThreshold()))
         return;
     scanObjectsX_->isoSurface->SetThreshold(static_cast<std::int8_t>(limited));
@@ -166,7 +169,7 @@ void ModelBase::SetSurfaceThreshold(int percent) {
 int ModelBase::GetSurfaceThreshold() const { return scanObjectsX_->isoSurface->GetThreshold(); }
 
 void ModelBase::SetCrossSectionOpacity(int percent) {
-    const double opacity = Percent(percent) / 100.0;
+    const double opacity = Ranged("CrossSectionOpacity", percent) / 100.0;
     scanObjectsY_->cutPlane->GetActor()->SetOpacity(opacity);
     scanObjectsX_->cutPlane->GetActor()->SetOpacity(opacity);
     topView_->SetOpacity(static_cast<float>(opacity));
@@ -181,7 +184,8 @@ int ModelBase::GetCrossSectionOpacity() const {
 }
 
 void ModelBase::SetCrossSectionContrast(int percent) {
-    crossSectionLut_->SetContrast(static_cast<signed char>(std::clamp(101 - percent, 1, 100)));
+    // The lookup table keeps 101 minus the contrast.
+    crossSectionLut_->SetContrast(static_cast<signed char>(101 - Ranged("CrossSectionContrast", percent)));
     NotifyChange(Contrast);
     RequestRender();
 }

@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -30,6 +31,7 @@
 #include <vector>
 
 class CalibrationMarker;
+enum class SettingHook;
 class CutPlane2D;
 class LookupTable;
 class ScaleSet;
@@ -479,6 +481,13 @@ protected:
     // Puts the three calibration markers on the stored calibration spot, at
     // the section images' current places.
     void PlaceCalibrationMarkers();
+    // The stored settings' rules that need the model's inner state, with the
+    // stored member each reads (SettingDescriptors runs the others).
+    virtual void ApplySettingHook(SettingHook hook, const Json::Value& stored);
+    std::function<void(SettingHook, const Json::Value&)> Hooks();
+    // The calibrated permittivity and the calibration markers from a stored
+    // depth-calibration record; a record without one clears the calibration.
+    void RestoreDepthCalibration(const Json::Value& record);
 
     // Which change types are waiting and how deep the batches are. Delivery
     // runs with the state unlocked, so the thread that delivers is recorded

@@ -4,6 +4,7 @@
 #include "base/scan/Scan.h"
 #include "base/vis/Markers.h"
 #include "base/vis/SceneObjects.h"
+#include "common/JsonText.h"
 
 #include <vtkImageActor.h>
 
@@ -82,6 +83,17 @@ void ModelBase::CalibrateDepthAtCursor() {
     PlaceCalibrationMarkers();
     UpdateCursorGraphics();
     NotifyChange(DepthCalibration);
+}
+
+void ModelBase::RestoreDepthCalibration(const Json::Value& record) {
+    const Json::Value& calibrated = FindJsonMember(record, {"Calibrated", "Permittivity"});
+    if (calibrated.isDouble()) {
+        processing_.SetCalibratedPermittivity(calibrated.asFloat());
+        PlaceCalibrationMarkers();
+        UpdateCursorGraphics();
+    } else {
+        ClearDepthCalibration();
+    }
 }
 
 void ModelBase::ClearDepthCalibration() {

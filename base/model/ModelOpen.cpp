@@ -1,6 +1,7 @@
 #include "base/model/ModelBase.h"
 
 #include "base/model/ScanObjects.h"
+#include "base/model/SettingDescriptors.h"
 #include "base/scan/FileExceptions.h"
 #include "base/scan/Scan.h"
 #include "base/scanvol/ScanVolume.h"
@@ -263,7 +264,7 @@ void ModelBase::SetScan(std::shared_ptr<HDF::Scan> scan, bool keepSettings) {
 
     if (!keepSettings) {
         ApplyVisualizationSettings(userSettings_);
-        comment_ = userSettings_.information.get("Comment", "").asString();
+        comment_ = SettingDescriptors::HeldIn("Comment", userSettings_).asString();
     } else {
         comment_.clear();
     }

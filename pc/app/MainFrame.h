@@ -182,7 +182,6 @@ private:
     void SelectAnalysisPage() override;
     void ResetAnalysisCamera() override;
     void EnableAnalysisPage(bool enable) override;
-    void StoreFileHistory() override;
     void RefreshArchiveForFile(const wxFileName& file) override;
     std::shared_ptr<Filesystem::DirObserver> GetArchiveObserver() override;
     const SavePathChooser& GetSavePathChooser() const override { return chooseSavePath_; }

@@ -23,10 +23,8 @@ void MainFrame::OpenScanFile(const wxFileName& file) {
     lastScanFolder_ = file.GetPath();
     GetConfig().WriteConfigString("LastOpenScanPath", lastScanFolder_);
     // Only a file that opened is offered again, and it is stored at once.
-    if (LoadScan(file, false)) {
-        fileHistory_->AddFileToHistory(file.GetFullPath());
-        GetConfig().SaveFileHistory(*fileHistory_);
-    }
+    if (LoadScan(file, false))
+        GetConfig().AddToFileHistory(*fileHistory_, file.GetFullPath());
 }
 
 void MainFrame::OnRecentFile(wxCommandEvent& event) {
@@ -38,8 +36,7 @@ void MainFrame::OnRecentFile(wxCommandEvent& event) {
         LoadScan(wxFileName(path), false);
         return;
     }
-    fileHistory_->RemoveFileFromHistory(index);
-    GetConfig().SaveFileHistory(*fileHistory_);
+    GetConfig().RemoveFromFileHistory(*fileHistory_, path);
 }
 
 bool MainFrame::LoadScan(const wxFileName& file, bool convert) {
@@ -77,8 +74,6 @@ void MainFrame::SelectAnalysisPage() {
 void MainFrame::ResetAnalysisCamera() { visuPanel_->ResetCamera(); }
 
 void MainFrame::EnableAnalysisPage(bool enable) { visuPanel_->Enable(enable); }
-
-void MainFrame::StoreFileHistory() { GetConfig().SaveFileHistory(*fileHistory_); }
 
 void MainFrame::RefreshArchiveForFile(const wxFileName& file) { transferPanel_->RefreshArchiveForFile(file); }
 

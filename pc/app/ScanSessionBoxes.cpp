@@ -201,7 +201,6 @@ void ScanSessionBoxes::ShowOpened(const ScanSession::Opened& opened) {
     window_.EnableAnalysisPage(opened.scanShown);
     if (!opened.Succeeded())
         return;
-    window_.StoreFileHistory();
     if (opened.access == Access::rawFormat)
         // The file itself could be written: it is its format that is only read.
         App::ShowMessage(_("This file format is opened read-only: settings will not be saved within this "

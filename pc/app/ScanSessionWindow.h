@@ -33,8 +33,6 @@ public:
     // The analysis page takes input only while it shows a scan the user knows.
     virtual void EnableAnalysisPage(bool enable) = 0;
 
-    virtual void StoreFileHistory() = 0;
-
     virtual void RefreshArchiveForFile(const wxFileName& file) = 0;
     // Suspended while Save As writes into the archive.
     virtual std::shared_ptr<Filesystem::DirObserver> GetArchiveObserver() = 0;

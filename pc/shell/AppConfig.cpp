@@ -139,9 +139,17 @@ bool AppConfig::ReadWindowRect(const wxString& key, wxRect& rect) const {
 
 bool AppConfig::WriteWindowRect(const wxString& key, const wxRect& rect) {
     const int values[4] = {rect.x, rect.y, rect.width, rect.height};
-    for (int i = 0; i < 4; ++i)
-        if (!user_.Write(key + kRectParts[i], values[i]))
+    for (int i = 0; i < 4; ++i) {
+        const wxString part = key + kRectParts[i];
+        // The user put the window there: a part the file lacks is stored even
+        // where it equals the value the read left (a window at the screen's
+        // left edge has x 0). Deleting the missing entry first drops what the
+        // store held for it.
+        if (!user_.HasEntry(part))
+            user_.DeleteEntry(part, false);
+        if (!user_.Write(part, values[i]))
             return false;
+    }
     return Flush();
 }
 
@@ -154,9 +162,41 @@ void AppConfig::LoadFileHistory(wxFileHistory& history) const {
         history.Load(*system_);
 }
 
-void AppConfig::SaveFileHistory(wxFileHistory& history) {
-    history.Save(user_);
+namespace {
+wxString HistoryKey(std::size_t index) { return wxString::Format("file%zu", index + 1); }
+} // namespace
+
+void AppConfig::ReloadFileHistory(wxFileHistory& history) const {
+    while (history.GetCount() > 0)
+        history.RemoveFileFromHistory(0);
+    LoadFileHistory(history);
+}
+
+void AppConfig::StoreFileHistory(const wxFileHistory& history) {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(history.GetMaxFiles()); ++i) {
+        const wxString key = HistoryKey(i);
+        if (i < history.GetCount())
+            user_.Write(key, history.GetHistoryFile(i));
+        else if (user_.HasEntry(key))
+            user_.DeleteEntry(key, false);
+    }
     Flush();
+}
+
+void AppConfig::AddToFileHistory(wxFileHistory& history, const wxString& path) {
+    ReloadFileHistory(history);
+    history.AddFileToHistory(path);
+    StoreFileHistory(history);
+}
+
+void AppConfig::RemoveFromFileHistory(wxFileHistory& history, const wxString& path) {
+    ReloadFileHistory(history);
+    for (std::size_t i = 0; i < history.GetCount(); ++i)
+        if (history.GetHistoryFile(i) == path) {
+            history.RemoveFileFromHistory(i);
+            StoreFileHistory(history);
+            return;
+        }
 }
 
 bool AppConfig::ReadModuleStates(const wxString& group, App::Module& entry) const {

@@ -61,9 +61,14 @@ public:
     bool WriteVisuCommentSash(int sash) { return WriteConfigInt("Positions/VisuCommentSash", sash); }
 
     // The main window's recent files, under the history's own value names at
-    // the root of the store.
+    // the root of the store ("file1" … "file9", most recent first). Other
+    // windows share the list: adding or removing a file first takes the list
+    // as the file holds it now, so that every window's files stay in it, and
+    // then writes only the entries that changed; an emptied entry is removed,
+    // never written empty.
     void LoadFileHistory(wxFileHistory& history) const;
-    void SaveFileHistory(wxFileHistory& history);
+    void AddToFileHistory(wxFileHistory& history, const wxString& path);
+    void RemoveFromFileHistory(wxFileHistory& history, const wxString& path);
 
     // "<group>/<module key>/Enable".
     bool ReadModuleStates(const wxString& group, App::Module& entry) const;
@@ -81,6 +86,10 @@ private:
     // The store that holds the key: the user's, else the system's, else null.
     wxConfigBase* Holder(const wxString& key) const;
     template <typename T> bool ReadValue(const wxString& key, T& value) const;
+    // The window's history replaced by the list the file holds now.
+    void ReloadFileHistory(wxFileHistory& history) const;
+    // Writes the entries that differ and removes those past the history's end.
+    void StoreFileHistory(const wxFileHistory& history);
     bool Flush();
 
     wxConfigBase& user_;

@@ -2,6 +2,7 @@
 
 #include "base/model/Model.h"
 #include "base/model/ScanObjects.h"
+#include "base/model/SettingDescriptors.h"
 #include "base/model/SettingsKeys.h"
 #include "base/vis/CameraState.h"
 #include "pc/workspace/InfoPanel.h"
@@ -78,7 +79,13 @@ wxEND_EVENT_TABLE()
 
     ModelBase& TheModel() { return *Model::GetInstance(); }
 
-    int Percent(double value) { return std::clamp(static_cast<int>(std::lround(value)), 0, 100); }
+    // A slider's value, in the stored form of the setting (a transparency for
+    // the held opacity), set through the setting's row and so into its range.
+    void SetStored(const char* setting, double value) {
+        const SettingDescriptor& row = SettingDescriptors::Row(setting);
+        const Json::Value stored = static_cast<Json::Int>(std::lround(std::clamp(value, -1e6, 1e6)));
+        SettingDescriptors::Set(TheModel(), row, SettingDescriptors::Held(row, stored));
+    }
 
     // The settings transactions of the EM group all carry this change mask.
     constexpr std::uint8_t EMChangeMask = 1;
@@ -208,15 +215,25 @@ void PropertiesVisualization::CreateControls() {
         scheme->Append(wxGetTranslation(ColorSchemeKey(i)));
     scheme->SetSelection(0);
     row(view, 0, ID_COLOR_SCHEME_LABEL, _("Color Scheme"), scheme, nullptr);
-    row(view, 1, ID_CONTRAST_LABEL, _("Contrast"), slider(ID_CONTRAST, 95, 0, 100, 0), percent());
-    auto* threshold = slider(ID_THRESHOLD, -1, 30, 100, 55);
+    // The range and step of a stored setting's slider, in its stored form;
+    // the model's first refresh moves it from the first value to the scan's.
+    auto stored = [&](int id, int width, const char* setting, double value) {
+        const SettingDescriptor& r = SettingDescriptors::Row(setting);
+        const double low = SettingDescriptors::Stored(r, r.minimum).asDouble();
+        const double high = SettingDescriptors::Stored(r, r.maximum).asDouble();
+        return make.Slider(id, width, std::min(low, high), std::max(low, high), value, r.step, r.decimals);
+    };
+    row(view, 1, ID_CONTRAST_LABEL, _("Contrast"), stored(ID_CONTRAST, 95, "CrossSectionContrast", 0),
+        percent());
+    auto* threshold = stored(ID_THRESHOLD, -1, "SurfaceThreshold",
+                             SettingDescriptors::Row("SurfaceThreshold").defaultValue);
     threshold->SetToolTip(
         _("Defines the threshold for the contour filter to generate the visible surface.\nThe "
           "value must be between 30% and 100%.\n\nWarning! Setting the threshold to low values "
           "may result in some waiting time."));
     row(view, 2, ID_THRESHOLD_LABEL, _("3D Display Threshold"), threshold, percent());
-    row(view, 3, ID_TRANSPARENCY_LABEL, _("3D Transparency"), slider(ID_TRANSPARENCY, 95, 0, 100, 0),
-        percent());
+    row(view, 3, ID_TRANSPARENCY_LABEL, _("3D Transparency"),
+        stored(ID_TRANSPARENCY, 95, "CrossSectionOpacity", 0), percent());
     row(view, 4, ID_VIEWING_ANGLE_LABEL, _("3D Viewing Angle"), make.Choice(ID_VIEWING_ANGLE, 100), nullptr);
     row(view, 5, ID_SMOOTHING_LABEL, _("Object Smoothing"), make.CheckBox(ID_SMOOTHING, wxEmptyString),
         nullptr);
@@ -396,19 +413,16 @@ void PropertiesVisualization::OnColorScheme(wxCommandEvent& event) {
 }
 
 void PropertiesVisualization::OnContrast(wxCommandEvent& /*event*/) {
-    TheModel().SetCrossSectionContrast(
-        Percent(static_cast<wxSliderCtrlDbl*>(FindWindow(ID_CONTRAST))->GetValue()));
+    SetStored("CrossSectionContrast", static_cast<wxSliderCtrlDbl*>(FindWindow(ID_CONTRAST))->GetValue());
 }
 
 void PropertiesVisualization::OnThreshold(wxCommandEvent& event) {
     BusyScope busy(event);
-    const double value = static_cast<wxSliderCtrlDbl*>(FindWindow(ID_THRESHOLD))->GetValue();
-    TheModel().SetSurfaceThreshold(std::clamp(static_cast<int>(value + 0.5), 0, 100));
+    SetStored("SurfaceThreshold", static_cast<wxSliderCtrlDbl*>(FindWindow(ID_THRESHOLD))->GetValue());
 }
 
 void PropertiesVisualization::OnTransparency(wxCommandEvent& /*event*/) {
-    const double value = static_cast<wxSliderCtrlDbl*>(FindWindow(ID_TRANSPARENCY))->GetValue();
-    TheModel().SetCrossSectionOpacity(100 - Percent(value));
+    SetStored("CrossSectionOpacity", static_cast<wxSliderCtrlDbl*>(FindWindow(ID_TRANSPARENCY))->GetValue());
 }
 
 void PropertiesVisualization::OnViewingAngleSelected(wxCommandEvent& event) {

@@ -4,7 +4,7 @@
 #include "base/model/Model.h"
 #include "base/model/ScaleSet.h"
 #include "base/model/ScanObjects.h"
-#include "base/model/SettingsKeys.h"
+#include "base/model/SettingDescriptors.h"
 #include "base/scan/Scan.h"
 #include "base/vis/SceneObjects.h"
 #include "common/AtomicFile.h"
@@ -19,11 +19,8 @@
 #include <wx/mstream.h>
 
 #include <charconv>
-#include <functional>
 #include <iostream>
-#include <map>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -151,70 +148,34 @@ bool WritePreview(const Model& model, int edge, const std::string& path) {
     return true;
 }
 
-// A whole number or a real, with a point whatever the locale.
-template <typename T> T Number(const std::string& key, const std::string& text) {
-    T value{};
+// A whole number with a point whatever the locale.
+int Number(const std::string& key, const std::string& text) {
+    int value{};
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size())
-        throw std::invalid_argument("--set " + key + ": '" + text + "' is not a number");
+        throw std::invalid_argument(key + ": '" + text + "' is not a number");
     return value;
 }
 
-bool Flag(const std::string& key, const std::string& text) {
-    if (text == "true" || text == "1")
-        return true;
-    if (text == "false" || text == "0")
-        return false;
-    throw std::invalid_argument("--set " + key + ": '" + text + "' is not true or false");
-}
-
-// A key text of the settings, or a number.
-int Choice(const std::string& key, const std::string& text,
-           std::optional<std::int32_t> (*fromKey)(const std::string&)) {
-    if (const auto value = fromKey(text))
-        return *value;
-    return Number<int>(key, text);
-}
-
-using Setter = std::function<void(Model&, const std::string& key, const std::string& value)>;
-
-// The setters reachable from the command line, by the name of the model's
-// operation without its "Set".
-const std::map<std::string, Setter>& Setters() {
-    static const std::map<std::string, Setter> setters{
-        {"Permittivity", [](Model& m, auto& k, auto& v) { m.SetPermittivity(Number<float>(k, v)); }},
-        {"TimeZero", [](Model& m, auto& k, auto& v) { m.SetTimeZero(Number<int>(k, v)); }},
-        {"MigrationAlgorithm",
-         [](Model& m, auto& k, auto& v) {
-             m.SetMigrationAlgorithm(Choice(k, v, MigrationAlgorithmFromKey));
-         }},
-        {"BgRemovalMode",
-         [](Model& m, auto& k, auto& v) { m.SetBgRemovalMode(Choice(k, v, BgRemovalModeFromKey)); }},
-        {"AutoGainMode",
-         [](Model& m, auto& k, auto& v) { m.SetAutoGainMode(Choice(k, v, AutoGainModeFromKey)); }},
-        {"ObjectSmoothing", [](Model& m, auto& k, auto& v) { m.SetObjectSmoothing(Flag(k, v)); }},
-        {"SumUpType", [](Model& m, auto& k, auto& v) { m.SetSumUpType(Choice(k, v, SumUpTypeFromKey)); }},
-        {"SumUpThickness", [](Model& m, auto& k, auto& v) { m.SetSumUpThickness(Number<double>(k, v)); }},
-        {"SumUpThicknessSamples",
-         [](Model& m, auto& k, auto& v) { m.SetSumUpThicknessSamples(Number<int>(k, v)); }},
-        {"AntennaOffset", [](Model& m, auto& k, auto& v) { m.SetAntennaOffset(Number<int>(k, v)); }},
-        {"BistaticCorrection", [](Model& m, auto& k, auto& v) { m.UseBistaticCorrection(Flag(k, v)); }},
-        {"CrossSectionData",
-         [](Model& m, auto& k, auto& v) {
-             m.SetCrossSectionData(Choice(k, v, CrossSectionDataFromKey), false);
-         }},
-        {"SurfaceThreshold", [](Model& m, auto& k, auto& v) { m.SetSurfaceThreshold(Number<int>(k, v)); }},
-        {"CrossSectionOpacity",
-         [](Model& m, auto& k, auto& v) { m.SetCrossSectionOpacity(Number<int>(k, v)); }},
-        {"SurfaceXColor",
-         [](Model& m, auto& k, auto& v) {
-             const auto colour = ColourFromString(v);
-             if (!colour)
-                 throw std::invalid_argument("--set " + k + ": '" + v + "' is not a colour");
-             m.SetSurfaceXColor(*colour);
-         }},
-    };
-    return setters;
+// A "--set NAME=VALUE" of a stored setting: the row it names and the held
+// value, refused with the names, keys or range that would do.
+std::pair<const SettingDescriptor*, Json::Value> Change(const std::string& change) {
+    const auto equals = change.find('=');
+    const SettingDescriptor* row =
+        equals == std::string::npos ? nullptr : SettingDescriptors::Find(change.substr(0, equals));
+    if (row == nullptr)
+        throw std::invalid_argument("--set " + change + ": unknown setting; the settings are " +
+                                    SettingDescriptors::Names());
+    try {
+        Json::Value held = SettingDescriptors::Parse(*row, change.substr(equals + 1));
+        if ((row->kind == SettingDescriptor::Kind::Number || row->kind == SettingDescriptor::Kind::Integer) &&
+            !row->Ranged(held.asDouble()))
+            throw std::invalid_argument(std::string(row->name) + ": " + change.substr(equals + 1) +
+                                        " is outside " + row->RangeText());
+        return {row, held};
+    } catch (const std::invalid_argument& error) {
+        throw std::invalid_argument("--set " + std::string(error.what()));
+    }
 }
 
 int Run(const KdTool::Arguments& arguments) {
@@ -224,7 +185,7 @@ int Run(const KdTool::Arguments& arguments) {
     std::string file;
     std::string previewPath;
     int previewEdge = 0;
-    std::vector<std::pair<std::string, std::string>> changes;
+    std::vector<std::pair<const SettingDescriptor*, Json::Value>> changes;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--read-only") {
@@ -236,13 +197,9 @@ int Run(const KdTool::Arguments& arguments) {
         } else if (argument == "--preview" && i + 1 < arguments.size()) {
             previewPath = arguments[++i];
         } else if (argument == "--edge" && i + 1 < arguments.size()) {
-            previewEdge = Number<int>("--edge", arguments[++i]);
+            previewEdge = Number("--edge", arguments[++i]);
         } else if (argument == "--set" && i + 1 < arguments.size()) {
-            const std::string& change = arguments[++i];
-            const auto equals = change.find('=');
-            if (equals == std::string::npos || Setters().count(change.substr(0, equals)) == 0)
-                throw std::invalid_argument("--set " + change + ": unknown setting");
-            changes.emplace_back(change.substr(0, equals), change.substr(equals + 1));
+            changes.push_back(Change(arguments[++i]));
         } else if (file.empty() && argument.rfind("--", 0) != 0) {
             file = argument;
         } else {
@@ -254,8 +211,8 @@ int Run(const KdTool::Arguments& arguments) {
     KdTool::HeadlessScan session(file, readOnly, std::make_unique<OpenedModel>());
     auto& model = static_cast<OpenedModel&>(session.GetModel());
     const auto scan = model.GetCurrentScan();
-    for (const auto& [key, value] : changes)
-        Setters().at(key)(model, key, value);
+    for (const auto& [row, held] : changes)
+        SettingDescriptors::Set(model, *row, held);
     int snapshotIndex = -1;
     // Another writer's save since this one read the file is refused, not
     // overwritten; the snapshot goes with the settings, so that the file

@@ -1,6 +1,8 @@
 #include "LuaTestSupport.h"
 
 #include "base/model/Model.h"
+#include "base/model/SettingDescriptors.h"
+#include "base/scan/Scan.h"
 #include "base/vis/CameraState.h"
 #include "common/UnitsSelector.h"
 #include "tests/support/Paths.h"
@@ -162,6 +164,33 @@ TEST_F(VisualizationScript, NumbersAreClampedAndTheThicknessRefused) {
     for (const auto& [call, text] : errors) {
         Answer(call, false);
         EXPECT_THAT(f.connector.Text(), HasSubstr(text));
+    }
+}
+
+// The numbers scripts set reach the stored settings through the settings
+// table's rows: both ends of each row's range and one value inside, in the
+// stored form, set by the script, saved, reopened in a fresh model and the
+// same stored value again.
+TEST_F(VisualizationScript, ScriptNumbersRoundTripThroughTheSettingsRows) {
+    const std::pair<const char*, const char*> methods[] = {
+        {"SetCrossSectionContrast", "CrossSectionContrast"},
+        {"SetCrossSectionTransparency", "CrossSectionOpacity"},
+        {"SetDisplayThreshold", "SurfaceThreshold"}};
+    for (const auto& [method, name] : methods) {
+        const SettingDescriptor& row = SettingDescriptors::Row(name);
+        for (const double held : {row.minimum, row.maximum, std::floor((row.minimum + row.maximum) / 3)}) {
+            const int stored = SettingDescriptors::Stored(row, static_cast<int>(held)).asInt();
+            Answer("v:" + std::string(method) + "(" + std::to_string(stored) + ")");
+            EXPECT_EQ(SettingDescriptors::Stored(row, row.get(model)).asInt(), stored)
+                << method << " " << stored;
+            model.StoreSettingToJson(ModelBase::All);
+            ASSERT_TRUE(model.GetCurrentScan()->WriteUserSettings());
+            SectionModel reopened;
+            reopened.SetRenderingEnabled(false, false);
+            reopened.OpenScan(scanFile, true);
+            EXPECT_EQ(SettingDescriptors::Stored(row, row.get(reopened)).asInt(), stored)
+                << method << " " << stored << " reopened";
+        }
     }
 }
 

@@ -163,7 +163,7 @@ TEST_F(ModelSettings, StoredValuesOutsideTheirTypeAreRepaired) {
         scan.permittivity = std::numeric_limits<float>::quiet_NaN();
     });
     EXPECT_EQ(model.GetTimeZero(), 1); // the chain's own, not 300 - 256
-    EXPECT_TRUE(Logged("Stored time zero 300 is outside 0..255"));
+    EXPECT_TRUE(Logged("Stored TimeZero 300 is outside 0..255"));
     EXPECT_EQ(model.GetCrossSectionOpacity(), 0);
     EXPECT_EQ(model.GetCrossSectionContrast(), 1); // the table's narrowest contrast
     EXPECT_TRUE(Logged("Stored colour 'RGB(12,0' is not a colour"));

@@ -137,6 +137,77 @@ TEST_F(SettingsStoreTest, AWindowWritesOnlyTheValuesItChanged) {
         EXPECT_EQ(PythonIni(File(), k.section, k.key), k.value) << k.section << "/" << k.key;
 }
 
+// Two windows share the recent files: A opens three scans, B (started before
+// A opened any) opens one, and a third window that opens nothing stays quiet.
+// The file, read by configparser, names every scan either window opened, most
+// recent first, and no entry is written empty.
+TEST_F(SettingsStoreTest, WindowsShareTheFileHistoryAndWriteOnlyWhatChanged) {
+    for (const bool bLast : {false, true}) {
+        std::filesystem::remove(File());
+        SettingsStore aStore(File());
+        SettingsStore bStore(File());
+        SettingsStore quietStore(File());
+        AppConfig a(aStore.Config(), nullptr);
+        AppConfig b(bStore.Config(), nullptr);
+        AppConfig quiet(quietStore.Config(), nullptr);
+        wxFileHistory aHistory(9);
+        wxFileHistory bHistory(9);
+        wxFileHistory quietHistory(9);
+        a.LoadFileHistory(aHistory);
+        b.LoadFileHistory(bHistory);
+        quiet.LoadFileHistory(quietHistory);
+        const std::vector<wxString> aOpens{"/scans/a1.zscan", "/scans/a2.zscan", "/scans/a3.zscan"};
+        if (bLast) {
+            for (const wxString& path : aOpens)
+                a.AddToFileHistory(aHistory, path);
+            b.AddToFileHistory(bHistory, "/scans/b1.zscan");
+        } else {
+            b.AddToFileHistory(bHistory, "/scans/b1.zscan");
+            for (const wxString& path : aOpens)
+                a.AddToFileHistory(aHistory, path);
+        }
+        const std::vector<std::string> expected =
+            bLast ? std::vector<std::string>{"/scans/b1.zscan", "/scans/a3.zscan", "/scans/a2.zscan",
+                                             "/scans/a1.zscan"}
+                  : std::vector<std::string>{"/scans/a3.zscan", "/scans/a2.zscan", "/scans/a1.zscan",
+                                             "/scans/b1.zscan"};
+        const std::string before = KdTest::ReadFile(File());
+        // Closing writes no history, and the window that opened nothing
+        // writes none either.
+        quiet.LoadFileHistory(quietHistory);
+        EXPECT_EQ(KdTest::ReadFile(File()), before);
+        for (std::size_t i = 0; i < 9; ++i)
+            EXPECT_EQ(PythonIni(File(), "root", "file" + std::to_string(i + 1)),
+                      i < expected.size() ? expected[i] : "<missing>")
+                << "B last " << bLast << ", file" << i + 1;
+
+        // A scan that went away leaves the list, and the entry after the end
+        // is removed, not written empty.
+        b.RemoveFromFileHistory(bHistory, "/scans/a2.zscan");
+        EXPECT_EQ(PythonIni(File(), "root", "file3"), expected[3]);
+        EXPECT_EQ(PythonIni(File(), "root", "file4"), "<missing>");
+        EXPECT_EQ(KdTest::ReadFile(File()).find("=\n"), std::string::npos);
+    }
+}
+
+// A window at the screen's left edge has x 0, which equals what the read left
+// while the file has no place: it is stored all the same.
+TEST_F(SettingsStoreTest, AWindowPlaceEqualToTheReadDefaultIsStored) {
+    SettingsStore store(File());
+    AppConfig config(store.Config(), nullptr);
+    wxRect rect;
+    EXPECT_FALSE(config.ReadMainFrameRect(rect));
+    EXPECT_TRUE(config.WriteMainFrameRect(wxRect(0, 0, 900, 700)));
+    EXPECT_EQ(PythonIni(File(), "Positions", "MainFrame-x"), "0");
+    EXPECT_EQ(PythonIni(File(), "Positions", "MainFrame-y"), "0");
+    EXPECT_EQ(PythonIni(File(), "Positions", "MainFrame-w"), "900");
+    // Once stored, the same place again is no change.
+    const std::string before = KdTest::ReadFile(File());
+    EXPECT_TRUE(config.ReadMainFrameRect(rect));
+    EXPECT_TRUE(config.WriteMainFrameRect(rect));
+    EXPECT_EQ(KdTest::ReadFile(File()), before);
+}
+
 // Files another program or a damaged disk left: the store reads every line
 // of them, and a change leaves every byte but its own lines as it was.
 TEST_F(SettingsStoreTest, ForeignAndDamagedFilesKeepEveryByteNotChanged) {
