@@ -7,15 +7,21 @@ option(KD_BUILD_BENCHMARKS "Build the benchmarks in bench/" ON)
 # progress.
 option(KD_WERROR "Treat compiler warnings as errors" OFF)
 
+# Every compiler call goes through cmake/compile, which holds the compiler
+# cache's configuration (the same for scripts/run, scripts/test and the
+# sanitizer builds of any checkout) and writes precompiled headers whole or
+# not at all.
 find_program(KD_CCACHE ccache)
+set(cache -)
 if(KD_CCACHE)
-    set(CMAKE_C_COMPILER_LAUNCHER ${KD_CCACHE})
-    set(CMAKE_CXX_COMPILER_LAUNCHER ${KD_CCACHE})
+    set(cache ${KD_CCACHE})
 endif()
+set(CMAKE_C_COMPILER_LAUNCHER ${PROJECT_SOURCE_DIR}/cmake/compile ${PROJECT_SOURCE_DIR} ${cache})
+set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_C_COMPILER_LAUNCHER})
 
 add_compile_options(-Wall -Wextra)
 # Objects built in another checkout are the same, debug information included,
-# so that a compiler cache serves every checkout (scripts/test).
+# so that a compiler cache serves every checkout (cmake/compile).
 add_compile_options(-fdebug-prefix-map=${PROJECT_SOURCE_DIR}=.)
 cmake_path(IS_PREFIX PROJECT_SOURCE_DIR ${PROJECT_BINARY_DIR} binary_inside)
 if(NOT binary_inside)

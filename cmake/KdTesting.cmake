@@ -1,7 +1,6 @@
 # Test helpers. Every test is a GoogleTest program registered with CTest and
 # carries the label of its area (core, scan, tpx, vis, model, gui, rebar,
-# project, lua); tests that need a display carry "gui" as well and run under
-# Xvfb through scripts/test.
+# project, lua); tests that need a display carry "gui" as well.
 
 find_package(GTest REQUIRED)
 include(GoogleTest)
@@ -19,6 +18,15 @@ function(kd_test name)
             set_property(GLOBAL APPEND PROPERTY KD_${sanitizer}_TESTS ${name})
         endif()
     endforeach()
+    # Each GUI test gets an X server of its own, started for it alone: the
+    # pointer, the keyboard focus and the screen's pixels are then its own,
+    # and tests that type, click or read the screen run side by side. Without
+    # -noreset a server resets whenever the test's last connection closes, and
+    # a connection opened meanwhile (ImageMagick's import) finds no display.
+    if("gui" IN_LIST ARG_LABELS)
+        set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+            "xvfb-run;-a;-s;-screen 0 1920x1080x24 -noreset")
+    endif()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
     # The labels are set by a script of our own that runs after discovery:
     # through gtest_discover_tests' PROPERTIES a second label would turn into

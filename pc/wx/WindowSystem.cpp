@@ -9,6 +9,8 @@
 #include <xcb/xcb.h>
 #include <xcb/xproto.h>
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -73,6 +75,8 @@ gboolean OnRealize(GSignalInvocationHint*, guint, const GValue* values, gpointer
 constexpr std::chrono::milliseconds kLookPause(5);
 // How long a press is awaited to end.
 constexpr std::chrono::seconds kReleaseWait(1);
+// The watching thread's name, at most 15 characters.
+constexpr char kThreadName[] = "kd-escape-watch";
 // The Escape key's symbol (X11/keysymdef.h).
 constexpr xcb_keysym_t kEscapeSymbol = 0xff1b;
 
@@ -185,6 +189,9 @@ void EscapeWatch::AwaitRelease() const {
 }
 
 void EscapeWatch::Run() {
+    // By its name a look at the process (a debugger, the program tests)
+    // tells that Esc is watched: long work has asked whether to stop.
+    pthread_setname_np(pthread_self(), kThreadName);
     const Connection connection(xcb_connect(nullptr, nullptr));
     if (xcb_connection_has_error(connection.get()) != 0)
         return;

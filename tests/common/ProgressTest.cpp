@@ -20,7 +20,19 @@ struct Recorder : Progress::Reporter {
 
 } // namespace
 
-TEST(Progress, WithoutAReporterAStepGoesNowhere) { Progress::Report("Migration…", 0.5); }
+TEST(Progress, WithoutAReporterAStepGoesNowhere) {
+    Progress::Report("Migration…", 0.5);
+    Progress::Report(0.75);
+    Progress::Parts(2).Done();
+    EXPECT_FALSE(Progress::WorkRunning());
+    EXPECT_FALSE(Progress::Cancelled());
+    // Nor is it kept for a reporter that comes later: a share reported first
+    // in the new scope goes without a name.
+    Recorder later;
+    const Progress::Scope scope(later);
+    Progress::Report(0.25);
+    EXPECT_EQ(later.steps, (std::vector<std::string>{" 25"}));
+}
 
 TEST(Progress, AStepReachesTheReporterOfTheInnermostScopeAndTheOuterOneComesBack) {
     Recorder outer, inner;

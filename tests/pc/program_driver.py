@@ -245,6 +245,21 @@ class Program:
         finally:
             run("xdotool", "keyup", "Escape")
 
+    def watching_escape(self):
+        """Whether the program watches for Esc: from the first time long work
+        asks whether to stop until its message has gone, a thread of the
+        program looks at the key (kd-escape-watch)."""
+        tasks = f"/proc/{self.process.pid}/task"
+        for task in os.listdir(tasks):
+            try:
+                with open(os.path.join(tasks, task, "comm")) as f:
+                    if f.read().strip() == "kd-escape-watch":
+                        return True
+            except FileNotFoundError:
+                # The thread ended while the list was read.
+                pass
+        return False
+
     def windows(self):
         """The program's shown windows with their names."""
         found = run("xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)).stdout.split()

@@ -253,6 +253,15 @@ struct LongCall {
 
 class LongStringCalls : public ::testing::TestWithParam<LongCall> {};
 
+// A gigabyte; under AddressSanitizer the process holds its shadow memory (an
+// eighth of what the run holds) and its quarantine of freed blocks (256 MiB)
+// on top.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t PeakBound = 1'000'000'000 + 1'000'000'000 / 8 + (std::size_t{256} << 20);
+#else
+constexpr std::size_t PeakBound = 1'000'000'000;
+#endif
+
 // Each run ends within 1.5 s of the limit, whatever each of its steps
 // handles, and its process (one per case) takes less than a gigabyte.
 TEST_P(LongStringCalls, EndWithinTheLimitUnderAGigabyte) {
@@ -264,7 +273,7 @@ TEST_P(LongStringCalls, EndWithinTheLimitUnderAGigabyte) {
     EXPECT_LT(ThreadCpuTime() - start, std::chrono::milliseconds(3500));
     ASSERT_FALSE(f.connector.printed.empty());
     EXPECT_THAT(f.connector.printed.back(), ::testing::ContainsRegex(GetParam().message));
-    EXPECT_LT(PeakResidentBytes(), std::size_t{1'000'000'000});
+    EXPECT_LT(PeakResidentBytes(), PeakBound);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -6,6 +6,7 @@
 
 #include "base/model/Model.h"
 #include "pc/app/App.h"
+#include "tests/pc/wx/NoDisplay.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -39,10 +40,15 @@ public:
         // As in the program: the library's internal assertions are ignored.
         wxSetAssertHandler(nullptr);
         wxApp::SetInstance(new KD700PCSWApp);
-        ASSERT_TRUE(wxEntryStart(argc, argv));
+        // A failed start has taken the application with it: nothing is left
+        // to end.
+        ASSERT_TRUE(wxEntryStart(argc, argv)) << KdGuiTest::NoDisplay();
+        entered_ = true;
         wxInitAllImageHandlers();
     }
     void TearDown() override {
+        if (!entered_)
+            return;
         Model::DeleteInstance();
         wxEntryCleanup();
     }
@@ -51,4 +57,5 @@ public:
 
 private:
     std::string settings_;
+    bool entered_ = false;
 };

@@ -101,6 +101,10 @@ class LockWaitProgramTest(ProgramCase):
         print(f"message up {shown:.2f} s after {what}", file=sys.stderr)
 
     def escape(self):
+        """A short press of Esc once the wait has asked whether to stop, from
+        when on Esc is watched and the input made meanwhile is dropped."""
+        self.assertTrue(wait_for(self.program.watching_escape, WAIT_SECONDS, 0.05),
+                        "the wait never asked whether to stop")
         # Paces input: a short press.
         run("xdotool", "keydown", "Escape", "sleep", "0.03", "keyup", "Escape")
         self.assertTrue(wait_for(lambda: not self.program.busy_messages(), WAIT_SECONDS, 0.1),
@@ -115,9 +119,6 @@ class LockWaitProgramTest(ProgramCase):
         key(window, "ctrl+s")
         self.wait_message(before, "Ctrl+S", "waiting")
         run("xdotool", "mousemove", str(left + TAB[0]), str(top + TAB[1]), "click", "1", "mousemove", "0", "0")
-        # Paces input: a few of the wait's turns pass while the click is in
-        # the queue, before Escape comes.
-        time.sleep(0.5)
         self.escape()
         self.assertIsNone(holder.poll(), "the wait ended only with the lock")
         self.assertEqual(self.program.dialogs(), [], "giving up showed a box")

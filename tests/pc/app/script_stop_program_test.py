@@ -9,7 +9,6 @@ usage: script_stop_program_test.py PROGRAM TOOLS_DIR
 """
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from program_driver import (choose_file, differing_pixels, geometry, key, message_text, run, wait_for,  # noqa: E402
@@ -45,9 +44,9 @@ class ScriptStopProgramTest(ProgramCase):
         self.assertTrue(choose_file(SCRIPT_DIALOG, self.script), "no script dialog")
         self.assertTrue(wait_for(self.program.busy_messages, 10, 0.1), "no stop message")
         run("xdotool", "mousemove", str(x), str(y), "click", "1", "mousemove", "0", "0")
-        # Paces input: a few of the hook's turns pass while the click is in
-        # the queue, before Escape comes.
-        time.sleep(0.5)
+        # Esc stops the script, and the click is dropped, once the hook has
+        # asked whether to stop.
+        self.assertTrue(wait_for(self.program.watching_escape, 10, 0.05), "the script never asked whether to stop")
         self.assertTrue(self.program.stop_script(), "the program did not see Escape")
         box = wait_for(lambda: self.boxes(window), 10, 0.1)
         self.assertTrue(box, "no box reports the stopped run")

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace WorkspaceTest {
 namespace {
@@ -46,21 +47,16 @@ public:
             << "[Colors]\nGrid-red=40\nGrid-green=50\n"
             << "AmbiguousArea-red=1\nAmbiguousArea-green=2\nAmbiguousArea-blue=3\n";
 
+        // Copies, as a test may change the scan it opens.
+        const std::filesystem::path made = KdTest::BuildPath(KD_WORKSPACE_SCANS);
         files.scan = folder_.Path("reflectors.zscan");
         files.audioScan = folder_.Path("spoken.zscan");
-        const std::string generator = KdTest::SourcePath("tools/make_reflector_scan.py");
-        for (const auto& path : {files.scan, files.audioScan})
-            Run(std::string(KD_PYTHON) + " " + generator + " " + path.string() +
-                " --comment 'Two reflectors'");
         files.quickScan = folder_.Path("quick.zscan");
-        Run(std::string(KD_PYTHON) + " " + KdTest::SourcePath("tools/make_zscan.py") + " scan " +
-            files.quickScan.string() + " --kind quick --samples 128 --ascans 60 > /dev/null");
-        // A short WAV made by Python's own wave module.
-        const auto wav = folder_.Path("comment.wav");
-        Run(std::string(KD_PYTHON) +
-            " -c \"import wave,sys; w=wave.open(sys.argv[1],'wb'); w.setnchannels(1); w.setsampwidth(2); "
-            "w.setframerate(8000); w.writeframes(bytes(2*4000)); w.close()\" " +
-            wav.string());
+        for (const auto& [from, to] :
+             {std::pair{"reflectors.zscan", files.scan}, std::pair{"reflectors.zscan", files.audioScan},
+              std::pair{"quick.zscan", files.quickScan}})
+            std::filesystem::copy_file(made / from, to);
+        const auto wav = made / "comment.wav";
         std::ifstream in(wav, std::ios::binary);
         const HDF::Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         ASSERT_TRUE(HDF::WriteBlob(files.audioScan.string(), "/UserSettings/AudioComment", bytes));

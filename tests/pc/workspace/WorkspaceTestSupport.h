@@ -3,7 +3,7 @@
 // The analysis page's tests share one process: the model, the unit system,
 // the settings store and the private temporary folder are process-wide. The
 // environment gives them folders of their own, seeds the stored colours and
-// makes the scans the tests open.
+// copies the scans the tests open from those made once for the build.
 
 #include "tests/pc/wx/GuiEnvironment.h"
 

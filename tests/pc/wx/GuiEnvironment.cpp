@@ -1,10 +1,12 @@
 #include "tests/pc/wx/GuiEnvironment.h"
+#include "tests/pc/wx/NoDisplay.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/apptrait.h>
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
+#include <wx/image.h>
 #include <wx/init.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -23,13 +25,24 @@ public:
         static char* argv[] = {name, nullptr};
         int argc = 1;
         wxApp::SetInstance(new wxApp);
-        ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display";
+        // A failed start has taken the application with it: nothing is left
+        // to end.
+        ASSERT_TRUE(wxEntryStart(argc, argv)) << KdGuiTest::NoDisplay();
+        entered_ = true;
         ASSERT_TRUE(wxTheApp->CallOnInit());
+        initialised_ = true;
+        wxInitAllImageHandlers();
     }
     void TearDown() override {
-        wxTheApp->OnExit();
-        wxEntryCleanup();
+        if (initialised_)
+            wxTheApp->OnExit();
+        if (entered_)
+            wxEntryCleanup();
     }
+
+private:
+    bool entered_ = false;
+    bool initialised_ = false;
 };
 
 const auto* const registered = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);

@@ -1,8 +1,9 @@
 #pragma once
 
-// A real wx application for the GUI tests: started once per test program,
-// with helpers that let the event loop run until something has happened and
-// that run outside programs (xdotool, ImageMagick) on the test's display.
+// Helpers for the GUI tests, whose wx application GuiEnvironment.cpp starts
+// once per test program: they let the event loop run until something has
+// happened and run outside programs (xdotool, ImageMagick) on the test's
+// display.
 
 #include "common/Log.h"
 #include "common/LogWriter.h"
@@ -12,7 +13,6 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/image.h>
-#include <wx/init.h>
 #include <wx/panel.h>
 #include <wx/utils.h>
 
@@ -25,23 +25,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-class WxEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static char name[] = "pc_wx_tests";
-        static char* argv[] = {name, nullptr};
-        int argc = 1;
-        wxApp::SetInstance(new wxApp);
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        ASSERT_TRUE(wxTheApp->CallOnInit());
-        wxInitAllImageHandlers();
-    }
-    void TearDown() override {
-        wxTheApp->OnExit();
-        wxEntryCleanup();
-    }
-};
 
 // Lets the event loop run until done() holds or the time is up; the result
 // of done() at the end.
