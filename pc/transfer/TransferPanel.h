@@ -254,6 +254,13 @@ private:
     void OnDeviceSash(wxSplitterEvent& event);
     void OnArchiveSash(wxSplitterEvent& event);
     void OnListKeyDown(wxKeyEvent& event);
+    // Tab and Shift+Tab go round the page's controls in the order they
+    // read; GTK's own chain skips the lists.
+    void OnTabKey(wxKeyEvent& event);
+    bool IsTabKey(const wxKeyEvent& event) const;
+    // False when no control of the cycle can take the focus.
+    bool MoveFocusAlongTabCycle(bool forward);
+    std::vector<wxWindow*> TabCycle() const;
     void OnTimer(wxTimerEvent& event);
     void OnDeviceChoiceEvent(wxCommandEvent& event);
     void OnArchiveComboSelected(wxCommandEvent& event);

@@ -142,3 +142,15 @@ wxDragResult DropAnswer(const DragOver& drag, wxDragResult proposed) {
         return drag.rowUnderMouse && !drag.ontoOwnProject ? answer : wxDragNone;
     return drag.scans == !drag.ontoProjects ? answer : wxDragNone;
 }
+
+int NextInTabCycle(const std::vector<bool>& reachable, int current, bool forward) {
+    const int count = static_cast<int>(reachable.size());
+    if (current < 0 || current >= count)
+        current = forward ? -1 : count;
+    for (int step = 1; step <= count; ++step) {
+        const int index = ((current + (forward ? step : -step)) % count + count) % count;
+        if (reachable[static_cast<size_t>(index)])
+            return index;
+    }
+    return -1;
+}

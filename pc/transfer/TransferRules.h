@@ -75,3 +75,10 @@ struct DragOver {
 };
 
 wxDragResult DropAnswer(const DragOver& drag, wxDragResult proposed);
+
+// The Tab cycle of the page: its controls in the order they read, left to
+// right and top to bottom, each reachable or not (hidden, disabled). The
+// next reachable one after the current in the direction, round the end;
+// -1 when none is. A current of -1 (the focus outside the cycle) starts
+// before the first or after the last.
+int NextInTabCycle(const std::vector<bool>& reachable, int current, bool forward);
