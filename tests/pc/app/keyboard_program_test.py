@@ -2,9 +2,7 @@
 """Drives the real KD700PCSW program under a window manager with the keyboard
 alone (xdotool key): from the start Tab reaches the archive's project list,
 the arrow keys choose the project and the middle scan of its list, Return
-opens that scan; on the analysis page Tab reaches the side bar's buttons,
-Space opens each page, and a permittivity typed into Concrete and left with
-Tab is the value the scan keeps (h5py).
+opens that scan (its own name, given with h5py, in the title).
 
 usage: keyboard_program_test.py PROGRAM TOOLS_DIR
 """
