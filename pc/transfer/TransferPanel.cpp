@@ -409,6 +409,8 @@ void TransferPanel::RefillProjectList(ProjectContainer* container, ProjectListCt
     if (scans)
         scans->ClearItems();
     FillRows(*list, container->GetProjects(), cutPaths_, selected, firstPath);
+    // A project whose folder went is listed no more, nor shown below.
+    ShowSelectedProjectInfo(list);
     NotifyListeners(&Listener::OnContentChanged);
     list->Resort();
     list->FitColumns();
@@ -510,6 +512,11 @@ void TransferPanel::RefreshArchiveScans() {
         return;
     LoadPreviewIcons(archiveScans_);
     UpdateItemTexts(archiveScans_);
+}
+
+void TransferPanel::ShowSelectedProjectInfo(ProjectListCtrl* list) {
+    TransferProjectInfo* info = list == archiveProjects_ ? archiveInfo_ : deviceInfo_;
+    info->SetProject(list->GetSelectedItemCount() == 1 ? FirstSelectedProject(list) : nullptr);
 }
 
 void TransferPanel::OnProjectSelected(wxListEvent& event) {

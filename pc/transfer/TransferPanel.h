@@ -240,6 +240,9 @@ private:
     void LoadPreviewIcons(ScanListCtrl* list);
     void UpdateItemTexts(ListCtrl* list);
     std::shared_ptr<Project> FirstSelectedProject(ProjectListCtrl* list) const;
+    // The list's one selected project in the information pane below it, or
+    // none.
+    void ShowSelectedProjectInfo(ProjectListCtrl* list);
     void SelectArchiveProjectByName(const wxString& name);
     wxString SelectedArchiveProjectName() const;
     void RebuildArchiveCombo();
