@@ -5,6 +5,7 @@
 
 #include <wx/filename.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -92,6 +93,13 @@ DeviceChoicePlan PlanDeviceChoice(const wxArrayString& previousRoots, const wxAr
             plan.select = newEntry;
     } else if (!selectedText.empty()) {
         plan.select = selectedText;
+        // The chosen drive went: another one still there takes over, rather
+        // than "-" while it is plugged in.
+        const bool listed =
+            std::any_of(plan.entries.begin(), plan.entries.end(),
+                        [&](const DeviceChoiceEntry& entry) { return entry.text == selectedText; });
+        if (!listed && !roots.empty())
+            plan.select = plan.entries.front().text;
     }
     return plan;
 }

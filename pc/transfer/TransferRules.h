@@ -38,7 +38,9 @@ struct DeviceChoicePlan {
 };
 
 // previousRoots are the roots listed before, selectedText the text that was
-// selected (empty when none); label gives a root's volume label or "".
+// selected (empty when none); label gives a root's volume label or "". A
+// chosen drive that went leaves the first drive still there chosen, "-"
+// only when none is.
 DeviceChoicePlan PlanDeviceChoice(const wxArrayString& previousRoots, const wxArrayString& roots,
                                   const wxString& selectedText, const wxString& prepareText,
                                   const std::function<wxString(const wxString&)>& label);

@@ -113,6 +113,11 @@ TEST(PlanDeviceChoice, RebuildRule) {
         {"unchanged keeps selection", Roots({"/media/e"}), Roots({"/media/e"}), "/media/e",
          wxString("/media/e")},
         {"drive gone keeps dash", Roots({"/media/e"}), {}, "-", wxString("-")},
+        {"chosen drive pulled, the other stays chosen", Roots({"/media/e", "/media/g"}), Roots({"/media/g"}),
+         "/media/e", wxString("/media/g (STICK)")},
+        {"other drive pulled, the chosen one stays", Roots({"/media/e", "/media/g"}), Roots({"/media/g"}),
+         "/media/g (STICK)", wxString("/media/g (STICK)")},
+        {"chosen drive pulled, none left", Roots({"/media/e"}), {}, "/media/e", wxString("/media/e")},
         {"nothing selected, nothing new", Roots({"/media/e"}), Roots({"/media/e"}), "", std::nullopt},
     };
     for (const auto& c : cases) {
