@@ -422,8 +422,7 @@ bool AboutDlg::CopyToStick(const wxString& package, const wxString& folder) {
     const wxString name = wxFileName(package).GetFullName();
     const std::filesystem::path target = ToPath(folder) / ToPath(name);
     if (std::filesystem::exists(target) &&
-        App::ShowMessage(wxString::Format(_("The device already holds \"%s\". Replace it?"), name),
-                         wxYES_NO | wxICON_QUESTION) != wxYES)
+        !App::ConfirmDestruction(wxString::Format(_("The device already holds \"%s\". Replace it?"), name)))
         return false;
     wxProgressDialog progress(_("Prepare USB stick for KD 700 / LX 20..."), name, 100, nullptr,
                               wxPD_CAN_ABORT | wxPD_AUTO_HIDE | wxPD_APP_MODAL);

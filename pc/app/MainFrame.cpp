@@ -119,7 +119,7 @@ void MainFrame::CreateMenus() {
     auto* file = new wxMenu;
     file->Append(wxID_OPEN, _("&Open Scan File...\tCtrl-O"));
     file->Append(wxID_SAVE, _("&Save Scan File\tCtrl-S"));
-    file->Append(wxID_SAVEAS, _("&Save Scan File As..."));
+    file->Append(wxID_SAVEAS, _("Save Scan File &As..."));
     file->Append(ID_REVERT, _("&Revert Changes"));
     file->AppendSeparator();
     file->Append(ID_REPORT_DOC, wxString::Format(_("%s (&doc)..."), _("Generate Report")),

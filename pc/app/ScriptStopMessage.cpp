@@ -4,5 +4,6 @@
 
 // Between script lines the model is whole, so the views may draw.
 ScriptStopMessage::ScriptStopMessage(wxWindow* parent)
-    : message_(wxGetTranslation(wxString::FromUTF8("Script running — press Esc to stop")), parent,
-               BusyMessage::Renders::allowed, std::chrono::milliseconds(0), BusyMessage::Input::dropped) {}
+    : message_(wxGetTranslation(wxString::FromUTF8(wxTRANSLATE("Script running — press Esc to stop"))),
+               parent, BusyMessage::Renders::allowed, std::chrono::milliseconds(0),
+               BusyMessage::Input::dropped) {}

@@ -15,6 +15,12 @@ wxString ProgramCaption();
 // A message box with the program's caption; the box's answer.
 int ShowMessage(const wxString& text, long style, wxWindow* parent = nullptr);
 
+// Asks before something is deleted or overwritten, with the caption (the
+// program's when empty): No is the default, so that a hasty Enter keeps the
+// data, and Esc answers No as well. True only for Yes.
+bool ConfirmDestruction(const wxString& question, wxWindow* parent = nullptr,
+                        const wxString& caption = wxString());
+
 // A failure the user meets, told in the user's words in an error box with the
 // caption (the program's when empty). Its technical cause, when there is one,
 // goes to the log under the tag and never into the box.

@@ -288,6 +288,7 @@ void TransferPanel::CreateControls() {
         list->SetDropTarget(new FileDropTarget(*this, *list));
     }
     archiveScans_->Bind(wxEVT_MOTION, &TransferPanel::OnArchiveScanMotion, this);
+    Bind(wxEVT_CHAR_HOOK, &TransferPanel::OnTabKey, this);
     for (int side = 0; side < 2; ++side) {
         smallImages_[side] = std::make_unique<wxImageList>(32, 32, true);
         normalImages_[side] = std::make_unique<wxImageList>(96, 96, true);
@@ -408,6 +409,8 @@ void TransferPanel::RefillProjectList(ProjectContainer* container, ProjectListCt
     if (scans)
         scans->ClearItems();
     FillRows(*list, container->GetProjects(), cutPaths_, selected, firstPath);
+    // A project whose folder went is listed no more, nor shown below.
+    ShowSelectedProjectInfo(list);
     NotifyListeners(&Listener::OnContentChanged);
     list->Resort();
     list->FitColumns();
@@ -511,6 +514,11 @@ void TransferPanel::RefreshArchiveScans() {
     UpdateItemTexts(archiveScans_);
 }
 
+void TransferPanel::ShowSelectedProjectInfo(ProjectListCtrl* list) {
+    TransferProjectInfo* info = list == archiveProjects_ ? archiveInfo_ : deviceInfo_;
+    info->SetProject(list->GetSelectedItemCount() == 1 ? FirstSelectedProject(list) : nullptr);
+}
+
 void TransferPanel::OnProjectSelected(wxListEvent& event) {
     const bool archive = event.GetId() == kArchiveProjectsId;
     ProjectListCtrl* list = archive ? archiveProjects_ : deviceProjects_;
@@ -568,12 +576,59 @@ void TransferPanel::OnColumnEndDrag(wxListEvent& event) {
 }
 
 void TransferPanel::OnListKeyDown(wxKeyEvent& event) {
+    // The lists hand Tab to a navigation that GTK never answers, which would
+    // keep the focus in them.
+    if (IsTabKey(event) && MoveFocusAlongTabCycle(!event.ShiftDown()))
+        return;
     const int key = event.GetKeyCode();
     if (activeList_ && (key == 'a' || key == 'A') && event.GetModifiers() == wxMOD_CONTROL)
         activeList_->SelectAll();
     if (key == WXK_ESCAPE)
         CancelCut();
     event.Skip();
+}
+
+std::vector<wxWindow*> TransferPanel::TabCycle() const {
+    std::vector<wxWindow*> cycle = {deviceChoice_, archiveCombo_, FindWindow(kBrowseId), deviceProjects_,
+                                    deviceScans_};
+    for (int id = kFirstCopyButtonId; id <= kLastCopyButtonId; ++id)
+        cycle.push_back(buttonPanel_->FindWindow(id));
+    cycle.push_back(archiveProjects_);
+    cycle.push_back(archiveScans_);
+    return cycle;
+}
+
+bool TransferPanel::IsTabKey(const wxKeyEvent& event) const {
+    if (event.GetKeyCode() != WXK_TAB || event.ControlDown() || event.AltDown())
+        return false;
+    // A name being edited in a list keeps its keys.
+    for (const ListCtrl* list : AllLists())
+        if (list->GetEditControl())
+            return false;
+    return true;
+}
+
+bool TransferPanel::MoveFocusAlongTabCycle(bool forward) {
+    const std::vector<wxWindow*> cycle = TabCycle();
+    std::vector<bool> reachable;
+    int current = -1;
+    wxWindow* focus = FindFocus();
+    for (size_t index = 0; index < cycle.size(); ++index) {
+        wxWindow* window = cycle[index];
+        reachable.push_back(window && window->IsShownOnScreen() && window->IsEnabled());
+        if (window && focus && (focus == window || window->IsDescendant(focus)))
+            current = static_cast<int>(index);
+    }
+    const int next = NextInTabCycle(reachable, current, forward);
+    if (next < 0)
+        return false;
+    cycle[static_cast<size_t>(next)]->SetFocus();
+    return true;
+}
+
+void TransferPanel::OnTabKey(wxKeyEvent& event) {
+    if (!IsTabKey(event) || !MoveFocusAlongTabCycle(!event.ShiftDown()))
+        event.Skip();
 }
 
 void TransferPanel::OnTimer(wxTimerEvent& event) {

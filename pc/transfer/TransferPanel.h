@@ -243,6 +243,9 @@ private:
     void LoadPreviewIcons(ScanListCtrl* list);
     void UpdateItemTexts(ListCtrl* list);
     std::shared_ptr<Project> FirstSelectedProject(ProjectListCtrl* list) const;
+    // The list's one selected project in the information pane below it, or
+    // none.
+    void ShowSelectedProjectInfo(ProjectListCtrl* list);
     void SelectArchiveProjectByName(const wxString& name);
     wxString SelectedArchiveProjectName() const;
     void RebuildArchiveCombo();
@@ -257,6 +260,13 @@ private:
     void OnDeviceSash(wxSplitterEvent& event);
     void OnArchiveSash(wxSplitterEvent& event);
     void OnListKeyDown(wxKeyEvent& event);
+    // Tab and Shift+Tab go round the page's controls in the order they
+    // read; GTK's own chain skips the lists.
+    void OnTabKey(wxKeyEvent& event);
+    bool IsTabKey(const wxKeyEvent& event) const;
+    // False when no control of the cycle can take the focus.
+    bool MoveFocusAlongTabCycle(bool forward);
+    std::vector<wxWindow*> TabCycle() const;
     void OnTimer(wxTimerEvent& event);
     void OnDeviceChoiceEvent(wxCommandEvent& event);
     void OnArchiveComboSelected(wxCommandEvent& event);

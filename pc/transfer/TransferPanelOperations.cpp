@@ -363,7 +363,7 @@ bool TransferPanel::DeleteProjects(ProjectListCtrl* list, bool noConfirm) {
         question =
             wxString::Format(_("Are you sure to delete the selected project (%s)?"), projects[0]->GetName());
     }
-    if (!noConfirm && !Ask(question))
+    if (!noConfirm && !App::ConfirmDestruction(question, this))
         return false;
     ProjectDeleter deleter;
     RunDelete([&] {
@@ -399,7 +399,7 @@ bool TransferPanel::DeleteScans(ScanListCtrl* list, bool noConfirm) {
                                                   wxFileName(scan->GetFullPath()).GetFullName());
             break;
         }
-    if (!noConfirm && !Ask(question))
+    if (!noConfirm && !App::ConfirmDestruction(question, this))
         return false;
     Project* project = scans[0]->GetProject();
     ProjectDeleter deleter;
@@ -543,8 +543,10 @@ void TransferPanel::DeleteAll() {
     if (activeList_ == scans) {
         const auto project = FirstSelectedProject(projects);
         if (!project ||
-            !Ask(wxString::Format(_("Are you sure to delete all scans of the selected project (%s)?"),
-                                  project->GetName())))
+            !App::ConfirmDestruction(
+                wxString::Format(_("Are you sure to delete all scans of the selected project (%s)?"),
+                                 project->GetName()),
+                this))
             return;
         bool deleted = false;
         {
@@ -554,8 +556,9 @@ void TransferPanel::DeleteAll() {
         if (deleted)
             RefillScanList(project, scans);
     } else if (activeList_ == projects) {
-        if (!Ask(wxString::Format(_("Are you sure to delete all projects %s?"),
-                                  archive ? _("in the archive") : _("on the device"))))
+        if (!App::ConfirmDestruction(wxString::Format(_("Are you sure to delete all projects %s?"),
+                                                      archive ? _("in the archive") : _("on the device")),
+                                     this))
             return;
         ProjectContainer& container = archive ? archiveContainer_ : deviceContainer_;
         bool deleted = false;

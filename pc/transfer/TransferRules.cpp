@@ -5,6 +5,7 @@
 
 #include <wx/filename.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -92,6 +93,13 @@ DeviceChoicePlan PlanDeviceChoice(const wxArrayString& previousRoots, const wxAr
             plan.select = newEntry;
     } else if (!selectedText.empty()) {
         plan.select = selectedText;
+        // The chosen drive went: another one still there takes over, rather
+        // than "-" while it is plugged in.
+        const bool listed =
+            std::any_of(plan.entries.begin(), plan.entries.end(),
+                        [&](const DeviceChoiceEntry& entry) { return entry.text == selectedText; });
+        if (!listed && !roots.empty())
+            plan.select = plan.entries.front().text;
     }
     return plan;
 }
@@ -141,4 +149,16 @@ wxDragResult DropAnswer(const DragOver& drag, wxDragResult proposed) {
     if (drag.scans && drag.ontoProjects)
         return drag.rowUnderMouse && !drag.ontoOwnProject ? answer : wxDragNone;
     return drag.scans == !drag.ontoProjects ? answer : wxDragNone;
+}
+
+int NextInTabCycle(const std::vector<bool>& reachable, int current, bool forward) {
+    const int count = static_cast<int>(reachable.size());
+    if (current < 0 || current >= count)
+        current = forward ? -1 : count;
+    for (int step = 1; step <= count; ++step) {
+        const int index = ((current + (forward ? step : -step)) % count + count) % count;
+        if (reachable[static_cast<size_t>(index)])
+            return index;
+    }
+    return -1;
 }

@@ -38,7 +38,9 @@ struct DeviceChoicePlan {
 };
 
 // previousRoots are the roots listed before, selectedText the text that was
-// selected (empty when none); label gives a root's volume label or "".
+// selected (empty when none); label gives a root's volume label or "". A
+// chosen drive that went leaves the first drive still there chosen, "-"
+// only when none is.
 DeviceChoicePlan PlanDeviceChoice(const wxArrayString& previousRoots, const wxArrayString& roots,
                                   const wxString& selectedText, const wxString& prepareText,
                                   const std::function<wxString(const wxString&)>& label);
@@ -75,3 +77,10 @@ struct DragOver {
 };
 
 wxDragResult DropAnswer(const DragOver& drag, wxDragResult proposed);
+
+// The Tab cycle of the page: its controls in the order they read, left to
+// right and top to bottom, each reachable or not (hidden, disabled). The
+// next reachable one after the current in the direction, round the end;
+// -1 when none is. A current of -1 (the focus outside the cycle) starts
+// before the first or after the last.
+int NextInTabCycle(const std::vector<bool>& reachable, int current, bool forward);

@@ -4,6 +4,7 @@
 #include "base/scan/Scan.h"
 #include "common/AppModules.h"
 #include "common/Log.h"
+#include "pc/shell/UserMessage.h"
 #include "pc/wx/BusyMessage.h"
 #include "pc/wx/FileDialog.h"
 #include "pc/wx/WxImagePanel.h"
@@ -300,8 +301,8 @@ void ImageExportDialog::OnSave(wxCommandEvent&) {
         return;
     RememberedSettings() = settings;
     ImageFactory::Job job = factory_->CreateJob(settings);
-    if (job.TargetsExist() && wxMessageBox(_("File(s) already exist. Continue?"), _("Replace files"),
-                                           wxYES_NO | wxICON_WARNING | wxCENTRE, this) != wxYES)
+    if (job.TargetsExist() &&
+        !App::ConfirmDestruction(_("File(s) already exist. Continue?"), this, _("Replace files")))
         return;
     bool written = false;
     {

@@ -15,6 +15,8 @@ const wxColour DisabledMark(102, 102, 102);
 const wxColour Highlight(255, 0, 0);
 // Pixels the label is moved right of the face's left edge.
 constexpr int LabelIndent = 15;
+// Pixels between the face's edge and the focus frame.
+constexpr int FocusInset = 3;
 } // namespace
 
 VisuButton::VisuButton(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size,
@@ -36,6 +38,10 @@ bool VisuButton::Create(wxWindow* parent, wxWindowID id, const wxPoint& position
     Bind(wxEVT_LEFT_DCLICK, &VisuButton::OnLeftDown, this);
     Bind(wxEVT_LEFT_UP, &VisuButton::OnLeftUp, this);
     Bind(wxEVT_LEAVE_WINDOW, &VisuButton::OnLeave, this);
+    Bind(wxEVT_KEY_DOWN, &VisuButton::OnKeyDown, this);
+    // The face shows whether the keys reach the button.
+    Bind(wxEVT_SET_FOCUS, &VisuButton::OnFocus, this);
+    Bind(wxEVT_KILL_FOCUS, &VisuButton::OnFocus, this);
     return true;
 }
 
@@ -76,6 +82,13 @@ void VisuButton::OnPaint(wxPaintEvent&) {
                      wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL);
     }
     DrawDecoration(dc, rect);
+    if (HasFocus()) {
+        // In the text colour, which stays readable on the red of a chosen
+        // button; the theme's focus ring may not.
+        dc.SetPen(wxPen(text, 1, wxPENSTYLE_DOT));
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        dc.DrawRectangle(wxRect(rect).Deflate(FocusInset));
+    }
 }
 
 void VisuButton::OnLeftDown(wxMouseEvent&) {
@@ -87,11 +100,41 @@ void VisuButton::OnLeftDown(wxMouseEvent&) {
 void VisuButton::OnLeftUp(wxMouseEvent&) {
     if (pressed_) {
         pressed_ = false;
-        wxCommandEvent click(wxEVT_BUTTON, GetId());
-        click.SetEventObject(this);
-        Command(click);
+        Click();
     }
     Refresh();
+}
+
+bool VisuButton::IsActivationKey(int keyCode) {
+    switch (keyCode) {
+    case WXK_SPACE:
+    case WXK_RETURN:
+    case WXK_NUMPAD_SPACE:
+    case WXK_NUMPAD_ENTER:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void VisuButton::Click() {
+    wxCommandEvent click(wxEVT_BUTTON, GetId());
+    click.SetEventObject(this);
+    Command(click);
+}
+
+void VisuButton::OnKeyDown(wxKeyEvent& event) {
+    if (!IsActivationKey(event.GetKeyCode()) || event.HasAnyModifiers() || !IsEnabled()) {
+        event.Skip();
+        return;
+    }
+    Click();
+    Refresh();
+}
+
+void VisuButton::OnFocus(wxFocusEvent& event) {
+    Refresh();
+    event.Skip();
 }
 
 void VisuButton::OnLeave(wxMouseEvent&) {

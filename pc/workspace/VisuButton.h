@@ -6,7 +6,8 @@ class wxDC;
 
 // An owner-drawn push button of the side bar: a framed face with its label
 // moved 15 pixels right, red while highlighted. A click is a press and a
-// release on the enabled button without leaving it in between.
+// release on the enabled button without leaving it in between, or Space or
+// Enter while it has the keyboard focus, which its face shows.
 class VisuButton : public wxControl {
 public:
     VisuButton() = default;
@@ -22,6 +23,9 @@ public:
 
     bool Enable(bool enable = true) override;
 
+    // The keys that press a focused button, as they press GTK's own.
+    static bool IsActivationKey(int keyCode);
+
 protected:
     wxSize DoGetBestSize() const override;
     // The text colour of the face: the system's button text, grey when disabled.
@@ -32,6 +36,10 @@ private:
     void OnLeftDown(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);
     void OnLeave(wxMouseEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnFocus(wxFocusEvent& event);
+    // Hands a click to the command operation of the button's kind.
+    void Click();
 
     wxFont font_;
     bool pressed_ = false;

@@ -97,6 +97,10 @@ bool DoubleValueCtrl::CreateControl(wxWindow* parent, wxWindowID id, const wxStr
     DoSetSize(pos.x, pos.y, full.x, full.y, wxSIZE_AUTO);
     SetInitialSize(full);
 
+    // The text field and the companion take the focus, the control itself
+    // never: GTK would stop on it on the way out of the field, and the
+    // control hands its focus back to the field.
+    SetCanFocus(false);
     Bind(wxEVT_SET_FOCUS, &DoubleValueCtrl::OnSetFocus, this);
     Bind(wxEVT_KILL_FOCUS, &DoubleValueCtrl::OnKillFocus, this);
     Bind(wxEVT_TEXT_ENTER, &DoubleValueCtrl::OnTextEnter, this);
@@ -223,14 +227,11 @@ void DoubleValueCtrl::OnTextKey(wxKeyEvent& event) {
         return;
     }
     switch (key) {
-    case WXK_TAB: {
-        wxNavigationKeyEvent navigation;
-        navigation.SetDirection(!event.ShiftDown());
-        navigation.SetWindowChange(event.ControlDown());
-        navigation.SetCurrentFocus(this);
-        GetParent()->GetEventHandler()->ProcessEvent(navigation);
-        return;
-    }
+    case WXK_TAB:
+        // GTK moves the focus along its own chain; a navigation event of
+        // ours would find no handler there and keep the focus in the field.
+        // Leaving the field hands over what was typed.
+        break;
     case WXK_ESCAPE:
         SetValue(rules_.GetValue());
         return;
@@ -247,6 +248,13 @@ void DoubleValueCtrl::OnTextKey(wxKeyEvent& event) {
         break;
     }
     event.Skip();
+}
+
+void DoubleValueCtrl::SetFocus() {
+    if (text_ != nullptr)
+        text_->SetFocus();
+    else
+        wxControl::SetFocus();
 }
 
 void DoubleValueCtrl::OnSetFocus(wxFocusEvent& event) {

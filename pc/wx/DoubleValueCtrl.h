@@ -59,6 +59,9 @@ public:
     const wxString& GetFormat() const { return rules_.GetFormat(); }
     wxTextCtrl* GetTextCtrl() const { return text_; }
 
+    // The focus goes to the text field.
+    void SetFocus() override;
+
     bool SetBackgroundColour(const wxColour& colour) override;
     bool SetForegroundColour(const wxColour& colour) override;
     wxColour GetBackgroundColour() const;

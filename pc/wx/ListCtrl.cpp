@@ -222,7 +222,12 @@ void ListCtrl::Resort() {
     Thaw();
 }
 
-void ListCtrl::OnSetFocus(wxFocusEvent&) { subject_.Notify(); }
+void ListCtrl::OnSetFocus(wxFocusEvent& event) {
+    subject_.Notify();
+    // The list hands its focus on to the rows' window, which takes the keys
+    // and shows the focused row.
+    event.Skip();
+}
 
 void ListCtrl::OnRowsLeftDown(wxMouseEvent& event) {
     event.Skip();

@@ -3,7 +3,7 @@
 page as a user works it: a project pasted from a stick onto the archive's
 project of the same folder asks whether to overwrite it; the question shows
 its whole text, centred on the main window, with no busy message painted
-behind it. A stick (a tmpfs, where one can be mounted) present at the start is
+behind it, and Enter answers No: the archive's scan stays whole. A stick (a tmpfs, where one can be mounted) present at the start is
 chosen; unmounted lazily while its project is copied, the box names the file
 and the system's reason and the archive holds no folder of the copy. F2 on an
 archive project and another project's name typed: a box names the name in
@@ -11,10 +11,13 @@ use and both folders stay.
 
 usage: project_page_program_test.py PROGRAM TOOLS_DIR
 """
+import filecmp
 import os
 import shutil
 import subprocess
 import sys
+
+import h5py
 
 from program_case import ProgramCase, main
 
@@ -67,6 +70,11 @@ class ProjectPageTest(ProgramCase):
         # A deep folder makes the question long.
         archive = os.path.join(self.folder, *["archive folder of level %d" % n for n in range(8)])
         transfer.make_project(archive, "Wall", ["A.zscan"])
+        scan = os.path.join(archive, "Projects", "PRJ_Wall", "A.zscan")
+        kept = shutil.copy(scan, os.path.join(self.folder, "kept.zscan"))
+        # The stick's scan is made alike: a copy over it shows in the file's
+        # identity and time.
+        before = os.stat(scan)
         program, window, lists, rows = self.start_on(archive, {"Wall": ["A.zscan"]})
         self.paste_stick_project_into_archive(window, rows)
         box = wait_for(program.dialogs, 30)
@@ -78,8 +86,15 @@ class ProjectPageTest(ProgramCase):
         mx, my, mw, mh = geometry(window)
         self.assertLessEqual(abs((x + w / 2) - (mx + mw / 2)), 30, (geometry(box[0]), geometry(window)))
         self.assertLessEqual(abs((y + h / 2) - (my + mh / 2)), 40, (geometry(box[0]), geometry(window)))
+        # Enter answers No: the archive's scan stays as it was, whole.
         key(box[0], "Return")
         self.assertTrue(wait_for(lambda: not program.dialogs(), 20))
+        self.assert_at_rest(program)
+        after = os.stat(scan)
+        self.assertEqual((after.st_ino, after.st_mtime_ns), (before.st_ino, before.st_mtime_ns))
+        self.assertTrue(filecmp.cmp(scan, kept, shallow=False), "the archive's scan was overwritten")
+        with h5py.File(scan, "r") as f:
+            self.assertIn("UserSettings", f)
         self.close(program, window)
 
     def paste_stick_project_into_archive(self, window, rows):

@@ -139,7 +139,8 @@ class ReadabilityTest(ProgramCase):
                 run("xdotool", "key", "--clearmodifiers", "Delete")
                 question = wait_for(self.program.dialogs, 10)
                 self.assertTrue(question, "no question before deleting")
-                key(question[0], "Return")
+                # Yes by its mnemonic: Enter answers No.
+                key(question[0], "alt+y")
                 self.assertTrue(wait_for(lambda: len(transfer.scan_files(project)) == 2, 10))
             else:
                 run("xdotool", "key", "--clearmodifiers", "F2")

@@ -5,12 +5,15 @@ the archive's scan list and the user came back to the page, and after a
 project copy was pasted (both leave a selected row that is not the list's
 current one), a right-click on another row and the menu's Delete, answered
 Yes, delete that row's scan or project, on the first and on the last row,
-and keep the open scan and the copy.
+and keep the open scan and the copy. Enter at the question answers No: both
+scans stay, whole (h5py).
 
 usage: right_click_program_test.py PROGRAM TOOLS_DIR
 """
 import os
 import sys
+
+import h5py
 
 from program_case import ProgramCase, main
 
@@ -41,9 +44,9 @@ class RightClickTest(ProgramCase):
         self.assertTrue(rows, f"{name} never showed {count} rows")
         return rows
 
-    def delete_by_menu(self, program, point, shot):
+    def delete_by_menu(self, program, point, shot, answer="alt+y"):
         """Right-clicks the point, chooses Delete once the menu is up and
-        answers the question Yes (its default)."""
+        answers the question with the keys (Yes by its mnemonic)."""
         transfer.click(point, button="3")
         self.assertTrue(wait_for(program.menus, 20), "no context menu")
         self.screenshot(shot + "_menu")
@@ -51,8 +54,23 @@ class RightClickTest(ProgramCase):
         box = wait_for(program.dialogs, 20)
         self.assertTrue(box, "no question before deleting")
         self.screenshot(shot + "_question")
-        key(box[0], "Return")
+        key(box[0], answer)
         self.assertTrue(wait_for(lambda: not program.dialogs(), 20), "the question stayed")
+
+    def test_enter_at_the_delete_question_keeps_the_scan(self):
+        archive = os.path.join(self.folder, "archive")
+        transfer.make_project(archive, "Bridge", ["A.zscan", "B.zscan"])
+        project = os.path.join(archive, "Projects", "PRJ_Bridge")
+        program, window = self.start_on(archive, "SelectedArchiveProject=Bridge\n")
+        rows = self.rows(window, "archive scans", 2)
+        self.delete_by_menu(program, rows[0], "kept", answer="Return")
+        self.assertTrue(program.at_rest())
+        self.assertEqual(transfer.scan_files(project), ["A.zscan", "B.zscan"])
+        for name in ("A.zscan", "B.zscan"):
+            with h5py.File(os.path.join(project, name), "r") as f:
+                self.assertIn("UserSettings", f)
+        self.rows(window, "archive scans", 2)
+        self.close(program, window)
 
     def test_a_right_click_deletes_the_pointed_scan_not_the_open_one(self):
         for target in (0, 2):

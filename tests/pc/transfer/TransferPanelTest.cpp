@@ -2,6 +2,7 @@
 // device watcher with drives the tests list and folders they make.
 
 #include "pc/transfer/TransferPanel.h"
+#include "pc/transfer/TransferProjectInfo.h"
 
 #include "base/device/SystemEventManager.h"
 #include "base/project/LocalProjectContainer.h"
@@ -798,6 +799,32 @@ TEST_F(Panel, RenamingAProjectInTheList) {
     EXPECT_TRUE(fs::exists(archive / "Projects" / "PRJ_Bridge"));
     EXPECT_FALSE(fs::exists(archive / "Projects" / "PRJ_Wall"));
     EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(Panel, TheInformationPaneClearsWhenTheSelectedProjectsFolderIsGone) {
+    const fs::path archive = folder.Path("archive");
+    MakeProjects(archive, {{"Wall", {}}, {"Pier", {}}});
+    SetArchive(archive);
+    ProjectListCtrl* list = Projects(TransferPanel::kArchiveProjectsId);
+    TransferProjectInfo* info = nullptr;
+    for (wxWindow* child : list->GetParent()->GetChildren())
+        if (auto* pane = dynamic_cast<TransferProjectInfo*>(child))
+            info = pane;
+    ASSERT_NE(info, nullptr);
+    const struct {
+        const char* selected;
+        bool removed;
+        const char* shown;
+    } cases[] = {{"Pier", false, "Pier"}, {"Wall", true, "-"}};
+    for (const auto& c : cases) {
+        Select(list, c.selected);
+        ASSERT_EQ(info->GetValue(0), c.selected);
+        if (c.removed)
+            fs::remove_all(archive / "Projects" / ("PRJ_" + std::string(c.selected)));
+        panel->ReloadArchive();
+        Pump();
+        EXPECT_EQ(info->GetValue(0), c.shown) << c.selected;
+    }
 }
 
 TEST_F(Panel, AStickPresentAtTheStartIsChosenAsWhenPluggedInLater) {

@@ -113,6 +113,11 @@ TEST(PlanDeviceChoice, RebuildRule) {
         {"unchanged keeps selection", Roots({"/media/e"}), Roots({"/media/e"}), "/media/e",
          wxString("/media/e")},
         {"drive gone keeps dash", Roots({"/media/e"}), {}, "-", wxString("-")},
+        {"chosen drive pulled, the other stays chosen", Roots({"/media/e", "/media/g"}), Roots({"/media/g"}),
+         "/media/e", wxString("/media/g (STICK)")},
+        {"other drive pulled, the chosen one stays", Roots({"/media/e", "/media/g"}), Roots({"/media/g"}),
+         "/media/g (STICK)", wxString("/media/g (STICK)")},
+        {"chosen drive pulled, none left", Roots({"/media/e"}), {}, "/media/e", wxString("/media/e")},
         {"nothing selected, nothing new", Roots({"/media/e"}), Roots({"/media/e"}), "", std::nullopt},
     };
     for (const auto& c : cases) {
@@ -233,3 +238,21 @@ TEST(DropAnswer, MovesBetweenSidesNeedShiftAndOnlyThePanelsOwnDragsAreTaken) {
 }
 
 } // namespace
+
+TEST(NextInTabCycle, SkipsWhatCannotBeReachedAndGoesRoundTheEnds) {
+    const std::vector<bool> reachable = {true, false, true, true, false};
+    const struct {
+        int current;
+        bool forward;
+        int next;
+    } cases[] = {
+        {0, true, 2},  {2, true, 3},   {3, true, 0},  // round the end, past the unreachable last
+        {0, false, 3}, {3, false, 2},  {2, false, 0}, // backwards, round the start
+        {-1, true, 0}, {-1, false, 3}, {1, true, 2},  // from outside the cycle or from a hidden one
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NextInTabCycle(reachable, c.current, c.forward), c.next) << c.current << " " << c.forward;
+    EXPECT_EQ(NextInTabCycle({false, false}, 0, true), -1);
+    EXPECT_EQ(NextInTabCycle({}, -1, false), -1);
+    EXPECT_EQ(NextInTabCycle({true}, 0, true), 0);
+}

@@ -451,7 +451,8 @@ class TransferProgramTest(ProgramCase):
         box = wait_for(self.program.dialogs, 60)
         self.assertTrue(box, "no question before deleting")
         self.screenshot("delete_question")
-        key(box[0], "Return")
+        # Yes by its mnemonic: Enter answers No.
+        key(box[0], "alt+y")
         self.assertTrue(wait_for(lambda: len(scan_files(middle)) == 4, 60), scan_files(middle))
         self.program.at_rest()
         self.assertIsNone(self.program.process.poll(), "the program ended")

@@ -106,6 +106,48 @@ TEST_F(VisuControlsTest, PressLeaveReleaseAndDisabledButtonsGiveNoClick) {
     EXPECT_EQ(*clicks, 1);
 }
 
+// Through the X server: Space and Enter press the focused button as a click
+// does (a popup button opens its page, the options button moves its dots),
+// other keys and a disabled button do nothing.
+TEST_F(VisuControlsTest, SpaceAndEnterPressTheFocusedButton) {
+    VisuControls* bar = MakeSideBar();
+    auto* parameters = Button<VisuButtonPopup>(bar, VisuControls::ID_PARAMETERS);
+    auto* tools = Button<VisuButtonPopup>(bar, VisuControls::ID_TOOLS);
+    auto* drillholes = Button<VisuButtonPopup>(bar, VisuControls::ID_DRILLHOLES);
+    auto* options = Button<VisuButtonOptions>(bar, VisuControls::ID_VIEW_MODE);
+    wxUIActionSimulator input;
+    KdGuiTest::PointAt(*tools);
+    const struct {
+        VisuButton* button;
+        int key;
+        bool enabled;
+        bool presses;
+    } cases[] = {
+        {tools, WXK_SPACE, true, true},          {drillholes, WXK_RETURN, true, true},
+        {options, WXK_NUMPAD_ENTER, true, true}, {options, 'x', true, false},
+        {tools, WXK_SPACE, false, false},
+    };
+    for (const auto& c : cases) {
+        KdGuiTest::ClickOn(*parameters);
+        c.button->Enable(c.enabled);
+        c.button->SetFocus();
+        Pump(50);
+        const int selection = options->GetSelection();
+        input.Char(c.key);
+        Pump(100);
+        const std::string name = c.button->GetLabel().utf8_string() + " " + std::to_string(c.key);
+        if (auto* popup = wxDynamicCast(c.button, VisuButtonPopup)) {
+            EXPECT_EQ(popup->IsOpen(), c.presses) << name;
+            EXPECT_EQ(parameters->IsOpen(), !c.presses) << name;
+        } else {
+            EXPECT_EQ(options->GetSelection() != selection, c.presses) << name;
+        }
+        c.button->Enable();
+    }
+    EXPECT_TRUE(VisuButton::IsActivationKey(WXK_NUMPAD_SPACE));
+    EXPECT_FALSE(VisuButton::IsActivationKey(WXK_TAB));
+}
+
 TEST_F(VisuControlsTest, SelectionOutsideTheOptionsIsIgnored) {
     VisuControls* bar = MakeSideBar();
     auto* options = Button<VisuButtonOptions>(bar, VisuControls::ID_VIEW_MODE);

@@ -233,6 +233,45 @@ TEST(SliderCtrlDbl, LeavingTheFieldHandsOverOnlyTheUsersOwnEdit) {
     EXPECT_EQ(finals, std::vector<double>{2.0});
 }
 
+// Tab and Shift+Tab through the X server leave the field of either control,
+// whose value is then the one typed; keys typed after that reach the control
+// that has the focus, not the field.
+TEST(DoubleValueCtrl, TabAndShiftTabLeaveTheFieldWithTheTypedValue) {
+    TestFrame frame;
+    new wxButton(frame.Get(), wxID_ANY, "before", wxPoint(10, 10));
+    auto* spin = new wxSpinCtrlDbl();
+    ASSERT_TRUE(spin->Create(frame.Get(), wxID_ANY, wxEmptyString, wxPoint(10, 60), wxSize(120, -1), 0, 0,
+                             100, 6.3, 0.1, -1));
+    spin->SetDigits(1, wxSpinCtrlDbl::Notation::Fixed);
+    auto* slider = new wxSliderCtrlDbl(frame.Get(), wxID_ANY, wxEmptyString, wxPoint(10, 110),
+                                       wxSize(300, -1), 0, 0.5, 12, 6.3, 0.1, 1);
+    new wxButton(frame.Get(), wxID_ANY, "after", wxPoint(10, 160));
+    Pump();
+    const struct {
+        DoubleValueCtrl* control;
+        int modifiers;
+    } cases[] = {{spin, wxMOD_NONE}, {spin, wxMOD_SHIFT}, {slider, wxMOD_NONE}, {slider, wxMOD_SHIFT}};
+    wxUIActionSimulator input;
+    for (const auto& c : cases) {
+        const std::string name = c.control->GetName().utf8_string() + (c.modifiers ? " shift+Tab" : " Tab");
+        c.control->SetValue(6.3);
+        wxTextCtrl* field = c.control->GetTextCtrl();
+        KdGuiTest::ClickOn(*field);
+        field->SelectAll();
+        input.Text("5");
+        input.Char(WXK_TAB, c.modifiers);
+        Pump(250);
+        EXPECT_NE(wxWindow::FindFocus(), field) << name;
+        EXPECT_DOUBLE_EQ(c.control->GetValue(), 5.0) << name;
+        const wxString shown = field->GetValue();
+        input.Char(WXK_TAB, c.modifiers);
+        input.Text("7");
+        Pump(250);
+        EXPECT_EQ(field->GetValue(), shown) << name;
+        EXPECT_DOUBLE_EQ(c.control->GetValue(), 5.0) << name;
+    }
+}
+
 TEST(SliderCtrlDbl, ControlsAreCreatableByName) {
     for (const char* name : {"wxSliderCtrlDbl", "wxSpinCtrlDbl"}) {
         wxObject* object = wxCreateDynamicObject(name);
