@@ -13,7 +13,7 @@ class DirObserver;
 }
 
 // What the open scan's boxes and steps need of the window they show in: its
-// title, its pages, its recent-file history and its archive lists.
+// title, its pages and its archive lists.
 class ScanSessionWindow {
 public:
     virtual ~ScanSessionWindow() = default;
