@@ -120,6 +120,8 @@ TopView* ModelBase::GetTopView() const { return topView_; }
 GroundTruth::Scene* ModelBase::GetGroundTruthScene() const { return groundTruth_.get(); }
 std::shared_ptr<HDF::Scan> ModelBase::GetCurrentScan() const { return scan_; }
 
+bool ModelBase::EditsCanBeKept() const { return scan_ && scan_->settingsWritable; }
+
 void ModelBase::GetStartPointPosition(double position[3]) const {
     const SceneDecorations::Position tip = decorations_->GetStartPointPosition();
     std::copy(tip.begin(), tip.end(), position);

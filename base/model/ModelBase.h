@@ -306,6 +306,10 @@ public:
     virtual float GetSampleTime() const;
 
     virtual std::shared_ptr<HDF::Scan> GetCurrentScan() const;
+    // The user's edits of the open scan can be kept in its file: its format
+    // takes settings and nothing gave them up (the other writer's version
+    // chosen, say).
+    bool EditsCanBeKept() const;
 
     virtual void SetCursorX(double x);
     virtual void SetCursorY(double y);

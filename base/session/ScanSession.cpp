@@ -218,6 +218,11 @@ std::optional<ScanSession::Removal> ScanSession::TakeRemoval() {
     return removal;
 }
 
+void ScanSession::TellRemoval() {
+    if (const std::optional<Removal> removal = TakeRemoval())
+        views_.ShowRemoval(*removal);
+}
+
 void ScanSession::ForgetRemoval() { removalTold_ = File(); }
 
 ScanSession::Saved ScanSession::SaveWithoutCommit() {
@@ -282,7 +287,9 @@ bool ScanSession::Leave(Leaving leaving) {
         return true;
     if (result.outcome == Outcome::ChangedElsewhere) {
         const Saved resolved = ResolveChange(*scan, leaving, result);
-        if (resolved == Saved::stayed)
+        // A removal told keeps the changes: the user saves them elsewhere
+        // or leaves them with the next try.
+        if (resolved == Saved::stayed || resolved == Saved::removed)
             return false;
         if (resolved != Saved::failed)
             return true;
@@ -294,7 +301,16 @@ bool ScanSession::Leave(Leaving leaving) {
 ScanSession::Saved ScanSession::ResolveChange(HDF::Scan& scan, Way leaving, HDF::SaveResult& result) {
     const wxString path = FileOf(scan);
     for (;;) {
-        switch (questions_.ChangedElsewhere(path, leaving)) {
+        const Questions::ChangedAnswer answer = questions_.ChangedElsewhere(path, leaving);
+        // The file may have gone while the box was up: there is nothing left
+        // to write over or to read again, and the removal is what is true.
+        const bool needsFile = answer == Questions::ChangedAnswer::overwrite ||
+                               (answer == Questions::ChangedAnswer::giveUp && !leaving);
+        if (needsFile && !wxFileName::FileExists(path)) {
+            TellRemoval();
+            return Saved::removed;
+        }
+        switch (answer) {
         case Questions::ChangedAnswer::overwrite: {
             // It may wait for the file as any save does.
             bool gaveUp = false;

@@ -87,6 +87,9 @@ public:
         openedAgain, // the user chose to see the other writer's change
         discarded,   // on the way out the user chose to keep the other writer's change
         stayed,      // on the way out the user chose to stay on the scan
+        // The file went away while the user was asked about the other
+        // writer's save: the removal was told instead, the changes stay.
+        removed,
     };
 
     class Questions {
@@ -106,6 +109,8 @@ public:
         virtual wxString ChooseTarget(const wxFileName& source) = 0;
     };
 
+    struct Removal;
+
     class Views {
     public:
         enum class Step { save, saveBeforeNextScan, saveBeforeExit, open, saveAs };
@@ -122,6 +127,8 @@ public:
         virtual void ShowOpened(const Opened&) {}
         // A Save As ended so.
         virtual void ShowSavedAs(const SavedAs&) {}
+        // The open scan's file was removed from outside.
+        virtual void ShowRemoval(const Removal&) {}
     };
 
     using FileCopier = std::function<bool(const wxString& source, const wxString& target)>;
@@ -159,6 +166,8 @@ public:
         bool canSaveAs = false;
     };
     std::optional<Removal> TakeRemoval();
+    // The removal taken, shown by the views.
+    void TellRemoval();
     // The user removed the open scan's file through this window, knowing it
     // was open: nothing to tell.
     void ForgetRemoval();

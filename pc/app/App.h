@@ -34,7 +34,7 @@ public:
     // chosen.
     int GetLanguage() const { return locale_ ? locale_->GetLanguage() : wxLANGUAGE_UNKNOWN; }
     wxString GetLanguageDir() const { return languageDir_; }
-    wxString GetCurrentScanPath() const { return currentScanPath_; }
+    // The file a crash report takes along: the open scan's.
     void SetCurrentScanPath(const wxString& path) { currentScanPath_ = path; }
     bool IsEmActive() const { return emActive_; }
     void ShowHelp(const wxString& section);

@@ -91,6 +91,8 @@ public:
     void SaveScan();
     bool SaveScanAs();
     bool IsCurrentScanReadable() const;
+    // The open scan's file, absolute; none without a scan.
+    wxFileName GetOpenScanFile() const { return session_->File(); }
 
     void SelectPage(int page);
     void SetPageStatusText(int page, const wxString& text, int field);

@@ -305,17 +305,7 @@ void MainFrame::CheckCurrentScanExists() {
     const wxEventLoopBase* loop = wxTheApp->GetMainLoop();
     if (Progress::WorkRunning() || !loop || wxEventLoopBase::GetActive() != loop)
         return;
-    const std::optional<ScanSession::Removal> removal = session_->TakeRemoval();
-    if (!removal)
-        return;
-    wxString text =
-        wxString::Format(_("The file of the open scan, \"%s\", was removed."), removal->file.GetFullPath());
-    if (removal->changesKept)
-        text += "\n\n" + (removal->canSaveAs ? _("Your changes are kept in the program: save them in another "
-                                                 "file with \"Save Scan File As...\".")
-                                             : _("Your changes are kept in the program until another scan is "
-                                                 "opened."));
-    App::ShowMessage(text, wxOK | wxICON_EXCLAMATION, this);
+    session_->TellRemoval();
 }
 
 void MainFrame::OnKeyDown(wxKeyEvent& event) {

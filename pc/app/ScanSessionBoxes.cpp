@@ -258,3 +258,14 @@ void ScanSessionBoxes::ShowSavedAs(const ScanSession::SavedAs& done) {
                        "within this file."),
                      _("Save as"), wxOK | wxICON_EXCLAMATION, window_.BoxParent());
 }
+
+void ScanSessionBoxes::ShowRemoval(const ScanSession::Removal& removal) {
+    wxString text =
+        wxString::Format(_("The file of the open scan, \"%s\", was removed."), removal.file.GetFullPath());
+    if (removal.changesKept)
+        text += "\n\n" + (removal.canSaveAs ? _("Your changes are kept in the program: save them in another "
+                                                "file with \"Save Scan File As...\".")
+                                            : _("Your changes are kept in the program until another scan is "
+                                                "opened."));
+    App::ShowMessage(text, wxOK | wxICON_EXCLAMATION, window_.BoxParent());
+}

@@ -17,6 +17,7 @@ public:
     bool Around(Step step, const std::function<void()>& work) override;
     void ShowOpened(const ScanSession::Opened& opened) override;
     void ShowSavedAs(const ScanSession::SavedAs& done) override;
+    void ShowRemoval(const ScanSession::Removal& removal) override;
 
 private:
     ScanSessionWindow& window_;

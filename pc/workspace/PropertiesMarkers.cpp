@@ -1,7 +1,6 @@
 #include "pc/workspace/PropertiesMarkers.h"
 
 #include "base/model/Model.h"
-#include "base/scan/Scan.h"
 #include "pc/workspace/MarkerEditDialog.h"
 #include "pc/wx/GuiHelpers.h"
 
@@ -402,8 +401,7 @@ void PropertiesMarkers::OnUpdateDeleteAll(wxUpdateUIEvent& event) {
 
 void PropertiesMarkers::OnUpdatePage(wxUpdateUIEvent& event) {
     const ModelBase* model = Model::GetInstance();
-    const auto scan = model->GetCurrentScan();
-    event.Enable(model->Is2DRenderingEnabled() && scan && scan->settingsWritable);
+    event.Enable(model->Is2DRenderingEnabled() && model->EditsCanBeKept());
 }
 
 void PropertiesMarkers::OnListItemSelected(wxListEvent& event) {

@@ -1,7 +1,6 @@
 #include "pc/workspace/PropertiesTools.h"
 
 #include "base/model/Model.h"
-#include "base/scan/Scan.h"
 #include "common/Log.h"
 #include "pc/workspace/PreviewBitmap.h"
 #include "pc/workspace/WorkspaceCommands.h"
@@ -160,6 +159,5 @@ void PropertiesTools::OnUpdateImageExport(wxUpdateUIEvent& event) {
 }
 
 void PropertiesTools::OnUpdateSetPreview(wxUpdateUIEvent& event) {
-    const auto scan = Model::GetInstance()->GetCurrentScan();
-    event.Enable(scan && scan->settingsWritable && IsSceneShown());
+    event.Enable(Model::GetInstance()->EditsCanBeKept() && IsSceneShown());
 }

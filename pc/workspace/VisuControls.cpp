@@ -119,8 +119,7 @@ void VisuControls::CreateControls() {
 }
 
 void VisuControls::OnUpdateSnapshots(wxUpdateUIEvent& event) {
-    const auto scan = Model::GetInstance()->GetCurrentScan();
-    event.Enable(scan && scan->settingsWritable);
+    event.Enable(Model::GetInstance()->EditsCanBeKept());
 }
 
 void VisuControls::OnUpdateInfo(wxUpdateUIEvent& event) {

@@ -132,8 +132,7 @@ void VisuPanel::OnCommentKillFocus(wxFocusEvent& event) {
 void VisuPanel::CommitComment() { Model::GetInstance()->SetComment(comment_->GetValue().utf8_string()); }
 
 void VisuPanel::OnUpdateComment(wxUpdateUIEvent& event) {
-    const auto scan = Model::GetInstance()->GetCurrentScan();
-    event.Enable(scan && scan->settingsWritable);
+    event.Enable(Model::GetInstance()->EditsCanBeKept());
 }
 
 void VisuPanel::CommitPendingEdits() {

@@ -9,6 +9,7 @@
 #include "base/zscan/FileRewrite.h"
 #include "base/zscan/ScanFileLock.h"
 #include "base/zscan/StringData.h"
+#include "common/Progress.h"
 #include "tests/support/Paths.h"
 #include "tests/support/TempFolder.h"
 
@@ -24,6 +25,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -51,9 +53,15 @@ public:
     // Writes into this file are limited to a few bytes, as on a full disk.
     std::string fullDiskFile;
     const ModelBase* model = nullptr;
+    // What another program does while the question about its save is up.
+    std::function<void()> whileAsked;
+    // The user gives up a save's wait for the file as soon as it is shown.
+    bool giveUpWait = false;
 
     Answer ChangedElsewhere(const wxString&, ScanSession::Way leaving) override {
         asked.push_back(leaving ? "changed, leaving" : "changed");
+        if (whileAsked)
+            whileAsked();
         if (changed.empty()) {
             ADD_FAILURE() << "asked once more about the other writer's change";
             return Answer::giveUp;
@@ -75,6 +83,9 @@ public:
         targets.pop_front();
         return target;
     }
+    void ShowRemoval(const ScanSession::Removal& removal) override {
+        asked.push_back(removal.changesKept ? "removal, changes kept" : "removal");
+    }
     bool Around(Step step, const std::function<void()>& work) override {
         const bool limited = !fullDiskFile.empty() && step != Step::open && step != Step::saveAs &&
                              model->GetCurrentScan()->GetFileName() == fullDiskFile;
@@ -85,10 +96,25 @@ public:
             small.rlim_cur = 4096;
             setrlimit(RLIMIT_FSIZE, &small);
         }
-        work();
+        bool gaveUp = false;
+        if (giveUpWait && step != Step::open && step != Step::saveAs) {
+            // As the wait message: the step the work reports is the wait,
+            // and the user's Esc stops it.
+            class GivingUp : public Progress::Reporter {
+            public:
+                void Step(const std::string&, double) override { shown = true; }
+                bool Cancelled() override { return shown; }
+                bool shown = false;
+            } reporter;
+            const Progress::Scope scope(reporter);
+            work();
+            gaveUp = reporter.shown;
+        } else {
+            work();
+        }
         if (limited)
             setrlimit(RLIMIT_FSIZE, &before);
-        return true;
+        return !gaveUp;
     }
 };
 
@@ -171,7 +197,7 @@ std::string Name(Action action) {
 
 std::string Name(Saved saved) {
     const char* names[] = {"written",      "not writable", "failed",    "wait given up", "saved as",
-                           "not saved as", "opened again", "discarded", "stayed"};
+                           "not saved as", "opened again", "discarded", "stayed",        "removed"};
     return names[static_cast<int>(saved)];
 }
 
@@ -760,4 +786,125 @@ TEST_F(ScanSessionTest, WithoutTheSessionInPlaceThePageWritesTheFile) {
     EXPECT_EQ(page.StoreComment("mine"), OpenScanWriter::Written::written);
     EXPECT_TRUE(script_.asked.empty());
     EXPECT_EQ(NameAndComment(scan_), "|mine") << "written by the page itself";
+}
+
+// A conflict box still up when the file goes away: what needs the file
+// (writing over it, opening it again) gives way to the removal's message and
+// the changes stay; Save As, staying and leaving without the changes still do
+// what they say.
+TEST_F(ScanSessionTest, AFileRemovedWhileTheConflictIsAskedIsToldAsRemoved) {
+    struct RemovedCase {
+        Action action;
+        Answer answer;
+        bool target;
+        std::string outcome;
+        std::vector<std::string> asked;
+        std::string inTarget;
+    };
+    const std::string mine = Expected(OwnPermittivity, Generated);
+    const RemovedCase cases[] = {
+        {Action::save, Answer::overwrite, false, "removed", {"changed", "removal, changes kept"}, "none"},
+        {Action::save, Answer::giveUp, false, "removed", {"changed", "removal, changes kept"}, "none"},
+        {Action::save, Answer::saveAs, true, "saved as", {"changed", "target"}, mine},
+        {Action::nextScan,
+         Answer::overwrite,
+         false,
+         "stayed",
+         {"changed, leaving", "removal, changes kept"},
+         "none"},
+        {Action::shutDown,
+         Answer::overwrite,
+         false,
+         "stay",
+         {"changed, leaving", "removal, changes kept"},
+         "none"},
+        {Action::shutDown, Answer::giveUp, false, "go", {"changed, leaving"}, "none"},
+    };
+    const fs::path kept = folder_.Path("kept.zscan");
+    fs::copy_file(scan_, kept);
+    for (const RemovedCase& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - cases));
+        if (const auto held = model_.GetCurrentScan())
+            held->settingsWritable = false;
+        fs::remove(target_);
+        fs::copy_file(kept, scan_, fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(session_.Open(wxFileName(scan_.string()), false).Succeeded());
+        // The window looks for a removal every second.
+        EXPECT_FALSE(session_.TakeRemoval()) << "the file is there";
+        model_.SetPermittivity(OwnPermittivity);
+        SaveElsewhere("theirs");
+        script_ = Script();
+        script_.model = &model_;
+        script_.changed = {c.answer};
+        script_.whileAsked = [this] { fs::remove(scan_); };
+        if (c.target)
+            script_.targets.push_back(target_.string());
+        std::string outcome;
+        if (c.action == Action::save)
+            outcome = Name(session_.Save());
+        else if (c.action == Action::nextScan)
+            outcome = session_.Open(wxFileName(next_.string()), false).Succeeded() ? "opened" : "stayed";
+        else
+            outcome = session_.Leave(ScanSession::Leaving::program) ? "go" : "stay";
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_EQ(script_.asked, c.asked);
+        EXPECT_FALSE(fs::exists(scan_)) << "the removed file came back";
+        EXPECT_EQ(Stored(target_), c.inTarget);
+        EXPECT_FLOAT_EQ(model_.GetPermittivity(), OwnPermittivity);
+        // Told once: the window's next look finds nothing new (after leaving
+        // the program there is no look).
+        if (c.outcome != "go") {
+            EXPECT_FALSE(session_.TakeRemoval());
+        }
+    }
+}
+
+// A wait for the file that the user gives up writes nothing: a save asked
+// for is told by the wait's message alone, an Overwrite of another writer's
+// save too, and on the way out the user chooses between staying and going
+// on without the changes.
+TEST_F(ScanSessionTest, AWaitGivenUpWritesNothing) {
+    struct WaitCase {
+        Action action;
+        bool otherWriter;
+        std::string outcome;
+        std::vector<std::string> asked;
+    };
+    const WaitCase cases[] = {
+        {Action::save, false, "wait given up", {}},
+        {Action::save, true, "wait given up", {"changed"}},
+        {Action::shutDown, false, "stay", {"failed, leaving"}},
+    };
+    const fs::path kept = folder_.Path("kept.zscan");
+    fs::copy_file(scan_, kept);
+    for (const WaitCase& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - cases));
+        if (const auto held = model_.GetCurrentScan())
+            held->settingsWritable = false;
+        fs::copy_file(kept, scan_, fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(session_.Open(wxFileName(scan_.string()), false).Succeeded());
+        model_.SetPermittivity(OwnPermittivity);
+        if (c.otherWriter)
+            SaveElsewhere("theirs");
+        script_ = Script();
+        script_.model = &model_;
+        script_.changed = {Answer::overwrite};
+        script_.giveUpWait = true;
+        {
+            // Another writer holds the file for as long as the save would
+            // wait: from the start, or from its answered question on.
+            std::optional<HDF::ScanFileLock> other;
+            if (c.otherWriter)
+                script_.whileAsked = [&] { other.emplace(scan_.string()); };
+            else
+                other.emplace(scan_.string());
+            const std::string outcome = c.action == Action::save ? Name(session_.Save())
+                                        : session_.Leave(ScanSession::Leaving::program) ? "go"
+                                                                                        : "stay";
+            EXPECT_EQ(outcome, c.outcome);
+        }
+        EXPECT_EQ(script_.asked, c.asked);
+        EXPECT_EQ(Stored(scan_), Expected(4.0f, c.otherWriter ? "theirs" : Generated));
+        EXPECT_FLOAT_EQ(model_.GetPermittivity(), OwnPermittivity);
+    }
 }

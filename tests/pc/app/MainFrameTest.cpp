@@ -431,7 +431,7 @@ TEST_F(MainFrameTest, FailedOpeningIsToldInTheUsersWordsAndKeepsTheTitle) {
         EXPECT_EQ(frame_->GetTitle(), title) << c.behaviour;
         EXPECT_TRUE(frame_->GetVisuPanel()->IsEnabled()) << c.behaviour << ": the open scan's page is off";
         // The scan opened last is still the open one.
-        EXPECT_EQ(wxGetApp().GetCurrentScanPath(), wxString(scan_.string())) << c.behaviour;
+        EXPECT_EQ(frame_->GetOpenScanFile().GetFullPath(), wxString(scan_.string())) << c.behaviour;
     }
 }
 
@@ -622,7 +622,7 @@ TEST_F(MainFrameTest, CrashReportZipHoldsTheCurrentScan) {
     wxString copy;
     {
         DebugReport report;
-        report.AddFile(wxGetApp().GetCurrentScanPath(), "current scan");
+        report.AddFile(frame_->GetOpenScanFile().GetFullPath(), "current scan");
         const wxLogNull quiet;
         ASSERT_TRUE(report.Process());
         copy = report.GetCopyPath();
@@ -692,7 +692,7 @@ TEST_F(MainFrameTest, AFailedSaveBeforeTheNextScanLetsTheUserStayOrGoOn) {
             << message;
         EXPECT_FALSE(busyUnder) << "a busy message covered the box";
         EXPECT_EQ(CurrentFile(), wxString((c.opened ? next : scan_).string()));
-        EXPECT_EQ(wxGetApp().GetCurrentScanPath(), wxString((c.opened ? next : scan_).string()));
+        EXPECT_EQ(frame_->GetOpenScanFile().GetFullPath(), wxString((c.opened ? next : scan_).string()));
         EXPECT_EQ(frame_->GetNotebook()->GetSelection(), 1);
         if (c.opened) {
             EXPECT_NE(Model::GetInstance()->GetPermittivity(), 9.25f);
