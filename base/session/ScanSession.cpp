@@ -10,6 +10,8 @@
 #include "common/Exception.h"
 #include "common/Log.h"
 
+#include <wx/intl.h>
+
 namespace {
 
 using SaveKind = HDF::Scan::SaveKind;
@@ -203,6 +205,24 @@ ScanSession::Saved ScanSession::ResolveChange(HDF::Scan& scan, bool leaving, HDF
 bool ScanSession::CanSaveAs() const {
     const std::shared_ptr<HDF::Scan> scan = model_.GetCurrentScan();
     return scan && (HoldsData(*scan) || wxFileName::IsFileReadable(FileOf(*scan)));
+}
+
+wxString ScanSession::SavedAs::Failure() const {
+    if (written && errors.empty())
+        return {};
+    wxString text = _("Errors occurred while saving");
+    if (errors.empty()) {
+        text += ".\n\n";
+    } else {
+        text += ":\n\n";
+        for (const wxString& error : errors)
+            text += error + "\n";
+    }
+    text += "Source file:\n" + source.GetFullPath() + "\nTarget file:\n" + target.GetFullPath() + "\n";
+    // A backup is named only where one was left beside the target.
+    if (backup.IsOk())
+        text += "Backup file:\n" + backup.GetFullPath() + "\n";
+    return text;
 }
 
 ScanSession::SavedAs ScanSession::SaveAs() {

@@ -66,6 +66,10 @@ public:
         wxFileName backup;
         // The new file holds the scan's settings.
         bool keepsSettings = false;
+
+        // What the user and the log are told of a save that went wrong, with
+        // the files it concerned; empty when it went well.
+        wxString Failure() const;
     };
 
     // What a save did.

@@ -290,7 +290,7 @@ TEST_F(MainFrameTest, FailingCopyRestoresTheBackupAndListsThePaths) {
     EXPECT_EQ(message.utf8_string(),
               "Errors occurred while saving:\n\nCouldn't copy current file to target file!\n"
               "Source file:\n" +
-                  scan_.string() + "\nTarget file:\n" + target.string() + "\nBackup file:\n\n");
+                  scan_.string() + "\nTarget file:\n" + target.string() + "\n");
     // The document still belongs to its own file.
     EXPECT_EQ(CurrentFile(), wxString(scan_.string()));
 }
@@ -325,8 +325,7 @@ TEST_F(MainFrameTest, ProtectedFolderTouchesNothing) {
         wxTEST_DIALOG(saved = frame_->SaveScanAs(), CaptureMessage(&message));
         EXPECT_FALSE(saved) << c.name;
         EXPECT_EQ(message.utf8_string(), "Errors occurred while saving.\n\nSource file:\n" + scan_.string() +
-                                             "\nTarget file:\n" + (c.folder / "x.zscan").string() +
-                                             "\nBackup file:\n\n")
+                                             "\nTarget file:\n" + (c.folder / "x.zscan").string() + "\n")
             << c.name;
         EXPECT_TRUE(std::filesystem::is_empty(locked)) << c.name;
         EXPECT_EQ(ReadBytes(plainFile), "a plain file") << c.name;
