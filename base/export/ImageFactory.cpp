@@ -52,26 +52,35 @@ wxString PortableName(const wxString& name) {
     return portable;
 }
 
-// Tells before each drawing which views it draws, with the share of the
-// selected views drawn before, so that a long export moves its message.
-class DrawingSteps {
+// Tells before each drawing which views it draws and before each file which
+// one it writes, with the share of the whole export done before: drawing a
+// view and writing its file count alike, so that the share only grows from
+// the first drawing to the last file.
+class ExportSteps {
 public:
-    DrawingSteps(const ImageFactory& factory, int total) : factory_(factory), total_(total) {}
+    ExportSteps(const ImageFactory& factory, int files) : factory_(factory), total_(2 * files) {}
 
-    void Begin(const int views[], int count) {
+    void Drawing(const int views[], int count) {
         wxString names;
         for (int i = 0; i < count; ++i)
             if (const wxString* name = factory_.GetViewName(views[i]))
                 names += (names.empty() ? "" : ", ") + *name;
-        Progress::Report(wxString::Format(wxGetTranslation("Drawing %s..."), names).utf8_string(),
-                         total_ > 0 ? static_cast<double>(drawn_) / total_ : 0.0);
-        drawn_ += count;
+        Tell(wxString::Format(wxGetTranslation("Drawing %s..."), names), count);
+    }
+
+    void Writing(const wxFileName& target) {
+        Tell(wxString::Format(wxGetTranslation("Writing %s..."), target.GetFullName()), 1);
     }
 
 private:
+    void Tell(const wxString& step, int parts) {
+        Progress::Report(step.utf8_string(), total_ > 0 ? static_cast<double>(done_) / total_ : 0.0);
+        done_ += parts;
+    }
+
     const ImageFactory& factory_;
     int total_;
-    int drawn_ = 0;
+    int done_ = 0;
 };
 
 // An off-screen renderer that gives its graphics resources back when it goes,
@@ -362,7 +371,7 @@ bool ImageFactory::ExportViews(int views, const wxDir& folder, const wxString& b
     const int files =
         static_cast<int>(std::count_if(viewNames_.begin(), viewNames_.end(),
                                        [views](const auto& entry) { return (views & entry.first) != 0; }));
-    DrawingSteps steps(*this, files);
+    ExportSteps steps(*this, files);
     if (renderer2D_ && (views & (CrossSectionX | CrossSectionY | TopView | EMSensor)) != 0) {
         const Window2D window(renderer2D_, renderer3D_);
         if (window.Get()) {
@@ -372,13 +381,13 @@ bool ImageFactory::ExportViews(int views, const wxDir& folder, const wxString& b
                 if ((views & view) != 0)
                     selected[count++] = view;
             if (count > 0) {
-                steps.Begin(selected, count);
+                steps.Drawing(selected, count);
                 const EMViewSwitch overlayOff(*model_, [](User::Settings& s) { s.em.visu.visible = false; });
                 RenderLayoutViews(window.Get(), imageBox, selected, count, *composite);
             }
             if ((views & EMSensor) != 0) {
                 const int emView[] = {EMSensor};
-                steps.Begin(emView, 1);
+                steps.Drawing(emView, 1);
                 const EMViewSwitch overlayOn(*model_, [](User::Settings& s) {
                     s.em.visu.visible = true;
                     s.em.visu.opacity = 1.0f;
@@ -390,7 +399,7 @@ bool ImageFactory::ExportViews(int views, const wxDir& folder, const wxString& b
     }
     for (const int view : {Current2D, Current3D})
         if ((views & view) != 0) {
-            steps.Begin(&view, 1);
+            steps.Drawing(&view, 1);
             composite->Add(view, RenderView(view, imageBox[1] + 1, imageBox[3] + 1));
         }
 
@@ -400,14 +409,11 @@ bool ImageFactory::ExportViews(int views, const wxDir& folder, const wxString& b
     // Every selected view must end up in its file: one whose rendering is
     // missing or came back without pixels counts as not written.
     bool written = true;
-    int done = 0;
     for (const auto& [view, name] : viewNames_) {
         if ((views & view) == 0)
             continue;
         const wxFileName target(folderName, prefix + name + "." + *extension);
-        Progress::Report(
-            wxString::Format(wxGetTranslation("Writing %s..."), target.GetFullName()).utf8_string(),
-            static_cast<double>(done++) / files);
+        steps.Writing(target);
         const auto entry = composite->GetEntries().find(view);
         const bool ok = entry != composite->GetEntries().end() &&
                         entry->second.GetImage()->GetNumberOfPoints() > 0 &&

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include <wx/intl.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -344,6 +346,24 @@ ScanSession::Saved ScanSession::ResolveChange(HDF::Scan& scan, Way leaving, HDF:
 bool ScanSession::CanSaveAs() const {
     const std::shared_ptr<HDF::Scan> scan = model_.GetCurrentScan();
     return scan && (scan->GetRecordedFile().IsHeld() || wxFileName::IsFileReadable(FileOf(*scan)));
+}
+
+wxString ScanSession::SavedAs::Failure() const {
+    if (written && errors.empty())
+        return {};
+    wxString text = _("Errors occurred while saving");
+    if (errors.empty()) {
+        text += ".\n\n";
+    } else {
+        text += ":\n\n";
+        for (const wxString& error : errors)
+            text += error + "\n";
+    }
+    text += "Source file:\n" + source.GetFullPath() + "\nTarget file:\n" + target.GetFullPath() + "\n";
+    // A backup is named only where one was left beside the target.
+    if (backup.IsOk())
+        text += "Backup file:\n" + backup.GetFullPath() + "\n";
+    return text;
 }
 
 ScanSession::SavedAs ScanSession::SaveAs() {

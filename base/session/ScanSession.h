@@ -74,6 +74,10 @@ public:
         // The scan's file is gone and no whole copy of its recording is
         // held: nothing was asked or written, the changes stay in the model.
         bool recordingLost = false;
+
+        // What the user and the log are told of a save that went wrong, with
+        // the files it concerned; empty when it went well.
+        wxString Failure() const;
     };
 
     // What a save did.

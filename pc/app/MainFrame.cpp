@@ -167,9 +167,7 @@ void MainFrame::CreateMenus() {
 
 void MainFrame::CreateControls() {
     CreateMenus();
-    auto* status = new wxStatusBar(this, ID_STATUSBAR, wxSTB_DEFAULT_STYLE | wxNO_BORDER);
-    status->SetFieldsCount(3);
-    SetStatusBar(status);
+    SetStatusBar(new wxStatusBar(this, ID_STATUSBAR, wxSTB_DEFAULT_STYLE | wxNO_BORDER));
 
     auto* frameSizer = new wxBoxSizer(wxVERTICAL);
     SetSizer(frameSizer);
@@ -230,8 +228,7 @@ void MainFrame::CreateControls() {
     splitter_->Unsplit(logView_);
 
     visuPanel_->CreateControls();
-    const int widths[] = {-1, 450, 100};
-    status->SetStatusWidths(3, widths);
+    FitStatusFields(notebook_->GetSelection());
 
     AppConfig config = GetConfig();
     int units = 0;

@@ -242,6 +242,9 @@ private:
     void OnUpdateLogOutput(wxUpdateUIEvent& event);
     void OnHelp(wxCommandEvent& event);
     void OnPageChanged(wxBookCtrlEvent& event);
+    // The project page writes nothing into the scan's fields of the status
+    // bar: there its hints have the bar's whole width.
+    void FitStatusFields(int page);
     void OnContextHelp(wxHelpEvent& event);
     void OnLogMessages(wxThreadEvent& event);
     void OnRecentFile(wxCommandEvent& event);

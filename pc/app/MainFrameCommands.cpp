@@ -268,6 +268,7 @@ void MainFrame::OnPageChanged(wxBookCtrlEvent& event) {
     const std::vector<wxString>* texts = selection == 0                       ? &pageStatusTexts_[0]
                                          : (selection == 1 || selection == 2) ? &pageStatusTexts_[1]
                                                                               : nullptr;
+    FitStatusFields(selection);
     wxStatusBar* status = GetStatusBar();
     for (int field = 1; texts && field < status->GetFieldsCount(); ++field)
         status->SetStatusText(static_cast<std::size_t>(field) < texts->size() ? (*texts)[field] : wxString(),
@@ -277,6 +278,14 @@ void MainFrame::OnPageChanged(wxBookCtrlEvent& event) {
         transferPanel_->RefreshArchiveScans();
     }
     event.Skip();
+}
+
+void MainFrame::FitStatusFields(int page) {
+    const int scanFields[] = {-1, 450, 100};
+    if (page == 0)
+        GetStatusBar()->SetFieldsCount(1);
+    else
+        GetStatusBar()->SetFieldsCount(3, scanFields);
 }
 
 void MainFrame::ResetTitle() {

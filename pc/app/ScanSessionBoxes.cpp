@@ -234,20 +234,9 @@ void ScanSessionBoxes::ShowSavedAs(const ScanSession::SavedAs& done) {
         return;
     window_.RefreshArchiveForFile(done.target);
     window_.UpdateTitle();
-    wxString text;
-    if (!done.errors.empty()) {
-        text = _("Errors occurred while saving") + ":\n\n";
-        for (const wxString& error : done.errors)
-            text += error + "\n";
-    } else if (!done.written) {
-        text = _("Errors occurred while saving") + ".\n\n";
-    }
-    if (!done.written || !done.errors.empty()) {
-        text += "Source file:\n" + done.source.GetFullPath() + "\nTarget file:\n" +
-                done.target.GetFullPath() + "\nBackup file:\n" +
-                (done.backup.IsOk() ? done.backup.GetFullPath() : wxString()) + "\n";
+    const wxString text = done.Failure();
+    if (!text.empty())
         Log::Write(Log::error, "SaveAs", text.utf8_string());
-    }
     if (!done.written) {
         wxMessageBox(text, _("Save as"), wxOK | wxICON_ERROR, window_.BoxParent());
         return;

@@ -290,6 +290,10 @@ private:
     void OnBeginDrag(wxListEvent& event);
     void OnScanActivated(wxListEvent& event);
     void OnDeviceScanActivated(wxListEvent& event);
+    // The frame's status bar holds the device scans' hint until an archive
+    // scan opens; what another part wrote there since stays.
+    void ShowDeviceScanHint();
+    void ClearDeviceScanHint();
     void OnArchiveScanMotion(wxMouseEvent& event);
     // Takes the archive scan list's tool tip away, the one scheduled too: the
     // scan it spoke of may have gone or changed.

@@ -11,10 +11,20 @@
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
+#include <wx/statusbr.h>
 
 namespace {
 
 void LogOpenFailure(const wxString& text) { Log::Write(Log::error, "OpenScan", text.utf8_string()); }
+
+wxString DeviceScanHint() {
+    return _("Scans on the device are not opened directly: copy the scan to the archive to open it.");
+}
+
+wxStatusBar* StatusBarOf(wxWindow* window) {
+    auto* frame = wxDynamicCast(wxGetTopLevelParent(window), wxFrame);
+    return frame ? frame->GetStatusBar() : nullptr;
+}
 
 } // namespace
 
@@ -44,10 +54,16 @@ void TransferPanel::OnScanActivated(wxListEvent&) { OpenSelectedScan(); }
 
 // Scans are opened from the archive only, so that the device can be pulled
 // while one is open; the user is told the way there.
-void TransferPanel::OnDeviceScanActivated(wxListEvent&) {
-    if (auto* frame = wxDynamicCast(wxGetTopLevelParent(this), wxFrame); frame && frame->GetStatusBar())
-        frame->SetStatusText(_("Scans on the device are not opened directly: copy the scan to the archive to "
-                               "open it."));
+void TransferPanel::OnDeviceScanActivated(wxListEvent&) { ShowDeviceScanHint(); }
+
+void TransferPanel::ShowDeviceScanHint() {
+    if (wxStatusBar* status = StatusBarOf(this))
+        status->SetStatusText(DeviceScanHint());
+}
+
+void TransferPanel::ClearDeviceScanHint() {
+    if (wxStatusBar* status = StatusBarOf(this); status && status->GetStatusText() == DeviceScanHint())
+        status->SetStatusText(wxEmptyString);
 }
 
 void TransferPanel::OpenSelectedScan() {
@@ -56,6 +72,7 @@ void TransferPanel::OpenSelectedScan() {
         return;
     const std::shared_ptr<Scan>& scan = scans.front();
     ClearArchiveToolTip();
+    ClearDeviceScanHint();
     const wxString path = scan->GetFullPath();
     switch (scan->GetKind()) {
     case 1: {

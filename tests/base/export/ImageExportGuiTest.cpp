@@ -117,7 +117,8 @@ TEST_F(ImageExport, TwoRadarViewsAreCutFromOneRendering) {
     EXPECT_EQ(Identify(top), "JPEG " + Size(FittedRectangle(ImageFactory::TopView, 640, 480)));
 }
 
-TEST_F(ImageExport, EachDrawingAndEachFileIsAStepWithTheShareDoneBeforeIt) {
+// The share shown never goes back, from the first drawing to the last file.
+TEST_F(ImageExport, EachDrawingAndEachFileIsAStepWithTheShareOfTheExportDoneBeforeIt) {
     OpenWithViews(ImageScan);
     ASSERT_TRUE(model.HasEMData());
     struct Recorder : Progress::Reporter {
@@ -133,18 +134,19 @@ TEST_F(ImageExport, EachDrawingAndEachFileIsAStepWithTheShareDoneBeforeIt) {
     const auto name = [&](int view) { return factory->GetViewName(view)->utf8_string(); };
     const auto drawing = [](const std::string& names) { return "Drawing " + names + "..."; };
     const auto writing = [&](int view) { return "Writing steps_" + name(view) + ".png..."; };
-    // The three radar views come from one drawing of the layout.
+    // The three radar views come from one drawing of the layout; drawing a
+    // view and writing its file are each a twelfth of the export.
     const std::vector<std::pair<std::string, double>> expected{
         {drawing(name(1) + ", " + name(2) + ", " + name(4)), 0.0},
-        {drawing(name(8)), 3.0 / 6},
-        {drawing(name(32)), 4.0 / 6},
-        {drawing(name(64)), 5.0 / 6},
-        {writing(1), 0.0},
-        {writing(2), 1.0 / 6},
-        {writing(4), 2.0 / 6},
-        {writing(8), 3.0 / 6},
-        {writing(32), 4.0 / 6},
-        {writing(64), 5.0 / 6}};
+        {drawing(name(8)), 3.0 / 12},
+        {drawing(name(32)), 4.0 / 12},
+        {drawing(name(64)), 5.0 / 12},
+        {writing(1), 6.0 / 12},
+        {writing(2), 7.0 / 12},
+        {writing(4), 8.0 / 12},
+        {writing(8), 9.0 / 12},
+        {writing(32), 10.0 / 12},
+        {writing(64), 11.0 / 12}};
     EXPECT_EQ(recorder.steps, expected);
 }
 

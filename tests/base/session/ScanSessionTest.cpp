@@ -908,3 +908,38 @@ TEST_F(ScanSessionTest, AWaitGivenUpWritesNothing) {
         EXPECT_FLOAT_EQ(model_.GetPermittivity(), OwnPermittivity);
     }
 }
+
+// What a Save As that went wrong tells: its errors and files, a backup line
+// only where a backup was left, nothing after one that went well.
+TEST(ScanSessionSavedAs, FailureNamesTheErrorsAndTheFilesThereAre) {
+    const wxString files = "Source file:\n/s/a.zscan\nTarget file:\n/t/b.zscan\n";
+    const struct {
+        bool written;
+        std::vector<wxString> errors;
+        const char* backup;
+        wxString text;
+    } cases[] = {
+        {true, {}, "", ""},
+        {true, {}, "/t/b.zscan.bak", ""},
+        {false, {}, "", "Errors occurred while saving.\n\n" + files},
+        {false,
+         {"disk full", "no rename"},
+         "",
+         "Errors occurred while saving:\n\ndisk full\nno rename\n" + files},
+        {true,
+         {"no backup removed"},
+         "/t/b.zscan.bak",
+         "Errors occurred while saving:\n\nno backup removed\n" + files + "Backup file:\n/t/b.zscan.bak\n"},
+    };
+    for (const auto& c : cases) {
+        ScanSession::SavedAs done;
+        done.chosen = true;
+        done.written = c.written;
+        done.errors = c.errors;
+        done.source = wxFileName("/s/a.zscan");
+        done.target = wxFileName("/t/b.zscan");
+        if (*c.backup)
+            done.backup = wxFileName(c.backup);
+        EXPECT_EQ(done.Failure(), c.text) << c.text;
+    }
+}

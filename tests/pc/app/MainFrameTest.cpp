@@ -263,6 +263,30 @@ TEST_F(MainFrameTest, WithoutStartupFileOnlyTheProjectPageIsShown) {
     EXPECT_EQ(frame_->GetTitle(), "Talvo Pravik KD 700");
 }
 
+// The project page writes nothing into the scan's fields: its one field
+// shows a hint whole; the analysis page has its file name and access back.
+TEST_F(MainFrameTest, TheProjectPageHasTheStatusBarInOneFieldAndTheAnalysisPageHasTheScansFields) {
+    wxStatusBar* status = frame_->GetStatusBar();
+    const wxString hint =
+        "Scans on the device are not opened directly: copy the scan to the archive to open it.";
+    wxRect field;
+    ASSERT_EQ(status->GetFieldsCount(), 1);
+    ASSERT_TRUE(status->GetFieldRect(0, field));
+    EXPECT_GE(field.width, status->GetTextExtent(hint).x);
+    Load(scan_);
+    for (const int page : {1, 0, 1}) {
+        frame_->SelectPage(page);
+        PumpFor(0.2);
+        SCOPED_TRACE(page);
+        ASSERT_EQ(status->GetFieldsCount(), page == 0 ? 1 : 3);
+        if (page == 1) {
+            EXPECT_EQ(status->GetStatusWidth(1), 450);
+            EXPECT_EQ(status->GetStatusWidth(2), 100);
+            EXPECT_EQ(status->GetStatusText(1), scan_.filename().string());
+        }
+    }
+}
+
 TEST_F(MainFrameTest, SaveAsOntoTheOpenFileSavesInPlace) {
     Load(scan_);
     EXPECT_EQ(frame_->GetNotebook()->GetPageCount(), 2u);
@@ -290,7 +314,7 @@ TEST_F(MainFrameTest, FailingCopyRestoresTheBackupAndListsThePaths) {
     EXPECT_EQ(message.utf8_string(),
               "Errors occurred while saving:\n\nCouldn't copy current file to target file!\n"
               "Source file:\n" +
-                  scan_.string() + "\nTarget file:\n" + target.string() + "\nBackup file:\n\n");
+                  scan_.string() + "\nTarget file:\n" + target.string() + "\n");
     // The document still belongs to its own file.
     EXPECT_EQ(CurrentFile(), wxString(scan_.string()));
 }
@@ -325,8 +349,7 @@ TEST_F(MainFrameTest, ProtectedFolderTouchesNothing) {
         wxTEST_DIALOG(saved = frame_->SaveScanAs(), CaptureMessage(&message));
         EXPECT_FALSE(saved) << c.name;
         EXPECT_EQ(message.utf8_string(), "Errors occurred while saving.\n\nSource file:\n" + scan_.string() +
-                                             "\nTarget file:\n" + (c.folder / "x.zscan").string() +
-                                             "\nBackup file:\n\n")
+                                             "\nTarget file:\n" + (c.folder / "x.zscan").string() + "\n")
             << c.name;
         EXPECT_TRUE(std::filesystem::is_empty(locked)) << c.name;
         EXPECT_EQ(ReadBytes(plainFile), "a plain file") << c.name;

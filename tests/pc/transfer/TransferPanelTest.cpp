@@ -937,7 +937,7 @@ TEST_F(Panel, ARightClickSelectsThePointedRowOrKeepsTheSelectionHoldingIt) {
     EXPECT_EQ(SelectedTexts(list), std::vector<wxString>{"A"});
 }
 
-TEST_F(Panel, ADoubleClickOnADeviceScanSaysInTheStatusBarToCopyItToTheArchive) {
+TEST_F(Panel, ADoubleClickOnADeviceScanSaysInTheStatusBarToCopyItToTheArchiveUntilAnArchiveScanOpens) {
     const fs::path stick = Mount("stick");
     MakeProjects(stick, {{"Wall", {"A.zscan"}}});
     Tick();
@@ -956,6 +956,30 @@ TEST_F(Panel, ADoubleClickOnADeviceScanSaysInTheStatusBarToCopyItToTheArchive) {
     EXPECT_EQ(status->GetStatusText(0),
               "Scans on the device are not opened directly: copy the scan to the archive to open it.");
     EXPECT_TRUE(messages.shown.empty());
+
+    // An archive scan opened takes the hint away; a text written there since
+    // stays.
+    const fs::path archive = folder.Path("archive");
+    MakeProjects(archive, {{"Bridge", {"A.zscan"}}});
+    SetArchive(archive);
+    Select(Projects(TransferPanel::kArchiveProjectsId), "Bridge");
+    SelectFiles(Scans(TransferPanel::kArchiveScansId), {"A.zscan"});
+    std::vector<wxString> loaded;
+    panel->SetScanLoader([&](wxFileName& file) { loaded.push_back(file.GetFullPath()); });
+    const auto open = [&] {
+        Scans(TransferPanel::kArchiveScansId)->SetFocus();
+        Pump();
+        wxCommandEvent event(wxEVT_MENU, wxID_OPEN);
+        panel->ProcessWindowEvent(event);
+        Pump();
+    };
+    open();
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(status->GetStatusText(0), "");
+    status->SetStatusText("Copied 1 scan");
+    open();
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(status->GetStatusText(0), "Copied 1 scan");
     frame->SetStatusBar(nullptr);
     status->Destroy();
 }
