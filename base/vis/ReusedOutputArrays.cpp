@@ -11,10 +11,16 @@ void ReusedOutputArrays::AllocateScalars(vtkImageData* out, vtkInformation* outI
     const auto unshared = [last](vtkDataArray* array) {
         return array->GetReferenceCount() == (array == last ? 2 : 1);
     };
+    // An array's memory holds its size in values; fewer tuples keep it.
+    const vtkIdType values = tuples * components;
+    const auto fits = [values](vtkDataArray* array) {
+        return array->GetSize() >= values && array->GetSize() - values <= values / 8;
+    };
     for (int i = 0; i < 2; ++i) {
         vtkDataArray* array = kept_[i];
         if (array && unshared(array) && array->GetDataType() == type &&
-            array->GetNumberOfComponents() == components && array->GetNumberOfTuples() == tuples) {
+            array->GetNumberOfComponents() == components && fits(array)) {
+            array->SetNumberOfTuples(tuples);
             out->GetPointData()->SetScalars(array);
             array->Modified();
             older_ = 1 - i;
