@@ -1,8 +1,17 @@
 #include "base/vis/ReusedOutputArrays.h"
 
+#include <vtkDemandDrivenPipeline.h>
 #include <vtkPointData.h>
 
 void ReusedOutputArrays::AllocateScalars(vtkImageData* out, vtkInformation* outInfo) {
+    // An output released once its consumer has read it keeps no memory
+    // between the runs either: the volume's memory goes back to the process.
+    if (outInfo->Has(vtkDemandDrivenPipeline::RELEASE_DATA()) &&
+        outInfo->Get(vtkDemandDrivenPipeline::RELEASE_DATA()) != 0) {
+        kept_[0] = kept_[1] = nullptr;
+        out->AllocateScalars(outInfo);
+        return;
+    }
     const int type = vtkImageData::GetScalarType(outInfo);
     const int components = vtkImageData::GetNumberOfScalarComponents(outInfo);
     const vtkIdType tuples = out->GetNumberOfPoints();

@@ -12,7 +12,8 @@
 // map and zero a whole volume afresh. Two arrays are kept instead, and the
 // runs of the same size alternate between them. A run a little smaller (a
 // later time zero leaves fewer samples per trace) writes into a kept array's
-// memory as well.
+// memory as well. An output that the pipeline releases once it was read
+// keeps nothing.
 class ReusedOutputArrays {
 public:
     // Gives out (its extent already set) scalars of the type and components
