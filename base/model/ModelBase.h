@@ -475,6 +475,9 @@ protected:
     // Puts the three calibration markers on the stored calibration spot, at
     // the section images' current places.
     void PlaceCalibrationMarkers();
+    // Builds the top view from both chains now, also inside a render batch,
+    // and shows its depth slice in 2D; what the batch asked for is done.
+    void BuildTopView();
 
     // Which change types are waiting and how deep the batches are. Delivery
     // runs with the state unlocked, so the thread that delivers is recorded
@@ -489,6 +492,9 @@ protected:
         std::int64_t changeDepth = 0;
         std::int64_t renderDepth = 0;
         std::int64_t pendingRenders = 0;
+        // The top view was asked for while a render batch was open: it is
+        // built once, when the batch ends.
+        bool topViewDue = false;
         std::set<std::int32_t> pendingChanges;
     };
 

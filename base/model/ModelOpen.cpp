@@ -163,6 +163,8 @@ std::array<Vec3, 3> DirectionMarkCorners(HDF::StartPoint start) {
 } // namespace
 
 void ModelBase::OpenScan(const std::string& path, bool readOnly) {
+    // One drawing of the finished scene, after the views heard of it.
+    auto renders = GuardRenderBatch();
     auto guard = GuardChanges();
     Log("\n---------------------------------------------\n");
     Log("Reading scan file '" + path + "'...");
@@ -179,6 +181,7 @@ void ModelBase::OpenScan(const std::string& path, bool readOnly) {
 }
 
 void ModelBase::LoadScan(const std::string& path, bool keepSettings) {
+    auto renders = GuardRenderBatch();
     auto guard = GuardChanges();
     Log("\n---------------------------------------------\n");
     Log("Reading scan file '" + path + "'...");
@@ -188,6 +191,7 @@ void ModelBase::LoadScan(const std::string& path, bool keepSettings) {
 }
 
 void ModelBase::VisualizeScan(std::shared_ptr<HDF::Scan> scan) {
+    auto renders = GuardRenderBatch();
     scan_ = scan;
     SetScan(scan, false);
     SetupScene();
