@@ -82,6 +82,13 @@ function(kd_library name)
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
+# kd_wait_passively(<executable>)
+# Lets the OpenMP threads of the program sleep instead of spinning while they
+# wait (src/Imaging/PassiveThreadWait.cpp).
+function(kd_wait_passively target)
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src/Imaging/PassiveThreadWait.cpp)
+endfunction()
+
 # kd_gui_library(<name> [WX_COMPONENTS ...] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # A library of pc/, the only folder whose code may use wx's windows. Links the
 # wx components asked for (core and base unless given) with their include

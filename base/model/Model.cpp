@@ -112,7 +112,8 @@ void Model::Render() {
 
 void Model::SetupScene() {
     renderer2D_->GetActiveCamera()->ParallelProjectionOn();
-    UpdateTopView();
+    // The cameras below are fitted to the scene with its top view.
+    BuildTopView();
     SetPolyData(*rebars_, groundTruth_->GetRebarPolyData());
     SetPolyData(*plates_, groundTruth_->GetPlatePolyData());
     SetPolyData(*outerTolerance_, groundTruth_->GetOuterTolerancePolyData());

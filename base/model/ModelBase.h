@@ -492,6 +492,9 @@ protected:
     // The calibrated permittivity and the calibration markers from a stored
     // depth-calibration record; a record without one clears the calibration.
     void RestoreDepthCalibration(const Json::Value& record);
+    // Builds the top view from both chains now, also inside a render batch,
+    // and shows its depth slice in 2D; what the batch asked for is done.
+    void BuildTopView();
 
     // Which change types are waiting and how deep the batches are. Delivery
     // runs with the state unlocked, so the thread that delivers is recorded
@@ -506,6 +509,9 @@ protected:
         std::int64_t changeDepth = 0;
         std::int64_t renderDepth = 0;
         std::int64_t pendingRenders = 0;
+        // The top view was asked for while a render batch was open: it is
+        // built once, when the batch ends.
+        bool topViewDue = false;
         std::set<std::int32_t> pendingChanges;
     };
 

@@ -1,6 +1,7 @@
 #include "base/model/ModelBase.h"
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -112,6 +113,7 @@ void ModelBase::BeginRenderBatch() {
 
 void ModelBase::EndRenderBatch() {
     bool render = false;
+    bool topView = false;
     {
         auto lock = batching_.TryLock();
         if (!lock.owns_lock())
@@ -119,8 +121,13 @@ void ModelBase::EndRenderBatch() {
         if (--batching_.renderDepth == 0) {
             render = batching_.pendingRenders != 0;
             batching_.pendingRenders = 0;
+            topView = std::exchange(batching_.topViewDue, false);
         }
     }
+    // The batch's changes have all been made: the top view is built once from
+    // their outcome, before the render that shows it.
+    if (topView)
+        BuildTopView();
     if (render)
         Render();
 }

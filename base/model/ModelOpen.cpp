@@ -164,6 +164,8 @@ std::array<Vec3, 3> DirectionMarkCorners(HDF::StartPoint start) {
 } // namespace
 
 void ModelBase::OpenScan(const std::string& path, bool readOnly) {
+    // One drawing of the finished scene, after the views heard of it.
+    auto renders = GuardRenderBatch();
     auto guard = GuardChanges();
     Log("\n---------------------------------------------\n");
     Log("Reading scan file '" + path + "'...");
@@ -180,6 +182,7 @@ void ModelBase::OpenScan(const std::string& path, bool readOnly) {
 }
 
 void ModelBase::LoadScan(const std::string& path, bool keepSettings) {
+    auto renders = GuardRenderBatch();
     auto guard = GuardChanges();
     Log("\n---------------------------------------------\n");
     Log("Reading scan file '" + path + "'...");
@@ -189,6 +192,7 @@ void ModelBase::LoadScan(const std::string& path, bool keepSettings) {
 }
 
 void ModelBase::VisualizeScan(std::shared_ptr<HDF::Scan> scan) {
+    auto renders = GuardRenderBatch();
     scan_ = scan;
     SetScan(scan, false);
     SetupScene();

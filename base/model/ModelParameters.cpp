@@ -17,14 +17,16 @@ void ModelBase::RedoAfter(ProcessingSettings::Setting setting) {
     using Settings = ProcessingSettings;
     const Settings::FollowUps redo = Settings::FollowUpsOf(setting);
     const auto due = [&redo](Settings::Step step) { return (redo.steps & step) != 0; };
-    // Whatever follows shows in one render.
+    // Whatever follows shows in one render, with the top view built once.
+    // Each step is done here and once: no step calls another setter, whose
+    // own follow-ups would redo some of them.
     auto renders = GuardRenderBatch();
     if (due(Settings::StageShift)) {
         for (ScanObjects* objects : {scanObjectsX_.get(), scanObjectsY_.get()})
             objects->chain->SetStageOutputShift(-objects->GetStageDepthShift());
     }
     if (due(Settings::DepthOffset))
-        SetDepthOffset(processing_.GetDepthOffsetConstant(), processing_.GetDepthOffsetSlope());
+        processing_.SetDepthOffset(processing_.GetDepthOffsetConstant(), processing_.GetDepthOffsetSlope());
     if (due(Settings::Origins)) {
         Vec3 cornerX, cornerY, spacing;
         GetOrigins(cornerX, cornerY);
@@ -46,6 +48,10 @@ void ModelBase::RedoAfter(ProcessingSettings::Setting setting) {
             ReportCursorPosition();
         }
     }
+    // The slab keeps its thickness in mm and takes the samples of the new
+    // spacing, before the sections are shown again.
+    if (due(Settings::SumUpSlab) && HasScanData())
+        processing_.SetSumUpThickness(BothChains(), GetSumUpThickness());
     if (due(Settings::Sections)) {
         scanObjectsX_->ReapplyCrossSectionPos();
         scanObjectsY_->ReapplyCrossSectionPos();
@@ -60,8 +66,6 @@ void ModelBase::RedoAfter(ProcessingSettings::Setting setting) {
         announce();
     if (due(Settings::DepthSlice))
         MoveCrossSectionZ(cursorZ_);
-    if (due(Settings::SumUpSlab))
-        SetSumUpThickness(GetSumUpThickness());
     if (due(Settings::TopView))
         UpdateTopView();
     if (due(Settings::Layout))

@@ -352,10 +352,29 @@ void ModelBase::ScanObjects::UpdateDepthLimit() {
 void ModelBase::UpdateTopView() {
     if (!scanObjectsX_->HasData())
         return;
+    {
+        // Building runs the chains' summed outputs: an open or a change asks
+        // for the top view at several of its steps and shows only the last.
+        auto lock = batching_.TryLock();
+        if (lock.owns_lock() && batching_.renderDepth != 0) {
+            batching_.topViewDue = true;
+            return;
+        }
+    }
+    BuildTopView();
+}
+
+void ModelBase::BuildTopView() {
+    if (!scanObjectsX_->HasData())
+        return;
+    if (auto lock = batching_.TryLock(); lock.owns_lock())
+        batching_.topViewDue = false;
     topView_->Build(*scanObjectsX_->chain, *scanObjectsY_->chain, crossSectionLut_.get());
     if (!topView2D_->IsConnected())
         ConnectTopView2D();
     topView2D_->SetSliceIndex(topView_->GetDepthIndex());
+    // A quick scan's 2D frame holds the top view.
+    SizeMarkersToFrame();
 }
 
 void ModelBase::UpdateDistanceMarkers(const ScanUserSettings& settings) {

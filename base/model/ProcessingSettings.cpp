@@ -27,8 +27,8 @@ ProcessingSettings::FollowUps ProcessingSettings::FollowUpsOf(Setting setting) {
     case Setting::Permittivity:
         // The depth of every sample moves: the volumes, the slice, the slab
         // and the layout all follow.
-        return {StageShift | DepthOffset | DepthSlice | SumUpSlab | Layout | CursorGraphics | SceneData |
-                    SectionPositions | Render,
+        return {StageShift | DepthOffset | Origins | DepthRange | DepthSlice | SumUpSlab | Sections |
+                    TopView | Layout | CursorGraphics | SceneData | SectionPositions | Render,
                 ModelBase::Permittivity};
     case Setting::TimeZero:
         return {StageShift | DepthRange | Sections | DepthSlice | Layout | CursorGraphics | LateAnnouncement |

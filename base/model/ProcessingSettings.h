@@ -23,15 +23,15 @@ public:
     // What is redone after a change, in the order the model redoes it.
     enum Step : std::uint32_t {
         StageShift = 1u << 0,  // the chains' stage output shift
-        DepthOffset = 1u << 1, // the depth offset set again, as a change of its own
+        DepthOffset = 1u << 1, // the depth offset of the new permittivity logged
         Origins = 1u << 2,     // the volumes placed at the depth offset
         DepthRange = 1u << 3,  // the volumes' depth limits
-        Sections = 1u << 4,    // the X and Y sections shown again where they are
-        SectionData = 1u << 5, // the sections' data type applied again
+        SumUpSlab = 1u << 4,   // the sum-up thickness in samples of the new spacing
+        Sections = 1u << 5,    // the X and Y sections shown again where they are
+        SectionData = 1u << 6, // the sections' data type applied again
         // (here the setting's own change type is announced, unless late)
-        DepthSlice = 1u << 6, // the depth slice moved to the cursor
-        SumUpSlab = 1u << 7,  // the sum-up thickness applied again
-        TopView = 1u << 8,    // the top view rebuilt
+        DepthSlice = 1u << 7, // the depth slice moved to the cursor
+        TopView = 1u << 8,    // the top view rebuilt (once, when the render batch ends)
         Layout = 1u << 9,     // the 2D layout
         CursorGraphics = 1u << 10,
         // the setting's own change type announced here, once the views'

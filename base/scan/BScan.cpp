@@ -66,7 +66,7 @@ std::uint64_t BScan::DatasetSamples(const H5::DataSet& dataset, std::size_t maxC
     return samples;
 }
 
-void BScan::ReadDataset(const H5::DataSet& dataset, std::size_t maxCount) {
+void BScan::ReadDataset(const H5::DataSet& dataset, std::size_t maxCount, StoredDataBatch& batch) {
     const H5::DataSpace fileSpace = dataset.getSpace();
     if (fileSpace.getSimpleExtentNdims() != 2)
         return;
@@ -74,28 +74,27 @@ void BScan::ReadDataset(const H5::DataSet& dataset, std::size_t maxCount) {
     hsize_t dims[2] = {0, 0};
     fileSpace.getSimpleExtentDims(dims);
     const std::uint64_t samples = dims[0];
-    const std::uint64_t count = std::min<std::uint64_t>(dims[1], maxCount);
-
+    const std::uint64_t stored = dims[1];
+    const std::uint64_t count = std::min<std::uint64_t>(stored, maxCount);
+    const auto fill = [this, samples, stored, count](const std::int16_t* block) {
+        aScans.resize(count);
+        for (std::size_t a = 0; a < count; ++a) {
+            AScan& aScan = aScans[a];
+            aScan.resize(samples);
+            for (std::size_t s = 0; s < samples; ++s)
+                aScan[s] = block[s * stored + a];
+        }
+        validAScanCount = static_cast<std::int32_t>(aScans.size());
+    };
+    if (samples * count == 0) {
+        fill(nullptr);
+        return;
+    }
     // The dataset is stored as one compressed chunk: reading it column by
-    // column would inflate that chunk once per A-scan, so all wanted columns
-    // are read at once and transposed here.
-    std::vector<std::int16_t> block(samples * count);
-    if (!block.empty()) {
-        const hsize_t start[2] = {0, 0};
-        const hsize_t extent[2] = {samples, count};
-        H5::DataSpace selection(fileSpace);
-        selection.selectHyperslab(H5S_SELECT_SET, extent, start);
-        ReadStoredData(dataset, H5::PredType::NATIVE_INT16, block.data(), selection);
-    }
-
-    aScans.resize(count);
-    for (std::size_t a = 0; a < count; ++a) {
-        AScan& aScan = aScans[a];
-        aScan.resize(samples);
-        for (std::size_t s = 0; s < samples; ++s)
-            aScan[s] = block[s * count + a];
-    }
-    validAScanCount = static_cast<std::int32_t>(aScans.size());
+    // column would inflate that chunk once per A-scan, so it is read whole
+    // and its wanted columns transposed here.
+    batch.Add(dataset, H5::PredType::NATIVE_INT16,
+              [fill](const void* values) { fill(static_cast<const std::int16_t*>(values)); });
 }
 
 } // namespace HDF

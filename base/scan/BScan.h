@@ -12,6 +12,8 @@ class DataSet;
 
 namespace HDF {
 
+class StoredDataBatch;
+
 // One A-scan: the samples of one radar shot, earliest first. Contiguous so that
 // the volume builder copies it in one block.
 using AScan = std::vector<std::int16_t>;
@@ -46,10 +48,11 @@ public:
     void CheckConsistency() const;
 
     // Fills the B-scan from a scan-file dataset of (samples, A-scans), keeping
-    // at most maxCount A-scans. A dataset that is not two-dimensional is not
-    // read. HDF5 errors propagate; a shape beyond the scan-file limits throws
-    // InvalidHdfFileException before anything is allocated.
-    void ReadDataset(const H5::DataSet& dataset, std::size_t maxCount);
+    // at most maxCount A-scans, when the batch decodes. A dataset that is not
+    // two-dimensional is not read. HDF5 errors propagate; a shape beyond the
+    // scan-file limits throws InvalidHdfFileException before anything is
+    // allocated.
+    void ReadDataset(const H5::DataSet& dataset, std::size_t maxCount, StoredDataBatch& batch);
     // The samples ReadDataset would hold (0 for another rank), with the same
     // checks, without reading any.
     static std::uint64_t DatasetSamples(const H5::DataSet& dataset, std::size_t maxCount);

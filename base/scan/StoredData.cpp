@@ -1,6 +1,7 @@
 #include "base/scan/StoredData.h"
 
 #include "base/scan/FileExceptions.h"
+#include "src/Imaging/ParallelFor.h"
 
 #include <H5Cpp.h>
 #include <zlib.h>
@@ -8,14 +9,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace HDF {
 
 namespace {
-[[noreturn]] void Refuse(const H5::DataSet& dataset, const std::string& why) {
-    throw InvalidHdfFileException("Dataset \"" + dataset.getObjName() + "\" " + why);
+[[noreturn]] void Refuse(const std::string& dataset, const std::string& why) {
+    throw InvalidHdfFileException("Dataset \"" + dataset + "\" " + why);
 }
 
 void Check(herr_t status, const char* what) {
@@ -31,7 +34,7 @@ struct Filter {
 // The filters the chunks passed when written, in that order. Deflate and
 // shuffle are all the scan files use; a chunk is decoded here only through
 // filters whose output this reader can hold to the chunk's shape.
-std::vector<Filter> Pipeline(const H5::DataSet& dataset, const H5::DSetCreatPropList& creation) {
+std::vector<Filter> Pipeline(const std::string& name, const H5::DSetCreatPropList& creation) {
     std::vector<Filter> filters;
     int deflated = 0;
     for (int i = 0; i < creation.getNfilters(); ++i) {
@@ -50,29 +53,28 @@ std::vector<Filter> Pipeline(const H5::DataSet& dataset, const H5::DSetCreatProp
         if (id == H5Z_FILTER_DEFLATE)
             ++deflated;
         else if (id != H5Z_FILTER_SHUFFLE || values.empty() || values[0] == 0)
-            Refuse(dataset,
-                   "is stored through filter " + std::to_string(id) + ", which scan files do not use");
+            Refuse(name, "is stored through filter " + std::to_string(id) + ", which scan files do not use");
         filters.push_back({id, std::move(values)});
     }
     if (deflated > 1)
-        Refuse(dataset, "is stored deflated more than once, which scan files never are");
+        Refuse(name, "is stored deflated more than once, which scan files never are");
     return filters;
 }
 
 // Inflates stored bytes into exactly needed bytes at target.
-void Inflate(const H5::DataSet& dataset, const std::vector<unsigned char>& stored, unsigned char* target,
+void Inflate(const std::string& name, const std::vector<unsigned char>& stored, unsigned char* target,
              std::uint64_t needed) {
     uLongf inflated = needed;
     uLong consumed = stored.size();
     const int status = uncompress2(target, &inflated, stored.data(), &consumed);
     if (status == Z_BUF_ERROR && inflated == needed)
-        Refuse(dataset, "stores a chunk that inflates to more than the " + std::to_string(needed) +
-                            " bytes its shape needs");
+        Refuse(name, "stores a chunk that inflates to more than the " + std::to_string(needed) +
+                         " bytes its shape needs");
     if (status != Z_OK)
-        Refuse(dataset, "stores a chunk that does not inflate");
+        Refuse(name, "stores a chunk that does not inflate");
     if (inflated != needed)
-        Refuse(dataset, "stores a chunk that inflates to " + std::to_string(inflated) +
-                            " bytes where its shape needs " + std::to_string(needed));
+        Refuse(name, "stores a chunk that inflates to " + std::to_string(inflated) +
+                         " bytes where its shape needs " + std::to_string(needed));
 }
 
 // HDF5's shuffle stores byte j of every element before byte j + 1 of any;
@@ -89,121 +91,175 @@ void Unshuffle(std::vector<unsigned char>& bytes, std::size_t elementBytes) {
               plain.begin() + static_cast<std::ptrdiff_t>(elements * elementBytes));
     bytes.swap(plain);
 }
+} // namespace
 
-// The chunk at index i, decoded through the filters its mask did not skip,
-// into exactly needed bytes at target. HDF5 1.10 would copy a chunk by its
-// shape whatever its filters gave, past the end of what they gave.
-void DecodeChunk(const H5::DataSet& dataset, const H5::DataSpace& space, const std::vector<Filter>& filters,
-                 hsize_t i, unsigned char* target, std::uint64_t needed) {
-    std::vector<hsize_t> offset(static_cast<std::size_t>(space.getSimpleExtentNdims()));
-    unsigned skipped = 0;
-    haddr_t address = HADDR_UNDEF;
-    hsize_t stored = 0;
-    Check(H5Dget_chunk_info(dataset.getId(), space.getId(), i, offset.data(), &skipped, &address, &stored),
-          "cannot read the chunk index");
-    // No filter makes more than deflate's bound of its input: a larger chunk
-    // is damaged, and is not loaded.
-    if (stored > compressBound(needed))
-        Refuse(dataset, "stores a chunk of " + std::to_string(stored) + " compressed bytes, more than " +
-                            std::to_string(needed) + " bytes deflate to");
-    std::vector<unsigned char> bytes(stored);
-    std::uint32_t mask = 0;
-    Check(H5Dread_chunk(dataset.getId(), H5P_DEFAULT, offset.data(), &mask, bytes.data()),
-          "cannot read a stored chunk");
-    bool inPlace = false;
-    for (std::size_t f = filters.size(); f-- > 0;) {
-        if (f < 32 && (mask & (1u << f)) != 0)
-            continue;
-        if (filters[f].id == H5Z_FILTER_DEFLATE) {
-            std::vector<unsigned char> inflated(needed);
-            Inflate(dataset, bytes, inflated.data(), needed);
-            bytes.swap(inflated);
-            inPlace = true;
-        } else {
-            Unshuffle(bytes, filters[f].values[0]);
-        }
-    }
-    if (!inPlace && bytes.size() < needed)
-        Refuse(dataset, "stores a chunk of " + std::to_string(bytes.size()) +
-                            " bytes where its shape needs " + std::to_string(needed));
-    std::memcpy(target, bytes.data(), needed);
-}
+// The stored chunks of a chunked dataset, read through HDF5, and their
+// decoding, which calls no HDF5 function: the library here is not
+// thread-safe, zlib is.
+class StoredChunks {
+public:
+    StoredChunks(const H5::DataSet& dataset, const H5::DSetCreatPropList& creation,
+                 const H5::DataType& fileType);
 
-// Every value of a chunked dataset in its stored type, row-major, decoded
-// chunk by chunk here. Values of chunks that are not stored are the fill
-// value, as HDF5 reads them.
-void DecodeChunks(const H5::DataSet& dataset, const H5::DSetCreatPropList& creation,
-                  const H5::DataType& fileType, unsigned char* values) {
+    std::uint64_t Bytes() const { return points_ * elementBytes_; }
+    // The failure reading a chunk, which Decode throws after decoding the
+    // chunks before it.
+    const std::exception_ptr& Unread() const { return unread_; }
+    // Every value in the stored type, row-major; values of chunks that are
+    // not stored are the fill value, as HDF5 reads them.
+    void Decode(unsigned char* values) const;
+
+private:
+    struct Chunk {
+        std::vector<hsize_t> offset;
+        std::uint32_t mask = 0;
+        std::vector<unsigned char> bytes;
+    };
+
+    void ReadChunks(const H5::DataSet& dataset, const H5::DataSpace& space, hsize_t count);
+    void DecodeChunk(const Chunk& chunk, unsigned char* target) const;
+
+    std::string name_;
+    std::vector<Filter> filters_;
+    std::vector<hsize_t> dims_;
+    std::vector<hsize_t> chunk_;
+    std::size_t elementBytes_ = 0;
+    std::uint64_t points_ = 1;
+    std::uint64_t chunkBytes_ = 0;
+    std::vector<unsigned char> fill_;
+    std::vector<Chunk> chunks_;
+    std::exception_ptr unread_;
+};
+
+StoredChunks::StoredChunks(const H5::DataSet& dataset, const H5::DSetCreatPropList& creation,
+                           const H5::DataType& fileType)
+    : name_(dataset.getObjName()), filters_(Pipeline(name_, creation)), elementBytes_(fileType.getSize()) {
     const H5::DataSpace space = dataset.getSpace();
-    const std::vector<Filter> filters = Pipeline(dataset, creation);
     const std::size_t rank = static_cast<std::size_t>(space.getSimpleExtentNdims());
-    std::vector<hsize_t> dims(rank);
-    std::vector<hsize_t> chunk(rank);
-    space.getSimpleExtentDims(dims.data());
-    creation.getChunk(static_cast<int>(rank), chunk.data());
-    const std::size_t elementBytes = fileType.getSize();
+    dims_.resize(rank);
+    chunk_.resize(rank);
+    space.getSimpleExtentDims(dims_.data());
+    creation.getChunk(static_cast<int>(rank), chunk_.data());
     std::uint64_t chunkValues = 1;
-    std::uint64_t points = 1;
     for (std::size_t d = 0; d < rank; ++d) {
-        chunkValues *= chunk[d];
-        points *= dims[d];
+        chunkValues *= chunk_[d];
+        points_ *= dims_[d];
     }
-    const std::uint64_t chunkBytes = chunkValues * elementBytes;
+    chunkBytes_ = chunkValues * elementBytes_;
 
     hsize_t count = 0;
     Check(H5Dget_num_chunks(dataset.getId(), space.getId(), &count), "cannot count the stored chunks");
-    std::vector<unsigned char> fill(elementBytes);
+    fill_.resize(elementBytes_);
     H5D_fill_value_t defined = H5D_FILL_VALUE_UNDEFINED;
     if (H5Pfill_value_defined(creation.getId(), &defined) >= 0 && defined != H5D_FILL_VALUE_UNDEFINED)
-        Check(H5Pget_fill_value(creation.getId(), fileType.getId(), fill.data()),
+        Check(H5Pget_fill_value(creation.getId(), fileType.getId(), fill_.data()),
               "cannot read the fill value");
-    for (std::uint64_t p = 0; p < points; ++p)
-        std::memcpy(values + p * elementBytes, fill.data(), elementBytes);
+    // A chunk that cannot be read is refused only after the chunks before it
+    // decode, as when each chunk is read and decoded in turn.
+    try {
+        ReadChunks(dataset, space, count);
+    } catch (...) {
+        unread_ = std::current_exception();
+    }
+}
 
-    std::vector<unsigned char> decoded(chunkBytes);
-    std::vector<hsize_t> offset(rank);
-    std::vector<hsize_t> at(rank);
+void StoredChunks::ReadChunks(const H5::DataSet& dataset, const H5::DataSpace& space, hsize_t count) {
+    const std::size_t rank = dims_.size();
     for (hsize_t i = 0; i < count; ++i) {
+        Chunk chunk;
+        chunk.offset.resize(rank);
         unsigned skipped = 0;
         haddr_t address = HADDR_UNDEF;
         hsize_t stored = 0;
-        Check(
-            H5Dget_chunk_info(dataset.getId(), space.getId(), i, offset.data(), &skipped, &address, &stored),
-            "cannot read the chunk index");
+        Check(H5Dget_chunk_info(dataset.getId(), space.getId(), i, chunk.offset.data(), &skipped, &address,
+                                &stored),
+              "cannot read the chunk index");
         for (std::size_t d = 0; d < rank; ++d)
-            if (offset[d] % chunk[d] != 0 || offset[d] >= dims[d])
-                Refuse(dataset, "has a damaged chunk index");
-        if (count == 1 && chunk == dims) {
-            // The scan files' form: one chunk of the dataset's shape, decoded in place.
-            DecodeChunk(dataset, space, filters, i, values, chunkBytes);
-            return;
+            if (chunk.offset[d] % chunk_[d] != 0 || chunk.offset[d] >= dims_[d])
+                Refuse(name_, "has a damaged chunk index");
+        // No filter makes more than deflate's bound of its input: a larger
+        // chunk is damaged, and is not loaded.
+        if (stored > compressBound(chunkBytes_))
+            Refuse(name_, "stores a chunk of " + std::to_string(stored) + " compressed bytes, more than " +
+                              std::to_string(chunkBytes_) + " bytes deflate to");
+        chunk.bytes.resize(stored);
+        Check(
+            H5Dread_chunk(dataset.getId(), H5P_DEFAULT, chunk.offset.data(), &chunk.mask, chunk.bytes.data()),
+            "cannot read a stored chunk");
+        chunks_.push_back(std::move(chunk));
+        // The scan files' form: one chunk of the dataset's shape.
+        if (count == 1 && chunk_ == dims_)
+            break;
+    }
+}
+
+// The chunk decoded through the filters its mask did not skip, into exactly
+// the chunk's bytes at target. HDF5 1.10 would copy a chunk by its shape
+// whatever its filters gave, past the end of what they gave.
+void StoredChunks::DecodeChunk(const Chunk& chunk, unsigned char* target) const {
+    const std::vector<unsigned char>* current = &chunk.bytes;
+    std::vector<unsigned char> bytes;
+    bool inPlace = false;
+    for (std::size_t f = filters_.size(); f-- > 0;) {
+        if (f < 32 && (chunk.mask & (1u << f)) != 0)
+            continue;
+        if (filters_[f].id == H5Z_FILTER_DEFLATE) {
+            std::vector<unsigned char> inflated(chunkBytes_);
+            Inflate(name_, *current, inflated.data(), chunkBytes_);
+            bytes.swap(inflated);
+            inPlace = true;
+        } else {
+            if (current != &bytes)
+                bytes = *current;
+            Unshuffle(bytes, filters_[f].values[0]);
         }
-        DecodeChunk(dataset, space, filters, i, decoded.data(), chunkBytes);
+        current = &bytes;
+    }
+    if (!inPlace && current->size() < chunkBytes_)
+        Refuse(name_, "stores a chunk of " + std::to_string(current->size()) +
+                          " bytes where its shape needs " + std::to_string(chunkBytes_));
+    std::memcpy(target, current->data(), chunkBytes_);
+}
+
+void StoredChunks::Decode(unsigned char* values) const {
+    if (chunks_.size() == 1 && chunk_ == dims_ && !unread_) {
+        DecodeChunk(chunks_.front(), values);
+        return;
+    }
+    for (std::uint64_t p = 0; p < points_; ++p)
+        std::memcpy(values + p * elementBytes_, fill_.data(), elementBytes_);
+    const std::size_t rank = dims_.size();
+    std::vector<unsigned char> decoded(chunkBytes_);
+    std::vector<hsize_t> at(rank);
+    for (const Chunk& chunk : chunks_) {
+        DecodeChunk(chunk, decoded.data());
+        const std::vector<hsize_t>& offset = chunk.offset;
         // Copies the chunk's rows (runs along the last dimension) that lie
         // inside the dataset; an edge chunk reaches past it.
-        const hsize_t run = std::min(chunk[rank - 1], dims[rank - 1] - offset[rank - 1]);
+        const hsize_t run = std::min(chunk_[rank - 1], dims_[rank - 1] - offset[rank - 1]);
         std::fill(at.begin(), at.end(), 0);
         for (;;) {
             bool inside = true;
             std::uint64_t target = 0;
             std::uint64_t source = 0;
             for (std::size_t d = 0; d < rank; ++d) {
-                inside = inside && offset[d] + at[d] < dims[d];
-                target = target * dims[d] + offset[d] + at[d];
-                source = source * chunk[d] + at[d];
+                inside = inside && offset[d] + at[d] < dims_[d];
+                target = target * dims_[d] + offset[d] + at[d];
+                source = source * chunk_[d] + at[d];
             }
             if (inside)
-                std::memcpy(values + target * elementBytes, decoded.data() + source * elementBytes,
-                            run * elementBytes);
+                std::memcpy(values + target * elementBytes_, decoded.data() + source * elementBytes_,
+                            run * elementBytes_);
             std::size_t d = rank - 1;
-            while (d-- > 0 && ++at[d] == chunk[d])
+            while (d-- > 0 && ++at[d] == chunk_[d])
                 at[d] = 0;
             if (d == static_cast<std::size_t>(-1))
                 break;
         }
     }
+    if (unread_)
+        std::rethrow_exception(unread_);
 }
-} // namespace
 
 void ReadStoredData(const H5::DataSet& dataset, const H5::DataType& memType, void* buffer,
                     const H5::DataSpace& selection) {
@@ -219,13 +275,14 @@ void ReadStoredData(const H5::DataSet& dataset, const H5::DataType& memType, voi
     const H5::DataType fileType = dataset.getDataType();
     const auto points = static_cast<std::uint64_t>(space.getSimpleExtentNpoints());
     const bool sameType = fileType == memType;
+    const StoredChunks chunks(dataset, creation, fileType);
     if (sameType && selected == points) {
-        DecodeChunks(dataset, creation, fileType, static_cast<unsigned char*>(buffer));
+        chunks.Decode(static_cast<unsigned char*>(buffer));
         return;
     }
     // Converted in place, so the buffer holds the larger of the two types.
     std::vector<unsigned char> values(points * std::max(fileType.getSize(), memType.getSize()));
-    DecodeChunks(dataset, creation, fileType, values.data());
+    chunks.Decode(values.data());
     if (!sameType) {
         // Members the stored type lacks keep what the buffer holds, as HDF5's
         // own read keeps them.
@@ -248,6 +305,68 @@ void ReadStoredData(const H5::DataSet& dataset, const H5::DataType& memType, voi
     Check(H5Dgather(selection.getId(), values.data(), memType.getId(), selected * memType.getSize(), buffer,
                     nullptr, nullptr),
           "cannot gather the selected values");
+}
+
+struct StoredDataBatch::Entry {
+    std::unique_ptr<StoredChunks> chunks;
+    std::vector<unsigned char> values;
+    Use use;
+};
+
+StoredDataBatch::StoredDataBatch() = default;
+StoredDataBatch::~StoredDataBatch() = default;
+
+void StoredDataBatch::Read(const std::function<void(StoredDataBatch&)>& reads) {
+    StoredDataBatch batch;
+    try {
+        reads(batch);
+    } catch (...) {
+        // A dataset read before the one that failed may be damaged too: the
+        // first failure in the order of the reads is the one reported.
+        batch.Decode();
+        throw;
+    }
+    batch.Decode();
+}
+
+void StoredDataBatch::Add(const H5::DataSet& dataset, const H5::DataType& memType, Use use) {
+    auto entry = std::make_unique<Entry>();
+    entry->use = std::move(use);
+    const H5::DSetCreatPropList creation = dataset.getCreatePlist();
+    const H5::DataType fileType = dataset.getDataType();
+    if (creation.getLayout() == H5D_CHUNKED && fileType == memType) {
+        entry->chunks = std::make_unique<StoredChunks>(dataset, creation, fileType);
+    } else {
+        const H5::DataSpace space = dataset.getSpace();
+        entry->values.resize(static_cast<std::size_t>(space.getSimpleExtentNpoints()) * memType.getSize());
+        ReadStoredData(dataset, memType, entry->values.data(), space);
+    }
+    const bool unread = entry->chunks && entry->chunks->Unread();
+    entries_.push_back(std::move(entry));
+    if (unread)
+        std::rethrow_exception(entries_.back()->chunks->Unread());
+}
+
+void StoredDataBatch::Decode() {
+    std::vector<std::exception_ptr> failures(entries_.size());
+    TPX::ParallelFor(static_cast<int>(entries_.size()), [&](int i) {
+        Entry& entry = *entries_[static_cast<std::size_t>(i)];
+        try {
+            if (entry.chunks) {
+                entry.values.resize(entry.chunks->Bytes());
+                entry.chunks->Decode(entry.values.data());
+                entry.chunks.reset();
+            }
+            entry.use(entry.values.data());
+        } catch (...) {
+            failures[static_cast<std::size_t>(i)] = std::current_exception();
+        }
+        std::vector<unsigned char>().swap(entry.values);
+    });
+    entries_.clear();
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
 }
 
 } // namespace HDF

@@ -68,11 +68,12 @@ private:
     vtkIdType increments_[3] = {};
 };
 
-// The rows in one piece per thread: pieces of a fixed length leave some
-// threads of the static schedule a piece more than the others, and the
-// others waiting for them.
+// The rows in a few pieces per thread: the threads take the pieces as they
+// finish theirs, so a thread that lost its core for a while holds up one
+// small piece, not a thread's share.
+constexpr int PiecesPerThread = 4;
 int Pieces(const Rows& rows) {
-    return static_cast<int>(std::min<long long>(rows.Count(), omp_get_max_threads()));
+    return static_cast<int>(std::min<long long>(rows.Count(), PiecesPerThread * omp_get_max_threads()));
 }
 long long RowsPerPiece(const Rows& rows) { return (rows.Count() + Pieces(rows) - 1) / Pieces(rows); }
 

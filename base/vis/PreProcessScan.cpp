@@ -128,6 +128,7 @@ PreProcessScan::PreProcessScan(bool yDirection) : yDirection_(yDirection) {
     stageOut_->SetInputConnection(port);
     mainOut_->SetInputConnection(port);
     summedOut_->SetInputConnection(port);
+    ReleaseOutputsBefore(LastStage());
 
     As<BistaticCorrectionFilter>(bistatic_)->GetParams().AntennaOffset.Set(defaultAntennaOffset);
     SetTimeZero(defaultTimeZero);
@@ -179,12 +180,19 @@ void PreProcessScan::Connect() {
     mainOut_->SetInputConnection(port);
     stageOut_->SetInputConnection(port);
     summedOut_->SetInputConnection(port);
+    ReleaseOutputsBefore(LastStage());
 }
 
 void PreProcessScan::Update() {
     if (!hasInput_)
         return;
-    Pipeline::Update();
+    // The chain's end brings up to date what it reads. A stage asked on its
+    // own would run again once its output was released.
+    if (vtkAlgorithm* last = LastStage()) {
+        last->Update();
+        last->UpdateInformation();
+        last->UpdateWholeExtent();
+    }
     mainOut_->Update();
     stageOut_->Update();
     summedOut_->Update();
@@ -429,6 +437,20 @@ void PreProcessScan::SetPostMigrationStage(vtkSmartPointer<vtkAlgorithm> stage) 
 
 void PreProcessScan::FeedStageOutput(vtkAlgorithm* source) {
     stageOut_->SetInputConnection(source->GetOutputPort(0));
+    ReleaseOutputsBefore(source == contrast_.Get() ? timeZero_.Get() : source);
+}
+
+void PreProcessScan::ReleaseOutputsBefore(vtkAlgorithm* shown) {
+    // Each of those stages is read once per run, by the stage after it: a
+    // volume apiece that no view and no re-run needs. The migration's output
+    // stays, as the focused stage and as what the stages after it run from
+    // when the smoothing changes; a change before the migration runs the
+    // chain from its input.
+    for (const auto& stage : Stages()) {
+        if (stage == migration_)
+            break;
+        stage->SetReleaseDataFlag(stage == shown ? 0 : 1);
+    }
 }
 
 vtkAlgorithmOutput* PreProcessScan::SelectRawOutput() {

@@ -107,6 +107,10 @@ private:
     // The index of a stage in the chain, or the chain's size when absent.
     std::size_t IndexOf(vtkAlgorithm* stage) const;
     void FeedStageOutput(vtkAlgorithm* source);
+    // Lets the pipeline release the outputs of the stages before the
+    // migration once the next stage has read them, all but the one the stage
+    // output shows.
+    void ReleaseOutputsBefore(vtkAlgorithm* shown);
 
     vtkSmartPointer<vtkImageData> input_;
     // Stages that can be out of the chain are held here as well.

@@ -1,8 +1,17 @@
 #include "base/vis/ReusedOutputArrays.h"
 
+#include <vtkDemandDrivenPipeline.h>
 #include <vtkPointData.h>
 
 void ReusedOutputArrays::AllocateScalars(vtkImageData* out, vtkInformation* outInfo) {
+    // An output released once its consumer has read it keeps no memory
+    // between the runs either: the volume's memory goes back to the process.
+    if (outInfo->Has(vtkDemandDrivenPipeline::RELEASE_DATA()) &&
+        outInfo->Get(vtkDemandDrivenPipeline::RELEASE_DATA()) != 0) {
+        kept_[0] = kept_[1] = nullptr;
+        out->AllocateScalars(outInfo);
+        return;
+    }
     const int type = vtkImageData::GetScalarType(outInfo);
     const int components = vtkImageData::GetNumberOfScalarComponents(outInfo);
     const vtkIdType tuples = out->GetNumberOfPoints();
@@ -11,10 +20,16 @@ void ReusedOutputArrays::AllocateScalars(vtkImageData* out, vtkInformation* outI
     const auto unshared = [last](vtkDataArray* array) {
         return array->GetReferenceCount() == (array == last ? 2 : 1);
     };
+    // An array's memory holds its size in values; fewer tuples keep it.
+    const vtkIdType values = tuples * components;
+    const auto fits = [values](vtkDataArray* array) {
+        return array->GetSize() >= values && array->GetSize() - values <= values / 8;
+    };
     for (int i = 0; i < 2; ++i) {
         vtkDataArray* array = kept_[i];
         if (array && unshared(array) && array->GetDataType() == type &&
-            array->GetNumberOfComponents() == components && array->GetNumberOfTuples() == tuples) {
+            array->GetNumberOfComponents() == components && fits(array)) {
+            array->SetNumberOfTuples(tuples);
             out->GetPointData()->SetScalars(array);
             array->Modified();
             older_ = 1 - i;

@@ -10,12 +10,16 @@
 // (a clip of the whole extent, a skipped erode, a change of information) is
 // held there until its consumers run again, so each run would have the kernel
 // map and zero a whole volume afresh. Two arrays are kept instead, and the
-// runs of the same size alternate between them.
+// runs of the same size alternate between them. A run a little smaller (a
+// later time zero leaves fewer samples per trace) writes into a kept array's
+// memory as well. An output that the pipeline releases once it was read
+// keeps nothing.
 class ReusedOutputArrays {
 public:
     // Gives out (its extent already set) scalars of the type and components
-    // outInfo asks for: a kept array of that size held by nothing else, or a
-    // new one that is kept from then on. The caller writes every value.
+    // outInfo asks for: a kept array held by nothing else whose memory holds
+    // that many values and at most an eighth more, or a new one that is kept
+    // from then on. The caller writes every value.
     void AllocateScalars(vtkImageData* out, vtkInformation* outInfo);
 
 private:

@@ -182,6 +182,7 @@ void TopView::Build(PreProcessScan& x, PreProcessScan& y, const LookupTable* tab
         first->SetInputDataObject(empty);
     }
     Refresh();
+    InvokeEvent(BuiltEvent);
 }
 
 void TopView::Refresh() {

@@ -3,6 +3,7 @@
 #include "base/vis/Pipeline.h"
 
 #include <vtkAssembly.h>
+#include <vtkCommand.h>
 #include <vtkSmartPointer.h>
 
 #include <memory>
@@ -37,9 +38,13 @@ public:
         void Build(PreProcessScan& scan, PreProcessScan* other, int depthIndex, bool yDirection);
     };
 
+    // Fired by the view at the end of every Build.
+    static constexpr unsigned long BuiltEvent = vtkCommand::UserEvent + 1;
+
     static TopView* New(int depthIndex = 0);
     vtkTypeMacro(TopView, vtkAssembly);
 
+    // Runs the chains' summed outputs as far as they are out of date.
     void Build(PreProcessScan& x, PreProcessScan& y, const LookupTable* table);
     // Used by the next Build.
     void SetDepthIndex(int index) { depthIndex_ = index; }

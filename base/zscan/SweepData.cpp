@@ -168,11 +168,14 @@ void ReadSweepList(const H5::Group& axis, SweepList& list, std::size_t count, st
                 list[0].GetBScan(key).AddAScan(PlaceholderSamples, false);
         return;
     }
-    for (hsize_t i = 0; i < objects; ++i) {
-        const std::string name = axis.getObjnameByIdx(i);
-        const std::size_t number = ParseSweepNumber(name, count);
-        ReadSweep(axis.openGroup(name), list[number - 1], limit, entry[name], parts);
-    }
+    // The B-scans are decoded together, on the worker threads.
+    StoredDataBatch::Read([&](StoredDataBatch& batch) {
+        for (hsize_t i = 0; i < objects; ++i) {
+            const std::string name = axis.getObjnameByIdx(i);
+            const std::size_t number = ParseSweepNumber(name, count);
+            ReadSweep(axis.openGroup(name), list[number - 1], limit, entry[name], parts, batch);
+        }
+    });
 }
 
 std::size_t SweepListBScans(const H5::Group& axis) { return axis.getNumObjs() * TrackOrder.size(); }
@@ -195,7 +198,7 @@ std::uint64_t SweepListBytes(const H5::Group& axis, std::size_t count) {
 }
 
 void ReadSweep(const H5::Group& group, Sweep& sweep, std::size_t limit, const Json::Value& entry,
-               Progress::Parts& parts) {
+               Progress::Parts& parts, StoredDataBatch& batch) {
     const std::string direction = DirectionText(group, entry);
     sweep.reversed = direction == "Right-Left";
     ReadSweepState(entry, sweep);
@@ -208,7 +211,7 @@ void ReadSweep(const H5::Group& group, Sweep& sweep, std::size_t limit, const Js
     ReadTemperatures(group, maxRecords, sweep);
     ReadEMRecords(group, maxRecords, sweep);
     for (const int key : TrackOrder) {
-        sweep.GetBScan(key).ReadDataset(group.openDataSet(ChannelName(key)), limit);
+        sweep.GetBScan(key).ReadDataset(group.openDataSet(ChannelName(key)), limit, batch);
         parts.Done();
     }
 }

@@ -14,6 +14,7 @@ class Parts;
 }
 namespace HDF {
 class BScan;
+class StoredDataBatch;
 class Sweep;
 class SweepList;
 } // namespace HDF
@@ -38,8 +39,9 @@ std::size_t SweepListBScans(const H5::Group& axis);
 // it declares, whatever part of it a reader then takes.
 std::uint64_t SweepListBytes(const H5::Group& axis, std::size_t count);
 // entry is the sweep's MetaData object; null for files of the oldest format.
+// The B-scans are filled when the batch decodes.
 void ReadSweep(const H5::Group& group, Sweep& sweep, std::size_t limit, const Json::Value& entry,
-               Progress::Parts& parts);
+               Progress::Parts& parts, StoredDataBatch& batch);
 
 // Writes the list as the group axisName of parent; nothing for an empty list.
 // Sweeps without a measured TX1RX1 B-scan are left out, so their numbers do

@@ -72,8 +72,8 @@ void OpenInModel(benchmark::State& state) {
         OpenAndDraw(model, views);
 }
 
-// The volumes the model builds, prepared once; each iteration hands them to
-// the chains again and updates both.
+// The volumes the model builds, prepared once; each iteration runs both
+// chains once over them, every stage marked out of date.
 void ChainsAlone(benchmark::State& state) {
     Quiet();
     Model model; // opens the scan once to leave the same prepared volumes
@@ -95,8 +95,6 @@ void ChainsAlone(benchmark::State& state) {
     x.Update();
     y.Update();
     for (auto _ : state) {
-        x.SetInput(volumeX, firstX, lengthX);
-        y.SetInput(volumeY, firstY, lengthY);
         x.Modified();
         y.Modified();
         x.Update();
@@ -113,8 +111,8 @@ public:
         const double chains = TimeOf("ChainsAlone");
         const double model = TimeOf("OpenInModel");
         if (chains > 0.0 && model > 0.0)
-            std::printf("open and first drawing in the model %.0f ms; chains alone %.0f ms; "
-                        "model / chains = %.2f\n",
+            std::printf("open and first drawing in the model %.0f ms; one chain pass %.0f ms; "
+                        "model / one chain pass = %.2f\n",
                         model, chains, model / chains);
         fs::remove_all(CapScan().parent_path());
     }

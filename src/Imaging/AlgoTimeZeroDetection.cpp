@@ -189,7 +189,7 @@ void AlgoTimeZeroDetection::Execute(const float* in, const ImageProps& inProps, 
 
 #pragma omp parallel
     {
-#pragma omp for nowait
+#pragma omp for schedule(dynamic) nowait
         for (int b = 0; b < numBscans; ++b) {
             if (IsBistaticPosition(b % group))
                 continue;
@@ -208,7 +208,7 @@ void AlgoTimeZeroDetection::Execute(const float* in, const ImageProps& inProps, 
         // A bistatic B-scan takes the time zeros of its monostatic
         // neighbours: every one of them has to be measured first.
 #pragma omp barrier
-#pragma omp for nowait
+#pragma omp for schedule(dynamic) nowait
         for (int b = 0; b < numBscans; ++b) {
             if (!IsBistaticPosition(b % group))
                 continue;

@@ -6,15 +6,18 @@
 
 namespace TPX {
 
-// Runs body(i) for i in [0, count) as an OpenMP loop with the default static
-// schedule. An exception cannot cross the end of a parallel region, so the
-// first one thrown is kept and rethrown once every thread has left the loop.
-// Iterations not yet started are skipped then: the output of a failed run is
-// undefined anyway.
+// Runs body(i) for i in [0, count) as an OpenMP loop. Each thread takes the
+// next iteration when it is done with its last one: on a busy machine a thread
+// that lost its core for a while holds up only the iteration it is in, not a
+// fixed share of the loop. What an iteration computes must therefore not
+// depend on the thread that runs it. An exception cannot cross the end of a
+// parallel region, so the first one thrown is kept and rethrown once every
+// thread has left the loop. Iterations not yet started are skipped then: the
+// output of a failed run is undefined anyway.
 template <typename Body> void ParallelFor(int count, Body&& body) {
     std::exception_ptr failure;
     std::atomic<bool> failed = false;
-#pragma omp parallel for
+#pragma omp parallel for schedule(dynamic)
     for (int i = 0; i < count; ++i) {
         if (failed.load(std::memory_order_relaxed))
             continue;

@@ -319,13 +319,13 @@ TEST_F(ModelParameters, EachSetterRerunsItsStageAndTheOnesAfterIt) {
     model.SetSumUpThickness(20.0);
     const int slab = runs.Update();
 
-    // Background removal comes before the migration and the summing; the
-    // slab is summed from the processed volume. Time zero and permittivity
-    // also move the depth range, which reaches back into earlier stages, but
-    // never rerun the whole chain.
-    EXPECT_LT(bgRemoval, all);
-    EXPECT_LT(timeZero, all);
-    EXPECT_LT(permittivity, all);
+    // The stages before the migration keep no volume once read: a setting
+    // of theirs runs the chain once from its input, never more. The slab is
+    // summed from the processed volume.
+    EXPECT_LE(bgRemoval, all);
+    EXPECT_LE(timeZero, all);
+    EXPECT_LE(permittivity, all);
+    EXPECT_EQ(runs.MostRuns(), 1);
     EXPECT_LT(slab, bgRemoval);
     EXPECT_LT(slab, timeZero);
     EXPECT_LT(slab, permittivity);

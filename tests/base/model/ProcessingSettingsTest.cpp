@@ -270,10 +270,12 @@ TEST(ProcessingSettingsInTheModel, FollowUpsAnnounceInTheirFixedOrderWithOneRend
         std::function<void()> apply;
         std::vector<int> announced;
     } cases[] = {
+        // The depth offset and the slab follow the permittivity as steps of
+        // its own change, not as changes of theirs.
         {"permittivity",
          [&model] { model.SetPermittivity(7.5f); },
-         {ModelBase::SceneData, ModelBase::Permittivity, ModelBase::SectionPositions,
-          ModelBase::SumUpThickness, ModelBase::SceneData, ModelBase::SectionPositions}},
+         {ModelBase::Permittivity, ModelBase::SectionPositions, ModelBase::SceneData,
+          ModelBase::SectionPositions}},
         {"time zero",
          [&model] { model.SetTimeZero(5); },
          {ModelBase::SectionPositions, ModelBase::TimeZero, ModelBase::SceneData}},

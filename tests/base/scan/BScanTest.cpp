@@ -1,12 +1,21 @@
 #include "base/scan/BScan.h"
 
 #include "base/scan/FileExceptions.h"
+#include "base/scan/StoredData.h"
 #include "tests/support/Paths.h"
 
 #include <H5Cpp.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
+void Read(BScan& bScan, const H5::DataSet& dataset, std::size_t limit) {
+    HDF::StoredDataBatch::Read(
+        [&](HDF::StoredDataBatch& batch) { bScan.ReadDataset(dataset, limit, batch); });
+}
+
 // A B-scan of `count` A-scans of `length` samples, sample s of A-scan a being a * 100 + s + 1.
 BScan MakeBScan(std::size_t count, std::size_t length) {
     BScan bScan;
@@ -114,7 +123,7 @@ TEST_F(BScanDataset, ReadsColumnsAsAScansUpToTheLimit) {
     for (const auto& c : cases) {
         BScan bScan = MakeBScan(400, 2);
         bScan.firstValidAScan = 3;
-        bScan.ReadDataset(file.openDataSet(c.dataset), c.limit);
+        Read(bScan, file.openDataSet(c.dataset), c.limit);
         ASSERT_EQ(bScan.GetAScanCount(), c.aScans) << c.behaviour;
         EXPECT_EQ(bScan.validAScanCount, static_cast<int>(c.aScans)) << c.behaviour;
         EXPECT_EQ(bScan.firstValidAScan, 3) << c.behaviour;
@@ -126,10 +135,45 @@ TEST_F(BScanDataset, ReadsColumnsAsAScansUpToTheLimit) {
     }
 }
 
+TEST_F(BScanDataset, ABatchRefusesTheFirstDamagedDatasetInItsOrderAndFillsThoseBefore) {
+    const struct Case {
+        const char* first;
+        const char* second;
+        const char* message;
+    } cases[] = {
+        {"cut", "garbled",
+         "Dataset \"/cut\" stores a chunk that inflates to 10 bytes where its shape needs 120000"},
+        {"garbled", "cut", "Dataset \"/garbled\" stores a chunk that does not inflate"},
+    };
+    // Enough B-scans on either side that the worker threads decode the
+    // damaged ones in either order.
+    constexpr std::size_t Around = 40;
+    for (const Case& c : cases) {
+        std::vector<BScan> bScans(2 * Around + 2);
+        std::vector<std::string> names(Around, "wide");
+        names.push_back(c.first);
+        names.insert(names.end(), Around, "wide");
+        names.push_back(c.second);
+        try {
+            HDF::StoredDataBatch::Read([&](HDF::StoredDataBatch& batch) {
+                for (std::size_t b = 0; b < names.size(); ++b)
+                    bScans[b].ReadDataset(file.openDataSet(names[b]), BScan::NoLimit, batch);
+            });
+            ADD_FAILURE() << c.first << " was read";
+        } catch (const InvalidHdfFileException& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+        for (std::size_t b = 0; b < Around; ++b) {
+            ASSERT_EQ(bScans[b].GetAScanCount(), 300u) << c.first << " " << b;
+            EXPECT_EQ(bScans[b].aScans[299][199], FixtureValue(199, 299)) << c.first << " " << b;
+        }
+    }
+}
+
 TEST_F(BScanDataset, OtherRanksAreNotRead) {
     for (const char* name : {"rank1", "rank3"}) {
         BScan bScan = MakeBScan(2, 8);
-        bScan.ReadDataset(file.openDataSet(name), BScan::NoLimit);
+        Read(bScan, file.openDataSet(name), BScan::NoLimit);
         EXPECT_EQ(bScan.GetAScanCount(), 2u) << name;
         EXPECT_EQ(bScan.aScans[1][0], 101) << name;
         EXPECT_EQ(bScan.validAScanCount, 2) << name;
@@ -149,7 +193,7 @@ TEST_F(BScanDataset, ForgedShapesAreRefusedBeforeAllocating) {
     for (const Case& c : cases) {
         BScan bScan = MakeBScan(2, 8);
         try {
-            bScan.ReadDataset(file.openDataSet(c.dataset), c.limit);
+            Read(bScan, file.openDataSet(c.dataset), c.limit);
             ADD_FAILURE() << c.dataset << " was read";
         } catch (const InvalidHdfFileException& e) {
             EXPECT_STREQ(e.what(), c.message);

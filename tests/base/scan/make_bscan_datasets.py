@@ -1,7 +1,9 @@
 """Writes the B-scan datasets that BScanTest reads, with h5py: one chunked,
 compressed two-dimensional int16 dataset per case, laid out as the scan file
-stores a channel (samples x A-scans), and datasets of other ranks."""
+stores a channel (samples x A-scans), damaged chunks, and datasets of other
+ranks."""
 import sys
+import zlib
 
 import h5py
 import numpy as np
@@ -25,5 +27,10 @@ with h5py.File(sys.argv[1], "w") as f:
     f.create_dataset("huge", shape=(20000, 20000), dtype=np.int16, chunks=(1000, 1000))
     f.create_dataset("long", shape=(200, 300000), dtype=np.int16, chunks=(200, 1000))
     f.create_dataset("big", shape=(4000, 20000), dtype=np.int16, chunks=(1000, 1000))
+    # Chunks whose stored bytes do not decode to the shape: one inflates to
+    # too few bytes, the other does not inflate at all.
+    for name, stored in [("cut", zlib.compress(bytes(10))), ("garbled", b"not deflated")]:
+        damaged = f.create_dataset(name, shape=(200, 300), dtype=np.int16, chunks=(200, 300), compression="gzip")
+        damaged.id.write_direct_chunk((0, 0), stored)
     f.create_dataset("rank1", data=np.arange(10, dtype=np.int16))
     f.create_dataset("rank3", data=np.zeros((2, 3, 4), dtype=np.int16))

@@ -105,6 +105,31 @@ TEST_F(ChainRerunTest, RunsOfTheSameSizeWriteIntoTheArraysOfTheFirstTwo) {
     }
 }
 
+// A time zero one sample later leaves the migration and the stages after it
+// one sample less per trace; they write into the memory of their runs before,
+// and the outputs of the first time zero come back when it does.
+TEST_F(ChainRerunTest, ATimeZeroASampleLaterWritesIntoTheKeptArrays) {
+    PreProcessScan chain(false);
+    chain.SetInput(Radar(512, 280, 10), nullptr, nullptr);
+    const Outputs first = Read(chain);
+    std::set<vtkDataArray*> kept = StageArrays(chain);
+    chain.Modified();
+    chain.Update();
+    const std::set<vtkDataArray*> second = StageArrays(chain);
+    kept.insert(second.begin(), second.end());
+    for (const int timeZero : {2, 1, 2, 1}) {
+        chain.SetTimeZero(static_cast<std::uint8_t>(timeZero));
+        const Outputs outputs = Read(chain);
+        for (vtkDataArray* array : StageArrays(chain))
+            EXPECT_EQ(kept.count(array), 1u) << "time zero " << timeZero;
+        if (timeZero == 1)
+            EXPECT_TRUE(outputs == first);
+        else
+            EXPECT_LT(outputs.result.size(), first.result.size());
+    }
+    EXPECT_THAT(ErrorRecords(), ::testing::IsEmpty());
+}
+
 // At the size of an 8x8 image scan's B-scans.
 TEST_F(ChainRerunTest, AllThreadsGiveTheOutputsOfOneThread) {
     for (const bool y : {false, true}) {

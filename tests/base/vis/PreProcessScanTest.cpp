@@ -6,7 +6,10 @@
 #include "common/Progress.h"
 #include <vtkImageCast.h>
 
+#include <vtkAlgorithmOutput.h>
 #include <vtkIntArray.h>
+#include <vtkPointData.h>
+#include <vtkTrivialProducer.h>
 
 #include <cmath>
 #include <map>
@@ -65,26 +68,30 @@ TEST_F(PreProcessScanTest, FreshChainReportsUnitSpacingAndLeavesExtentAlone) {
     EXPECT_FALSE(chain.HasInput());
 }
 
+// The stages before the migration keep no output once the next stage read
+// it: a setting of theirs runs the chain from its input. From the migration
+// on, a setting runs its own stage and those after it.
 TEST_F(PreProcessScanTest, SettersReRunOnlyTheOwningStageAndThoseAfterIt) {
     struct {
         const char* behaviour;
         void (*change)(PreProcessScan&);
-        std::string first; // the first stage that runs again
-        int scalings;      // C-scan scalings of the three outputs
+        std::string first;     // the first stage that runs again
+        int scalings;          // C-scan scalings of the three outputs
+        std::string idle = ""; // a stage after the first that does not run
     } cases[] = {
         {"an unchanged time zero runs nothing", [](PreProcessScan& c) { c.SetTimeZero(1); }, "", 0},
-        {"a new time zero runs from the bistatic correction on", [](PreProcessScan& c) { c.SetTimeZero(3); },
-         "BistaticCorrection", 3},
-        {"an unchanged permittivity still runs the bistatic correction",
-         [](PreProcessScan& c) { c.SetPermittivity(6.3f); }, "BistaticCorrection", 3},
-        {"a new antenna offset runs from the bistatic correction on",
-         [](PreProcessScan& c) { c.SetAntennaOffset(50); }, "BistaticCorrection", 3},
-        {"a new background method runs from the background removal on",
-         [](PreProcessScan& c) { c.SetBgRemovalHighpass(); }, "BgRemoval", 3},
-        {"deep gain runs from the automatic gain on", [](PreProcessScan& c) { c.SetAutoGainDeep(true); },
-         "AutoGain", 3},
-        {"another migration runs only the stages after the migration",
-         [](PreProcessScan& c) { c.UseKirchhoffMigration(); }, "Mig2Post", 3},
+        {"a new time zero runs the chain", [](PreProcessScan& c) { c.SetTimeZero(3); }, "TimeZeroDetection",
+         3},
+        {"an unchanged permittivity still runs the chain", [](PreProcessScan& c) { c.SetPermittivity(6.3f); },
+         "TimeZeroDetection", 3},
+        {"a new antenna offset runs the chain", [](PreProcessScan& c) { c.SetAntennaOffset(50); },
+         "TimeZeroDetection", 3},
+        {"a new background method runs the chain", [](PreProcessScan& c) { c.SetBgRemovalHighpass(); },
+         "TimeZeroDetection", 3},
+        {"deep gain runs the chain", [](PreProcessScan& c) { c.SetAutoGainDeep(true); }, "TimeZeroDetection",
+         3},
+        {"another migration runs the chain, the migration before out of it",
+         [](PreProcessScan& c) { c.UseKirchhoffMigration(); }, "TimeZeroDetection", 3, "FkMigration"},
         {"a sum-up setting runs only the summed output", [](PreProcessScan& c) { c.SetSumUpMean(); }, "", 1},
         {"smoothing runs only the morphology and the outputs",
          [](PreProcessScan& c) { c.SetObjectSmoothing(true); }, "", 3},
@@ -94,9 +101,42 @@ TEST_F(PreProcessScanTest, SettersReRunOnlyTheOwningStageAndThoseAfterIt) {
         Feed(chain);
         c.change(chain);
         chain.Update();
-        EXPECT_EQ(ChainStarts(), StartsFrom(c.first)) << c.behaviour;
+        std::vector<int> expected = StartsFrom(c.first);
+        if (!c.idle.empty())
+            expected[std::find(chainStages.begin(), chainStages.end(), c.idle) - chainStages.begin()] = 0;
+        EXPECT_EQ(ChainStarts(), expected) << c.behaviour;
         EXPECT_EQ(Starts("NormalizationCscan"), c.scalings) << c.behaviour;
     }
+}
+
+// Once the chain ran, the stages before the migration hold no volume but the
+// one the stage output shows; the migration and the stages after it keep
+// theirs.
+TEST_F(PreProcessScanTest, OnlyTheShownStageBeforeTheMigrationKeepsItsVolume) {
+    PreProcessScan chain(false);
+    Feed(chain);
+    // The stages that hold a volume, from the migration up to the input.
+    const auto holding = [&chain] {
+        std::vector<std::string> names;
+        vtkAlgorithm* stage = chain.GetMigration();
+        while (stage && !vtkTrivialProducer::SafeDownCast(stage)) {
+            auto* image = vtkImageData::SafeDownCast(stage->GetOutputDataObject(0));
+            if (image && image->GetPointData()->GetScalars() != nullptr)
+                names.push_back(stage->GetClassName());
+            stage = stage->GetNumberOfInputConnections(0) > 0 ? stage->GetInputConnection(0, 0)->GetProducer()
+                                                              : nullptr;
+        }
+        return names;
+    };
+    EXPECT_EQ(holding(), std::vector<std::string>{"FkMigration"});
+    chain.SelectRawOutput();
+    chain.SetTimeZero(3);
+    chain.Update();
+    EXPECT_EQ(holding(), (std::vector<std::string>{"FkMigration", "TimeZeroDetection"}));
+    chain.SelectFilteredOutput();
+    chain.SetTimeZero(2);
+    chain.Update();
+    EXPECT_EQ(holding(), (std::vector<std::string>{"FkMigration", "BgRemoval"}));
 }
 
 TEST_F(PreProcessScanTest, FirstInputComputesOnDemandAndLaterInputsAtOnce) {

@@ -1,0 +1,28 @@
+// Compiled into each program that runs the processing chain, never into a
+// library.
+
+#include <cstdlib>
+
+#include <unistd.h>
+
+namespace {
+// The OpenMP runtime reads OMP_WAIT_POLICY once, in its own constructor,
+// before any code of the program runs (and the C library's start-up puts back
+// the environment that an earlier hook changed). Its default lets an idle
+// thread spin at every barrier for a while: on a machine busy with other work
+// the spinning threads take the cores that the threads still working need,
+// and every loop waits for its slowest thread. Passive threads sleep instead.
+// So the program starts once more with the policy in its environment; a
+// policy the user chose stays, and a program that cannot start itself again
+// runs on with the runtime's default.
+void StartAgainWaitingPassively(int, char** argv, char**) {
+    if (std::getenv("OMP_WAIT_POLICY") != nullptr)
+        return;
+    ::setenv("OMP_WAIT_POLICY", "passive", 1);
+    ::execv("/proc/self/exe", argv);
+}
+
+[[gnu::used,
+  gnu::section(".init_array")]] void (*startAgainWaitingPassively)(int, char**,
+                                                                   char**) = &StartAgainWaitingPassively;
+} // namespace
