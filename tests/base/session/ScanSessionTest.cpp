@@ -161,6 +161,16 @@ protected:
         });
     }
 
+    // The scan opened afresh as kept holds it, with no target left by a case
+    // before; the scan before goes unsaved.
+    bool OpenAfresh(const fs::path& kept) {
+        if (const auto held = model_.GetCurrentScan())
+            held->settingsWritable = false;
+        fs::remove(target_);
+        fs::copy_file(kept, scan_, fs::copy_options::overwrite_existing);
+        return session_.Open(wxFileName(scan_.string()), false).Succeeded();
+    }
+
     KdTest::TempFolder folder_{"scan-session"};
     fs::path scan_;
     fs::path next_;
@@ -365,12 +375,7 @@ TEST_F(ScanSessionTest, EveryFileStateWayOutAndAnswer) {
     fs::copy_file(scan_, scanCopy);
     for (const Case& c : cases) {
         SCOPED_TRACE(Name(c.file) + ", " + Name(c.action) + ", case " + std::to_string(&c - cases.data()));
-        // The session's model lets the scan before go unsaved.
-        if (const auto held = model_.GetCurrentScan())
-            held->settingsWritable = false;
-        fs::remove(target_);
-        fs::copy_file(scanCopy, scan_, fs::copy_options::overwrite_existing);
-        ASSERT_TRUE(session_.Open(wxFileName(scan_.string()), false).Succeeded());
+        ASSERT_TRUE(OpenAfresh(scanCopy));
         model_.SetPermittivity(OwnPermittivity);
         script_ = Script();
         script_.model = &model_;
@@ -748,11 +753,7 @@ TEST_F(ScanSessionTest, TheProjectPagesEditsOfTheOpenScanAskAsItsOwnSaves) {
     const OpenScanWriter::InPlace writer(session_);
     for (const EditCase& c : cases) {
         SCOPED_TRACE("case " + std::to_string(&c - cases));
-        if (const auto held = model_.GetCurrentScan())
-            held->settingsWritable = false;
-        fs::remove(target_);
-        fs::copy_file(kept, scan_, fs::copy_options::overwrite_existing);
-        ASSERT_TRUE(session_.Open(wxFileName(scan_.string()), false).Succeeded());
+        ASSERT_TRUE(OpenAfresh(kept));
         script_ = Script();
         script_.model = &model_;
         script_.changed.assign(c.changed.begin(), c.changed.end());
@@ -824,11 +825,7 @@ TEST_F(ScanSessionTest, AFileRemovedWhileTheConflictIsAskedIsToldAsRemoved) {
     fs::copy_file(scan_, kept);
     for (const RemovedCase& c : cases) {
         SCOPED_TRACE("case " + std::to_string(&c - cases));
-        if (const auto held = model_.GetCurrentScan())
-            held->settingsWritable = false;
-        fs::remove(target_);
-        fs::copy_file(kept, scan_, fs::copy_options::overwrite_existing);
-        ASSERT_TRUE(session_.Open(wxFileName(scan_.string()), false).Succeeded());
+        ASSERT_TRUE(OpenAfresh(kept));
         // The window looks for a removal every second.
         EXPECT_FALSE(session_.TakeRemoval()) << "the file is there";
         model_.SetPermittivity(OwnPermittivity);
@@ -879,10 +876,7 @@ TEST_F(ScanSessionTest, AWaitGivenUpWritesNothing) {
     fs::copy_file(scan_, kept);
     for (const WaitCase& c : cases) {
         SCOPED_TRACE("case " + std::to_string(&c - cases));
-        if (const auto held = model_.GetCurrentScan())
-            held->settingsWritable = false;
-        fs::copy_file(kept, scan_, fs::copy_options::overwrite_existing);
-        ASSERT_TRUE(session_.Open(wxFileName(scan_.string()), false).Succeeded());
+        ASSERT_TRUE(OpenAfresh(kept));
         model_.SetPermittivity(OwnPermittivity);
         if (c.otherWriter)
             SaveElsewhere("theirs");
