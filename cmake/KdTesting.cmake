@@ -20,12 +20,10 @@ function(kd_test name)
     endforeach()
     # Each GUI test gets an X server of its own, started for it alone: the
     # pointer, the keyboard focus and the screen's pixels are then its own,
-    # and tests that type, click or read the screen run side by side. Without
-    # -noreset a server resets whenever the test's last connection closes, and
-    # a connection opened meanwhile (ImageMagick's import) finds no display.
+    # and tests that type, click or read the screen run side by side.
     if("gui" IN_LIST ARG_LABELS)
         set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-            "xvfb-run;-a;-s;-screen 0 1920x1080x24 -noreset")
+            ${PROJECT_SOURCE_DIR}/tests/support/own_x_display)
     endif()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
     # The labels are set by a script of our own that runs after discovery:

@@ -135,22 +135,22 @@ class SettingsProgramTest(ProgramCase):
     def check_full_disk_box(self, reason, preexec=None, scan=None):
         """Runs the program, with the scan opened at start when one is given,
         and closes it: one box naming the reason, at the first write (the
-        opening's, else the closing's), then nothing; the old file stays."""
+        closing's: an open changes nothing the file holds), then nothing; the
+        old file stays."""
         path = settings_file(self.folder)
         with open(path, "rb") as f:
             old = f.read()
         program, window = self.start("run", args=["-in", scan] if scan else [], preexec=preexec)
         if scan:
             self.assertTrue(wait_for(lambda: " - " in window_name(window), 120), "the scan did not open")
-            self.dismiss_the_box(program, "opened", reason)
             self.assertTrue(program.drawn_view(window), "the scan was not drawn")
+            self.assertEqual(program.dialogs(), [], "a box after the open")
         else:
             self.assert_at_rest(program)
         # Moving the window changes what closing stores.
         run("xdotool", "windowmove", "--sync", window, "40", "30")
         key(window, "alt+F4")
-        if not scan:
-            self.dismiss_the_box(program, "closed", reason)
+        self.dismiss_the_box(program, "closed", reason)
         # Nothing more while the program ends; the main window, as it goes,
         # may no longer tell its type.
         seen = []
@@ -174,7 +174,8 @@ class SettingsProgramTest(ProgramCase):
             write_settings(self.folder)
             fill(disk, 0)
             self.check_full_disk_box("No space left on device")
-        # A scan at the 8x8 cap opened at start writes the settings first.
+        # With a scan at the 8x8 cap opened at start, the box comes at the
+        # close too, over the scan.
         scan = os.path.join(self.folder, "cap8x8.zscan")
         subprocess.check_call([sys.executable, os.path.join(self.TOOLS, "make_zscan.py"), "scan", scan, "--kind", "8x8",
                                "--ascans", "280", "--samples", "512"], stdout=subprocess.DEVNULL)
