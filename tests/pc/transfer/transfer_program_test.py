@@ -553,14 +553,16 @@ class TransferProgramTest(ProgramCase):
         return rows
 
     def test_a_large_project_copy_shows_its_busy_message_with_its_text(self):
+        scans = 48
         self.start(f"ArchivePath={self.archive}\n")
         window = self.main_window()
         self.shown_lists(window, device=False)
-        # Scans at the readers' caps, appearing on the stick whole.
+        # Scans at the readers' caps, appearing on the stick whole; enough of
+        # them that the copy outlasts a few screenshots on a fast machine too.
         staging = os.path.join(self.folder, "staging")
         make_project(staging, "Large", ["S1.zscan"], samples=512, ascans=280)
         large = os.path.join(staging, "Projects", "PRJ_Large")
-        for n in range(2, 17):
+        for n in range(2, scans + 1):
             shutil.copy(os.path.join(large, "S1.zscan"), os.path.join(large, "S%d.zscan" % n))
         os.rename(os.path.join(staging, "Projects"), os.path.join(self.stick, "Projects"))
         lists = self.shown_lists(window, device=True)
@@ -585,7 +587,7 @@ class TransferProgramTest(ProgramCase):
 
         self.assertTrue(wait_for(message_with_text, 60, step=0.05), "no busy message with its text")
         copied = os.path.join(self.archive, "Projects", "PRJ_Large")
-        self.assertTrue(wait_for(lambda: os.path.isdir(copied) and len(scan_files(copied)) == 16, 120))
+        self.assertTrue(wait_for(lambda: os.path.isdir(copied) and len(scan_files(copied)) == scans, 120))
         self.close(self.program, window)
 
     def test_a_stick_appears_when_prepared_and_goes_when_unmounted(self):
