@@ -1,6 +1,7 @@
 // Compiled into each program that runs the processing chain, never into a
 // library.
 
+#include <climits>
 #include <cstdlib>
 
 #include <unistd.h>
@@ -14,12 +15,18 @@ namespace {
 // and every loop waits for its slowest thread. Passive threads sleep instead.
 // So the program starts once more with the policy in its environment; a
 // policy the user chose stays, and a program that cannot start itself again
-// runs on with the runtime's default.
+// runs on with the runtime's default. It starts from the file's own path,
+// not from /proc/self/exe, so that it keeps its name for ps, top and pkill.
 void StartAgainWaitingPassively(int, char** argv, char**) {
     if (std::getenv("OMP_WAIT_POLICY") != nullptr)
         return;
+    char self[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return;
+    self[length] = '\0';
     ::setenv("OMP_WAIT_POLICY", "passive", 1);
-    ::execv("/proc/self/exe", argv);
+    ::execv(self, argv);
 }
 
 [[gnu::used,
