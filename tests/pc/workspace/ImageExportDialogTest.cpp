@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,20 @@ TEST_F(ImageExportDialogTest, FirstOpeningProposesTheScansViewsFolderAndNameAndS
     EXPECT_EQ(written, 4);
     // Drawn 2048 pixels long, a 2D picture is then cut to its scene.
     EXPECT_GT(longest, 2048 / 2);
+}
+
+TEST_F(ImageExportDialogTest, ThePreviewIsDrawnAfterTheDialogsFirstPaint) {
+    Open(WorkspaceTest::GetFiles().scan);
+    std::optional<bool> drawnAtFirstPaint;
+    dialog_->FindWindow(ImageExportDialog::ID_PREVIEW)->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+        if (!drawnAtFirstPaint)
+            drawnAtFirstPaint = dialog_->GetPreviewImage().IsOk();
+        event.Skip();
+    });
+    EXPECT_EQ(ShowPrepared([&] { dialog_->EndModal(wxID_CANCEL); }), wxID_CANCEL);
+    ASSERT_TRUE(drawnAtFirstPaint.has_value());
+    EXPECT_FALSE(*drawnAtFirstPaint);
+    EXPECT_TRUE(dialog_->GetPreviewImage().IsOk());
 }
 
 TEST_F(ImageExportDialogTest, WritesTheChosenTypeAndTheViewOfCreation) {
