@@ -127,8 +127,12 @@ bool ScanSessionBoxes::Around(Step step, const std::function<void()>& work) {
     switch (step) {
     case Step::open: {
         window_.ResetTitle();
-        window_.ShowAnalysisPage();
+        // The analysis page stays disabled and blank until the scan is read:
+        // it comes only under the message, which a busy window manager may
+        // take a while to put on the screen.
         const BusyMessage busy(_("Preparing scan data for rendering. Please wait..."), window_.BoxParent());
+        window_.ShowAnalysisPage();
+        BusyMessage::PaintSettled();
         work();
         return true;
     }

@@ -163,6 +163,7 @@ void ImageExportDialog::CreateControls() {
     sizer->AddGrowableCol(1);
 
     previewPanel_->Bind(wxEVT_SIZE, &ImageExportDialog::OnPreviewSize, this);
+    previewPanel_->Bind(wxEVT_PAINT, &ImageExportDialog::OnPreviewPaint, this);
 }
 
 bool ImageExportDialog::IsOffscreenSupported() const { return factory_ && factory_->IsOffscreenSupported(); }
@@ -260,7 +261,10 @@ ImageExportDialog::Settings ImageExportDialog::GetSettings() {
 
 void ImageExportDialog::UpdatePreview() {
     wxWindowUpdateLocker frozen(this);
-    if (factory_) {
+    // Drawn before the dialog's first paint, a large scan's preview kept the
+    // dialog's inside unpainted for seconds on a busy machine, showing the
+    // main window through its frame.
+    if (factory_ && previewState_ == Preview::drawn) {
         const wxSize size = previewPanel_->GetSize();
         preview_.SetImageData(factory_->RenderPreview(size.x, size.y, GetSelectedViews()));
         previewPanel_->SetImage(preview_);
@@ -293,6 +297,30 @@ void ImageExportDialog::OnPrefixChanged(wxCommandEvent&) { EnableControls(kIdle)
 void ImageExportDialog::OnPreviewSize(wxSizeEvent& event) {
     UpdatePreview();
     event.Skip();
+}
+
+// The paint is the window manager's sign that the dialog is on the screen;
+// the preview follows once everything that paint started is drawn.
+void ImageExportDialog::OnPreviewPaint(wxPaintEvent& event) {
+    if (previewState_ == Preview::awaitingPaint) {
+        previewState_ = Preview::queued;
+        CallAfter(&ImageExportDialog::DrawFirstPreview);
+    }
+    event.Skip();
+}
+
+void ImageExportDialog::DrawFirstPreview() {
+    // Closed meanwhile: a later showing paints anew.
+    if (!IsShown()) {
+        previewState_ = Preview::awaitingPaint;
+        return;
+    }
+    BusyMessage::PaintSettled();
+    // The drawing tells no steps, so the message cannot wait to see whether
+    // it lasts: on a busy machine a large scan takes seconds.
+    const BusyMessage busy(_("Preparing scan data for rendering. Please wait..."), this);
+    previewState_ = Preview::drawn;
+    UpdatePreview();
 }
 
 void ImageExportDialog::OnSave(wxCommandEvent&) {

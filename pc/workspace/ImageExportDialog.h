@@ -63,7 +63,8 @@ public:
     void EnableControls(int state);
     void UpdatePreview();
 
-    // The preview as last drawn; empty without a factory.
+    // The preview as last drawn; empty without a factory and until the
+    // dialog's first paint.
     const wxImage& GetPreviewImage() const { return preview_; }
 
 private:
@@ -78,10 +79,16 @@ private:
     void OnViewSelected(wxCommandEvent& event);
     void OnPrefixChanged(wxCommandEvent& event);
     void OnPreviewSize(wxSizeEvent& event);
+    void OnPreviewPaint(wxPaintEvent& event);
+    void DrawFirstPreview();
 
     std::shared_ptr<ImageFactory> factory_;
     int scanKind_ = 0;
     bool show3D_ = false;
+    // The preview is drawn once the dialog is on the screen, and from then
+    // on whenever the choices change.
+    enum class Preview { awaitingPaint, queued, drawn };
+    Preview previewState_ = Preview::awaitingPaint;
     Settings settings_;
     WxVtkImage preview_;
 

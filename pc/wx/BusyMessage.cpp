@@ -25,8 +25,9 @@ constexpr std::chrono::milliseconds kPaintPause(100);
 // a closed dialog by moving the focus, and the toolkit paints at its frame
 // rate, both a little after the X server has done its part.
 constexpr std::chrono::milliseconds kSettleTime(60);
-// The longest wait for a window manager to put a new window on the screen.
-constexpr std::chrono::milliseconds kShowLimit(1000);
+// The longest wait for a window manager to put a new window on the screen;
+// on a busy machine it may wait for the processor for more than a second.
+constexpr std::chrono::milliseconds kShowLimit(3000);
 // Room kept between a message and each side of the screen (pixels).
 constexpr int kScreenMargin = 40;
 constexpr int kLabelRounding = 2;

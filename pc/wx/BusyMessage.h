@@ -61,8 +61,8 @@ public:
 
     // Lets the X server and the window manager carry out what the program
     // asked of them (a dialog closed, a window shown, moved or resized) and
-    // paints what that exposed; with a window, waits (a second at most) until
-    // it has drawn itself on the screen. Only paint and size events run.
+    // paints what that exposed; with a window, waits (three seconds at most)
+    // until it has drawn itself on the screen. Only paint and size events run.
     static void PaintSettled(wxWindow* awaited = nullptr);
 
 private:

@@ -2,10 +2,13 @@
 """The real program keeps its screen painted through the waits of large scans:
 File > Open of an 8x8 scan at the readers' cap over another open scan, an
 image export of four views, a change of the unit system and a start with
--in. A series of screenshots is taken all along; no frame may show what a
-closed dialog left behind, an unpainted block or a window shown before it
-was placed, and a wait longer than half a second shows its busy message with
-its text.
+-in; and beside stress-ng, which keeps every processor the test may use
+busy, the opening of the Save Images dialog and a start with -in. A series
+of screenshots is taken all along; no frame may show what a closed dialog
+left behind, an unpainted block, a window shown before it was placed, the
+main window through a dialog's frame or the analysis page without the
+message of the scan it waits for, and a wait longer than half a second shows
+its busy message with its text.
 
 An area of a window that was exposed and not painted again shows what the X
 server fills it with, the window's native background: the render view's is
@@ -15,10 +18,12 @@ pixels of olive.
 
 usage: paint_program_test.py PROGRAM TOOLS_DIR
 """
+import contextlib
 import os
 import ctypes
 import ctypes.util
 import shutil
+import subprocess
 import sys
 import threading
 import time
@@ -38,6 +43,11 @@ MESSAGE_DELAY = 0.5
 # Room for a loaded machine between the start of a wait and the first
 # screenshot that can show its message.
 MESSAGE_ROOM = 1.5
+# The chosen side-bar button's colour: below the header only the analysis
+# page shows it.
+SIDE_BAR_RED = (255, 0, 0)
+# The window manager's title bar above a window's own area (pixels).
+TITLE_BAR = 18
 
 
 def crop(picture, box):
@@ -47,6 +57,57 @@ def crop(picture, box):
 
 def olive_pixels(picture):
     return int(np.all(picture == OLIVE, axis=2).sum())
+
+
+def same_share(picture, before, box, covered=()):
+    """The share of the box's pixels that are as they were in before; the
+    boxes covered (busy messages) count as changed."""
+    same = np.all(crop(picture, box) == crop(before, box), axis=2)
+    x, y = box[:2]
+    for cx, cy, cw, ch in covered:
+        same[max(cy - y, 0):max(cy - y + ch, 0), max(cx - x, 0):max(cx - x + cw, 0)] = False
+    return float(same.mean()) if same.size else 1.0
+
+
+def message_in(picture, box):
+    """Whether the box holds a painted message and not just what a window
+    below shows there: a plain light edge all round and text inside."""
+    part = crop(picture, box).astype(int)
+    if part.shape[0] < 30 or part.shape[1] < 30:
+        return False
+    edge = np.concatenate([part[3:10].reshape(-1, 3), part[-10:-3].reshape(-1, 3),
+                           part[:, 3:10].reshape(-1, 3), part[:, -10:-3].reshape(-1, 3)])
+    colours, counts = np.unique(edge, axis=0, return_counts=True)
+    background = colours[counts.argmax()]
+    # The text is grey while another window has the focus.
+    text = int((np.abs(part.reshape(-1, 3) - background).sum(axis=1) > 150).sum())
+    return counts.max() > 0.98 * len(edge) and background.sum() > 600 and text > 20
+
+
+def white_share(picture, box):
+    return float(np.all(crop(picture, box) == 255, axis=2).mean())
+
+
+def shows_scene(picture, box):
+    """Whether the box shows a share of the scene's blue: on a painted Save
+    Images dialog only its preview does."""
+    part = crop(picture, box).reshape(-1, 3).astype(int)
+    return int(((part[:, 2] > 100) & (part[:, 0] < 60)).sum()) > 0.05 * len(part)
+
+
+@contextlib.contextmanager
+def busy_machine(seconds=300):
+    """stress-ng on every processor the test may use for the block: the
+    window manager and the program wait for a processor as at a load of 50
+    and more."""
+    count = len(os.sched_getaffinity(0))
+    stress = subprocess.Popen(["stress-ng", "--cpu", str(count), "--timeout", str(seconds)],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        yield
+    finally:
+        stress.terminate()
+        stress.wait()
 
 
 def clear_to_background(window):
@@ -378,6 +439,69 @@ class PaintProgramTest(ProgramCase):
         first = shown[0].when
         self.assertLess(first - started, 90)
         self.assertEqual(self.program.close(window), 0)
+
+    def test_the_save_images_dialog_paints_its_controls_before_its_preview_beside_stress_ng(self):
+        self.start(["-in", self.cap_scan()])
+        window = self.main_window()
+        self.wait_idle(window)
+        before = rgb(self.screenshot_now("before"))
+        with busy_machine():
+            self.record("images")
+            self.assertTrue(self.program.choose_menu(window, "alt+f", "i"), "no menu")
+            found = wait_for(lambda: windows("^Save Images$"), 60)
+            self.assertTrue(found, "no Save Images dialog")
+            box = client_box(found[0])
+            self.assert_at_rest()
+            frames = self.stop()
+        messages = [b for f in frames for b in f.boxes("UTILITY")]
+        x, y, w, h = box
+        title = (x, y - TITLE_BAR, w, TITLE_BAR - 2)
+        painted = []
+        for frame in frames:
+            # Before the window manager framed it the dialog is not on the
+            # screen at all.
+            if same_share(frame.picture, before, title) > 0.5:
+                continue
+            self.assertLess(same_share(frame.picture, before, box, messages), 0.8,
+                            f"{frame.path}: the main window shows through the dialog")
+            painted.append(frame)
+        self.assertTrue(painted, "no frame shows the dialog")
+        drawn = [frame for frame in painted if shows_scene(frame.picture, box)]
+        self.assertTrue(drawn, "no frame shows the preview")
+        key(found[0], "Escape")
+        self.assertTrue(wait_for(lambda: not windows("^Save Images$"), 60), "the dialog stayed")
+        self.assertEqual(self.program.close(window), 0)
+        # Last, as it may skip: a preview that keeps the dialog waiting shows
+        # its message.
+        self.check_message(frames, painted[0].when, drawn[0].when)
+
+    def test_a_start_beside_stress_ng_shows_the_analysis_page_only_under_its_message(self):
+        cap = self.cap_scan()
+        with busy_machine():
+            self.recorder = Recorder(self, self.folder, "opening")
+            self.start(["-in", cap])
+            window = self.main_window()
+            self.wait_idle(window)
+            frames = self.stop()
+        x, y, w, h = geometry(window)
+        view = render_view(window)
+        self.assertIsNotNone(view, "no render view")
+        messages = [b for f in frames for b in f.boxes("UTILITY")]
+        blank = []
+        for frame in frames:
+            side_bar = crop(frame.picture, (x, y + 90, 90, h - 190))
+            if np.all(side_bar == SIDE_BAR_RED, axis=2).sum() < 500:
+                continue
+            # The analysis page before the scan is read: disabled, its view
+            # white.
+            if white_share(frame.picture, view) < 0.5:
+                continue
+            blank.append(frame)
+            self.assertTrue(any(message_in(frame.picture, b) for b in messages),
+                            f"{frame.path}: the analysis page shows without its message")
+        self.assertEqual(self.program.close(window), 0)
+        if not blank:
+            self.skipTest("no frame was taken while the scan was read")
 
     # The recorder of the start-up asks for the program's windows before the
     # program exists.

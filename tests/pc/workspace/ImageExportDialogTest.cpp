@@ -2,6 +2,7 @@
 
 #include "base/model/Model.h"
 #include "common/AppModules.h"
+#include "common/Progress.h"
 #include "pc/workspace/VisuPanel.h"
 #include "pc/workspace/VisuViewPanel.h"
 #include "tests/pc/workspace/WorkspaceTestSupport.h"
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,10 +58,18 @@ protected:
     void SetFolder(const std::filesystem::path& folder) const {
         Control<wxDirPickerCtrl>(ImageExportDialog::ID_FOLDER).SetPath(folder.string());
     }
+    // Shows the dialog and runs input once the dialog has drawn its preview,
+    // which follows its first paint, and no work of its own runs: the input
+    // acts on the dialog as the user finds it.
+    int ShowPrepared(const std::function<void()>& input) const {
+        return KdGuiTest::ShowModalWith(*dialog_, input, [this] {
+            return dialog_->GetPreviewImage().IsOk() && !Progress::WorkRunning();
+        });
+    }
     // Shows the dialog, clicks "Save", then runs check while it may still be
     // open and closes it with cancel.
     int ShowAndSave(const std::function<void()>& check = [] {}) {
-        return KdGuiTest::ShowModalWith(*dialog_, [&] {
+        return ShowPrepared([&] {
             KdGuiTest::ClickOn(Save());
             KdGuiTest::Pump(300);
             check();
@@ -112,6 +122,20 @@ TEST_F(ImageExportDialogTest, FirstOpeningProposesTheScansViewsFolderAndNameAndS
     EXPECT_GT(longest, 2048 / 2);
 }
 
+TEST_F(ImageExportDialogTest, ThePreviewIsDrawnAfterTheDialogsFirstPaint) {
+    Open(WorkspaceTest::GetFiles().scan);
+    std::optional<bool> drawnAtFirstPaint;
+    dialog_->FindWindow(ImageExportDialog::ID_PREVIEW)->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+        if (!drawnAtFirstPaint)
+            drawnAtFirstPaint = dialog_->GetPreviewImage().IsOk();
+        event.Skip();
+    });
+    EXPECT_EQ(ShowPrepared([&] { dialog_->EndModal(wxID_CANCEL); }), wxID_CANCEL);
+    ASSERT_TRUE(drawnAtFirstPaint.has_value());
+    EXPECT_FALSE(*drawnAtFirstPaint);
+    EXPECT_TRUE(dialog_->GetPreviewImage().IsOk());
+}
+
 TEST_F(ImageExportDialogTest, WritesTheChosenTypeAndTheViewOfCreation) {
     MessageAnswers answers(wxID_OK);
     for (const auto& [type, format, extension] :
@@ -119,7 +143,7 @@ TEST_F(ImageExportDialogTest, WritesTheChosenTypeAndTheViewOfCreation) {
         Open(WorkspaceTest::GetFiles().scan, true);
         const auto target = folder_.Path(format);
         std::filesystem::create_directories(target);
-        KdGuiTest::ShowModalWith(*dialog_, [&] {
+        ShowPrepared([&] {
             SetFolder(target);
             Control<wxChoice>(ImageExportDialog::ID_FILE_TYPE).SetSelection(type);
             dialog_->ApplyViewFlags(ImageFactory::Current2D);
@@ -139,7 +163,7 @@ TEST_F(ImageExportDialogTest, QuickScanRecordStaysApartAndHasNoCrossSectionY) {
     const auto quick = folder_.Path("quick.zscan");
     MakeScan(quick, "quick");
     Open(quick);
-    KdGuiTest::ShowModalWith(*dialog_, [&] {
+    ShowPrepared([&] {
         EXPECT_FALSE(Box(ImageExportDialog::ID_CUTPLANE_Y).IsChecked());
         EXPECT_FALSE(Box(ImageExportDialog::ID_CUTPLANE_Y).IsEnabled());
         EXPECT_EQ(dialog_->GetSelectedViews(), 1 | 4 | 32);
@@ -149,12 +173,12 @@ TEST_F(ImageExportDialogTest, QuickScanRecordStaysApartAndHasNoCrossSectionY) {
         KdGuiTest::ClickOn(Save());
     });
     Open(WorkspaceTest::GetFiles().scan);
-    KdGuiTest::ShowModalWith(*dialog_, [&] {
+    ShowPrepared([&] {
         EXPECT_EQ(dialog_->GetSelectedViews(), 1 | 2 | 4 | 32);
         dialog_->EndModal(wxID_CANCEL);
     });
     Open(quick);
-    KdGuiTest::ShowModalWith(*dialog_, [&] {
+    ShowPrepared([&] {
         EXPECT_EQ(dialog_->GetSelectedViews(), ImageFactory::TopView);
         EXPECT_EQ(Control<wxDirPickerCtrl>(ImageExportDialog::ID_FOLDER).GetPath(), folder_.Path().string());
         dialog_->EndModal(wxID_CANCEL);
@@ -172,7 +196,7 @@ TEST_F(ImageExportDialogTest, EMBoxFollowsTheModuleAndTheScansEMData) {
     for (const auto& [scan, hasEM] :
          {std::pair{WorkspaceTest::GetFiles().scan, true}, std::pair{withoutEM, false}}) {
         Open(scan);
-        KdGuiTest::ShowModalWith(*dialog_, [&] {
+        ShowPrepared([&] {
             wxCheckBox& em = Box(ImageExportDialog::ID_EM_DATA);
             // The views asked for, whatever an earlier export left.
             dialog_->ApplyViewFlags(ImageFactory::TopView | ImageFactory::EMSensor);
@@ -188,7 +212,7 @@ TEST_F(ImageExportDialogTest, EMBoxFollowsTheModuleAndTheScansEMData) {
 
 TEST_F(ImageExportDialogTest, SaveNeedsAViewAndAPrefixThatIsAFileName) {
     Open(WorkspaceTest::GetFiles().scan);
-    KdGuiTest::ShowModalWith(*dialog_, [&] {
+    ShowPrepared([&] {
         EXPECT_TRUE(Save().IsEnabled());
         for (int id : {ImageExportDialog::ID_CURRENT_VIEW, ImageExportDialog::ID_TOP_VIEW,
                        ImageExportDialog::ID_CUTPLANE_X, ImageExportDialog::ID_CUTPLANE_Y}) {
@@ -234,8 +258,7 @@ TEST_F(ImageExportDialogTest, ExistingTargetAsksOnceNoKeepsTheDialogYesOverwrite
     }
     MessageAnswers answers(wxID_YES);
     Open(WorkspaceTest::GetFiles().scan);
-    EXPECT_EQ(KdGuiTest::ShowModalWith(*dialog_, [&] { KdGuiTest::ClickOn(Save()); }),
-              ImageExportDialog::ID_DIALOG);
+    EXPECT_EQ(ShowPrepared([&] { KdGuiTest::ClickOn(Save()); }), ImageExportDialog::ID_DIALOG);
     EXPECT_EQ(answers.texts.size(), 1u);
     EXPECT_EQ(Identify(topView).rfind("PNG ", 0), 0u);
 }

@@ -114,13 +114,25 @@ bool KeyReleaseWatch::Wait() {
     return released_;
 }
 
-int ShowModalWith(wxDialog& dialog, const std::function<void()>& input) {
+int ShowModalWith(wxDialog& dialog, const std::function<void()>& input, const std::function<bool()>& ready) {
     wxTimer start;
     wxTimer stop;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     // The five seconds count from the end of the input: what the input
     // started (an export, a write) may take longer than that on a busy
     // machine, and ending the dialog under it would judge a half-done step.
+    // A timer also fires inside the paints that the dialog's own work lets
+    // run; the state asked for is looked at again until it holds.
     start.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!ready()) {
+            if (std::chrono::steady_clock::now() < giveUp) {
+                start.StartOnce(50);
+                return;
+            }
+            ADD_FAILURE() << "the dialog did not become ready";
+            dialog.EndModal(-1);
+            return;
+        }
         input();
         stop.StartOnce(5000);
     });

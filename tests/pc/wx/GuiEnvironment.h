@@ -56,8 +56,11 @@ private:
     bool released_ = false;
 };
 
-// Shows a dialog modally and runs `input` once its loop runs; a dialog still
-// open five seconds after the input returned ends with -1.
-int ShowModalWith(wxDialog& dialog, const std::function<void()>& input);
+// Shows a dialog modally and runs `input` once its loop runs and `ready`
+// holds; a dialog still open five seconds after the input returned ends with
+// -1, as does one that is not ready within a minute.
+int ShowModalWith(
+    wxDialog& dialog, const std::function<void()>& input,
+    const std::function<bool()>& ready = [] { return true; });
 
 } // namespace KdGuiTest
