@@ -40,7 +40,7 @@ import numpy
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(
     os.path.abspath(__file__))))), "tests", "pc"))
-from program_driver import (Program, choose_file, key, run, type_into_concrete, wait_for,  # noqa: E402
+from program_driver import (Program, choose_file, key, run, type_into_concrete,  # noqa: E402
                             window_manager, window_name)
 
 CAP = ["--kind", "8x8", "--ascans", "280", "--samples", "512"]
@@ -52,6 +52,8 @@ MIB = 1024 * 1024
 STEPS = ("open", "change", "second scan")
 # How long any one state may take to come on a loaded machine.
 SECONDS = 300
+# A program that did nothing for this long will not reach the state.
+IDLE_SECONDS = 60
 
 # The file chooser keeps its settings in memory: the display has no session
 # bus for the desktop's settings store.
@@ -134,11 +136,20 @@ def figures(program):
     return Figures(program.cpu_seconds(), peak_bytes(pid), rendering_seconds(pid))
 
 
+def reached(program, state, what):
+    """The state's first true value, waiting as long as the program works
+    towards it; fails once it has ended or stayed at rest without it."""
+    value = program.wait_while_working(state, IDLE_SECONDS)
+    if not value:
+        ended = program.process.poll()
+        raise StepFailed(what + ("" if ended is None else f" (the program ended with status {ended})"))
+    return value
+
+
 def drawn(program, window, step):
     """The figures once the render view shows its picture with no busy
     message up and the program at rest."""
-    if not program.drawn_view(window, SECONDS):
-        raise StepFailed(f"{step}: the view was not drawn")
+    reached(program, lambda: program.drawn_view(window, 0), f"{step}: the view was not drawn")
     if not program.alone(window, SECONDS):
         raise StepFailed(f"{step}: the program stayed busy")
     return figures(program)
@@ -152,8 +163,8 @@ def closed(program, window, what):
 def without_scan(program_path, folder):
     program = Program(program_path, folder, env_extra=ENVIRONMENT)
     try:
-        window = program.main_window(SECONDS)
-        if not window or not program.alone(window, SECONDS):
+        window = reached(program, lambda: program.main_window(0), "the program without a scan showed no window")
+        if not program.alone(window, SECONDS):
             raise StepFailed("the program without a scan did not come to rest")
         shown = figures(program)
         closed(program, window, "the program without a scan")
@@ -167,9 +178,7 @@ def with_scans(program_path, folder, first, second):
     shown = {}
     program = Program(program_path, folder, ["-in", first], env_extra=ENVIRONMENT)
     try:
-        window = program.scan_window(SECONDS)
-        if not window:
-            raise StepFailed("the scan did not open")
+        window = reached(program, lambda: program.scan_window(0), "the scan did not open")
         shown["open"] = drawn(program, window, "open")
 
         type_into_concrete(window, "%g" % CHANGED_PERMITTIVITY)
@@ -183,8 +192,7 @@ def with_scans(program_path, folder, first, second):
         key(window, "ctrl+o")
         if not choose_file("^Select scan file$", second):
             raise StepFailed("no open dialog")
-        if not wait_for(lambda: window_name(window).startswith(SECOND_NAME + " - "), SECONDS):
-            raise StepFailed("the second scan did not open")
+        reached(program, lambda: window_name(window).startswith(SECOND_NAME + " - "), "the second scan did not open")
         shown["second scan"] = drawn(program, window, "second scan")
         closed(program, window, "the program")
     finally:
