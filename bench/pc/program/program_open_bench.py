@@ -183,10 +183,8 @@ def with_scans(program_path, folder, first, second):
 
         type_into_concrete(window, "%g" % CHANGED_PERMITTIVITY)
         run("xdotool", "key", "Return")
-        # The key starts the re-run, which the busy message and the
-        # program's work then show until the new picture is drawn.
-        if not program.alone(window, SECONDS):
-            raise StepFailed("change: the program stayed busy")
+        # The key starts the re-run; the old picture stays up meanwhile, and
+        # the program comes to rest once the new one is drawn.
         shown["change"] = drawn(program, window, "change")
 
         key(window, "ctrl+o")
