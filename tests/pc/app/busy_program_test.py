@@ -52,12 +52,19 @@ class BusyProgramTest(ProgramCase):
         window = self.program.main_window()
         self.assertIsNotNone(window)
         self.assert_at_rest()
+        before_shot = rgb(screenshot(self.folder, "before"))
         key(window, "ctrl+o")
         chooser = wait_for(lambda: run("xdotool", "search", "--onlyvisible", "--name", OPEN_DIALOG).stdout.split(),
                            30)
         self.assertTrue(chooser, "no open dialog")
         dialog_box = geometry(chooser[0])
         dialog_shot = rgb(screenshot(self.folder, "dialog"))
+        # The dialog's trace: its pixels that differ from the window it
+        # covered. Where both are the toolkit's plain grey, a painted page
+        # looks like the dialog, so those pixels tell nothing.
+        x, y, w, h = dialog_box
+        dialog_area = dialog_shot[y:y + h, x:x + w]
+        trace = np.any(dialog_area != before_shot[y:y + h, x:x + w], axis=2)
         self.assertTrue(choose_file(OPEN_DIALOG, self.scan))
         # Screenshots while the scan loads: the message is up and painted, and
         # where the dialog was the screen changed.
@@ -71,8 +78,7 @@ class BusyProgramTest(ProgramCase):
                 name = f"load{len(shots) + 1}"
                 shot = rgb(screenshot(self.folder, name))
                 shots.append(name)
-                x, y, w, h = dialog_box
-                changed = np.any(shot[y:y + h, x:x + w] != dialog_shot[y:y + h, x:x + w], axis=2).mean()
+                changed = np.any(shot[y:y + h, x:x + w] != dialog_area, axis=2)[trace].mean()
                 self.assertGreater(changed, 0.5, f"{name}: the closed dialog is still on the screen")
                 message = busy[0][1]
                 self.assertGreater(colours(shot, message), 3, f"{name}: the busy message is not painted")
