@@ -23,8 +23,7 @@ public:
 
     // The position the choice means at the length, as far as it leaves the
     // first pane its least size, beyond the length when the splitter is
-    // smaller than the choice needs: what is kept for the next start.
-    // Requires a choice.
+    // smaller than the choice needs. Requires a choice.
     int Wanted(int length) const;
     // Whether a sash at position leaves both panes of a splitter of that
     // length their least size.

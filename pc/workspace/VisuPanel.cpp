@@ -136,12 +136,7 @@ void VisuPanel::SetSashPosition(int position) {
     splitter_->SetSashPosition(position, true);
 }
 
-int VisuPanel::GetSashPosition() const {
-    if (!splitter_)
-        return 0;
-    return commentSash_->IsChosen() ? commentSash_->Wanted(splitter_->GetClientSize().y)
-                                    : splitter_->GetSashPosition();
-}
+int VisuPanel::GetSashPosition() const { return splitter_ ? splitter_->GetSashPosition() : 0; }
 
 // Without a choice the sash shown before the resize is taken as the chosen
 // one. A sash set before the splitter had its size (at start) was never

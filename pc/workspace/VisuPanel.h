@@ -45,8 +45,8 @@ public:
     // Selects the whole comment while it has the focus; nothing otherwise.
     void SelectAll();
     bool CanSelectAll() const;
-    // The comment splitter's sash: set from the stored settings, and as
-    // the user last chose it, at the present height, to be stored.
+    // The comment splitter's sash, set from the stored settings; at every
+    // height it stands where the user's last choice puts it.
     void SetSashPosition(int position);
     int GetSashPosition() const;
 
