@@ -212,9 +212,16 @@ void TransferPanel::RebuildArchiveCombo() {
 }
 
 void TransferPanel::OnArchiveComboSelected(wxCommandEvent&) {
+    // GTK leaves a window whose focused field is disabled with no focus at
+    // all: a folder chosen with the keys gets the focus back, so that the
+    // keys go on from where the user chose it.
+    wxWindow* focus = FindFocus();
+    const bool focused = focus && (focus == archiveCombo_ || archiveCombo_->IsDescendant(focus));
     archiveCombo_->Disable();
     SetArchivePath();
     archiveCombo_->Enable();
+    if (focused)
+        archiveCombo_->SetFocus();
 }
 
 void TransferPanel::TakeTypedArchivePath() {

@@ -4,6 +4,7 @@
 #include "base/project/AudioComment.h"
 #include "base/scan/Scan.h"
 #include "base/zscan/ByteData.h"
+#include "pc/shell/SashLayout.h"
 #include "pc/workspace/AudioCommentPlayer.h"
 #include "pc/workspace/SnapshotsDialog.h"
 #include "pc/workspace/VisuControls.h"
@@ -17,6 +18,11 @@
 #include <wx/textctrl.h>
 
 namespace {
+
+// The render view takes this share of a change of the splitter's height.
+constexpr double kCommentSashGravity = 0.9;
+// Neither the view nor the comment pane gets less.
+constexpr int kLeastPaneHeight = 70;
 
 // The audio bytes that were last written to the temporary file and taken by
 // a media control, shared by every page of the process.
@@ -74,8 +80,12 @@ void VisuPanel::CreateControls() {
     splitter_ =
         new wxSplitterWindow(this, ID_COMMENT_SPLITTER, wxDefaultPosition, wxSize(100, 100),
                              wxSP_3DBORDER | wxSP_3DSASH | wxSP_LIVE_UPDATE | wxSP_NO_XP_THEME, "splitter");
-    splitter_->SetMinimumPaneSize(70);
-    splitter_->SetSashGravity(0.9);
+    splitter_->SetMinimumPaneSize(kLeastPaneHeight);
+    splitter_->SetSashGravity(kCommentSashGravity);
+    commentSash_ =
+        std::make_unique<SashLayout>(kCommentSashGravity, kLeastPaneHeight, splitter_->GetSashSize());
+    splitter_->Bind(wxEVT_SPLITTER_SASH_POS_RESIZE, &VisuPanel::OnCommentSplitterResize, this);
+    splitter_->Bind(wxEVT_SPLITTER_SASH_POS_CHANGED, &VisuPanel::OnCommentSashChanged, this);
     sizer->Add(splitter_, 1, wxEXPAND | wxALL, 5);
 
     view_ = new VisuViewPanel(splitter_, ID_RENDER_VIEW, wxDefaultPosition, wxDefaultSize,
@@ -118,11 +128,37 @@ void VisuPanel::SelectAll() {
 bool VisuPanel::CanSelectAll() const { return comment_ && wxWindow::FindFocus() == comment_; }
 
 void VisuPanel::SetSashPosition(int position) {
-    if (splitter_)
-        splitter_->SetSashPosition(position, true);
+    if (!splitter_)
+        return;
+    // The splitter keeps the position until it is large enough for it; the
+    // first resize after that takes it as the chosen one.
+    commentSash_->Forget();
+    splitter_->SetSashPosition(position, true);
 }
 
 int VisuPanel::GetSashPosition() const { return splitter_ ? splitter_->GetSashPosition() : 0; }
+
+// Without a choice the sash shown before the resize is taken as the chosen
+// one. A sash set before the splitter had its size (at start) was never
+// shown where it stands; the splitter moves it as it does, and the position
+// it then reports is the choice.
+void VisuPanel::OnCommentSplitterResize(wxSplitterEvent& event) {
+    if (!commentSash_->IsChosen()) {
+        if (!commentSash_->Fits(splitter_->GetSashPosition(), event.GetOldSize()))
+            return;
+        commentSash_->Choose(splitter_->GetSashPosition(), event.GetOldSize());
+    }
+    event.SetSashPosition(commentSash_->Fitted(event.GetNewSize()));
+}
+
+// The splitter reports its own moves on a resize as well: only a position
+// other than the one the choice gives at this height is the user's.
+void VisuPanel::OnCommentSashChanged(wxSplitterEvent& event) {
+    const int length = splitter_->GetClientSize().y;
+    if (!commentSash_->IsChosen() || event.GetSashPosition() != commentSash_->Fitted(length))
+        commentSash_->Choose(event.GetSashPosition(), length);
+    event.Skip();
+}
 
 void VisuPanel::OnCommentKillFocus(wxFocusEvent& event) {
     CommitComment();

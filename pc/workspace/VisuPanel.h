@@ -7,9 +7,11 @@
 #include <memory>
 
 class AudioCommentPlayer;
+class SashLayout;
 class VisuControls;
 class VisuViewPanel;
 class wxFocusEvent;
+class wxSplitterEvent;
 class wxSplitterWindow;
 class wxStaticText;
 class wxTextCtrl;
@@ -43,6 +45,8 @@ public:
     // Selects the whole comment while it has the focus; nothing otherwise.
     void SelectAll();
     bool CanSelectAll() const;
+    // The comment splitter's sash, set from the stored settings; at every
+    // height it stands where the user's last choice puts it.
     void SetSashPosition(int position);
     int GetSashPosition() const;
 
@@ -72,6 +76,8 @@ private:
     void OnToggleViewMode(wxCommandEvent& event);
     void OnSnapshots(wxCommandEvent& event);
     void OnCommentKillFocus(wxFocusEvent& event);
+    void OnCommentSplitterResize(wxSplitterEvent& event);
+    void OnCommentSashChanged(wxSplitterEvent& event);
     void CommitComment();
 
     VisuControls* sideBar_ = nullptr;
@@ -80,6 +86,7 @@ private:
     wxStaticText* commentLabel_ = nullptr;
     wxTextCtrl* comment_ = nullptr;
     std::unique_ptr<AudioCommentPlayer> audio_;
+    std::unique_ptr<SashLayout> commentSash_;
     std::unique_ptr<ModelObserver> observer_;
 
     wxDECLARE_DYNAMIC_CLASS(VisuPanel);

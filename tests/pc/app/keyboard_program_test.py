@@ -5,7 +5,9 @@ the arrow keys choose the project and the middle scan of its list, Return
 opens that scan (its own name, given with h5py, in the title); Tab reaches
 every side-bar button, whose dotted focus frame shows on the screen, Space
 and Return open each page and switch 2D/3D; a Concrete typed and left with
-Tab is the value Ctrl+S stores in the scan (h5py).
+Tab is the value Ctrl+S stores in the scan (h5py). An archive folder chosen
+from its list with the keys keeps the focus through the busy message that
+loads it: Tab and Space then open Browse's folder dialog.
 
 usage: keyboard_program_test.py PROGRAM TOOLS_DIR
 """
@@ -20,7 +22,8 @@ from program_case import ProgramCase, main
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "transfer"))
 import transfer_program_test as transfer  # noqa: E402
-from program_driver import CONCRETE_FIELD, geometry, key, rgb, run, type_text, wait_for, window_name  # noqa: E402
+from program_driver import (CONCRETE_FIELD, geometry, key, rgb, run, type_text, wait_for, window_name,  # noqa: E402
+                            windows)
 
 # The side bar's buttons lie in this many pixels at the window's left; their
 # focus frame is dotted in the text colour, its two rows this many apart.
@@ -91,10 +94,11 @@ class KeyboardTest(ProgramCase):
         lists = transfer.find_lists(pixels, geometry(window))
         return lists.rows(pixels, "archive scans") if "archive scans" in lists.areas else []
 
-    def open_middle_scan(self):
-        """Starts the program on the archive, sorted by file name, and opens
-        the middle scan with keys alone; the main window."""
-        self.settings_before_start(f"ArchivePath={self.archive}\n[ListArchiveScans]\nSortColumn=2\n")
+    def reach_project_list(self, settings=""):
+        """Starts the program on the archive, sorted by file name, and moves
+        the focus to the project list with Tab, which chooses the first
+        project; the program and its main window."""
+        self.settings_before_start(f"ArchivePath={self.archive}\n[ListArchiveScans]\nSortColumn=2\n" + settings)
         program = self.start([])
         window = program.main_window()
         self.assertIsNotNone(window, "no main window")
@@ -112,6 +116,12 @@ class KeyboardTest(ProgramCase):
                 break
         self.assertEqual(len(self.scan_rows(window)), 3, "Tab never reached the project list")
         self.screenshot("project_chosen")
+        return program, window
+
+    def open_middle_scan(self):
+        """Opens the middle scan of the project list with keys alone; the
+        program and its main window."""
+        program, window = self.reach_project_list()
         press("Tab")
         press("Home", "Down")
         self.assert_at_rest(program)
@@ -124,6 +134,32 @@ class KeyboardTest(ProgramCase):
 
     def test_tab_and_the_arrows_open_the_middle_scan_of_the_project_list(self):
         program, window = self.open_middle_scan()
+        self.close(program, window)
+
+    def test_an_archive_folder_chosen_with_the_keys_keeps_the_focus_through_its_busy_message(self):
+        other = os.path.join(self.folder, "other")
+        transfer.make_project(other, "Tunnel", ["T.zscan"])
+        program, window = self.reach_project_list(
+            f"[ArchiveList]\nRecentCount=2\nRecent1={self.archive}\nRecent2={other}\n")
+        # Back over Browse to the archive folder, whose list holds the other
+        # folder below this one.
+        press("shift+Tab", "shift+Tab")
+        self.assert_at_rest(program)
+        self.screenshot("archive_field")
+        press("alt+Down")
+        self.assert_at_rest(program)
+        press("Down", "Return")
+        # The busy message that loads the folder comes and goes.
+        busy = wait_for(program.busy_messages, 10, 0.02)
+        self.assert_at_rest(program)
+        self.screenshot("other_archive")
+        self.assertEqual(len(self.scan_rows(window)), 0, "the other folder's projects did not load")
+        press("Tab", "space")
+        self.assertTrue(wait_for(lambda: windows("^Select an archive folder$"), 30),
+                        "Tab and Space did not reach Browse (busy message seen: %s)" % bool(busy))
+        self.screenshot("browse")
+        press("Escape")
+        self.assertTrue(wait_for(lambda: not windows("^Select an archive folder$"), 30))
         self.close(program, window)
 
     def shown(self, program, name):
