@@ -141,11 +141,15 @@ void ModelBase::GetOrigins(Vec3& cornerX, Vec3& cornerY) const {
     }
 }
 
-void ModelBase::SetOrigins(const Vec3& cornerX, const Vec3& cornerY) {
+void ModelBase::PlaceVolumes(const Vec3& cornerX, const Vec3& cornerY) {
     Vec3 s;
     scanObjectsX_->chain->GetSpacing(s.data());
     scanObjectsX_->chain->SetOrigin(cornerX[0] + s[0] / 2, cornerX[1] + s[1] / 2, cornerX[2] + s[2] / 2);
     scanObjectsY_->chain->SetOrigin(cornerY[0] + s[0] / 2, cornerY[1] + s[2] / 2, cornerY[2] + s[1] / 2);
+}
+
+void ModelBase::SetOrigins(const Vec3& cornerX, const Vec3& cornerY) {
+    PlaceVolumes(cornerX, cornerY);
     // The depth limits first: the top view's slice comes from the limited
     // volumes, and building it runs the stages.
     UpdateDepthRange();

@@ -613,6 +613,9 @@ private:
     void PadAndCutAScans(HDF::Scan& scan);
     void BuildVolumes(HDF::Scan& scan, const Vec3& spacing);
     void DeliverPending();
+    // The chains' origins at the corners, without what SetOrigins lets
+    // follow (the depth limits, the top view, the rulers and the layout).
+    void PlaceVolumes(const Vec3& cornerX, const Vec3& cornerY);
     // Redoes, in one fixed order, what a change of the setting leaves to
     // redo, with one render for all of it.
     void RedoAfter(ProcessingSettings::Setting setting);

@@ -117,12 +117,7 @@ void ModelBase::UpdateScales() {
 
     ScaleSet& scales = *scales_;
     scales.RemoveFrom(renderer2D_, renderer3D_);
-    scales.quickScanDepth.Rebuild(imperial, depth);
-    scales.quickScanLength.Rebuild(length, imperial);
-    scales.topView.Rebuild(ticks, length, imperial);
-    scales.imageScanDepthHorizontal.Rebuild(ScaleSet::DepthLabelSize(ticks), imperial, depth);
-    scales.imageScanDepthVertical.Rebuild(imperial, depth);
-    scales.depth.Rebuild(imperial, depth);
+    scales.Rebuild({imperial, depth, length, ticks});
     scales.AddTo(renderer2D_, renderer3D_);
 
     const double top = -GetTotalDepthOffset();

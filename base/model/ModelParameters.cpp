@@ -32,7 +32,7 @@ void ModelBase::RedoAfter(ProcessingSettings::Setting setting) {
         GetOrigins(cornerX, cornerY);
         scanObjectsX_->chain->GetSpacing(spacing.data());
         cornerX[0] = cornerY[0] = -GetTotalDepthOffset() - spacing[0] / 2;
-        SetOrigins(cornerX, cornerY);
+        PlaceVolumes(cornerX, cornerY);
     }
     if (due(Settings::DepthRange))
         UpdateDepthRange();
@@ -68,6 +68,8 @@ void ModelBase::RedoAfter(ProcessingSettings::Setting setting) {
         MoveCrossSectionZ(cursorZ_);
     if (due(Settings::TopView))
         UpdateTopView();
+    if (due(Settings::Rulers))
+        UpdateScales();
     if (due(Settings::Layout))
         Update2DLayout();
     if (due(Settings::CursorGraphics))

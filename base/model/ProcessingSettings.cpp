@@ -28,14 +28,14 @@ ProcessingSettings::FollowUps ProcessingSettings::FollowUpsOf(Setting setting) {
         // The depth of every sample moves: the volumes, the slice, the slab
         // and the layout all follow.
         return {StageShift | DepthOffset | Origins | DepthRange | DepthSlice | SumUpSlab | Sections |
-                    TopView | Layout | CursorGraphics | SceneData | SectionPositions | Render,
+                    TopView | Rulers | Layout | CursorGraphics | SceneData | SectionPositions | Render,
                 ModelBase::Permittivity};
     case Setting::TimeZero:
         return {StageShift | DepthRange | Sections | DepthSlice | Layout | CursorGraphics | LateAnnouncement |
                     SceneData | Render,
                 ModelBase::TimeZero};
     case Setting::DepthOffset:
-        return {Origins | DepthRange | SceneData | Render, -1};
+        return {Origins | DepthRange | TopView | Rulers | Layout | CursorGraphics | SceneData | Render, -1};
     case Setting::SampleTime:
         return {DepthRange | Sections | Render, -1};
     case Setting::MigrationAlgorithm:

@@ -32,14 +32,15 @@ public:
         // (here the setting's own change type is announced, unless late)
         DepthSlice = 1u << 7, // the depth slice moved to the cursor
         TopView = 1u << 8,    // the top view rebuilt (once, when the render batch ends)
-        Layout = 1u << 9,     // the 2D layout
-        CursorGraphics = 1u << 10,
+        Rulers = 1u << 9,     // the rulers placed at the depth offset
+        Layout = 1u << 10,    // the 2D layout
+        CursorGraphics = 1u << 11,
         // the setting's own change type announced here, once the views'
         // geometry has followed
-        LateAnnouncement = 1u << 11,
-        SceneData = 1u << 12,        // announced
-        SectionPositions = 1u << 13, // announced while a scan is open
-        Render = 1u << 14,
+        LateAnnouncement = 1u << 12,
+        SceneData = 1u << 13,        // announced
+        SectionPositions = 1u << 14, // announced while a scan is open
+        Render = 1u << 15,
     };
     using Steps = std::uint32_t;
 

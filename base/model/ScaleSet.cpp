@@ -4,6 +4,18 @@
 
 #include <initializer_list>
 
+void ScaleSet::Rebuild(const Marks& marks) {
+    if (built_ == marks)
+        return;
+    quickScanDepth.Rebuild(marks.imperial, marks.depth);
+    quickScanLength.Rebuild(marks.length, marks.imperial);
+    topView.Rebuild(marks.ticks, marks.length, marks.imperial);
+    imageScanDepthHorizontal.Rebuild(DepthLabelSize(marks.ticks), marks.imperial, marks.depth);
+    imageScanDepthVertical.Rebuild(marks.imperial, marks.depth);
+    depth.Rebuild(marks.imperial, marks.depth);
+    built_ = marks;
+}
+
 void ScaleSet::RemoveFrom(vtkRenderer* renderer2D, vtkRenderer* renderer3D) {
     for (vtkRenderer* renderer : {renderer2D, renderer3D}) {
         if (renderer == nullptr)

@@ -3,6 +3,8 @@
 #include "base/vis/LengthScales.h"
 #include "base/vis/Scale.h"
 
+#include <optional>
+
 class vtkProp3D;
 class vtkRenderer;
 
@@ -14,6 +16,19 @@ public:
     // the label size of the horizontal depth ruler that goes with them.
     static int TopViewTicks(int bScans) { return bScans / 5; }
     static int DepthLabelSize(int topViewTicks) { return topViewTicks > 4 ? 30 : 20; }
+
+    // What the rulers show.
+    struct Marks {
+        bool imperial = false;
+        double depth = 0.0;  // the visible depth
+        double length = 0.0; // the scan's length
+        int ticks = 0;       // the top view's, from TopViewTicks
+        bool operator==(const Marks&) const = default;
+    };
+    // Rebuilds every ruler for the marks; with the marks of the last rebuild
+    // the rulers stay as they are (a permittivity change moves them, and
+    // their text and line geometry take milliseconds to build).
+    void Rebuild(const Marks& marks);
 
     // Takes every assembly out of both renderers (null ones are skipped).
     void RemoveFrom(vtkRenderer* renderer2D, vtkRenderer* renderer3D);
@@ -27,4 +42,7 @@ public:
     ScaleImageScanDepthHorizontal imageScanDepthHorizontal;
     ScaleImageScanDepthVertical imageScanDepthVertical;
     ScaleDepth depth;
+
+private:
+    std::optional<Marks> built_;
 };

@@ -14,7 +14,9 @@
 #include <vtkImageMapper3D.h>
 #include <vtkImageMathematics.h>
 #include <vtkImageResample.h>
+#include <vtkInformation.h>
 #include <vtkLookupTable.h>
+#include <vtkStreamingDemandDrivenPipeline.h>
 #include <vtkTrivialProducer.h>
 
 #include <algorithm>
@@ -38,30 +40,71 @@ int QuickScanLead(int startPosition) {
     }
 }
 
-} // namespace
-
-vtkImageData* CreateBlankImage(const int extent[6], const double spacing[3]) {
-    vtkImageData* image = vtkImageData::New();
+// Makes the image zeros of the extent and spacing, as CreateBlankImage's.
+void FillBlank(vtkImageData* image, const int extent[6], const double spacing[3]) {
     image->SetExtent(const_cast<int*>(extent));
     image->SetSpacing(spacing[0], spacing[1], spacing[2]);
     image->AllocateScalars(VTK_UNSIGNED_SHORT, 1);
     if (const vtkIdType count = image->GetNumberOfPoints(); count > 0)
         std::memset(image->GetScalarPointer(), 0, static_cast<std::size_t>(count) * sizeof(unsigned short));
+}
+
+} // namespace
+
+vtkImageData* CreateBlankImage(const int extent[6], const double spacing[3]) {
+    vtkImageData* image = vtkImageData::New();
+    FillBlank(image, extent, spacing);
     return image;
+}
+
+TopView::SingleScan::SingleScan()
+    : extract_(vtkSmartPointer<vtkExtractVOI>::New()), resample_(vtkSmartPointer<vtkImageResample>::New()),
+      append_(vtkSmartPointer<vtkImageAppend>::New()) {
+    resample_->SetInputConnection(extract_->GetOutputPort());
+}
+
+void TopView::SingleScan::UseStages(bool padded) {
+    const std::size_t count = padded ? 3 : 1;
+    if (Stages().size() == count)
+        return;
+    Stages().clear();
+    AppendStage(extract_);
+    if (padded) {
+        AppendStage(resample_);
+        AppendStage(append_);
+    }
+}
+
+bool TopView::SingleScan::ShapeBlock(vtkSmartPointer<vtkImageData>& block, const int extent[6],
+                                     const double spacing[3], int axis) {
+    // A block that would reach back before its start holds no samples;
+    // VTK must not get a negative length.
+    if (extent[2 * axis + 1] < extent[2 * axis]) {
+        const bool had = block != nullptr;
+        block = nullptr;
+        return had;
+    }
+    const bool added = block == nullptr;
+    if (added)
+        block = vtkSmartPointer<vtkImageData>::New();
+    if (added || !std::equal(extent, extent + 6, block->GetExtent()) ||
+        !std::equal(spacing, spacing + 3, block->GetSpacing()))
+        FillBlank(block, extent, spacing);
+    return added;
 }
 
 void TopView::SingleScan::Build(PreProcessScan& scan, PreProcessScan* other, int depthIndex,
                                 bool yDirection) {
-    StageList& stages = Stages();
-    while (!stages.empty())
-        stages.pop_back();
-
-    auto* extract = AppendStage(vtkSmartPointer<vtkExtractVOI>::New());
-    extract->SetInputConnection(scan.GetSummedOutputPort());
+    // The filters and their connections stay from build to build: only
+    // those whose settings or input changed run again, and VTK, which looks
+    // through the whole pipeline for garbage whenever a filter loses one of
+    // several references, has nothing to look for.
+    UseStages(other != nullptr);
+    extract_->SetInputConnection(scan.GetSummedOutputPort());
     int e[6];
     scan.GetExtent(e);
     const int d = std::min(std::max(depthIndex, e[0]), e[1]);
-    extract->SetVOI(d, d, e[2], e[3], e[4], e[5]);
+    extract_->SetVOI(d, d, e[2], e[3], e[4], e[5]);
 
     if (other) {
         // Each slice is padded along the axis across its own B-scans.
@@ -77,13 +120,13 @@ void TopView::SingleScan::Build(PreProcessScan& scan, PreProcessScan* other, int
         for (int i = 0; i < 3; ++i)
             s[i] = std::min(spacing[i], otherSpacing[i]);
 
-        auto* resample = AppendStage(vtkSmartPointer<vtkImageResample>::New());
         for (int i = 0; i < 3; ++i)
-            resample->SetAxisOutputSpacing(i, s[i]);
-        Connect();
-        Update();
+            resample_->SetAxisOutputSpacing(i, s[i]);
+        // The resampled slice's extent, which the blocks complete, is known
+        // before it runs.
+        resample_->UpdateInformation();
         int r[6];
-        resample->GetOutput()->GetExtent(r);
+        resample_->GetOutputInformation(0)->Get(vtkStreamingDemandDrivenPipeline::WHOLE_EXTENT(), r);
 
         const int n = static_cast<int>((delta - 0.5) / s[a]);
         int before[6], after[6];
@@ -92,22 +135,18 @@ void TopView::SingleScan::Build(PreProcessScan& scan, PreProcessScan* other, int
         before[2 * a + 1] = n;
         after[2 * a + 1] = std::max((r[2 * b + 1] - r[2 * a + 1]) - n, 1) - 2;
 
-        auto* append = AppendStage(vtkSmartPointer<vtkImageAppend>::New());
-        append->SetAppendAxis(a);
-        // A block that would reach back before its start holds no samples;
-        // VTK must not get a negative length.
-        auto addBlock = [&](const int extent[6]) {
-            if (extent[2 * a + 1] < extent[2 * a])
-                return;
-            vtkSmartPointer<vtkImageData> block;
-            block.TakeReference(CreateBlankImage(extent, s));
-            append->AddInputData(block);
-        };
-        addBlock(before);
-        append->AddInputConnection(resample->GetOutputPort());
-        addBlock(after);
+        append_->SetAppendAxis(a);
+        const bool beforeCameOrWent = ShapeBlock(before_, before, s, a);
+        const bool afterCameOrWent = ShapeBlock(after_, after, s, a);
+        if (beforeCameOrWent || afterCameOrWent || append_->GetNumberOfInputConnections(0) == 0) {
+            append_->RemoveAllInputs();
+            if (before_)
+                append_->AddInputData(before_);
+            append_->AddInputConnection(resample_->GetOutputPort());
+            if (after_)
+                append_->AddInputData(after_);
+        }
     }
-    Connect();
     Update();
 }
 
@@ -120,7 +159,11 @@ TopView* TopView::New(int depthIndex) {
 TopView::TopView(int depthIndex)
     : overlay_(vtkSmartPointer<vtkImageData>::New()), blend_(vtkSmartPointer<vtkImageBlend>::New()),
       overlayProducer_(vtkSmartPointer<vtkTrivialProducer>::New()),
-      actor_(vtkSmartPointer<vtkImageActor>::New()), depthIndex_(depthIndex) {
+      actor_(vtkSmartPointer<vtkImageActor>::New()), depthIndex_(depthIndex),
+      maximum_(vtkSmartPointer<vtkImageMathematics>::New()),
+      change_(vtkSmartPointer<vtkImageChangeInformation>::New()),
+      colours_(vtkSmartPointer<vtkImageMapToColors>::New()) {
+    maximum_->SetOperationToMax();
     // An empty picture of the overlay's type until the first one arrives.
     overlay_->SetExtent(0, -1, 0, -1, 0, -1);
     overlay_->AllocateScalars(VTK_UNSIGNED_CHAR, 4);
@@ -135,7 +178,6 @@ TopView::TopView(int depthIndex)
 TopView::~TopView() = default;
 
 void TopView::Build(PreProcessScan& x, PreProcessScan& y, const LookupTable* table) {
-    chain_.clear();
     const bool drawX = x.HasInput() && (includeX_ || !includeY_ || !y.HasInput());
     const bool drawY = y.HasInput() && (includeY_ || !includeX_ || !x.HasInput());
     if (drawX)
@@ -143,35 +185,22 @@ void TopView::Build(PreProcessScan& x, PreProcessScan& y, const LookupTable* tab
     if (drawY)
         yScan_.Build(y, drawX ? &x : nullptr, depthIndex_, true);
 
-    if (drawX && drawY) {
+    const bool both = drawX && drawY;
+    if (both) {
         double xOrigin[3], yOrigin[3], origin[3];
         x.GetOrigin(xOrigin);
         y.GetOrigin(yOrigin);
         for (int i = 0; i < 3; ++i)
             origin[i] = std::min(xOrigin[i], yOrigin[i]);
-        auto change = vtkSmartPointer<vtkImageChangeInformation>::New();
-        change->SetOutputOrigin(origin);
-        chain_.push_back(change);
-    }
-    auto colours = vtkSmartPointer<vtkImageMapToColors>::New();
-    if (!chain_.empty())
-        colours->SetInputConnection(chain_.back()->GetOutputPort(0));
-    if (table)
-        colours->SetLookupTable(table->table);
-    chain_.push_back(colours);
-
-    vtkAlgorithm* first = chain_.front();
-    if (drawX && drawY) {
-        auto maximum = vtkSmartPointer<vtkImageMathematics>::New();
-        maximum->SetOperationToMax();
-        maximum->SetInputConnection(0, xScan_.GetOutputPort());
-        maximum->SetInputConnection(1, yScan_.GetOutputPort());
-        first->SetInputConnection(maximum->GetOutputPort());
-        chain_.insert(chain_.begin(), maximum);
+        maximum_->SetInputConnection(0, xScan_.GetOutputPort());
+        maximum_->SetInputConnection(1, yScan_.GetOutputPort());
+        change_->SetInputConnection(maximum_->GetOutputPort());
+        change_->SetOutputOrigin(origin);
+        colours_->SetInputConnection(change_->GetOutputPort());
     } else if (drawX) {
-        first->SetInputConnection(xScan_.GetOutputPort());
+        colours_->SetInputConnection(xScan_.GetOutputPort());
     } else if (drawY) {
-        first->SetInputConnection(yScan_.GetOutputPort());
+        colours_->SetInputConnection(yScan_.GetOutputPort());
     } else {
         // Nothing to draw: an empty image keeps VTK from complaining about
         // a missing input.
@@ -179,7 +208,17 @@ void TopView::Build(PreProcessScan& x, PreProcessScan& y, const LookupTable* tab
         const double unit[3] = {1.0, 1.0, 1.0};
         vtkSmartPointer<vtkImageData> empty;
         empty.TakeReference(CreateBlankImage(none, unit));
-        first->SetInputDataObject(empty);
+        colours_->SetInputDataObject(empty);
+    }
+    colours_->SetLookupTable(table ? table->table : nullptr);
+    const std::size_t length = both ? 3 : 1;
+    if (chain_.size() != length) {
+        chain_.clear();
+        if (both) {
+            chain_.push_back(maximum_);
+            chain_.push_back(change_);
+        }
+        chain_.push_back(colours_);
     }
     Refresh();
     InvokeEvent(BuiltEvent);
@@ -189,8 +228,13 @@ void TopView::Refresh() {
     if (chain_.empty())
         return;
     vtkAlgorithm* last = chain_.back();
-    blend_->SetInputConnection(0, last->GetOutputPort(0));
-    blend_->AddInputConnection(0, overlayProducer_->GetOutputPort());
+    // Connected once per last filter: each dropped connection sends VTK
+    // through the whole pipeline in search of garbage.
+    if (blend_->GetNumberOfInputConnections(0) != 2 ||
+        blend_->GetInputConnection(0, 0) != last->GetOutputPort(0)) {
+        blend_->SetInputConnection(0, last->GetOutputPort(0));
+        blend_->AddInputConnection(0, overlayProducer_->GetOutputPort());
+    }
     blend_->Update();
     for (const auto& filter : chain_)
         filter->Update();

@@ -11,8 +11,15 @@
 
 class LookupTable;
 class PreProcessScan;
+class vtkExtractVOI;
 class vtkImageActor;
+class vtkImageAppend;
 class vtkImageBlend;
+class vtkImageChangeInformation;
+class vtkImageData;
+class vtkImageMapToColors;
+class vtkImageMathematics;
+class vtkImageResample;
 class vtkTrivialProducer;
 
 namespace Sensing {
@@ -34,8 +41,24 @@ public:
     // the two and padded with zeros so that both share one grid.
     class SingleScan : public Pipeline {
     public:
+        SingleScan();
         // other is null when the other direction is not drawn.
         void Build(PreProcessScan& scan, PreProcessScan* other, int depthIndex, bool yDirection);
+
+    private:
+        // The extraction alone, or with the resampling and the padding.
+        void UseStages(bool padded);
+        // Gives the zero block the extent and spacing, or holds none where
+        // the extent is empty along the axis; true when a block came or went.
+        static bool ShapeBlock(vtkSmartPointer<vtkImageData>& block, const int extent[6],
+                               const double spacing[3], int axis);
+
+        vtkSmartPointer<vtkExtractVOI> extract_;
+        vtkSmartPointer<vtkImageResample> resample_;
+        vtkSmartPointer<vtkImageAppend> append_;
+        // The zero blocks before and after the resampled slice.
+        vtkSmartPointer<vtkImageData> before_;
+        vtkSmartPointer<vtkImageData> after_;
     };
 
     // Fired by the view at the end of every Build.
@@ -94,7 +117,11 @@ private:
     bool includeY_ = true;
     SingleScan xScan_;
     SingleScan yScan_;
-    // The combining filters, first to last.
+    // The combining filters, kept from build to build; chain_ holds those
+    // the last build uses, first to last, and changes only with them.
+    vtkSmartPointer<vtkImageMathematics> maximum_;
+    vtkSmartPointer<vtkImageChangeInformation> change_;
+    vtkSmartPointer<vtkImageMapToColors> colours_;
     std::vector<vtkSmartPointer<vtkAlgorithm>> chain_;
 };
 

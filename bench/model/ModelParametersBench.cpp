@@ -3,6 +3,8 @@
 // full re-run of the chains (UpdateAll and the update) in the same run. The
 // scan is an 8x8 image scan padded and cut to 168 A-scans of 512 samples; a
 // setter late in the chain re-runs only its own stage and those after it.
+// The paired runs take a change and a full re-run in turns, so that load
+// that comes and goes on a shared machine weighs on both alike.
 
 #include "base/model/Model.h"
 #include "base/model/ScanObjects.h"
@@ -16,10 +18,13 @@
 #include <vtkAlgorithmOutput.h>
 #include <vtkOutputWindow.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 namespace fs = std::filesystem;
@@ -50,14 +55,47 @@ Model& OpenModel() {
     return *model;
 }
 
-template <typename Change> void Measure(benchmark::State& state, Change&& change) {
+// Leaves the model at the value a run's first change leaves: every
+// measured change then changes something.
+template <typename Change> Model& ModelBeforeChanges(Change& change) {
     Model& model = OpenModel();
+    change(model, false);
+    UpdateChains(model);
+    return model;
+}
+
+template <typename Change> void Measure(benchmark::State& state, Change&& change) {
+    Model& model = ModelBeforeChanges(change);
     bool flip = false;
     for (auto _ : state) {
         flip = !flip;
         change(model, flip);
         UpdateChains(model);
     }
+}
+
+// The change's time is the run's; the counter holds it over the full
+// re-runs' in between.
+template <typename Change> void MeasurePaired(benchmark::State& state, Change&& change) {
+    using Clock = std::chrono::steady_clock;
+    Model& model = ModelBeforeChanges(change);
+    bool flip = false;
+    Clock::duration changes{}, fullRuns{};
+    for (auto _ : state) {
+        flip = !flip;
+        const Clock::time_point start = Clock::now();
+        change(model, flip);
+        UpdateChains(model);
+        const Clock::time_point changed = Clock::now();
+        model.UpdateAll();
+        UpdateChains(model);
+        const Clock::time_point rerun = Clock::now();
+        changes += changed - start;
+        fullRuns += rerun - changed;
+        state.SetIterationTime(std::chrono::duration<double>(changed - start).count());
+    }
+    if (fullRuns.count() > 0)
+        state.counters["per_full_rerun"] = std::chrono::duration<double>(changes) / fullRuns;
 }
 
 void FullRerun(benchmark::State& state) {
@@ -73,20 +111,42 @@ void SumUpThickness(benchmark::State& state) {
     Measure(state, [](Model& model, bool flip) { model.SetSumUpThickness(flip ? 20.0 : 10.0); });
 }
 
+void PairedTimeZero(benchmark::State& state) {
+    MeasurePaired(state, [](Model& model, bool flip) { model.SetTimeZero(flip ? 2 : 1); });
+}
+void PairedPermittivity(benchmark::State& state) {
+    MeasurePaired(state, [](Model& model, bool flip) { model.SetPermittivity(flip ? 6.5f : 6.3f); });
+}
+
 BENCHMARK(FullRerun)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(TimeZero)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(Permittivity)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(SumUpThickness)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(PairedTimeZero)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(PairedPermittivity)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
 class RatioReporter : public Bench::TimesReporter {
 public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        TimesReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (const auto found = run.counters.find("per_full_rerun"); found != run.counters.end())
+                paired_.emplace_back(run.run_name.function_name, found->second.value);
+    }
+
     void PrintRatios() {
         const double full = TimeOf("FullRerun");
         if (full > 0.0)
             for (const char* name : {"TimeZero", "Permittivity", "SumUpThickness"})
                 std::printf("%s and update / full re-run = %.2f\n", name, TimeOf(name) / full);
+        for (const auto& [name, ratio] : paired_)
+            std::printf("%s, taken in turns with full re-runs: change and update / full re-run = %.2f\n",
+                        name.c_str(), ratio);
         fs::remove_all(ModelBenchScan().parent_path());
     }
+
+private:
+    std::vector<std::pair<std::string, double>> paired_;
 };
 } // namespace
 

@@ -7,13 +7,16 @@
 
 #include <gtest/gtest.h>
 #include <vtkActor.h>
+#include <vtkAssembly.h>
 #include <vtkImageActor.h>
 #include <vtkMapper.h>
 #include <vtkPolyData.h>
 #include <vtkRenderer.h>
+#include <vtkSmartPointer.h>
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -153,6 +156,35 @@ TEST_F(Layout, UnitChangeRebuildsAndReaddsAllRulers) {
     EXPECT_DOUBLE_EQ(scales.topView.GetAssembly()->GetPosition()[0], -model.GetTotalDepthOffset());
     EXPECT_DOUBLE_EQ(scales.imageScanDepthVertical.GetAssembly()->GetOrientation()[2], 90.0);
     UnitsSelector::GetInstance().SetUnitSystem(UnitsSelector::Metric);
+}
+
+TEST_F(Layout, ADepthChangeMovesTheRulersItKeeps) {
+    Open(ModelTest::ImageScan);
+    const ScaleSet& scales = model.GetScaleSet();
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+    } cases[] = {
+        {"permittivity", [this] { model.SetPermittivity(8.0f); }},
+        {"depth offset", [this] { model.SetDepthOffset(35.0, -2.0); }},
+    };
+    for (const auto& c : cases) {
+        const vtkSmartPointer<vtkAssembly> topView = scales.topView.GetAssembly();
+        const vtkSmartPointer<vtkAssembly> depth = scales.imageScanDepthHorizontal.GetAssembly();
+        const double before = model.GetTotalDepthOffset();
+        c.apply();
+        ASSERT_NE(model.GetTotalDepthOffset(), before) << c.change;
+        // The visible depth, the length and the units are those the rulers show.
+        EXPECT_EQ(scales.topView.GetAssembly(), topView) << c.change;
+        EXPECT_EQ(scales.imageScanDepthHorizontal.GetAssembly(), depth) << c.change;
+        EXPECT_DOUBLE_EQ(scales.topView.GetAssembly()->GetPosition()[0], -model.GetTotalDepthOffset())
+            << c.change;
+        EXPECT_TRUE(model.GetRenderer3D()->HasViewProp(topView)) << c.change;
+    }
+    // A new visible depth is another ruler.
+    const vtkSmartPointer<vtkAssembly> depth = scales.depth.GetAssembly();
+    model.SetMaxVisibleDepth(model.GetMaxVisibleDepth() / 2);
+    EXPECT_NE(scales.depth.GetAssembly(), depth);
 }
 
 TEST_F(Layout, NothingVisibleLeavesTheStartBounds) {

@@ -14,9 +14,11 @@
 #include <vtkImageData.h>
 #include <vtkLookupTable.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -220,6 +222,66 @@ TEST_F(TopViewTest, LookupTableRecoloursOnlyAfterABuild) {
     view->SetLookupTable(grey);
     view->GetOutputPort()->GetProducer()->Update();
     EXPECT_EQ(Pixel(view->GetOutput(), 30, 3, 4), Colour(grey, Summed(x, 30, 3, 4)));
+}
+
+TEST_F(TopViewTest, ARebuiltViewShowsWhatANewOneShows) {
+    Feed(x, 1, {2, 1, 0});
+    Feed(y, 2, {0.5, 4.7, 3.7});
+    GreyLUT grey;
+    vtkSmartPointer<TopView> kept;
+    kept.TakeReference(TopView::New(35));
+    const LookupTable* table = &jet;
+    const auto expectAsNew = [&](const char* after) {
+        kept->Build(x, y, table);
+        vtkSmartPointer<TopView> fresh;
+        fresh.TakeReference(TopView::New(kept->GetDepthIndex()));
+        fresh->SetIncludeX(kept->GetIncludeX());
+        fresh->SetIncludeY(kept->GetIncludeY());
+        fresh->Build(x, y, table);
+        vtkImageData* a = kept->GetOutput();
+        vtkImageData* b = fresh->GetOutput();
+        ASSERT_EQ(Extent(a), Extent(b)) << after;
+        ASSERT_GT(a->GetNumberOfPoints(), 0) << after;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(a->GetOrigin()[i], b->GetOrigin()[i]) << after;
+            EXPECT_EQ(a->GetSpacing()[i], b->GetSpacing()[i]) << after;
+        }
+        const auto* pa = static_cast<const unsigned char*>(a->GetScalarPointer());
+        const auto* pb = static_cast<const unsigned char*>(b->GetScalarPointer());
+        const std::size_t bytes = static_cast<std::size_t>(a->GetNumberOfPoints()) * 4;
+        EXPECT_TRUE(std::equal(pa, pa + bytes, pb)) << after;
+    };
+    const double finer[3] = {0.8, 0.5, 1.0};
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+    } steps[] = {
+        {"the first build", [] {}},
+        {"new data",
+         [&] {
+             Feed(x, 3, {2, 1, 0});
+         }},
+        {"another depth", [&] { kept->SetDepthIndex(12); }},
+        {"a moved direction", [&] { y.SetOrigin(0.5, 2.2, 3.7); }},
+        {"other spacings",
+         [&] {
+             x.SetSpacing(finer);
+             y.SetSpacing(finer);
+         }},
+        {"X alone", [&] { kept->SetIncludeY(false); }},
+        {"Y alone",
+         [&] {
+             kept->SetIncludeX(false);
+             kept->SetIncludeY(true);
+         }},
+        {"both again", [&] { kept->SetIncludeX(true); }},
+        {"another table", [&] { table = &grey; }},
+    };
+    for (const auto& step : steps) {
+        step.apply();
+        expectAsNew(step.change);
+    }
+    EXPECT_TRUE(ErrorRecords().empty());
 }
 
 class TopViewOverlayTest : public TopViewTest {
