@@ -123,6 +123,13 @@ PreProcessScan::PreProcessScan(bool yDirection) : yDirection_(yDirection) {
          {gazdagMigration_.Get(), kirchhoffMigration_.Get(), contrast_.Get(), clipper_.Get()})
         ReportStageProgress(stage, StepOf(stage));
     ReportStageProgress(summedOut_->GetSumUpStage(), "Summing up…");
+    for (const auto& stage : Stages())
+        passedOn_.Add(stage);
+    for (vtkAlgorithm* stage :
+         {gazdagMigration_.Get(), kirchhoffMigration_.Get(), contrast_.Get(), clipper_.Get()})
+        passedOn_.Add(stage);
+    for (Out* out : {stageOut_.get(), mainOut_.get(), static_cast<Out*>(summedOut_.get())})
+        out->AddStagesTo(passedOn_);
 
     vtkAlgorithmOutput* port = LastStage()->GetOutputPort(0);
     stageOut_->SetInputConnection(port);
@@ -428,6 +435,7 @@ void PreProcessScan::SetPostMigrationStage(vtkSmartPointer<vtkAlgorithm> stage) 
     if (index < stages.size()) {
         stages[index] = stage;
         postMigration_ = stage;
+        passedOn_.Add(stage);
         if (index + 1 < stages.size())
             stages[index + 1]->SetInputConnection(stage->GetOutputPort(0));
         Connect();
@@ -442,14 +450,14 @@ void PreProcessScan::FeedStageOutput(vtkAlgorithm* source) {
 
 void PreProcessScan::ReleaseOutputsBefore(vtkAlgorithm* shown) {
     // Each of those stages is read once per run, by the stage after it: a
-    // volume apiece that no view and no re-run needs. The migration's output
-    // stays, as the focused stage and as what the stages after it run from
-    // when the smoothing changes; a change before the migration runs the
-    // chain from its input.
+    // volume apiece that no view and no re-run needs. The post-migration
+    // stage's output stays, as what the stages after it run from when the
+    // smoothing or a display setting changes; a change at the migration or
+    // before it runs the chain from its input.
     for (const auto& stage : Stages()) {
+        stage->SetReleaseDataFlag(stage == shown ? 0 : 1);
         if (stage == migration_)
             break;
-        stage->SetReleaseDataFlag(stage == shown ? 0 : 1);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/vis/PassedOnVolumes.h"
 #include "base/vis/Pipeline.h"
 
 #include <vtkAlgorithm.h>
@@ -107,7 +108,7 @@ private:
     // The index of a stage in the chain, or the chain's size when absent.
     std::size_t IndexOf(vtkAlgorithm* stage) const;
     void FeedStageOutput(vtkAlgorithm* source);
-    // Lets the pipeline release the outputs of the stages before the
+    // Lets the pipeline release the outputs of the stages up to the
     // migration once the next stage has read them, all but the one the stage
     // output shows.
     void ReleaseOutputsBefore(vtkAlgorithm* shown);
@@ -129,6 +130,7 @@ private:
     vtkAlgorithm* migration_ = nullptr;
     vtkAlgorithm* postMigration_ = nullptr;
 
+    PassedOnVolumes passedOn_;
     std::unique_ptr<Out> stageOut_;
     std::unique_ptr<Out> mainOut_;
     std::unique_ptr<SummedOut> summedOut_;

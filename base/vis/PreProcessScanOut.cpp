@@ -59,6 +59,11 @@ void PreProcessScan::Out::ReadConfig() {
     display_->ReadConfig();
 }
 
+void PreProcessScan::Out::AddStagesTo(PassedOnVolumes& volumes) const {
+    for (const auto& stage : Stages())
+        volumes.Add(stage);
+}
+
 void PreProcessScan::Out::SetDepthLimit(int samples) {
     // The input's size is known without running the stages before it: a run
     // here would be repeated after the next parameter change anyway.

@@ -18,6 +18,7 @@ public:
     // Keeps samples lower .. lower + n of the input, as far as it reaches.
     void SetDepthLimit(int samples);
     vtkImageChangeInformation* GetInformationChanger() const { return changer_; }
+    void AddStagesTo(PassedOnVolumes& volumes) const;
     // Also lets the display scaling read its configuration section.
     void ReadConfig() override;
 

@@ -8,9 +8,11 @@
 #include <vtkConeSource.h>
 #include <vtkContourFilter.h>
 #include <vtkImageActor.h>
+#include <vtkImageClip.h>
 #include <vtkImageData.h>
 #include <vtkImageMapToColors.h>
 #include <vtkImagePermute.h>
+#include <vtkInformation.h>
 #include <vtkLookupTable.h>
 #include <vtkMath.h>
 #include <vtkOutlineFilter.h>
@@ -19,6 +21,7 @@
 #include <vtkPolyDataMapper.h>
 #include <vtkPolyDataNormals.h>
 #include <vtkProperty.h>
+#include <vtkStreamingDemandDrivenPipeline.h>
 #include <vtkStripper.h>
 #include <vtkTriangleFilter.h>
 
@@ -76,7 +79,12 @@ vtkPolyData* IsoSurface::GetPolyOutput() {
 }
 
 CutPlane::CutPlane(bool yDirection, const LookupTable* table)
-    : colours_(AppendStage(vtkSmartPointer<vtkImageMapToColors>::New())), yDirection_(yDirection) {
+    : slice_(AppendStage(vtkSmartPointer<vtkImageClip>::New())),
+      colours_(AppendStage(vtkSmartPointer<vtkImageMapToColors>::New())), yDirection_(yDirection) {
+    // The colours are made of the shown slice alone, where the whole volume
+    // in colours would take four bytes a voxel; the clip copies the slice, so
+    // that the volume is not held here when its maker runs again.
+    slice_->ClipDataOn();
     if (table)
         SetLookupTable(*table);
     GetActor()->InterpolateOn();
@@ -85,11 +93,19 @@ CutPlane::CutPlane(bool yDirection, const LookupTable* table)
 void CutPlane::SetLookupTable(const LookupTable& table) { colours_->SetLookupTable(table.table); }
 
 void CutPlane::SetSliceIndex(int index) {
+    if (slice_->GetNumberOfInputConnections(0) == 0)
+        return;
+    // The volume's extent is known before anything is coloured.
     int extent[6] = {0, -1, 0, -1, 0, -1};
-    GetExtent(extent);
+    slice_->UpdateInformation();
+    if (vtkInformation* input = slice_->GetInputInformation(0, 0);
+        input && input->Has(vtkStreamingDemandDrivenPipeline::WHOLE_EXTENT()))
+        input->Get(vtkStreamingDemandDrivenPipeline::WHOLE_EXTENT(), extent);
     const int axis = yDirection_ ? 1 : 2;
     const int c = Clamp(index, extent[2 * axis], extent[2 * axis + 1]);
     extent[2 * axis] = extent[2 * axis + 1] = c;
+    slice_->SetOutputWholeExtent(extent);
+    Update();
     GetActor()->SetDisplayExtent(extent);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class LookupTable;
+class vtkImageClip;
 class vtkImageMapToColors;
 class vtkPoints;
 
@@ -35,6 +36,7 @@ public:
     void SetSliceIndex(int index);
 
 private:
+    vtkImageClip* slice_;
     vtkImageMapToColors* colours_;
     bool yDirection_;
 };

@@ -81,24 +81,20 @@ TEST_F(ChainRerunTest, RunningTheChainAgainGivesBitIdenticalOutputs) {
     }
 }
 
-// A stage whose output is passed on downstream writes its next run into a
-// second array; from then on the runs alternate between the two, so that
-// a run of the same size maps no fresh memory for its volumes.
-TEST_F(ChainRerunTest, RunsOfTheSameSizeWriteIntoTheArraysOfTheFirstTwo) {
+// A stage whose output is passed on downstream writes its next run into the
+// array of its first, which the outputs downstream let go of: a run of the
+// same size maps no fresh memory for the volumes it keeps, and keeps no
+// second one.
+TEST_F(ChainRerunTest, RunsOfTheSameSizeWriteIntoTheArraysOfTheFirst) {
     for (const bool y : {false, true}) {
         PreProcessScan chain(y);
         chain.SetInput(Radar(512, 280, 10), nullptr, nullptr);
-        std::set<vtkDataArray*> kept;
-        for (int run = 0; run < 6; ++run) {
-            if (run > 0)
-                chain.Modified();
-            chain.Update();
-            const std::set<vtkDataArray*> arrays = StageArrays(chain);
-            if (run < 2) {
-                kept.insert(arrays.begin(), arrays.end());
-                continue;
-            }
-            for (vtkDataArray* array : arrays)
+        const Outputs first = Read(chain);
+        const std::set<vtkDataArray*> kept = StageArrays(chain);
+        for (int run = 1; run < 4; ++run) {
+            chain.Modified();
+            EXPECT_TRUE(Read(chain) == first) << "y direction " << y << ", run " << run;
+            for (vtkDataArray* array : StageArrays(chain))
                 EXPECT_EQ(kept.count(array), 1u) << "y direction " << y << ", run " << run;
         }
         EXPECT_THAT(ErrorRecords(), ::testing::IsEmpty());
@@ -106,17 +102,13 @@ TEST_F(ChainRerunTest, RunsOfTheSameSizeWriteIntoTheArraysOfTheFirstTwo) {
 }
 
 // A time zero one sample later leaves the migration and the stages after it
-// one sample less per trace; they write into the memory of their runs before,
+// one sample less per trace; they write into the memory of their first run,
 // and the outputs of the first time zero come back when it does.
 TEST_F(ChainRerunTest, ATimeZeroASampleLaterWritesIntoTheKeptArrays) {
     PreProcessScan chain(false);
     chain.SetInput(Radar(512, 280, 10), nullptr, nullptr);
     const Outputs first = Read(chain);
-    std::set<vtkDataArray*> kept = StageArrays(chain);
-    chain.Modified();
-    chain.Update();
-    const std::set<vtkDataArray*> second = StageArrays(chain);
-    kept.insert(second.begin(), second.end());
+    const std::set<vtkDataArray*> kept = StageArrays(chain);
     for (const int timeZero : {2, 1, 2, 1}) {
         chain.SetTimeZero(static_cast<std::uint8_t>(timeZero));
         const Outputs outputs = Read(chain);

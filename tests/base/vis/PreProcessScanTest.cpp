@@ -109,16 +109,17 @@ TEST_F(PreProcessScanTest, SettersReRunOnlyTheOwningStageAndThoseAfterIt) {
     }
 }
 
-// Once the chain ran, the stages before the migration hold no volume but the
-// one the stage output shows; the migration and the stages after it keep
-// theirs.
-TEST_F(PreProcessScanTest, OnlyTheShownStageBeforeTheMigrationKeepsItsVolume) {
+// Once the chain ran, the stages up to the migration hold no volume but the
+// one the stage output shows; the post-migration stage and those after it
+// keep theirs.
+TEST_F(PreProcessScanTest, OnlyTheShownStageUpToTheMigrationKeepsItsVolume) {
     PreProcessScan chain(false);
     Feed(chain);
-    // The stages that hold a volume, from the migration up to the input.
+    // The stages that hold a volume, from the post-migration stage up to the
+    // input.
     const auto holding = [&chain] {
         std::vector<std::string> names;
-        vtkAlgorithm* stage = chain.GetMigration();
+        vtkAlgorithm* stage = chain.GetPostMigrationStage();
         while (stage && !vtkTrivialProducer::SafeDownCast(stage)) {
             auto* image = vtkImageData::SafeDownCast(stage->GetOutputDataObject(0));
             if (image && image->GetPointData()->GetScalars() != nullptr)
@@ -128,15 +129,19 @@ TEST_F(PreProcessScanTest, OnlyTheShownStageBeforeTheMigrationKeepsItsVolume) {
         }
         return names;
     };
-    EXPECT_EQ(holding(), std::vector<std::string>{"FkMigration"});
+    EXPECT_EQ(holding(), std::vector<std::string>{"Mig2Post"});
     chain.SelectRawOutput();
     chain.SetTimeZero(3);
     chain.Update();
-    EXPECT_EQ(holding(), (std::vector<std::string>{"FkMigration", "TimeZeroDetection"}));
+    EXPECT_EQ(holding(), (std::vector<std::string>{"Mig2Post", "TimeZeroDetection"}));
     chain.SelectFilteredOutput();
     chain.SetTimeZero(2);
     chain.Update();
-    EXPECT_EQ(holding(), (std::vector<std::string>{"FkMigration", "BgRemoval"}));
+    EXPECT_EQ(holding(), (std::vector<std::string>{"Mig2Post", "BgRemoval"}));
+    chain.SelectFocusedOutput();
+    chain.SetTimeZero(1);
+    chain.Update();
+    EXPECT_EQ(holding(), (std::vector<std::string>{"Mig2Post", "FkMigration"}));
 }
 
 TEST_F(PreProcessScanTest, FirstInputComputesOnDemandAndLaterInputsAtOnce) {

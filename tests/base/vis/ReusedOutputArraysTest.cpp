@@ -29,30 +29,23 @@ void ExpectRamp(vtkImageData* output, int size, short start) {
         ASSERT_EQ(v[i], static_cast<float>(start + i)) << i;
 }
 
-// A downstream filter that passes the array on holds it until it runs again:
-// the runs alternate between two arrays, every run's values are its own, and
-// a new size gets new arrays.
-TEST(ReusedOutputArrays, RunsAlternateBetweenTwoArraysWhileDownstreamHoldsOne) {
+// An array held outside the pipeline is left to its holder: the run writes
+// into a new one, which the runs after it take.
+TEST(ReusedOutputArrays, AnArrayHeldElsewhereIsNotWrittenInto) {
     auto cast = vtkSmartPointer<CastToFloatFilter>::New();
-    auto holder = vtkSmartPointer<vtkImageChangeInformation>::New();
-    holder->SetInputConnection(cast->GetOutputPort());
+    cast->SetInputData(Ramp(40, 3));
+    cast->Update();
+    vtkSmartPointer<vtkDataArray> held = cast->GetOutput()->GetPointData()->GetScalars();
     std::set<vtkDataArray*> arrays;
-    vtkDataArray* previous = nullptr;
-    for (short run = 0; run < 6; ++run) {
-        cast->SetInputData(Ramp(40, static_cast<short>(100 * run)));
-        holder->Update();
-        vtkImageData* output = holder->GetOutput();
-        ExpectRamp(output, 40, static_cast<short>(100 * run));
-        vtkDataArray* scalars = output->GetPointData()->GetScalars();
-        EXPECT_NE(scalars, previous) << "run " << run << " wrote into the array still held downstream";
-        previous = scalars;
-        arrays.insert(scalars);
+    for (short run = 1; run < 4; ++run) {
+        cast->SetInputData(Ramp(40, static_cast<short>(10 * run)));
+        cast->Update();
+        ExpectRamp(cast->GetOutput(), 40, static_cast<short>(10 * run));
+        arrays.insert(cast->GetOutput()->GetPointData()->GetScalars());
     }
-    EXPECT_EQ(arrays.size(), 2u);
-    cast->SetInputData(Ramp(50, 7));
-    holder->Update();
-    ExpectRamp(holder->GetOutput(), 50, 7);
-    EXPECT_EQ(arrays.count(holder->GetOutput()->GetPointData()->GetScalars()), 0u);
+    EXPECT_EQ(arrays.size(), 1u);
+    EXPECT_EQ(arrays.count(held), 0u);
+    EXPECT_EQ(held->GetComponent(0, 0), 3.0);
 }
 
 // Nothing downstream holds the output: every run writes into one array.

@@ -12,7 +12,9 @@
 #include <vtkImageActor.h>
 #include <vtkImageData.h>
 #include <vtkImageMapToColors.h>
+#include <vtkLookupTable.h>
 #include <vtkMapper.h>
+#include <vtkNew.h>
 #include <vtkOutlineFilter.h>
 #include <vtkPolyData.h>
 #include <vtkProperty.h>
@@ -240,6 +242,47 @@ TEST(CutPlane, ColoursWithTheGivenTable) {
     EXPECT_EQ(colours->GetScalarComponentAsDouble(1, 0, 0, 0), 255.0);
     EXPECT_EQ(colours->GetScalarComponentAsDouble(1, 0, 0, 2), 255.0);
     EXPECT_EQ(colours->GetScalarComponentAsDouble(0, 0, 0, 1), 0.0);
+}
+
+// The colours are made of the shown slice alone, and a moved slice takes the
+// values of its own B-scan or trace.
+TEST(CutPlane, ColoursOnlyTheShownSlice) {
+    GreyLUT grey;
+    const Extent volume = {0, 9, 2, 6, 1, 4};
+    const auto value = [](int x, int y, int z) {
+        return static_cast<unsigned short>(x * 1000 + y * 100 + z);
+    };
+    const struct {
+        bool yDirection;
+        int index;
+        Extent slice;
+    } cases[] = {
+        {false, 3, {0, 9, 2, 6, 3, 3}}, {false, 1, {0, 9, 2, 6, 1, 1}}, {true, 5, {0, 9, 5, 5, 1, 4}}};
+    for (const auto& c : cases) {
+        CutPlane plane(c.yDirection, &grey);
+        plane.SetInputData(MakeImage(volume, value));
+        plane.SetSliceIndex(c.index == 1 ? 4 : c.index);
+        plane.SetSliceIndex(c.index);
+        vtkImageData* colours = plane.GetImageOutput();
+        Extent extent;
+        colours->GetExtent(extent.data());
+        EXPECT_EQ(extent, c.slice) << "index " << c.index;
+        EXPECT_EQ(colours->GetNumberOfPoints(), (c.slice[1] - c.slice[0] + 1) *
+                                                    (c.slice[3] - c.slice[2] + 1) *
+                                                    (c.slice[5] - c.slice[4] + 1));
+        // Against the whole volume coloured by VTK with the same table.
+        vtkNew<vtkImageMapToColors> whole;
+        whole->SetLookupTable(grey.table);
+        whole->SetInputData(MakeImage(volume, value));
+        whole->Update();
+        for (int z = c.slice[4]; z <= c.slice[5]; ++z)
+            for (int y = c.slice[2]; y <= c.slice[3]; ++y)
+                for (int x = c.slice[0]; x <= c.slice[1]; ++x)
+                    for (int k = 0; k < 4; ++k)
+                        ASSERT_EQ(colours->GetScalarComponentAsDouble(x, y, z, k),
+                                  whole->GetOutput()->GetScalarComponentAsDouble(x, y, z, k))
+                            << x << " " << y << " " << z << " " << k;
+    }
 }
 
 TEST(CutPlane2D, SliceIsClampedInThePermutedAxes) {
