@@ -185,6 +185,8 @@ void TopView::Build(PreProcessScan& x, PreProcessScan& y, const LookupTable* tab
     InvokeEvent(BuiltEvent);
 }
 
+void TopView::Forget() { chain_.clear(); }
+
 void TopView::Refresh() {
     if (chain_.empty())
         return;
