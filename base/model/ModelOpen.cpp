@@ -8,6 +8,7 @@
 #include "base/vis/ChainInput.h"
 #include "base/vis/PreProcessScan.h"
 #include "base/vis/SceneObjects.h"
+#include "base/vis/TopView.h"
 #include "common/Log.h"
 #include "common/Progress.h"
 #include "src/Imaging/AlgoBase.h"
@@ -203,6 +204,13 @@ void ModelBase::DiscardCurrentScan() {
     scanObjectsY_->SetInput(nullptr, nullptr, nullptr);
     SetupScene();
     RefreshViews();
+    // Only now, once the views asked for what they show without a scan: the
+    // last scan's data would otherwise stay beside the next one's volumes
+    // until each stage ran again, and the top view must not run the chains
+    // again from what is left of it.
+    topView_->Forget();
+    scanObjectsX_->ReleaseData();
+    scanObjectsY_->ReleaseData();
 }
 
 // Three things a reader of this function needs to know:

@@ -5,11 +5,17 @@
 #include "base/vis/SceneObjects.h"
 
 #include <vtkActor.h>
+#include <vtkAlgorithmOutput.h>
+#include <vtkDataObject.h>
 #include <vtkImageActor.h>
 #include <vtkImageData.h>
+#include <vtkImageMapper3D.h>
+#include <vtkInformation.h>
 #include <vtkIntArray.h>
 #include <vtkMapper.h>
 #include <vtkRenderer.h>
+
+#include <unordered_set>
 
 namespace {
 // Adds the prop when the direction shows data, takes it out otherwise.
@@ -21,6 +27,22 @@ void Show(vtkRenderer* renderer, vtkProp* prop, bool shown) {
     else
         renderer->RemoveActor(prop);
 }
+
+// Frees the data the algorithm and everything it reads from holds; an
+// algorithm asked again runs anew. The volume handed in is left to the next
+// one: a source tells the pipeline its extent from the data it holds.
+void ReleaseUpstream(vtkAlgorithm* algorithm, std::unordered_set<vtkAlgorithm*>& released) {
+    if (algorithm == nullptr || algorithm->GetNumberOfInputPorts() == 0 || !released.insert(algorithm).second)
+        return;
+    for (int port = 0; port < algorithm->GetNumberOfOutputPorts(); ++port)
+        if (vtkDataObject* data = algorithm->GetOutputInformation(port)->Get(vtkDataObject::DATA_OBJECT()))
+            data->ReleaseData();
+    for (int port = 0; port < algorithm->GetNumberOfInputPorts(); ++port)
+        for (int connection = 0; connection < algorithm->GetNumberOfInputConnections(port); ++connection)
+            ReleaseUpstream(algorithm->GetInputAlgorithm(port, connection), released);
+}
+
+vtkAlgorithm* ProducerOf(vtkAlgorithmOutput* port) { return port ? port->GetProducer() : nullptr; }
 } // namespace
 
 ModelBase::ScanObjects::ScanObjects(ModelBase* owner, vtkRenderer** places3D, vtkRenderer** places2D, int dir)
@@ -44,6 +66,17 @@ void ModelBase::ScanObjects::SetInput(vtkSmartPointer<vtkImageData> volume, vtkI
                                       vtkIntArray* validLength) {
     chain->SetInput(std::move(volume), firstValid, validLength);
     ConnectScene();
+}
+
+void ModelBase::ScanObjects::ReleaseData() {
+    std::unordered_set<vtkAlgorithm*> released;
+    for (vtkAlgorithm* end : {static_cast<vtkAlgorithm*>(isoSurface->GetActor()->GetMapper()),
+                              static_cast<vtkAlgorithm*>(outline->GetActor()->GetMapper()),
+                              static_cast<vtkAlgorithm*>(cutPlane->GetActor()->GetMapper()),
+                              static_cast<vtkAlgorithm*>(sectionImage->GetActor()->GetMapper()),
+                              ProducerOf(chain->GetOutputPort()), ProducerOf(chain->GetStageOutputPort()),
+                              ProducerOf(chain->GetSummedOutputPort())})
+        ReleaseUpstream(end, released);
 }
 
 bool ModelBase::ScanObjects::HasData() const { return chain && chain->HasInput(); }

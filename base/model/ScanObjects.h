@@ -60,6 +60,9 @@ public:
     virtual void SetPostMigrationStage(vtkSmartPointer<vtkAlgorithm> stage);
     virtual vtkAlgorithm* GetPostMigrationStage() const;
     virtual void ConnectScene();
+    // Frees what the chain and the scene objects hold of the scan shown last,
+    // but for the volume handed in; asked again, they run anew.
+    virtual void ReleaseData();
 
     // Read directly by the model.
     vtkRenderer** renderer3D;

@@ -109,7 +109,9 @@ ScanSession::Opened ScanSession::Open(const wxFileName& file, bool convert) {
 ScanSession::Opened ScanSession::OpenFile(const wxFileName& requested, bool convert) {
     Opened opened;
     opened.file = Normalised(requested.GetFullPath());
-    const std::shared_ptr<HDF::Scan> previous = model_.GetCurrentScan();
+    // Only told apart from the next scan: held, the scan given up would stay
+    // in memory beside the next one's volumes.
+    const std::weak_ptr<HDF::Scan> previous = model_.GetCurrentScan();
     views_.Around(Views::Step::open, [&] {
         // The views hear of the new scan when the batch ends, before any box
         // of the opening: a box takes the focus, and a field that loses it
@@ -162,7 +164,7 @@ ScanSession::Opened ScanSession::OpenFile(const wxFileName& requested, bool conv
     // one: what was typed into the page then would belong to no scan the
     // user knows and stay in the model for the next one.
     const std::shared_ptr<HDF::Scan> held = model_.GetCurrentScan();
-    opened.scanShown = held && (opened.Succeeded() || held == previous);
+    opened.scanShown = held && (opened.Succeeded() || held == previous.lock());
     views_.ShowOpened(opened);
     return opened;
 }

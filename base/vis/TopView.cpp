@@ -224,6 +224,8 @@ void TopView::Build(PreProcessScan& x, PreProcessScan& y, const LookupTable* tab
     InvokeEvent(BuiltEvent);
 }
 
+void TopView::Forget() { chain_.clear(); }
+
 void TopView::Refresh() {
     if (chain_.empty())
         return;

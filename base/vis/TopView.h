@@ -69,6 +69,10 @@ public:
 
     // Runs the chains' summed outputs as far as they are out of date.
     void Build(PreProcessScan& x, PreProcessScan& y, const LookupTable* table);
+    // Until the next Build, neither a refresh nor a recolouring asks the
+    // chains it was built from for their outputs: chains that lost their
+    // scan would run again from what is left of it.
+    void Forget();
     // Used by the next Build.
     void SetDepthIndex(int index) { depthIndex_ = index; }
     int GetDepthIndex() const { return depthIndex_; }

@@ -446,6 +446,45 @@ TEST_F(ScanSessionTest, EveryFileStateWayOutAndAnswer) {
 
 // Nothing changed by the user: leaving writes nothing and asks nothing, also
 // after another writer's save, whose change stays.
+namespace {
+// Whether the scan before was still held when the views heard of the next
+// one, whose volumes had been built by then.
+class ScanBeforeWatch : public ModelBase::IView {
+public:
+    void OnModelUpdated() override {}
+    void OnModelChanged(int changeType) override {
+        if (changeType == ModelBase::All)
+            heldWhenShown.push_back(!before.expired());
+    }
+    std::weak_ptr<HDF::Scan> before;
+    std::vector<bool> heldWhenShown;
+};
+} // namespace
+
+TEST_F(ScanSessionTest, TheScanBeforeIsGivenUpBeforeTheNextScanIsShown) {
+    ASSERT_TRUE(session_.Open(wxFileName(scan_.string()), false).Succeeded());
+    ScanBeforeWatch watch;
+    watch.before = model_.GetCurrentScan();
+    model_.AddView(&watch);
+    const ScanSession::Opened next = session_.Open(wxFileName(next_.string()), false);
+    model_.RemoveView(&watch);
+    ASSERT_TRUE(next.Succeeded());
+    EXPECT_TRUE(next.scanShown);
+    EXPECT_EQ(watch.heldWhenShown, std::vector<bool>{false});
+}
+
+TEST_F(ScanSessionTest, AScanThatCannotBeReadLeavesTheScanBeforeShown) {
+    ASSERT_TRUE(session_.Open(wxFileName(scan_.string()), false).Succeeded());
+    const auto before = model_.GetCurrentScan();
+    const fs::path garbage = folder_.Path("garbage.zscan");
+    std::ofstream(garbage) << "not a scan file at all";
+    const ScanSession::Opened failed = session_.Open(wxFileName(garbage.string()), false);
+    EXPECT_EQ(failed.result, ScanSession::Opened::Result::notAScan);
+    EXPECT_TRUE(failed.scanShown);
+    EXPECT_EQ(model_.GetCurrentScan(), before);
+    EXPECT_TRUE(model_.HasScanData());
+}
+
 TEST_F(ScanSessionTest, AnUntouchedScanIsLeftWithoutWritingOrAsking) {
     for (const bool otherWriter : {false, true}) {
         SCOPED_TRACE(otherWriter ? "another writer saved" : "alone");
