@@ -17,7 +17,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -125,7 +124,7 @@ xcb_atom_t Atom(xcb_connection_t* connection, std::string_view name) {
     return atom ? atom->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
-// The atoms of a property of 32-bit values; empty when it is not there.
+// The 32-bit values of a window's property; empty when it is not there.
 std::vector<uint32_t> Cardinals(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
                                 xcb_atom_t type) {
     const ReplyPtr<xcb_get_property_reply_t> reply(
