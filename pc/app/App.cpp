@@ -209,12 +209,6 @@ bool KD700PCSWApp::OnInit() {
     // The program file carries no icon of its own here: it comes from the
     // resource archive.
     mainFrame_->SetIcon(GetResourceIcon("res/kd700pravik.ico"));
-    // Given as a client size, the frame is shown at once. Otherwise the
-    // toolkit holds the first show back until the window manager reports the
-    // decoration's size and then lays the window out at its 2 x 1 pixel
-    // placeholder, where GTK finds no room for the menu bar and says so on
-    // standard error.
-    mainFrame_->SetClientSize(mainFrame_->GetClientSize());
     if (!IsDevMode())
         mainFrame_->RemoveDeveloperMenus();
     if (!startupFile_.empty())

@@ -328,6 +328,7 @@ void MainFrame::PrepareFirstShow() {
 }
 
 void MainFrame::RestorePlacement() {
+    wx::TellFrameExtents(*this);
     SetMinSize(wxSize(800, 600));
     AppConfig config = GetConfig();
     wxRect stored;

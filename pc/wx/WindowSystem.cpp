@@ -4,17 +4,22 @@
 #include <gdk/gdk.h>
 #include <gtk/gtk.h>
 #include <wx/event.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 #include <xcb/xcb.h>
 #include <xcb/xproto.h>
 
+#include <poll.h>
 #include <pthread.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace wx {
@@ -107,7 +112,103 @@ xcb_keycode_t EscapeCode(xcb_connection_t* connection) {
     return 0;
 }
 
+// How long the window manager may take to tell the frame; wx waits as long.
+constexpr std::chrono::seconds kFrameExtentsWait(1);
+
+xcb_atom_t Atom(xcb_connection_t* connection, std::string_view name) {
+    const ReplyPtr<xcb_intern_atom_reply_t> atom(
+        xcb_intern_atom_reply(connection,
+                              xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.data()),
+                              nullptr),
+        &std::free);
+    return atom ? atom->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
+// The 32-bit values of a window's property; empty when it is not there.
+std::vector<uint32_t> Cardinals(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
+                                xcb_atom_t type) {
+    const ReplyPtr<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, property, type, 0, 1024),
+                               nullptr),
+        &std::free);
+    if (!reply || reply->format != 32)
+        return {};
+    const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    return std::vector<uint32_t>(values, values + xcb_get_property_value_length(reply.get()) / 4);
+}
+
+// Left, right, top and bottom of the frame the window manager puts around a
+// normal window, when it answers within the wait.
+std::optional<std::vector<uint32_t>> AskFrameExtents() {
+    const Connection connection(xcb_connect(nullptr, nullptr));
+    xcb_connection_t* c = connection.get();
+    if (xcb_connection_has_error(c) != 0)
+        return std::nullopt;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_atom_t request = Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_atom_t extents = Atom(c, "_NET_FRAME_EXTENTS");
+    const std::vector<uint32_t> supported = Cardinals(c, root, Atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
+    if (request == XCB_ATOM_NONE || std::find(supported.begin(), supported.end(), request) == supported.end())
+        return std::nullopt;
+    const xcb_window_t probe = xcb_generate_id(c);
+    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = probe;
+    message.type = request;
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+    std::optional<std::vector<uint32_t>> answer;
+    const auto end = std::chrono::steady_clock::now() + kFrameExtentsWait;
+    while (!answer) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        pollfd descriptor{xcb_get_file_descriptor(c), POLLIN, 0};
+        if (::poll(&descriptor, 1, static_cast<int>(left.count())) < 0 && errno != EINTR)
+            break;
+        while (const ReplyPtr<xcb_generic_event_t> event{xcb_poll_for_event(c), &std::free}) {
+            if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY ||
+                reinterpret_cast<const xcb_property_notify_event_t*>(event.get())->atom != extents)
+                continue;
+            std::vector<uint32_t> frame = Cardinals(c, probe, extents, XCB_ATOM_CARDINAL);
+            if (frame.size() == 4)
+                answer = std::move(frame);
+        }
+        if (xcb_connection_has_error(c) != 0)
+            break;
+    }
+    xcb_destroy_window(c, probe);
+    xcb_flush(c);
+    return answer;
+}
+
 } // namespace
+
+void TellFrameExtents(wxTopLevelWindow& topLevel) {
+    const std::optional<std::vector<uint32_t>> frame = AskFrameExtents();
+    if (!frame)
+        return;
+    wxTopLevelWindowGTK::DecorSize& decor = topLevel.m_decorSize;
+    decor.left = static_cast<int>((*frame)[0]);
+    decor.right = static_cast<int>((*frame)[1]);
+    decor.top = static_cast<int>((*frame)[2]);
+    decor.bottom = static_cast<int>((*frame)[3]);
+    // The window's own part shrinks by the frame, as wx does once it learns
+    // the frame, so that the window keeps its size with it.
+    const wxSize size = topLevel.GetSize();
+    const int width = std::max(size.x - decor.left - decor.right, 1);
+    const int height = std::max(size.y - decor.top - decor.bottom, 1);
+    GtkWindow* window = GTK_WINDOW(topLevel.GetHandle());
+    gtk_window_resize(window, width, height);
+    if (!gtk_widget_get_realized(GTK_WIDGET(window)))
+        gtk_window_set_default_size(window, width, height);
+}
 
 void SyncWithDisplay() {
     if (auto* display = static_cast<Display*>(wxGetDisplay()))

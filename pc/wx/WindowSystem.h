@@ -3,6 +3,7 @@
 #include <atomic>
 #include <thread>
 
+class wxTopLevelWindow;
 class wxWindow;
 
 // The few calls below wx that the busy message and the program's boxes need
@@ -13,6 +14,18 @@ namespace wx {
 // the exposures they cause are in the program's queue. wx has no call that
 // waits for the server: its yields handle only what has already arrived.
 void SyncWithDisplay();
+
+// The size a window keeps is its size with the window manager's frame, which
+// wx learns only from the window manager. For a window that has never been
+// shown, wx holds the first show back until it has the answer, and lays the
+// window out meanwhile at a placeholder of 2 x 1 pixels: GTK finds no room
+// for a menu bar there and says so on standard error, and the window loses
+// the place given it. This asks the window manager beforehand, for a window
+// of its own that it never shows (the answer is the frame of any normal
+// window), and hands the frame to the top-level window, which then is shown
+// at once, at its place, in the size it is given with the frame. Without a
+// window manager that answers within a second, the window stays as it was.
+void TellFrameExtents(wxTopLevelWindow& topLevel);
 
 // What the X server shows of a window that it maps or uncovers (a closed
 // dialog or message, a resize), before the program has painted it, is the

@@ -152,9 +152,11 @@ class ProgramCase(unittest.TestCase):
         write_settings(self.folder, text)
 
     def log_area(self, window):
-        """The rows of a log pane 400 pixels high, on the screen."""
+        """The rows of a log pane 400 pixels high, on the screen; in a window
+        of 1024 x 768 with its frame, the upper part's least height leaves
+        the pane a little less, and its column headers come lower."""
         x, y, w, h = geometry(window)
-        return x + 60, y + h - 370, w - 120, 340
+        return x + 60, y + h - 340, w - 120, 310
 
     def wait_painted(self, window, name="painted"):
         """Waits for the window to show its red header filler, there once the
