@@ -1,5 +1,6 @@
 #include "base/vis/PassedOnVolumes.h"
 #include "base/vis/CastToFloatFilter.h"
+#include "tests/base/vis/ShortRamp.h"
 
 #include <gtest/gtest.h>
 #include <vtkImageChangeInformation.h>
@@ -10,23 +11,6 @@
 #include <set>
 
 namespace {
-
-vtkSmartPointer<vtkImageData> Ramp(int size, short start) {
-    auto image = vtkSmartPointer<vtkImageData>::New();
-    image->SetDimensions(size, 3, 2);
-    image->AllocateScalars(VTK_SHORT, 1);
-    auto* v = static_cast<short*>(image->GetScalarPointer());
-    for (vtkIdType i = 0; i < image->GetNumberOfPoints(); ++i)
-        v[i] = static_cast<short>(start + i);
-    return image;
-}
-
-void ExpectRamp(vtkImageData* output, int size, short start) {
-    ASSERT_EQ(output->GetNumberOfPoints(), static_cast<vtkIdType>(size) * 6);
-    const auto* v = static_cast<const float*>(output->GetScalarPointer());
-    for (vtkIdType i = 0; i < output->GetNumberOfPoints(); ++i)
-        ASSERT_EQ(v[i], static_cast<float>(start + i)) << i;
-}
 
 // Two stages after the cast pass its volume on and hold it until they run
 // again. They let go of it when the cast starts: every run writes into one
