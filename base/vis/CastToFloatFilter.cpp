@@ -14,8 +14,8 @@ vtkStandardNewMacro(CastToFloatFilter);
 
 namespace {
 
-// Row r of the output (row r % rows of slice r / rows, each of length
-// values) from the same row of the input, which may reach further.
+// Each row of the output (of length values) from the same row of the
+// input, which may reach further.
 template <typename T> void CastRows(vtkImageData* input, int extent[6], int components, float* out) {
     const auto* first = static_cast<const T*>(input->GetScalarPointerForExtent(extent));
     vtkIdType increments[3];
@@ -23,14 +23,19 @@ template <typename T> void CastRows(vtkImageData* input, int extent[6], int comp
     const int rows = extent[3] - extent[2] + 1;
     const int slices = extent[5] - extent[4] + 1;
     const long long values = static_cast<long long>(extent[1] - extent[0] + 1) * components;
-    TPX::ParallelFor(rows * slices, [&](int r) {
-        const T* in = first + (r % rows) * increments[1] + (r / rows) * increments[2];
-        float* row = out + r * values;
-        // Vectorized even where the compiler's cost model at this
-        // optimization level would keep the loop scalar.
+    // Whole slices a thread: the output is a fresh array at an open, and
+    // threads writing neighbouring rows of it fault in the same pages and
+    // queue for the kernel's lock of their page table.
+    TPX::ParallelFor(slices, [&](int s) {
+        for (int r = 0; r < rows; ++r) {
+            const T* in = first + r * increments[1] + s * increments[2];
+            float* row = out + (static_cast<long long>(s) * rows + r) * values;
+            // Vectorized even where the compiler's cost model at this
+            // optimization level would keep the loop scalar.
 #pragma omp simd
-        for (long long i = 0; i < values; ++i)
-            row[i] = static_cast<float>(in[i]);
+            for (long long i = 0; i < values; ++i)
+                row[i] = static_cast<float>(in[i]);
+        }
     });
 }
 
