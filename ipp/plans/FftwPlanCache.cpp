@@ -1,5 +1,7 @@
 #include "ipp/plans/FftwPlanCache.h"
 
+#include <cstdlib>
+#include <memory>
 #include <new>
 
 namespace IPP::Detail {
@@ -94,6 +96,17 @@ fftwf_plan FftwPlanCache::Get(const PlanKey& key) {
         throw std::bad_alloc();
     }
     return plans_.emplace(key, std::move(plan)).first->second.get();
+}
+
+std::string FftwPlanCache::Wisdom() {
+    std::lock_guard lock(mutex_);
+    const std::unique_ptr<char, decltype(&std::free)> text(fftwf_export_wisdom_to_string(), &std::free);
+    return text ? std::string(text.get()) : std::string();
+}
+
+bool FftwPlanCache::AddWisdom(const std::string& text) {
+    std::lock_guard lock(mutex_);
+    return fftwf_import_wisdom_from_string(text.c_str()) != 0;
 }
 
 } // namespace IPP::Detail

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <type_traits>
 
 namespace IPP::Detail {
@@ -65,6 +66,14 @@ public:
     // The plan of the shape, made on first use; std::bad_alloc when FFTW
     // cannot make it.
     fftwf_plan Get(const PlanKey& key);
+
+    // FFTW's record of the plans measured so far in the process (its
+    // wisdom), as text.
+    std::string Wisdom();
+    // Takes in a record that Wisdom gave in an earlier process: a shape it
+    // holds is then planned without measuring. False when FFTW cannot read
+    // the text (not a record, or one of another FFTW build).
+    bool AddWisdom(const std::string& text);
 
 private:
     FftwPlanCache();

@@ -8,6 +8,7 @@
 #include "base/project/Mr50Kernel.h"
 #include "base/scan/Scan.h"
 #include "base/scan/ScanVersions.h"
+#include "base/vis/KeptTransformPlans.h"
 #include "base/vis/gl/GLInfo.h"
 #include "base/vis/gl/VtkOpenGLOffscreenRenderWindow.h"
 #include "common/AppModule.h"
@@ -162,6 +163,7 @@ bool KD700PCSWApp::OnInit() {
         LanguageList::Instance().Build(kCatalogueName, localeFolder);
     }
     CacheFolder();
+    transformPlans_ = std::make_unique<KeptTransformPlans>(KeptTransformPlans::UserFile());
 
     AppConfig config = GetConfig();
     bool storedEmActive = false;
@@ -282,6 +284,7 @@ int KD700PCSWApp::OnExit() {
     // The model goes while the libraries it renders with are still whole,
     // not among the process's exit handlers.
     Model::DeleteInstance();
+    transformPlans_.reset();
     return wxApp::OnExit();
 }
 

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class KeptTransformPlans;
 class MainFrame;
 class RunningMarker;
 namespace Report {
@@ -60,6 +61,7 @@ private:
     MainFrame* mainFrame_ = nullptr;
     std::unique_ptr<wxLocale> locale_;
     std::unique_ptr<Report::Generator> reportGenerator_;
+    std::unique_ptr<KeptTransformPlans> transformPlans_;
     wxString languageDir_;
     wxString startupFile_;
     wxString currentScanPath_;

@@ -19,6 +19,17 @@ TITLE = "Talvo Pravik KD 700"
 XDG_FOLDERS = ("HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_DIRS")
 
 
+def home_environment(folder):
+    """This process's environment with the home and XDG folders below the
+    folder, made where missing."""
+    env = dict(os.environ)
+    for name in XDG_FOLDERS:
+        path = os.path.join(folder, name.lower())
+        os.makedirs(path, mode=0o700, exist_ok=True)
+        env[name] = path
+    return env
+
+
 def run(*command, text=True, **kw):
     return subprocess.run(command, capture_output=True, text=text, **kw)
 
@@ -200,11 +211,7 @@ class Program:
     def __init__(self, program, folder, args=(), env_extra=None, cwd=None, disclaimer=False, stderr_file=None,
                  preexec=None):
         self.folder = folder
-        env = dict(os.environ)
-        for name in XDG_FOLDERS:
-            path = os.path.join(folder, name.lower())
-            os.makedirs(path, mode=0o700, exist_ok=True)
-            env[name] = path
+        env = home_environment(folder)
         if not disclaimer and not os.path.exists(self.settings_file):
             write_settings(folder)
         env["PATH"] = os.path.join(folder, "bin") + os.pathsep + env["PATH"]

@@ -1,6 +1,7 @@
 #include "tools/kd-tool/Command.h"
 
 #include "base/project/PathText.h"
+#include "base/vis/KeptTransformPlans.h"
 #include "common/Exception.h"
 
 #include <csignal>
@@ -46,6 +47,9 @@ int main(int argc, char** argv) {
         PrintUsage(std::cerr);
         return 2;
     }
+    // Commands that process a scan plan its transforms from the record of
+    // earlier runs, and leave the plans they measured to the next.
+    const KeptTransformPlans plans(KeptTransformPlans::UserFile());
     try {
         return it->second.run(KdTool::Arguments(argv + 2, argv + argc));
     } catch (const std::exception& e) {

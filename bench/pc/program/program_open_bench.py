@@ -16,9 +16,16 @@ of the first drawing. A busy machine stretches the clock, not the processor
 time. The share of the software renderer's threads (Mesa's llvmpipe, which
 draws without a GPU here) is given apart.
 
+Every round has a home of its own. Its first start opens a copy of the scan
+and is given apart: the software renderer compiles its shaders and the
+chain measures its transform plans then, and both keep what they found in
+the home's cache folder for every later start. The measured steps are those
+of a later start.
+
 Baselines of the same round: the program started without a scan and at rest
 with its main window shown, and `kd-tool open` of the same scan (reading and
-both chains, no window; wait4's rusage) against `kd-tool version`. Peaks are
+both chains, no window; wait4's rusage; the same home) against `kd-tool
+version`. Peaks are
 given above the program's own (kd-tool's own) in units of the two float
 volumes the model builds: the A-scans of each direction from `kd-tool open`,
 its B-scans and samples from `kd-tool info`, 4 bytes a sample. Figures only,
@@ -40,8 +47,8 @@ import numpy
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(
     os.path.abspath(__file__))))), "tests", "pc"))
-from program_driver import (Program, choose_file, key, run, type_into_concrete,  # noqa: E402
-                            window_manager, window_name)
+from program_driver import (Program, choose_file, home_environment, key, run,  # noqa: E402
+                            type_into_concrete, window_manager, window_name)
 
 CAP = ["--kind", "8x8", "--ascans", "280", "--samples", "512"]
 # The generator's scans hold 5.5.
@@ -97,9 +104,10 @@ def float_volume_bytes(kd_tool, scan):
     return 4 * total
 
 
-def finished_run(command):
-    """The figures of a command run to its end, from wait4."""
-    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+def finished_run(command, home):
+    """The figures of a command run to its end in the home, from wait4."""
+    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               env=home_environment(home))
     _, status, usage = os.wait4(process.pid, 0)
     process.returncode = os.waitstatus_to_exitcode(status)
     if process.returncode != 0:
@@ -173,6 +181,18 @@ def without_scan(program_path, folder):
         program.stop()
 
 
+def first_start(program_path, folder, scan):
+    """The figures of a start in a new home once the scan is drawn."""
+    program = Program(program_path, folder, ["-in", scan], env_extra=ENVIRONMENT)
+    try:
+        window = reached(program, lambda: program.scan_window(0), "the first start did not open the scan")
+        shown = drawn(program, window, "first start")
+        closed(program, window, "the first start")
+        return shown
+    finally:
+        program.stop()
+
+
 def with_scans(program_path, folder, first, second):
     """The figures after each of the steps."""
     shown = {}
@@ -206,10 +226,12 @@ class Round:
 
     def __init__(self, program, kd_tool, folder, first, second):
         self.load = [load_average()]
-        self.alone = without_scan(program, os.path.join(folder, "alone"))
-        self.tool_alone = finished_run([kd_tool, "version"])
-        self.tool_open = finished_run([kd_tool, "open", first])
-        self.shown = with_scans(program, os.path.join(folder, "scans"), first, second)
+        home = os.path.join(folder, "home")
+        self.first_start = first_start(program, home, shutil.copy(first, os.path.join(folder, "copy.zscan")))
+        self.alone = without_scan(program, home)
+        self.tool_alone = finished_run([kd_tool, "version"], home)
+        self.tool_open = finished_run([kd_tool, "open", first], home)
+        self.shown = with_scans(program, home, first, second)
         self.load.append(load_average())
 
     def step_cpu(self, step):
@@ -232,6 +254,8 @@ class Round:
 
     def report(self, number, volumes):
         print(f"round {number} [load average {self.load[0]}–{self.load[1]}]:")
+        print(f"  the first start in a new home: processor time to the first drawing {self.first_start.cpu:.2f} s "
+              f"(llvmpipe {self.first_start.rendering:.2f} s)")
         cpu, rendering = self.step_cpu("open")
         print(f"  processor time to the first drawing {cpu:.2f} s (llvmpipe {rendering:.2f} s); "
               f"the start without a scan {self.alone.cpu:.2f} s; open above the start "
@@ -260,6 +284,8 @@ def span(values, form="%.2f"):
 def summary(rounds, volumes):
     loads = [float(load) for r in rounds for load in r.load]
     print(f"summary of {len(rounds)} round(s) [load average {min(loads):.0f}–{max(loads):.0f}]:")
+    print(f"  the first start in a new home: processor time to the first drawing "
+          f"{span([r.first_start.cpu for r in rounds])} s")
     print(f"  processor time to the first drawing {span([r.step_cpu('open')[0] for r in rounds])} s; "
           f"open above the start ÷ kd-tool open {span([r.tool_ratio() for r in rounds])}; "
           f"change {span([r.step_cpu('change')[0] for r in rounds])} s; "

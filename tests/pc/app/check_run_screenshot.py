@@ -18,7 +18,7 @@ import tempfile
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from program_driver import XDG_FOLDERS, pixels, rgb  # noqa: E402
+from program_driver import home_environment, pixels, rgb  # noqa: E402
 
 # A reflector's echo in the blue colour scheme: its strongest samples run
 # from red to yellow.
@@ -84,11 +84,7 @@ def crossing_on_spot(echo, magenta):
 def main(program, script, tools):
     folder = tempfile.mkdtemp(prefix="run-screenshot-")
     try:
-        env = dict(os.environ)
-        for name in XDG_FOLDERS:
-            path = os.path.join(folder, name.lower())
-            os.makedirs(path, mode=0o700)
-            env[name] = path
+        env = home_environment(folder)
         scan = os.path.join(folder, "reflectors.zscan")
         # As scripts/run makes the sample.
         subprocess.run(["/usr/bin/python3", os.path.join(tools, "make_reflector_scan.py"), scan,

@@ -2,7 +2,8 @@
 """Drives the real KD700PCSW program's file commands on a private X display with
 a window manager: a raw file opened read-only and saved converted, the 3D
 export beside the scan, the HTML report handed to the desktop or its folder
-offered, a pipe named as the start-up scan refused at once.
+offered, a pipe named as the start-up scan refused at once, the transform
+plans of a start kept in the cache folder for the next.
 
 usage: program_files_test.py PROGRAM TOOLS_DIR (tests/pc/app/program_case.py)
 """
@@ -147,6 +148,24 @@ class ProgramFilesTest(ProgramCase):
         self.assertTrue(program.choose_menu(window, "alt+f", "Escape"), "no menu")
         self.assertTrue(wait_for(lambda: not program.menus(), 10), "the menu stayed")
         self.close(program, window)
+
+    def test_the_transform_plans_of_a_start_are_kept_for_the_next(self):
+        plans = os.path.join(self.folder, "xdg_cache_home", "TPX", "fftwf-wisdom")
+        kept = None
+        for start in ("first", "second"):
+            program = self.start(["-in", self.scan])
+            window = program.scan_window()
+            self.assertIsNotNone(window, f"the {start} start showed no scan")
+            self.assert_at_rest(program)
+            self.close(program, window)
+            with open(plans, "rb") as f:
+                self.assertTrue(f.read().startswith(b"(fftw-3."), f"the {start} start kept no FFTW record")
+            # The second start planned from the record and measured nothing
+            # new: the file stays the one the first start wrote.
+            if kept is not None:
+                self.assertEqual(os.stat(plans).st_ino, kept, "the second start wrote the record again")
+            kept = os.stat(plans).st_ino
+        self.assertEqual(os.stat(os.path.dirname(plans)).st_mode & 0o777, 0o700)
 
 
 if __name__ == "__main__":
