@@ -82,11 +82,15 @@ function(kd_library name)
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
-# kd_wait_passively(<executable>)
-# Lets the OpenMP threads of the program sleep instead of spinning while they
-# wait (src/Imaging/PassiveThreadWait.cpp).
-function(kd_wait_passively target)
-    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src/Imaging/PassiveThreadWait.cpp)
+# kd_chain_program(<executable>)
+# The run-time settings of a program that runs the processing chain: its
+# OpenMP threads sleep instead of spinning while they wait
+# (src/Imaging/PassiveThreadWait.cpp), and the heap keeps the memory of the
+# volumes for the next ones (src/Imaging/HeapKeepsVolumes.cpp).
+function(kd_chain_program target)
+    target_sources(${target} PRIVATE
+        ${PROJECT_SOURCE_DIR}/src/Imaging/PassiveThreadWait.cpp
+        ${PROJECT_SOURCE_DIR}/src/Imaging/HeapKeepsVolumes.cpp)
 endfunction()
 
 # kd_gui_library(<name> [WX_COMPONENTS ...] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
