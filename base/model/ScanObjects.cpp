@@ -2,6 +2,7 @@
 
 #include "base/model/SceneObjectField.h"
 #include "base/vis/PreProcessScan.h"
+#include "base/vis/ReusedOutputArrays.h"
 #include "base/vis/SceneObjects.h"
 
 #include <vtkActor.h>
@@ -28,15 +29,17 @@ void Show(vtkRenderer* renderer, vtkProp* prop, bool shown) {
         renderer->RemoveActor(prop);
 }
 
-// Frees the data the algorithm and everything it reads from holds; an
-// algorithm asked again runs anew. The volume handed in is left to the next
-// one: a source tells the pipeline its extent from the data it holds.
+// Frees the data the algorithm and everything it reads from holds, the
+// arrays kept for the next run among them; an algorithm asked again runs
+// anew. The volume handed in is left to the next one: a source tells the
+// pipeline its extent from the data it holds.
 void ReleaseUpstream(vtkAlgorithm* algorithm, std::unordered_set<vtkAlgorithm*>& released) {
     if (algorithm == nullptr || algorithm->GetNumberOfInputPorts() == 0 || !released.insert(algorithm).second)
         return;
     for (int port = 0; port < algorithm->GetNumberOfOutputPorts(); ++port)
         if (vtkDataObject* data = algorithm->GetOutputInformation(port)->Get(vtkDataObject::DATA_OBJECT()))
             data->ReleaseData();
+    ReusedOutputArrays::Forget(algorithm);
     for (int port = 0; port < algorithm->GetNumberOfInputPorts(); ++port)
         for (int connection = 0; connection < algorithm->GetNumberOfInputConnections(port); ++connection)
             ReleaseUpstream(algorithm->GetInputAlgorithm(port, connection), released);

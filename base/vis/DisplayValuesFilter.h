@@ -13,7 +13,7 @@
 // values are those of the C-scan normalization followed by a plain
 // (unclamped) cast, without the float volume between them; the scaling
 // reads the normalization's configuration section and logs under its name.
-class DisplayValuesFilter : public vtkImageAlgorithm {
+class DisplayValuesFilter : public vtkImageAlgorithm, public ReusedOutputArrays::Keeper {
 public:
     static DisplayValuesFilter* New();
     vtkTypeMacro(DisplayValuesFilter, vtkImageAlgorithm);
@@ -23,6 +23,7 @@ public:
     void SetExchangeYZ(bool exchange);
     // Reads Min and Max from the configuration; keeps them where it has none.
     void ReadConfig();
+    ReusedOutputArrays& GetReusedOutputArrays() override { return outputs_; }
 
 protected:
     DisplayValuesFilter();

@@ -1,5 +1,6 @@
 #include "base/vis/ReusedOutputArrays.h"
 
+#include <vtkAlgorithm.h>
 #include <vtkDemandDrivenPipeline.h>
 #include <vtkPointData.h>
 
@@ -29,4 +30,9 @@ void ReusedOutputArrays::AllocateScalars(vtkImageData* out, vtkInformation* outI
     }
     out->AllocateScalars(outInfo);
     kept_ = out->GetPointData()->GetScalars();
+}
+
+void ReusedOutputArrays::Forget(vtkAlgorithm* stage) {
+    if (auto* keeper = dynamic_cast<Keeper*>(stage))
+        keeper->GetReusedOutputArrays().Forget();
 }

@@ -40,7 +40,8 @@ void ReportKernelError(vtkObject* owner, int code, const std::string& text);
 // Runs one processing-library algorithm A as a VTK image filter: the output is
 // sized as A asks, every changed parameter of A marks the filter modified and
 // a failed run leaves an all-zero output and a "Kernel exception: " report.
-template <typename A> class VtkAlgoWrapperFilter : public vtkTPXSimpleImageToImageFilter {
+template <typename A>
+class VtkAlgoWrapperFilter : public vtkTPXSimpleImageToImageFilter, public ReusedOutputArrays::Keeper {
 public:
     using Superclass = vtkTPXSimpleImageToImageFilter;
 
@@ -54,6 +55,8 @@ public:
 
     A& GetAlgo() { return algo_; }
     typename A::Params& GetParams() { return algo_.GetParams(); }
+
+    ReusedOutputArrays& GetReusedOutputArrays() override { return outputs_; }
 
     void ReadConfig() override {
         try {

@@ -87,14 +87,14 @@ private:
     std::size_t size_ = 0;
 };
 
-// A thread's working planes: the zero-padded B-scan, its half spectrum, the
-// migrated half spectrum and the migrated section. The rows of the B-scan
-// from zeroFrom on are zero.
+// A thread's working planes: the zero-padded B-scan, which the inverse
+// transform turns into the migrated section, and its half spectrum, which
+// the mapping turns into the migrated one row by row through a copy of the
+// row. The rows of the B-scan from zeroFrom on are zero.
 struct Planes {
     Plane<Ipp32f> section;
     Plane<Ipp32fc> spectrum;
-    Plane<Ipp32fc> migrated;
-    Plane<Ipp32f> migratedSection;
+    Plane<Ipp32fc> row;
     int zeroFrom = 0;
 };
 
@@ -155,8 +155,6 @@ public:
         Planes& planes = ThreadPlanes();
         float* section = planes.section.data();
         Ipp32fc* spectrum = planes.spectrum.data();
-        Ipp32fc* migrated = planes.migrated.data();
-        float* migratedSection = planes.migratedSection.data();
         const int traces = std::min(numTraces, nx_);
         for (int t = 0; t < traces; ++t) {
             float* row = section + static_cast<long long>(t) * nz_;
@@ -169,18 +167,25 @@ public:
         planes.zeroFrom = traces;
         IPP::ippiFFTFwd_RToHalf_32f(section, spectrum, spec);
         const long long rowLength = half_ + 1;
+        const auto mapInPlace = [&](int r, long long wavenumber) {
+            Ipp32fc* values = spectrum + wavenumber * rowLength;
+            std::copy_n(values, rowLength, planes.row.data());
+            MapRow(r, planes.row.data(), values);
+        };
         for (int r = 0; r < TapRows(); ++r) {
-            MapRow(r, spectrum + r * rowLength, migrated + r * rowLength);
+            mapInPlace(r, r);
             // The mirrored wavenumber, while the taps are in the cache.
             if (const int mirror = nx_ - r; mirror != r && mirror < nx_)
-                MapRow(r, spectrum + mirror * rowLength, migrated + mirror * rowLength);
+                mapInPlace(r, mirror);
         }
-        IPP::ippiFFTInv_HalfToR_32f(migrated, migratedSection, spec);
+        // On the planes' aligned memory the inverse writes only the rows
+        // that carry traces: the padding rows stay zero for the next B-scan.
+        IPP::ippiFFTInv_HalfToR_32f(spectrum, section, spec);
         // The inverse is divided by Nx * Nz, so that the section keeps its
         // amplitude.
         const float scale = 1.0f / (static_cast<float>(nx_) * static_cast<float>(nz_));
         for (int t = 0; t < numTraces; ++t) {
-            const float* row = migratedSection + static_cast<long long>(t) * nz_;
+            const float* row = section + static_cast<long long>(t) * nz_;
             float* trace = out + static_cast<long long>(t) * outSamples;
             for (int j = 0; j < outSamples; ++j)
                 trace[j] = row[j] * scale;
@@ -339,8 +344,7 @@ private:
         if (planes.section.size() != size || planes.spectrum.size() != spectrumSize) {
             planes.section = Plane<Ipp32f>(size);
             planes.spectrum = Plane<Ipp32fc>(spectrumSize);
-            planes.migrated = Plane<Ipp32fc>(spectrumSize);
-            planes.migratedSection = Plane<Ipp32f>(size);
+            planes.row = Plane<Ipp32fc>(static_cast<std::size_t>(half_) + 1);
             std::fill_n(planes.section.data(), size, 0.0f);
             planes.zeroFrom = 0;
         }
