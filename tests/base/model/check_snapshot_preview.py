@@ -6,6 +6,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import time
 
 import h5py
 import numpy
@@ -32,6 +33,11 @@ with tempfile.TemporaryDirectory() as folder:
         run = subprocess.run([kd_tool, "open", scan, "--snapshot"], capture_output=True, text=True)
         assert run.returncode == 0, run.stderr
         assert json.loads(run.stdout)["snapshot"] >= 0, run.stdout
+        # A snapshot is named by the second it was taken in: the next one
+        # comes in a later second, as a user's next one does.
+        taken = int(time.time())
+        while int(time.time()) == taken:
+            time.sleep(0.02)
     with h5py.File(scan, "r") as f:
         names = sorted(f["UserSettings/Snapshots"])
     assert len(names) == 2 and names[0] != names[1], names
