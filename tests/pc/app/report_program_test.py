@@ -151,6 +151,9 @@ class ReportProgramTest(ProgramCase):
         self.assertEqual(left, [])
 
     def menu_report(self, window, letter):
+        # The report before may still be on its way out; the menu opens once
+        # the program is done with it.
+        self.assert_at_rest()
         self.assertTrue(self.program.choose_menu(window, "alt+f", letter), "no File menu")
 
     def selected_format(self):
@@ -195,7 +198,7 @@ class ReportProgramTest(ProgramCase):
         choice = (doc[0] + HTML_RIGHT_OF_DOC, doc[1]) if html else doc
         # The report before may still be on its way out: the page takes the
         # click once the program is done with it.
-        self.assertTrue(wait_for(lambda: not self.program.busy_messages(), 60), "the busy message stayed")
+        self.assert_at_rest()
         click_at(*choice)
 
         def chosen():
