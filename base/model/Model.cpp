@@ -17,6 +17,9 @@
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
 
+#include <thread>
+#include <vector>
+
 namespace {
 // A model still alive at exit leaves the unit system and the module list in
 // its destructor, so they must be made before its holder: function statics
@@ -41,6 +44,27 @@ std::unique_ptr<GenericPolyData> MakeGroundTruthActor(Model& model, vtkRenderer*
     model.NotifyChange(ModelBase::Colors);
     model.RequestRender();
     return object;
+}
+
+// Each direction's surface is made by VTK's serial contour and normals
+// filters, both together taking about as long as one chain pass on all
+// threads: two shown surfaces due are made side by side. Their volumes come
+// first, on this thread, as the chains run on all threads and tell their
+// progress from here.
+void BuildShownSurfaces(ModelBase::ScanObjects& x, ModelBase::ScanObjects& y) {
+    std::vector<IsoSurface*> stale;
+    for (ModelBase::ScanObjects* objects : {&x, &y}) {
+        if (!objects->IsSurfaceShown())
+            continue;
+        objects->isoSurface->UpdateInput();
+        if (objects->isoSurface->IsStale())
+            stale.push_back(objects->isoSurface.get());
+    }
+    // One alone is made where it is drawn.
+    if (stale.size() != 2)
+        return;
+    std::jthread other([surface = stale.back()] { surface->Build(); });
+    stale.front()->Build();
 }
 
 void RenderWindowOf(vtkRenderer* renderer, bool enabled) {
@@ -101,6 +125,8 @@ vtkActor* Model::GetSumUpEdgeMarkerX() const {
 void Model::Render() {
     if (!scanObjectsX_->HasData())
         return;
+    if (render3D_ && renderer3D_->GetRenderWindow() != nullptr)
+        BuildShownSurfaces(*scanObjectsX_, *scanObjectsY_);
     RenderWindowOf(renderer3D_, render3D_);
     // A moved depth slice or section moves its picture across the 2D view's
     // depth: the range is made to hold it here, before the picture is drawn,
@@ -127,6 +153,8 @@ void Model::SetupScene() {
     scanObjectsX_->ReapplyCrossSectionPos();
     scanObjectsY_->ReapplyCrossSectionPos();
     RequestRender();
+    // Both fits take in the bounds of the surfaces shown.
+    BuildShownSurfaces(*scanObjectsX_, *scanObjectsY_);
     if (cameraRestored_)
         renderer3D_->ResetCameraClippingRange();
     else

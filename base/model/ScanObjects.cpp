@@ -84,6 +84,12 @@ void ModelBase::ScanObjects::ReleaseData() {
 
 bool ModelBase::ScanObjects::HasData() const { return chain && chain->HasInput(); }
 
+bool ModelBase::ScanObjects::IsSurfaceShown() const {
+    vtkActor* actor = isoSurface->GetActor();
+    return HasData() && *renderer3D != nullptr && (*renderer3D)->HasViewProp(actor) &&
+           actor->GetVisibility() != 0;
+}
+
 void ModelBase::ScanObjects::SetPosition(const double& x, const double& y, const double& z) {
     isoSurface->GetActor()->SetPosition(x, y, z);
     outline->GetActor()->SetPosition(x, y, z);

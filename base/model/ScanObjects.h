@@ -36,6 +36,8 @@ public:
     virtual void SetInput(vtkSmartPointer<vtkImageData> volume, vtkIntArray* firstValid,
                           vtkIntArray* validLength);
     virtual bool HasData() const;
+    // In the 3D view with data, and not hidden.
+    bool IsSurfaceShown() const;
     virtual void SetPosition(const double& x, const double& y, const double& z);
     virtual void GetExtent(int extent[6]) const;
     // mm; zeros without data.

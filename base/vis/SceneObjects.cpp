@@ -4,9 +4,11 @@
 #include "base/vis/LookupTable.h"
 
 #include <vtkActor.h>
+#include <vtkAlgorithmOutput.h>
 #include <vtkCellArray.h>
 #include <vtkConeSource.h>
 #include <vtkContourFilter.h>
+#include <vtkDemandDrivenPipeline.h>
 #include <vtkImageActor.h>
 #include <vtkImageClip.h>
 #include <vtkImageData.h>
@@ -45,6 +47,9 @@ IsoSurface::IsoSurface() {
     AppendStage(vtkSmartPointer<vtkContourFilter>::New());
     auto normals = vtkSmartPointer<vtkPolyDataNormals>::New();
     normals->SetFeatureAngle(60.0);
+    // The contour's triangles all turn alike already; putting them in order
+    // walks the neighbours of every edge, a third of the normals' time.
+    normals->ConsistencyOff();
     AppendStage(normals);
     AppendStage(vtkSmartPointer<vtkTriangleFilter>::New());
     AppendStage(vtkSmartPointer<vtkStripper>::New());
@@ -67,15 +72,37 @@ void IsoSurface::SetThreshold(std::int8_t percent) {
     contour->GenerateValues(1, value, FullScale);
 }
 
-vtkPolyData* IsoSurface::GetPolyOutput() {
+vtkPolyDataAlgorithm* IsoSurface::Surface() const {
     const StageList& stages = Stages();
-    if (stages.size() < 2)
-        return nullptr;
-    auto* beforeMapper = vtkPolyDataAlgorithm::SafeDownCast(stages[stages.size() - 2]);
-    if (!beforeMapper)
+    return stages.size() < 2 ? nullptr : vtkPolyDataAlgorithm::SafeDownCast(stages[stages.size() - 2]);
+}
+
+vtkPolyData* IsoSurface::GetPolyOutput() {
+    vtkPolyDataAlgorithm* surface = Surface();
+    if (!surface)
         return nullptr;
     Update();
-    return beforeMapper->GetOutput();
+    return surface->GetOutput();
+}
+
+void IsoSurface::UpdateInput() {
+    if (vtkAlgorithmOutput* port = GetInputConnection())
+        port->GetProducer()->Update(port->GetIndex());
+}
+
+bool IsoSurface::IsStale() {
+    vtkPolyDataAlgorithm* surface = Surface();
+    auto* executive = surface ? vtkDemandDrivenPipeline::SafeDownCast(surface->GetExecutive()) : nullptr;
+    if (!executive || !GetInputConnection())
+        return false;
+    executive->UpdatePipelineMTime();
+    vtkDataObject* made = surface->GetOutputDataObject(0);
+    return !made || executive->GetPipelineMTime() > made->GetUpdateTime();
+}
+
+void IsoSurface::Build() {
+    if (vtkPolyDataAlgorithm* surface = Surface())
+        surface->Update();
 }
 
 CutPlane::CutPlane(bool yDirection, const LookupTable* table)

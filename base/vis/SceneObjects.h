@@ -10,6 +10,7 @@ class LookupTable;
 class vtkImageClip;
 class vtkImageMapToColors;
 class vtkPoints;
+class vtkPolyDataAlgorithm;
 
 // The iso-surface of the processed volume at a percentage of the display
 // scale, smoothed and stripped for drawing.
@@ -21,8 +22,18 @@ public:
     std::int8_t GetThreshold() const { return threshold_; }
     // The surface before the mapper; null when that stage makes no poly data.
     vtkPolyData* GetPolyOutput() override;
+    // Brings the volume the surface is made of up to date, on this thread.
+    void UpdateInput();
+    // Whether the surface is older than what it is made of.
+    bool IsStale();
+    // Makes the surface but not its drawing. The stages are this object's
+    // own: two surfaces of two volumes can be made on two threads at once,
+    // once their volumes are up to date.
+    void Build();
 
 private:
+    vtkPolyDataAlgorithm* Surface() const;
+
     std::int8_t threshold_ = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <vtkActor.h>
 #include <vtkCellArray.h>
 #include <vtkContourFilter.h>
+#include <vtkDataArray.h>
 #include <vtkIdList.h>
 #include <vtkImageActor.h>
 #include <vtkImageData.h>
@@ -16,12 +17,14 @@
 #include <vtkMapper.h>
 #include <vtkNew.h>
 #include <vtkOutlineFilter.h>
+#include <vtkPointData.h>
 #include <vtkPolyData.h>
 #include <vtkProperty.h>
 #include <vtkSmartPointer.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -92,32 +95,66 @@ TEST(IsoSurface, PropSettingsOfTheConstructor) {
     EXPECT_EQ(surface.GetActor()->GetMapper(), nullptr); // until an input is connected
 }
 
-// The same volume through VTK's Python filters gives the same surface.
-TEST(IsoSurface, MatchesVtkPythonFilters) {
-    const ScratchFolder scratch;
-    const std::string path = (scratch.Path() / "ball.vti").string();
-    vtkSmartPointer<vtkImageData> image = Ball(24, 10);
-    WriteVtiFile(image, path);
-    const std::string command = std::string(KD_PYTHON) + " '" +
-                                KdTest::SourcePath("tests/base/vis/isosurface_reference.py") + "' '" + path +
-                                "'";
-    int status = -1;
-    std::istringstream reference(KdTest::CommandOutput(command, &status));
-    ASSERT_EQ(status, 0);
-    long points = -1, triangles = -1;
-    ASSERT_TRUE(reference >> points >> triangles);
+// Three overlapping balls of different sizes: surfaces that meet in creases
+// and parts that stand apart.
+vtkSmartPointer<vtkImageData> Blobs(int size) {
+    const struct { double x, y, z, r; } balls[] = {{8, 9, 10, 7}, {17, 12, 11, 6}, {20, 22, 24, 4}};
+    return MakeImage({0, size - 1, 0, size - 1, 0, size - 1}, [&](int x, int y, int z) {
+        double value = 0.0;
+        for (const auto& b : balls) {
+            const double d = std::sqrt((x - b.x) * (x - b.x) + (y - b.y) * (y - b.y) + (z - b.z) * (z - b.z));
+            value += std::max(0.0, 1.0 - d / b.r);
+        }
+        return static_cast<unsigned short>(65535.0 * std::min(value, 1.0));
+    });
+}
 
-    IsoSurface surface;
-    surface.SetInputData(image);
-    vtkPolyData* strips = surface.GetPolyOutput();
-    ASSERT_NE(strips, nullptr);
-    EXPECT_GT(points, 100);
-    EXPECT_EQ(strips->GetNumberOfPoints(), points);
-    long stripTriangles = strips->GetNumberOfPolys();
-    auto ids = vtkSmartPointer<vtkIdList>::New();
-    for (strips->GetStrips()->InitTraversal(); strips->GetStrips()->GetNextCell(ids);)
-        stripTriangles += ids->GetNumberOfIds() - 2;
-    EXPECT_EQ(stripTriangles, triangles);
+// The same volume through VTK's Python filters, with their defaults, gives
+// the same surface: the same points, triangles and normals.
+TEST(IsoSurface, MatchesVtkPythonFilters) {
+    const struct {
+        const char* behaviour;
+        vtkSmartPointer<vtkImageData> image;
+    } cases[] = {{"one ball", Ball(24, 10)}, {"three balls, two of them merged", Blobs(30)}};
+    for (const auto& c : cases) {
+        const ScratchFolder scratch;
+        const std::string path = (scratch.Path() / "volume.vti").string();
+        WriteVtiFile(c.image, path);
+        const std::string command = std::string(KD_PYTHON) + " '" +
+                                    KdTest::SourcePath("tests/base/vis/isosurface_reference.py") + "' '" +
+                                    path + "'";
+        int status = -1;
+        std::istringstream reference(KdTest::CommandOutput(command, &status));
+        ASSERT_EQ(status, 0) << c.behaviour;
+        long points = -1, triangles = -1;
+        std::array<double, 6> sums{};
+        ASSERT_TRUE(reference >> points >> triangles) << c.behaviour;
+        for (double& sum : sums)
+            ASSERT_TRUE(reference >> sum) << c.behaviour;
+
+        IsoSurface surface;
+        surface.SetInputData(c.image);
+        vtkPolyData* strips = surface.GetPolyOutput();
+        ASSERT_NE(strips, nullptr) << c.behaviour;
+        EXPECT_GT(points, 100) << c.behaviour;
+        EXPECT_EQ(strips->GetNumberOfPoints(), points) << c.behaviour;
+        long stripTriangles = strips->GetNumberOfPolys();
+        auto ids = vtkSmartPointer<vtkIdList>::New();
+        for (strips->GetStrips()->InitTraversal(); strips->GetStrips()->GetNextCell(ids);)
+            stripTriangles += ids->GetNumberOfIds() - 2;
+        EXPECT_EQ(stripTriangles, triangles) << c.behaviour;
+        std::array<double, 6> ours{};
+        vtkDataArray* normals = strips->GetPointData()->GetNormals();
+        ASSERT_NE(normals, nullptr) << c.behaviour;
+        for (vtkIdType i = 0; i < strips->GetNumberOfPoints(); ++i)
+            for (int axis = 0; axis < 3; ++axis) {
+                ours[axis] += strips->GetPoint(i)[axis];
+                ours[3 + axis] += normals->GetComponent(i, axis);
+            }
+        for (std::size_t i = 0; i < sums.size(); ++i)
+            EXPECT_NEAR(ours[i], sums[i], 1e-6 * std::max(1.0, std::fabs(sums[i])))
+                << c.behaviour << ", sum " << i;
+    }
 }
 
 TEST(ActorOfVtkActor, BytesBecomeFractions) {
