@@ -18,9 +18,12 @@
 #include "tests/support/Paths.h"
 
 #include <benchmark/benchmark.h>
+#include <vtkCallbackCommand.h>
+#include <vtkCommand.h>
 #include <vtkImageData.h>
 #include <vtkIntArray.h>
 #include <vtkOutputWindow.h>
+#include <vtkRenderWindow.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -56,10 +59,37 @@ void Quiet() {
 constexpr int ViewWidth = 1024;
 constexpr int ViewHeight = 768;
 
+// How often a window was drawn.
+class Drawings {
+public:
+    explicit Drawings(vtkRenderWindow* window) : window_(window) {
+        auto counter = vtkSmartPointer<vtkCallbackCommand>::New();
+        counter->SetClientData(&count_);
+        counter->SetCallback(
+            [](vtkObject*, unsigned long, void* count, void*) { ++*static_cast<int*>(count); });
+        tag_ = window->AddObserver(vtkCommand::EndEvent, counter);
+    }
+    ~Drawings() { window_->RemoveObserver(tag_); }
+    Drawings(const Drawings&) = delete;
+    Drawings& operator=(const Drawings&) = delete;
+
+    int Count() const { return count_; }
+
+private:
+    vtkRenderWindow* window_;
+    unsigned long tag_ = 0;
+    int count_ = 0;
+};
+
+// The open ends in a drawing of both views; one it left undrawn is drawn
+// here, and a drawing is not counted twice.
 void OpenAndDraw(Model& model, const HeadlessViews& views) {
+    const Drawings drawings2D(views.GetWindow2D()), drawings3D(views.GetWindow3D());
     model.OpenScan(CapScan().string(), true);
-    views.GetWindow2D()->Render();
-    views.GetWindow3D()->Render();
+    if (drawings2D.Count() == 0)
+        views.GetWindow2D()->Render();
+    if (drawings3D.Count() == 0)
+        views.GetWindow3D()->Render();
 }
 
 void OpenInModel(benchmark::State& state) {
