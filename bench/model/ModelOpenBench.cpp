@@ -13,13 +13,12 @@
 #include "base/scanvol/ScanVolume.h"
 #include "base/vis/PreProcessScan.h"
 #include "bench/BenchSupport.h"
+#include "bench/RenderCount.h"
 #include "bench/ShellCommand.h"
 #include "src/Imaging/vtkTPXSimpleImageToImageFilter.h"
 #include "tests/support/Paths.h"
 
 #include <benchmark/benchmark.h>
-#include <vtkCallbackCommand.h>
-#include <vtkCommand.h>
 #include <vtkImageData.h>
 #include <vtkIntArray.h>
 #include <vtkOutputWindow.h>
@@ -59,32 +58,10 @@ void Quiet() {
 constexpr int ViewWidth = 1024;
 constexpr int ViewHeight = 768;
 
-// How often a window was drawn.
-class Drawings {
-public:
-    explicit Drawings(vtkRenderWindow* window) : window_(window) {
-        auto counter = vtkSmartPointer<vtkCallbackCommand>::New();
-        counter->SetClientData(&count_);
-        counter->SetCallback(
-            [](vtkObject*, unsigned long, void* count, void*) { ++*static_cast<int*>(count); });
-        tag_ = window->AddObserver(vtkCommand::EndEvent, counter);
-    }
-    ~Drawings() { window_->RemoveObserver(tag_); }
-    Drawings(const Drawings&) = delete;
-    Drawings& operator=(const Drawings&) = delete;
-
-    int Count() const { return count_; }
-
-private:
-    vtkRenderWindow* window_;
-    unsigned long tag_ = 0;
-    int count_ = 0;
-};
-
 // The open ends in a drawing of both views; one it left undrawn is drawn
 // here, and a drawing is not counted twice.
 void OpenAndDraw(Model& model, const HeadlessViews& views) {
-    const Drawings drawings2D(views.GetWindow2D()), drawings3D(views.GetWindow3D());
+    const Bench::RenderCount drawings2D(views.GetWindow2D()), drawings3D(views.GetWindow3D());
     model.OpenScan(CapScan().string(), true);
     if (drawings2D.Count() == 0)
         views.GetWindow2D()->Render();

@@ -10,6 +10,7 @@
 #include "base/model/ScanObjects.h"
 #include "base/vis/PreProcessScan.h"
 #include "bench/BenchSupport.h"
+#include "bench/RenderCount.h"
 #include "bench/model/ModelBenchScan.h"
 #include "pc/workspace/VisuPanel.h"
 #include "pc/workspace/VisuViewPanel.h"
@@ -81,27 +82,6 @@ private:
     vtkNew<vtkCallbackCommand> observer_;
 };
 
-// Counts the renders of the 2D view's render window.
-class Renders {
-public:
-    explicit Renders(vtkRenderWindow* window) : window_(window) {
-        observer_->SetClientData(&count_);
-        observer_->SetCallback(
-            [](vtkObject*, unsigned long, void* count, void*) { ++*static_cast<long*>(count); });
-        tag_ = window_->AddObserver(vtkCommand::StartEvent, observer_);
-    }
-    ~Renders() { window_->RemoveObserver(tag_); }
-    Renders(const Renders&) = delete;
-    Renders& operator=(const Renders&) = delete;
-    long Count() const { return count_; }
-
-private:
-    vtkRenderWindow* window_;
-    vtkNew<vtkCallbackCommand> observer_;
-    unsigned long tag_ = 0;
-    long count_ = 0;
-};
-
 // The page in a shown frame with the scan open in 2D, as the program has it.
 struct Page {
     Page() {
@@ -160,7 +140,8 @@ Page& GetPage() {
 std::map<std::string, int> stageRuns;
 std::map<std::string, double> rendersPerStep;
 
-void Keep(const std::string& name, benchmark::State& state, StageRuns& runs, const Renders& renders) {
+void Keep(const std::string& name, benchmark::State& state, StageRuns& runs,
+          const Bench::RenderCount& renders) {
     stageRuns[name] = runs.Take();
     rendersPerStep[name] = static_cast<double>(renders.Count()) / static_cast<double>(state.iterations());
 }
@@ -169,7 +150,7 @@ void PlainRender(benchmark::State& state) {
     GetPage();
     vtkRenderWindow* window = Page::Renderer()->GetRenderWindow();
     StageRuns runs;
-    Renders renders(window);
+    Bench::RenderCount renders(window);
     for (auto _ : state)
         window->Render();
     Keep("PlainRender", state, runs, renders);
@@ -191,7 +172,7 @@ void DragOverTheTopView(benchmark::State& state) {
     interactor->SetEventInformation(x, y, 0, 0);
     interactor->InvokeEvent(vtkCommand::LeftButtonPressEvent);
     StageRuns runs;
-    Renders renders(Page::Renderer()->GetRenderWindow());
+    Bench::RenderCount renders(Page::Renderer()->GetRenderWindow());
     int step = 3;
     for (auto _ : state) {
         x += step;
@@ -219,7 +200,7 @@ void ScrollStep(benchmark::State& state) {
         return;
     }
     StageRuns runs;
-    Renders renders(Page::Renderer()->GetRenderWindow());
+    Bench::RenderCount renders(Page::Renderer()->GetRenderWindow());
     wxWindow* window = shown.view->GetMixIn()->GetWindow();
     int position = bar->GetThumbPosition();
     int step = 1;
@@ -250,7 +231,7 @@ void WheelZoomStep(benchmark::State& state) {
     wxWindow* window = shown.view->GetMixIn()->GetWindow();
     window->Update();
     StageRuns runs;
-    Renders renders(Page::Renderer()->GetRenderWindow());
+    Bench::RenderCount renders(Page::Renderer()->GetRenderWindow());
     bool in = false;
     for (auto _ : state) {
         in = !in;

@@ -18,6 +18,7 @@
 #include "base/model/ScanObjects.h"
 #include "base/vis/PreProcessScan.h"
 #include "bench/BenchSupport.h"
+#include "bench/RenderCount.h"
 #include "bench/model/ModelBenchScan.h"
 #include "pc/workspace/PropertiesParam.h"
 #include "pc/workspace/PropertiesVisualization.h"
@@ -221,29 +222,11 @@ std::map<std::string, long> strayExecutions;
 // Renders of the view's window per step, by benchmark.
 std::map<std::string, double> rendersPerStep;
 
-// Counts the starts of a render window's renders while it lives.
-class RenderCount {
-public:
-    explicit RenderCount(vtkRenderWindow* window) : window_(window) {
-        command_->SetClientData(&count_);
-        command_->SetCallback(
-            [](vtkObject*, unsigned long, void* count, void*) { ++*static_cast<long*>(count); });
-        tag_ = window_->AddObserver(vtkCommand::StartEvent, command_);
-    }
-    ~RenderCount() { window_->RemoveObserver(tag_); }
-    RenderCount(const RenderCount&) = delete;
-    RenderCount& operator=(const RenderCount&) = delete;
-    double PerStep(const benchmark::State& state) const {
-        return static_cast<double>(count_) /
-               static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
-    }
-
-private:
-    vtkRenderWindow* window_;
-    vtkNew<vtkCallbackCommand> command_;
-    unsigned long tag_ = 0;
-    long count_ = 0;
-};
+// The renders a window started per iteration of the state.
+double PerStep(const Bench::RenderCount& renders, const benchmark::State& state) {
+    return static_cast<double>(renders.Count()) /
+           static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+}
 
 void FullRerun(benchmark::State& state) {
     for (auto _ : state) {
@@ -301,7 +284,7 @@ void CrosshairDragged(benchmark::State& state) {
     const std::string name = "CrosshairDragged/" + std::to_string(state.range(0));
     scene->Paint();
     const long before = scene->Stages().Executions();
-    const RenderCount renders(scene->Window());
+    const Bench::RenderCount renders(scene->Window());
     bool flip = false;
     for (auto _ : state) {
         flip = !flip;
@@ -309,7 +292,7 @@ void CrosshairDragged(benchmark::State& state) {
         scene->Paint();
     }
     strayExecutions[name] = scene->Stages().Executions() - before;
-    rendersPerStep[name] = renders.PerStep(state);
+    rendersPerStep[name] = PerStep(renders, state);
 }
 
 BENCHMARK(FullRerun)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
