@@ -127,6 +127,8 @@ public:
             work();
             return true;
         }
+        // Frames the scene of a scan just opened, before its first drawing.
+        virtual void FrameOpened() {}
         // An open ended so (also the session's own opening again).
         virtual void ShowOpened(const Opened&) {}
         // A Save As ended so.

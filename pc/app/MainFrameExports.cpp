@@ -15,6 +15,7 @@
 #include "pc/shell/UserMessage.h"
 #include "pc/workspace/ImageExportDialog.h"
 #include "pc/workspace/VisuPanel.h"
+#include "pc/workspace/VisuViewPanel.h"
 #include "pc/wx/BusyMessage.h"
 #include "pc/wx/FileDialog.h"
 #include "pc/wx/VtkWindowMixIn.h"
@@ -190,6 +191,10 @@ bool MainFrame::CanGenerateReport() const {
 void MainFrame::OnSettings(wxCommandEvent&) {
     SettingsDialog dialog(this, SettingsDialog::kDialogId, _("LX9 Settings"));
     dialog.ShowModal();
-    if (visuPanel_)
-        visuPanel_->Refresh(true);
+    if (!visuPanel_)
+        return;
+    visuPanel_->Refresh(true);
+    // The scene is drawn anew in what the settings now say.
+    if (VtkWindowMixIn* mixIn = visuPanel_->GetViewPanel()->GetMixIn())
+        mixIn->Render();
 }

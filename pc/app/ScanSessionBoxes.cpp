@@ -156,6 +156,8 @@ bool ScanSessionBoxes::Around(Step step, const std::function<void()>& work) {
     }
 }
 
+void ScanSessionBoxes::FrameOpened() { window_.ResetAnalysisCamera(); }
+
 void ScanSessionBoxes::ShowOpened(const ScanSession::Opened& opened) {
     using Result = ScanSession::Opened::Result;
     using Access = ScanSession::Opened::Access;
@@ -168,7 +170,6 @@ void ScanSessionBoxes::ShowOpened(const ScanSession::Opened& opened) {
     const wxString path = opened.file.GetFullPath();
     if (opened.Succeeded()) {
         app.SetCurrentScanPath(path);
-        window_.ResetAnalysisCamera();
     } else if (const auto scan = Model::GetInstance()->GetCurrentScan()) {
         // A failed load keeps the model's scan, so the path goes back to it.
         wxFileName held(wxString::FromUTF8(scan->GetFileName()));

@@ -15,6 +15,7 @@ public:
     wxString ChooseTarget(const wxFileName& source) override;
     void CommitEdits() override;
     bool Around(Step step, const std::function<void()>& work) override;
+    void FrameOpened() override;
     void ShowOpened(const ScanSession::Opened& opened) override;
     void ShowSavedAs(const ScanSession::SavedAs& done) override;
     void ShowRemoval(const ScanSession::Removal& removal) override;

@@ -208,9 +208,24 @@ void RenderWindowInteractor::OnPaint(wxPaintEvent&) {
     }
     if (!InitializeContext())
         return;
+    Draw();
+}
+
+void RenderWindowInteractor::RequestRender() {
+    renderDue_ = true;
+    Refresh(true);
+}
+
+bool RenderWindowInteractor::ShowsCurrentPicture() const {
+    return drawn_ && !renderDue_ && drawnSize_ == GetClientSize() * GetContentScaleFactor();
+}
+
+void RenderWindowInteractor::Draw() {
+    const bool current = ShowsCurrentPicture();
     ShowLastPicture();
     UpdateSize();
-    renderWindow_->Render();
+    if (!current)
+        renderWindow_->Render();
 }
 
 // An exposed window (a message or dialog over it went away) gets its last
@@ -242,10 +257,8 @@ RenderWindowInteractor::Hold::~Hold() {
         return;
     const std::set<RenderWindowInteractor*> views = std::exchange(HeldViews(), {});
     for (RenderWindowInteractor* view : views)
-        if (view->IsShownOnScreen() && view->InitializeContext()) {
-            view->UpdateSize();
-            view->renderWindow_->Render();
-        }
+        if (view->IsShownOnScreen() && view->InitializeContext())
+            view->Draw();
 }
 
 // While the model works its scene may be half built, and drawing it could
@@ -342,8 +355,18 @@ void RenderWindowInteractor::OnIsCurrent(vtkObject*, unsigned long, void* callDa
 // VTK has blitted its picture into the back buffer only when it swaps; a
 // render with swapping off (a grab) leaves the screen alone.
 void RenderWindowInteractor::OnFrame(vtkObject*, unsigned long, void*) {
-    if (context_ && renderWindow_->GetSwapBuffers()) {
-        SwapBuffers();
-        drawn_ = true;
+    if (!context_)
+        return;
+    if (!renderWindow_->GetSwapBuffers()) {
+        // The render window holds the grab's picture now.
+        renderDue_ = true;
+        return;
     }
+    SwapBuffers();
+    drawn_ = true;
+    renderDue_ = false;
+    const int* size = renderWindow_->GetSize();
+    drawnSize_ = wxSize(size[0], size[1]);
+    // What a paint under a hold asked for is on the screen now.
+    HeldViews().erase(this);
 }

@@ -29,6 +29,12 @@ public:
     // context.
     bool InitializeContext();
 
+    // Asks for the scene to be drawn anew at the next paint. A paint that
+    // follows no request, such as the expose of a closed message or dialog,
+    // shows the picture last drawn while it is still that of the window's
+    // size: drawing a large scene takes a while.
+    void RequestRender();
+
     // While one lives the views paint their scene's background only: the
     // model's work may have its scene half built, and drawing it could run
     // the work that is running. When the last one goes the views that were
@@ -61,6 +67,12 @@ private:
     void UpdateSize();
     void PaintBackground();
     void ShowLastPicture();
+    // Whether the picture last shown is that of the scene as last asked for,
+    // at the window's size.
+    bool ShowsCurrentPicture() const;
+    // Shows the last picture and draws the scene anew unless that picture
+    // is current.
+    void Draw();
     void ReleaseGraphics();
 
     std::unique_ptr<wxGLContext> context_;
@@ -68,6 +80,11 @@ private:
     bool contextRefused_ = false;
     // Whether the render window holds a picture it has shown.
     bool drawn_ = false;
+    // Set by a request and by a render that left the screen alone (a grab),
+    // cleared by a render that shows its picture.
+    bool renderDue_ = true;
+    // The pixel size of the picture last shown.
+    wxSize drawnSize_;
     vtkSmartPointer<vtkGenericOpenGLRenderWindow> renderWindow_;
     vtkSmartPointer<vtkGenericRenderWindowInteractor> interactor_;
     unsigned long observerTags_[3] = {0, 0, 0};

@@ -190,7 +190,7 @@ void VtkWindowMixIn::DetachRenderers() {
 void VtkWindowMixIn::Render() {
     Notify([&](Listener* l) { l->OnRenderStart(this, vtkCommand::StartEvent); });
     if (window_)
-        window_->Refresh(true);
+        window_->RequestRender();
 }
 
 void VtkWindowMixIn::AddListener(Listener* listener) {

@@ -83,6 +83,12 @@ public:
         targets.pop_front();
         return target;
     }
+    // Where the views' framing of an opened scan is told.
+    std::vector<std::string>* framings = nullptr;
+    void FrameOpened() override {
+        if (framings)
+            framings->push_back("framed");
+    }
     void ShowRemoval(const ScanSession::Removal& removal) override {
         asked.push_back(removal.changesKept ? "removal, changes kept" : "removal");
     }
@@ -471,6 +477,39 @@ TEST_F(ScanSessionTest, TheScanBeforeIsGivenUpBeforeTheNextScanIsShown) {
     ASSERT_TRUE(next.Succeeded());
     EXPECT_TRUE(next.scanShown);
     EXPECT_EQ(watch.heldWhenShown, std::vector<bool>{false});
+}
+
+// What the views hear of an open, in order: the new scan, its framing and
+// its drawings.
+class OpenWatch : public ModelBase::IView {
+public:
+    void OnModelUpdated() override { events.push_back("drawn"); }
+    void OnModelChanged(int changeType) override {
+        if (changeType == ModelBase::All)
+            events.push_back("heard");
+    }
+    std::vector<std::string> events;
+};
+
+TEST_F(ScanSessionTest, TheOpenedSceneIsFramedOnceTheViewsHeardOfItAndThenDrawnOnce) {
+    OpenWatch watch;
+    model_.AddView(&watch);
+    script_.framings = &watch.events;
+    for (const fs::path& file : {scan_, next_}) {
+        SCOPED_TRACE(file.filename().string());
+        watch.events.clear();
+        ASSERT_TRUE(session_.Open(wxFileName(file.string()), false).Succeeded());
+        // Before, the views heard that the scan before had gone.
+        const auto heard = std::find(watch.events.begin(), watch.events.end(), "heard");
+        EXPECT_EQ(std::vector<std::string>(heard, watch.events.end()),
+                  (std::vector<std::string>{"heard", "framed", "drawn"}));
+    }
+    watch.events.clear();
+    const fs::path garbage = folder_.Path("garbage.zscan");
+    std::ofstream(garbage) << "not a scan file at all";
+    EXPECT_FALSE(session_.Open(wxFileName(garbage.string()), false).Succeeded());
+    EXPECT_EQ(std::count(watch.events.begin(), watch.events.end(), "framed"), 0);
+    model_.RemoveView(&watch);
 }
 
 TEST_F(ScanSessionTest, AScanThatCannotBeReadLeavesTheScanBeforeShown) {

@@ -31,6 +31,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -152,11 +153,26 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return renderWindow->GetReadyForRendering(); }));
     }
 
-    // Renders through the window, as a paint does.
+    // Renders through the window, as a request does.
     void Repaint() {
-        canvas->Refresh(true);
+        canvas->RequestRender();
         canvas->Update();
         PumpFor(0.05);
+    }
+
+    // Waits for the canvas's next paint, which the change asks for.
+    void PaintAfter(const std::function<void()>& change) {
+        bool painted = false;
+        const auto watch = [&painted](wxPaintEvent& event) {
+            painted = true;
+            event.Skip();
+        };
+        canvas->Bind(wxEVT_PAINT, watch);
+        change();
+        canvas->Update();
+        const bool came = PumpUntil([&] { return painted; });
+        canvas->Unbind(wxEVT_PAINT, watch);
+        ASSERT_TRUE(came);
     }
 
     vtkNew<vtkRenderer> renderer;
@@ -303,6 +319,90 @@ TEST_F(VtkWindowMixInTest, GrabMatchesVtkPythonRenderingOfSameScene) {
         RunCommand("compare -metric AE -fuzz 2% " + grabbed + " " + reference + " null: 2>&1");
     ASSERT_FALSE(differing.empty());
     EXPECT_LT(std::stod(differing), width * height / 100.0) << differing;
+}
+
+// ---- paints
+
+// The render window's renders, counted.
+class Renders {
+public:
+    explicit Renders(vtkRenderWindow* window) : window_(window) {
+        command_->SetClientData(&count_);
+        command_->SetCallback(
+            [](vtkObject*, unsigned long, void* count, void*) { ++*static_cast<int*>(count); });
+        tag_ = window_->AddObserver(vtkCommand::StartEvent, command_);
+    }
+    ~Renders() { window_->RemoveObserver(tag_); }
+    Renders(const Renders&) = delete;
+    Renders& operator=(const Renders&) = delete;
+    int Count() const { return count_; }
+
+private:
+    vtkRenderWindow* window_;
+    vtkNew<vtkCallbackCommand> command_;
+    unsigned long tag_ = 0;
+    int count_ = 0;
+};
+
+std::array<unsigned char, 3> Rgb(const wxImage& image, int x, int y) {
+    return {image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)};
+}
+
+// An expose (a closed message or dialog) gets the last picture back without
+// a render; what may change the picture renders at the next paint.
+TEST_F(VtkWindowMixInTest, PaintDrawsAnewOnlyAfterARequestANewSizeOrARenderOffTheScreen) {
+    renderer->SetBackground(1.0, 0.0, 0.0);
+    ShowCanvas(60, 40);
+    ASSERT_TRUE(PumpUntil([&] { return Rgb(ScreenPixels(canvas), 30, 20)[0] == 255; }));
+    const Renders renders(renderWindow);
+
+    PaintAfter([&] { canvas->Refresh(true); });
+    EXPECT_EQ(renders.Count(), 0);
+    EXPECT_EQ(Rgb(ScreenPixels(canvas), 30, 20), (std::array<unsigned char, 3>{255, 0, 0}));
+
+    renderer->SetBackground(0.0, 0.0, 1.0);
+    PaintAfter([&] { mixIn->Render(); });
+    EXPECT_EQ(renders.Count(), 1);
+    ASSERT_TRUE(PumpUntil([&] { return Rgb(ScreenPixels(canvas), 30, 20)[2] == 255; }));
+
+    PaintAfter([&] { canvas->SetSize(10, 10, 80, 50); });
+    EXPECT_EQ(renders.Count(), 2);
+
+    // A render that leaves the screen alone (as a selection's does) leaves
+    // its own picture in the render window.
+    renderWindow->SwapBuffersOff();
+    renderWindow->Render();
+    renderWindow->SwapBuffersOn();
+    PaintAfter([&] { canvas->Refresh(true); });
+    EXPECT_EQ(renders.Count(), 4);
+
+    // A grab shows what the screen shows.
+    ASSERT_TRUE(mixIn->GrabImage(0).IsOk());
+    const int grabbed = renders.Count();
+    PaintAfter([&] { canvas->Refresh(true); });
+    EXPECT_EQ(renders.Count(), grabbed);
+    EXPECT_EQ(Rgb(ScreenPixels(canvas), 30, 20), (std::array<unsigned char, 3>{0, 0, 255}));
+}
+
+// The model draws its finished scene under a busy message's hold; a view
+// painted before that drawing needs no drawing of its own when the hold
+// goes, one painted after it does.
+TEST_F(VtkWindowMixInTest, ViewPaintedUnderAHoldIsDrawnWhenItGoesUnlessADrawingCameAfterThePaint) {
+    ShowCanvas(60, 40);
+    ASSERT_TRUE(PumpUntil([&] { return renderWindow->GetReadyForRendering(); }));
+    const Renders renders(renderWindow);
+    {
+        const RenderWindowInteractor::Hold hold;
+        PaintAfter([&] { canvas->Refresh(true); });
+        renderWindow->Render();
+    }
+    EXPECT_EQ(renders.Count(), 1);
+    {
+        const RenderWindowInteractor::Hold hold;
+        renderWindow->Render();
+        PaintAfter([&] { mixIn->Render(); });
+    }
+    EXPECT_EQ(renders.Count(), 3);
 }
 
 // ---- listeners and renderers
