@@ -13,10 +13,10 @@
 #include "base/scanvol/ScanVolume.h"
 #include "base/vis/PreProcessScan.h"
 #include "bench/BenchSupport.h"
-#include "bench/RenderCount.h"
 #include "bench/ShellCommand.h"
 #include "src/Imaging/vtkTPXSimpleImageToImageFilter.h"
 #include "tests/support/Paths.h"
+#include "tests/support/RenderCount.h"
 
 #include <benchmark/benchmark.h>
 #include <vtkImageData.h>
@@ -61,7 +61,7 @@ constexpr int ViewHeight = 768;
 // The open ends in a drawing of both views; one it left undrawn is drawn
 // here, and a drawing is not counted twice.
 void OpenAndDraw(Model& model, const HeadlessViews& views) {
-    const Bench::RenderCount drawings2D(views.GetWindow2D()), drawings3D(views.GetWindow3D());
+    const KdTest::RenderCount drawings2D(views.GetWindow2D()), drawings3D(views.GetWindow3D());
     model.OpenScan(CapScan().string(), true);
     if (drawings2D.Count() == 0)
         views.GetWindow2D()->Render();

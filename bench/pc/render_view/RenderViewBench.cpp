@@ -10,11 +10,11 @@
 #include "base/model/ScanObjects.h"
 #include "base/vis/PreProcessScan.h"
 #include "bench/BenchSupport.h"
-#include "bench/RenderCount.h"
 #include "bench/model/ModelBenchScan.h"
 #include "pc/workspace/VisuPanel.h"
 #include "pc/workspace/VisuViewPanel.h"
 #include "src/Imaging/vtkTPXSimpleImageToImageFilter.h"
+#include "tests/support/RenderCount.h"
 
 #include <benchmark/benchmark.h>
 #include <vtkAlgorithm.h>
@@ -141,7 +141,7 @@ std::map<std::string, int> stageRuns;
 std::map<std::string, double> rendersPerStep;
 
 void Keep(const std::string& name, benchmark::State& state, StageRuns& runs,
-          const Bench::RenderCount& renders) {
+          const KdTest::RenderCount& renders) {
     stageRuns[name] = runs.Take();
     rendersPerStep[name] = static_cast<double>(renders.Count()) / static_cast<double>(state.iterations());
 }
@@ -150,7 +150,7 @@ void PlainRender(benchmark::State& state) {
     GetPage();
     vtkRenderWindow* window = Page::Renderer()->GetRenderWindow();
     StageRuns runs;
-    Bench::RenderCount renders(window);
+    KdTest::RenderCount renders(window);
     for (auto _ : state)
         window->Render();
     Keep("PlainRender", state, runs, renders);
@@ -172,7 +172,7 @@ void DragOverTheTopView(benchmark::State& state) {
     interactor->SetEventInformation(x, y, 0, 0);
     interactor->InvokeEvent(vtkCommand::LeftButtonPressEvent);
     StageRuns runs;
-    Bench::RenderCount renders(Page::Renderer()->GetRenderWindow());
+    KdTest::RenderCount renders(Page::Renderer()->GetRenderWindow());
     int step = 3;
     for (auto _ : state) {
         x += step;
@@ -200,7 +200,7 @@ void ScrollStep(benchmark::State& state) {
         return;
     }
     StageRuns runs;
-    Bench::RenderCount renders(Page::Renderer()->GetRenderWindow());
+    KdTest::RenderCount renders(Page::Renderer()->GetRenderWindow());
     wxWindow* window = shown.view->GetMixIn()->GetWindow();
     int position = bar->GetThumbPosition();
     int step = 1;
@@ -231,7 +231,7 @@ void WheelZoomStep(benchmark::State& state) {
     wxWindow* window = shown.view->GetMixIn()->GetWindow();
     window->Update();
     StageRuns runs;
-    Bench::RenderCount renders(Page::Renderer()->GetRenderWindow());
+    KdTest::RenderCount renders(Page::Renderer()->GetRenderWindow());
     bool in = false;
     for (auto _ : state) {
         in = !in;

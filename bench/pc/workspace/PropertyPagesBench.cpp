@@ -18,7 +18,6 @@
 #include "base/model/ScanObjects.h"
 #include "base/vis/PreProcessScan.h"
 #include "bench/BenchSupport.h"
-#include "bench/RenderCount.h"
 #include "bench/model/ModelBenchScan.h"
 #include "pc/workspace/PropertiesParam.h"
 #include "pc/workspace/PropertiesVisualization.h"
@@ -28,6 +27,7 @@
 #include "pc/wx/SliderCtrlDbl.h"
 #include "pc/wx/VtkWindowMixIn.h"
 #include "src/Imaging/vtkTPXSimpleImageToImageFilter.h"
+#include "tests/support/RenderCount.h"
 
 #include <benchmark/benchmark.h>
 #include <vtkAlgorithm.h>
@@ -223,7 +223,7 @@ std::map<std::string, long> strayExecutions;
 std::map<std::string, double> rendersPerStep;
 
 // The renders a window started per iteration of the state.
-double PerStep(const Bench::RenderCount& renders, const benchmark::State& state) {
+double PerStep(const KdTest::RenderCount& renders, const benchmark::State& state) {
     return static_cast<double>(renders.Count()) /
            static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
@@ -284,7 +284,7 @@ void CrosshairDragged(benchmark::State& state) {
     const std::string name = "CrosshairDragged/" + std::to_string(state.range(0));
     scene->Paint();
     const long before = scene->Stages().Executions();
-    const Bench::RenderCount renders(scene->Window());
+    const KdTest::RenderCount renders(scene->Window());
     bool flip = false;
     for (auto _ : state) {
         flip = !flip;

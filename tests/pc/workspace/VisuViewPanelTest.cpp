@@ -6,13 +6,12 @@
 #include "tests/pc/workspace/WorkspaceTestSupport.h"
 #include "tests/pc/wx/WxTestSupport.h"
 #include "tests/support/Paths.h"
+#include "tests/support/RenderCount.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <vtkActor.h>
-#include <vtkCallbackCommand.h>
 #include <vtkCamera.h>
-#include <vtkCommand.h>
 #include <vtkImageActor.h>
 #include <vtkNew.h>
 #include <vtkPropCollection.h>
@@ -332,11 +331,6 @@ namespace {
 TEST_F(VisuViewPanelTest, ASectionOrDepthSliceMoveDrawsTheViewOnce) {
     ModelBase* model = Model::GetInstance();
     vtkRenderWindow* window = Renderer()->GetRenderWindow();
-    long renders = 0;
-    vtkNew<vtkCallbackCommand> count;
-    count->SetClientData(&renders);
-    count->SetCallback([](vtkObject*, unsigned long, void* n, void*) { ++*static_cast<long*>(n); });
-    const unsigned long tag = window->AddObserver(vtkCommand::StartEvent, count);
     const struct {
         const char* name;
         void (ModelBase::*move)(double);
@@ -346,13 +340,12 @@ TEST_F(VisuViewPanelTest, ASectionOrDepthSliceMoveDrawsTheViewOnce) {
                  {"depth slice", &ModelBase::MoveCrossSectionZ, 80.0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        renders = 0;
+        const KdTest::RenderCount renders(window);
         (model->*c.move)(c.mm);
         // Whatever paint the move asked for is drawn now.
         Pump(200);
-        EXPECT_EQ(renders, 1);
+        EXPECT_EQ(renders.Count(), 1);
     }
-    window->RemoveObserver(tag);
 }
 
 } // namespace

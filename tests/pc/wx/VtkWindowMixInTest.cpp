@@ -2,6 +2,7 @@
 #include "pc/wx/RenderWindowInteractor.h"
 #include "tests/pc/wx/WxTestSupport.h"
 #include "tests/support/Paths.h"
+#include "tests/support/RenderCount.h"
 #include "tests/support/SmallDisk.h"
 
 #include <vtkActor.h>
@@ -323,27 +324,6 @@ TEST_F(VtkWindowMixInTest, GrabMatchesVtkPythonRenderingOfSameScene) {
 
 // ---- paints
 
-// The render window's renders, counted.
-class Renders {
-public:
-    explicit Renders(vtkRenderWindow* window) : window_(window) {
-        command_->SetClientData(&count_);
-        command_->SetCallback(
-            [](vtkObject*, unsigned long, void* count, void*) { ++*static_cast<int*>(count); });
-        tag_ = window_->AddObserver(vtkCommand::StartEvent, command_);
-    }
-    ~Renders() { window_->RemoveObserver(tag_); }
-    Renders(const Renders&) = delete;
-    Renders& operator=(const Renders&) = delete;
-    int Count() const { return count_; }
-
-private:
-    vtkRenderWindow* window_;
-    vtkNew<vtkCallbackCommand> command_;
-    unsigned long tag_ = 0;
-    int count_ = 0;
-};
-
 std::array<unsigned char, 3> Rgb(const wxImage& image, int x, int y) {
     return {image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)};
 }
@@ -354,7 +334,7 @@ TEST_F(VtkWindowMixInTest, PaintDrawsAnewOnlyAfterARequestANewSizeOrARenderOffTh
     renderer->SetBackground(1.0, 0.0, 0.0);
     ShowCanvas(60, 40);
     ASSERT_TRUE(PumpUntil([&] { return Rgb(ScreenPixels(canvas), 30, 20)[0] == 255; }));
-    const Renders renders(renderWindow);
+    const KdTest::RenderCount renders(renderWindow);
 
     PaintAfter([&] { canvas->Refresh(true); });
     EXPECT_EQ(renders.Count(), 0);
@@ -390,7 +370,7 @@ TEST_F(VtkWindowMixInTest, PaintDrawsAnewOnlyAfterARequestANewSizeOrARenderOffTh
 TEST_F(VtkWindowMixInTest, ViewPaintedUnderAHoldIsDrawnWhenItGoesUnlessADrawingCameAfterThePaint) {
     ShowCanvas(60, 40);
     ASSERT_TRUE(PumpUntil([&] { return renderWindow->GetReadyForRendering(); }));
-    const Renders renders(renderWindow);
+    const KdTest::RenderCount renders(renderWindow);
     {
         const RenderWindowInteractor::Hold hold;
         PaintAfter([&] { canvas->Refresh(true); });

@@ -5,7 +5,7 @@
 #include <vtkNew.h>
 #include <vtkRenderWindow.h>
 
-namespace Bench {
+namespace KdTest {
 
 // Counts the renders a window starts while this lives.
 class RenderCount {
@@ -29,4 +29,4 @@ private:
     long count_ = 0;
 };
 
-} // namespace Bench
+} // namespace KdTest
