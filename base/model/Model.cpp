@@ -46,9 +46,9 @@ std::unique_ptr<GenericPolyData> MakeGroundTruthActor(Model& model, vtkRenderer*
     return object;
 }
 
-// Each direction's surface is made by VTK's serial contour and normals
-// filters, both together taking about as long as one chain pass on all
-// threads: two shown surfaces due are made side by side. Their volumes come
+// Each direction's surface takes VTK's serial normals filter about a fifth
+// of a chain pass on all threads: two shown surfaces due are made side by
+// side. Their volumes come
 // first, on this thread, as the chains run on all threads and tell their
 // progress from here.
 void BuildShownSurfaces(ModelBase::ScanObjects& x, ModelBase::ScanObjects& y) {

@@ -1,5 +1,6 @@
 #include "base/vis/SceneObjects.h"
 
+#include "base/vis/ImageContourFilter.h"
 #include "base/vis/LineGeometry.h"
 #include "base/vis/LookupTable.h"
 
@@ -44,7 +45,7 @@ int Clamp(int index, int first, int last) { return std::min(std::max(index, firs
 } // namespace
 
 IsoSurface::IsoSurface() {
-    AppendStage(vtkSmartPointer<vtkContourFilter>::New());
+    AppendStage(vtkSmartPointer<ImageContourFilter>::New());
     auto normals = vtkSmartPointer<vtkPolyDataNormals>::New();
     normals->SetFeatureAngle(60.0);
     // The contour's triangles all turn alike already; putting them in order

@@ -1,5 +1,7 @@
 #include "base/vis/SceneObjects.h"
+
 #include "ReferenceScript.h"
+#include "base/vis/ImageContourFilter.h"
 #include "base/vis/LookupTable.h"
 #include "base/vis/VtiFile.h"
 #include "tests/support/Paths.h"
@@ -29,6 +31,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -109,13 +112,25 @@ vtkSmartPointer<vtkImageData> Blobs(int size) {
     });
 }
 
+// Waves across the extent, crossing the contour value everywhere and at
+// every face of the volume.
+vtkSmartPointer<vtkImageData> Waves(const Extent& extent) {
+    return MakeImage(extent, [](int x, int y, int z) {
+        const double wave = std::sin(0.21 * x) * std::sin(0.17 * y) * std::sin(0.33 * z + 0.05 * x);
+        return static_cast<unsigned short>(65535.0 * (0.5 + 0.5 * wave));
+    });
+}
+
 // The same volume through VTK's Python filters, with their defaults, gives
 // the same surface: the same points, triangles and normals.
 TEST(IsoSurface, MatchesVtkPythonFilters) {
     const struct {
         const char* behaviour;
         vtkSmartPointer<vtkImageData> image;
-    } cases[] = {{"one ball", Ball(24, 10)}, {"three balls, two of them merged", Blobs(30)}};
+    } cases[] = {
+        {"one ball", Ball(24, 10)},
+        {"three balls, two of them merged", Blobs(30)},
+        {"a volume of an 8x8 cap scan, its surfaces reaching every face", Waves({0, 115, 0, 302, 0, 39})}};
     for (const auto& c : cases) {
         const ScratchFolder scratch;
         const std::string path = (scratch.Path() / "volume.vti").string();
@@ -154,6 +169,55 @@ TEST(IsoSurface, MatchesVtkPythonFilters) {
         for (std::size_t i = 0; i < sums.size(); ++i)
             EXPECT_NEAR(ours[i], sums[i], 1e-6 * std::max(1.0, std::fabs(sums[i])))
                 << c.behaviour << ", sum " << i;
+    }
+}
+
+// The points of a contour, in an order of their own, with the scalars the
+// contour gave them.
+std::vector<std::array<double, 4>> SortedPoints(vtkPolyData* contour) {
+    std::vector<std::array<double, 4>> points(static_cast<std::size_t>(contour->GetNumberOfPoints()));
+    vtkDataArray* scalars = contour->GetPointData()->GetScalars();
+    for (vtkIdType i = 0; i < contour->GetNumberOfPoints(); ++i) {
+        const double* p = contour->GetPoint(i);
+        points[static_cast<std::size_t>(i)] = {p[0], p[1], p[2], scalars ? scalars->GetComponent(i, 0) : 0.0};
+    }
+    std::sort(points.begin(), points.end());
+    return points;
+}
+
+// The image contour makes what VTK's own contour filter makes of the same
+// image: the same points with the same scalars and as many triangles, for
+// one value and for several; a plane one sample thick goes to the filter.
+TEST(ImageContourFilter, ContoursAsVtksContourFilter) {
+    const struct {
+        const char* behaviour;
+        vtkSmartPointer<vtkImageData> image;
+        std::vector<double> values;
+    } cases[] = {{"three balls, one value", Blobs(30), {36044.25}},
+                 {"waves, three values", Waves({0, 40, 0, 30, 0, 20}), {10000.0, 36044.25, 60000.0}},
+                 {"a plane one sample thick", Waves({0, 40, 0, 30, 5, 5}), {36044.25}}};
+    for (const auto& c : cases) {
+        auto ours = vtkSmartPointer<ImageContourFilter>::New();
+        auto vtks = vtkSmartPointer<vtkContourFilter>::New();
+        for (vtkContourFilter* filter : {static_cast<vtkContourFilter*>(ours), vtks.Get()}) {
+            filter->SetInputData(c.image);
+            for (std::size_t i = 0; i < c.values.size(); ++i)
+                filter->SetValue(static_cast<int>(i), c.values[i]);
+            filter->Update();
+        }
+        vtkPolyData* made = ours->GetOutput();
+        vtkPolyData* expected = vtks->GetOutput();
+        EXPECT_GT(expected->GetNumberOfPoints(), 100) << c.behaviour;
+        EXPECT_EQ(made->GetNumberOfPolys(), expected->GetNumberOfPolys()) << c.behaviour;
+        EXPECT_EQ(made->GetNumberOfLines(), expected->GetNumberOfLines()) << c.behaviour;
+        const auto madePoints = SortedPoints(made), expectedPoints = SortedPoints(expected);
+        ASSERT_EQ(madePoints.size(), expectedPoints.size()) << c.behaviour;
+        double largest = 0.0;
+        for (std::size_t i = 0; i < madePoints.size(); ++i)
+            for (int k = 0; k < 4; ++k)
+                largest = std::max(largest, std::fabs(madePoints[i][k] - expectedPoints[i][k]) /
+                                                std::max(1.0, std::fabs(expectedPoints[i][k])));
+        EXPECT_LT(largest, 1e-5) << c.behaviour;
     }
 }
 
