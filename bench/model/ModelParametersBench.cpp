@@ -1,6 +1,6 @@
-// What a processing parameter costs once the chains are up to date: each
-// setter followed by the update of both directions' chains, set against a
-// full re-run of the chains (UpdateAll and the update) in the same run. The
+// What a processing parameter costs once the views are up to date: each
+// setter followed by the update of what the views show, set against a full
+// re-run of the chains (UpdateAll and the same update) in the same run. The
 // scan is an 8x8 image scan padded and cut to 168 A-scans of 512 samples; a
 // setter late in the chain re-runs only its own stage and those after it.
 // The paired runs take a change and a full re-run in turns, so that load
@@ -9,6 +9,7 @@
 #include "base/model/Model.h"
 #include "base/model/ScanObjects.h"
 #include "base/vis/PreProcessScan.h"
+#include "base/vis/TopView.h"
 #include "bench/BenchSupport.h"
 #include "bench/model/ModelBenchScan.h"
 #include "src/Imaging/vtkTPXSimpleImageToImageFilter.h"
@@ -31,14 +32,17 @@ namespace fs = std::filesystem;
 
 using Bench::ModelBenchScan;
 
-// The three outputs of both chains, as a render would ask for them.
-void UpdateChains(ModelBase& model) {
+// What a render of the views asks for: the three outputs of both chains and
+// the top view, the depth slice through the summed outputs. A change builds
+// the top view itself; after a full re-run the render rebuilds it.
+void UpdateViews(ModelBase& model) {
     for (auto* objects : {model.GetScanObjectsX(), model.GetScanObjectsY()}) {
         PreProcessScan& chain = *objects->chain;
         for (vtkAlgorithmOutput* port :
              {chain.GetOutputPort(), chain.GetStageOutputPort(), chain.GetSummedOutputPort()})
             port->GetProducer()->Update();
     }
+    model.GetTopView()->GetOutputPort()->GetProducer()->Update();
 }
 
 // One model for all runs, its chains up to date before each measurement.
@@ -51,7 +55,7 @@ Model& OpenModel() {
         made->OpenScan(ModelBenchScan().string(), true);
         return made;
     }();
-    UpdateChains(*model);
+    UpdateViews(*model);
     return *model;
 }
 
@@ -60,7 +64,7 @@ Model& OpenModel() {
 template <typename Change> Model& ModelBeforeChanges(Change& change) {
     Model& model = OpenModel();
     change(model, false);
-    UpdateChains(model);
+    UpdateViews(model);
     return model;
 }
 
@@ -70,7 +74,7 @@ template <typename Change> void Measure(benchmark::State& state, Change&& change
     for (auto _ : state) {
         flip = !flip;
         change(model, flip);
-        UpdateChains(model);
+        UpdateViews(model);
     }
 }
 
@@ -85,10 +89,10 @@ template <typename Change> void MeasurePaired(benchmark::State& state, Change&& 
         flip = !flip;
         const Clock::time_point start = Clock::now();
         change(model, flip);
-        UpdateChains(model);
+        UpdateViews(model);
         const Clock::time_point changed = Clock::now();
         model.UpdateAll();
-        UpdateChains(model);
+        UpdateViews(model);
         const Clock::time_point rerun = Clock::now();
         changes += changed - start;
         fullRuns += rerun - changed;
