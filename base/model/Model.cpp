@@ -48,9 +48,8 @@ std::unique_ptr<GenericPolyData> MakeGroundTruthActor(Model& model, vtkRenderer*
 
 // Each direction's surface takes VTK's serial normals filter about a fifth
 // of a chain pass on all threads: two shown surfaces due are made side by
-// side. Their volumes come
-// first, on this thread, as the chains run on all threads and tell their
-// progress from here.
+// side. Their volumes come first, on this thread, as the chains run on all
+// threads and tell their progress from here.
 void BuildShownSurfaces(ModelBase::ScanObjects& x, ModelBase::ScanObjects& y) {
     std::vector<IsoSurface*> stale;
     for (ModelBase::ScanObjects* objects : {&x, &y}) {

@@ -116,54 +116,7 @@ ScanSession::Opened ScanSession::OpenFile(const wxFileName& requested, bool conv
         // The scene is drawn once, when the views have heard of the new scan
         // and framed it.
         const auto renders = model_.GuardRenderBatch();
-        {
-            // The views hear of the new scan when the batch ends, before any box
-            // of the opening: a box takes the focus, and a field that loses it
-            // must show the scan the model holds by then, not the one before.
-            const auto changes = model_.GuardChanges();
-            try {
-                HDF::Scan probe;
-                probe.Open(opened.file.GetFullPath().utf8_string(), true, true);
-                bool writable = false;
-                if (convert && IsRawScanFile(opened.file.GetFullPath())) {
-                    if (wxFileName::IsDirWritable(opened.file.GetPath())) {
-                        opened.file = wxFileName(ConvertRawScanFile(opened.file.GetFullPath()));
-                        writable = true;
-                    }
-                } else {
-                    writable = opened.file.IsFileWritable() && probe.settingsWritable;
-                }
-                model_.OpenScan(opened.file.GetFullPath().utf8_string(), !writable);
-                // What the model filled in on opening is no change of the
-                // user's: a scan left as it opened is not written on leaving.
-                model_.StoreSettingToJson(ModelBase::All);
-                model_.GetCurrentScan()->TakeSettingsAsStored();
-                opened.result = Opened::Result::opened;
-                if (writable)
-                    opened.access = Opened::Access::writable;
-                else if (!opened.file.IsFileWritable())
-                    opened.access = Opened::Access::readOnlyFile;
-                else if (ScanSaveAs::KeepsSettings(opened.file, false))
-                    opened.access = Opened::Access::rawFormat;
-                else
-                    opened.access = Opened::Access::readOnlyFormat;
-            } catch (const InconsistentDataException& e) {
-                opened.result = Opened::Result::inconsistent;
-                opened.cause = CauseOf(e);
-            } catch (const InvalidParameterException& e) {
-                opened.result = Opened::Result::internalError;
-                opened.cause = CauseOf(e);
-            } catch (const InvalidHdfFileVersionException& e) {
-                opened.result = Opened::Result::newerScanVersion;
-                opened.version = e.GetVersion();
-            } catch (const InvalidScannerFileVersionException& e) {
-                opened.result = Opened::Result::newerRawVersion;
-                opened.version = e.GetVersion();
-            } catch (const Exception& e) {
-                opened.result = Opened::Result::notAScan;
-                opened.cause = CauseOf(e);
-            }
-        }
+        OpenInModel(opened, convert);
         if (opened.Succeeded())
             views_.FrameOpened();
     });
@@ -174,6 +127,55 @@ ScanSession::Opened ScanSession::OpenFile(const wxFileName& requested, bool conv
     opened.scanShown = held && (opened.Succeeded() || held == previous.lock());
     views_.ShowOpened(opened);
     return opened;
+}
+
+void ScanSession::OpenInModel(Opened& opened, bool convert) {
+    // The views hear of the new scan when the batch ends, before any box
+    // of the opening: a box takes the focus, and a field that loses it
+    // must show the scan the model holds by then, not the one before.
+    const auto changes = model_.GuardChanges();
+    try {
+        HDF::Scan probe;
+        probe.Open(opened.file.GetFullPath().utf8_string(), true, true);
+        bool writable = false;
+        if (convert && IsRawScanFile(opened.file.GetFullPath())) {
+            if (wxFileName::IsDirWritable(opened.file.GetPath())) {
+                opened.file = wxFileName(ConvertRawScanFile(opened.file.GetFullPath()));
+                writable = true;
+            }
+        } else {
+            writable = opened.file.IsFileWritable() && probe.settingsWritable;
+        }
+        model_.OpenScan(opened.file.GetFullPath().utf8_string(), !writable);
+        // What the model filled in on opening is no change of the
+        // user's: a scan left as it opened is not written on leaving.
+        model_.StoreSettingToJson(ModelBase::All);
+        model_.GetCurrentScan()->TakeSettingsAsStored();
+        opened.result = Opened::Result::opened;
+        if (writable)
+            opened.access = Opened::Access::writable;
+        else if (!opened.file.IsFileWritable())
+            opened.access = Opened::Access::readOnlyFile;
+        else if (ScanSaveAs::KeepsSettings(opened.file, false))
+            opened.access = Opened::Access::rawFormat;
+        else
+            opened.access = Opened::Access::readOnlyFormat;
+    } catch (const InconsistentDataException& e) {
+        opened.result = Opened::Result::inconsistent;
+        opened.cause = CauseOf(e);
+    } catch (const InvalidParameterException& e) {
+        opened.result = Opened::Result::internalError;
+        opened.cause = CauseOf(e);
+    } catch (const InvalidHdfFileVersionException& e) {
+        opened.result = Opened::Result::newerScanVersion;
+        opened.version = e.GetVersion();
+    } catch (const InvalidScannerFileVersionException& e) {
+        opened.result = Opened::Result::newerRawVersion;
+        opened.version = e.GetVersion();
+    } catch (const Exception& e) {
+        opened.result = Opened::Result::notAScan;
+        opened.cause = CauseOf(e);
+    }
 }
 
 HDF::SaveResult ScanSession::Write(SaveKind kind, Views::Step step, bool* gaveUp) {

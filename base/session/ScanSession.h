@@ -200,6 +200,9 @@ private:
     // The views' step of a settings save on the way given.
     static Views::Step SaveStep(Way leaving);
     Opened OpenFile(const wxFileName& requested, bool convert);
+    // The file read into the model, converted first where convert says;
+    // what came of it goes into opened.
+    void OpenInModel(Opened& opened, bool convert);
     // The model's settings written as kind says, inside the step's views;
     // gaveUp tells a wait the user gave up.
     HDF::SaveResult Write(HDF::SaveKind kind, Views::Step step, bool* gaveUp);
