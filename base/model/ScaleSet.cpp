@@ -5,14 +5,25 @@
 #include <initializer_list>
 
 void ScaleSet::Rebuild(const Marks& marks) {
-    if (built_ == marks)
-        return;
-    quickScanDepth.Rebuild(marks.imperial, marks.depth);
-    quickScanLength.Rebuild(marks.length, marks.imperial);
-    topView.Rebuild(marks.ticks, marks.length, marks.imperial);
-    imageScanDepthHorizontal.Rebuild(DepthLabelSize(marks.ticks), marks.imperial, marks.depth);
-    imageScanDepthVertical.Rebuild(marks.imperial, marks.depth);
-    depth.Rebuild(marks.imperial, marks.depth);
+    // An open places the scene once before the scan's volumes are built and
+    // once after: the depth rulers stay as they are, only the length rulers
+    // change in between.
+    const auto changed = [&](auto Marks::*mark) { return !built_ || (*built_).*mark != marks.*mark; };
+    const bool units = changed(&Marks::imperial);
+    const bool depthMarks = units || changed(&Marks::depth);
+    const bool lengthMarks = units || changed(&Marks::length);
+    const bool labelSize = !built_ || DepthLabelSize(built_->ticks) != DepthLabelSize(marks.ticks);
+    if (depthMarks) {
+        quickScanDepth.Rebuild(marks.imperial, marks.depth);
+        imageScanDepthVertical.Rebuild(marks.imperial, marks.depth);
+        depth.Rebuild(marks.imperial, marks.depth);
+    }
+    if (lengthMarks)
+        quickScanLength.Rebuild(marks.length, marks.imperial);
+    if (lengthMarks || changed(&Marks::ticks))
+        topView.Rebuild(marks.ticks, marks.length, marks.imperial);
+    if (depthMarks || labelSize)
+        imageScanDepthHorizontal.Rebuild(DepthLabelSize(marks.ticks), marks.imperial, marks.depth);
     built_ = marks;
 }
 

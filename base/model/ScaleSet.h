@@ -23,11 +23,10 @@ public:
         double depth = 0.0;  // the visible depth
         double length = 0.0; // the scan's length
         int ticks = 0;       // the top view's, from TopViewTicks
-        bool operator==(const Marks&) const = default;
     };
-    // Rebuilds every ruler for the marks; with the marks of the last rebuild
-    // the rulers stay as they are (a permittivity change moves them, and
-    // their text and line geometry take milliseconds to build).
+    // Rebuilds the rulers whose marks differ from the last rebuild's; the
+    // others stay as they are (a permittivity change moves them, and their
+    // text and line geometry take milliseconds to build).
     void Rebuild(const Marks& marks);
 
     // Takes every assembly out of both renderers (null ones are skipped).

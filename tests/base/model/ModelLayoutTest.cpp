@@ -92,6 +92,59 @@ TEST(ScaleSetRules, TicksAndLabelSizeFollowTheBScans) {
     }
 }
 
+// The rulers a rebuild renews are those whose marks changed; every ruler then
+// has the geometry of a set built for the new marks alone.
+TEST(ScaleSetRules, ARebuildRenewsTheRulersWhoseMarksChangedAndOnlyThose) {
+    using Marks = ScaleSet::Marks;
+    const Marks scan{false, 320.0, 1314.86, 8};
+    enum : unsigned {
+        QuickDepth = 1,
+        QuickLength = 2,
+        TopView = 4,
+        Horizontal = 8,
+        Vertical = 16,
+        Depth = 32
+    };
+    const struct {
+        const char* change;
+        Marks marks;
+        unsigned renewed;
+    } cases[] = {
+        {"none", scan, 0},
+        {"the scene without a scan", {false, 320.0, -119.2, 0}, QuickLength | TopView | Horizontal},
+        {"ticks of the same label size", {false, 320.0, 1314.86, 6}, TopView},
+        {"length", {false, 320.0, 900.0, 8}, QuickLength | TopView},
+        {"depth", {false, 500.0, 1314.86, 8}, QuickDepth | Horizontal | Vertical | Depth},
+        {"units", {true, 320.0, 1314.86, 8}, 63},
+    };
+    const auto rulers = [](const ScaleSet& set) {
+        return std::array<const Scale*, 6>{
+            &set.quickScanDepth,           &set.quickScanLength,        &set.topView,
+            &set.imageScanDepthHorizontal, &set.imageScanDepthVertical, &set.depth};
+    };
+    for (const auto& c : cases) {
+        ScaleSet set;
+        set.Rebuild(scan);
+        // Held, so that no new ruler can take an old one's address.
+        std::vector<vtkSmartPointer<vtkAssembly>> before;
+        for (const Scale* ruler : rulers(set))
+            before.push_back(ruler->GetAssembly());
+        set.Rebuild(c.marks);
+        ScaleSet fresh;
+        fresh.Rebuild(c.marks);
+        for (std::size_t i = 0; i < 6; ++i) {
+            EXPECT_EQ(rulers(set)[i]->GetAssembly() != before[i], ((c.renewed >> i) & 1u) != 0)
+                << c.change << ", ruler " << i;
+            double got[6], want[6];
+            rulers(set)[i]->GetAssembly()->GetBounds(got);
+            rulers(fresh)[i]->GetAssembly()->GetBounds(want);
+            for (int k = 0; k < 6; ++k)
+                EXPECT_NEAR(got[k], want[k], PointTolerance)
+                    << c.change << ", ruler " << i << ", bound " << k;
+        }
+    }
+}
+
 TEST_F(Layout, TheModelPlacesItsLinesFromTheLayout) {
     Open(ModelTest::ImageScan);
     model.SetCursorXY(200.0, 150.0);
