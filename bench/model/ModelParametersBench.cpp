@@ -9,6 +9,7 @@
 #include "base/model/Model.h"
 #include "base/model/ScanObjects.h"
 #include "base/vis/PreProcessScan.h"
+#include "base/vis/SceneObjects.h"
 #include "base/vis/TopView.h"
 #include "bench/BenchSupport.h"
 #include "bench/model/ModelBenchScan.h"
@@ -32,15 +33,17 @@ namespace fs = std::filesystem;
 
 using Bench::ModelBenchScan;
 
-// What a render of the views asks for: the three outputs of both chains and
-// the top view, the depth slice through the summed outputs. A change builds
-// the top view itself; after a full re-run the render rebuilds it.
+// What a render of the views asks for: the three outputs of both chains, the
+// cross sections' pictures the 2D view shows of them and the top view, the
+// depth slice through the summed outputs. A change builds the top view and
+// the pictures itself; after a full re-run the render rebuilds them.
 void UpdateViews(ModelBase& model) {
     for (auto* objects : {model.GetScanObjectsX(), model.GetScanObjectsY()}) {
         PreProcessScan& chain = *objects->chain;
         for (vtkAlgorithmOutput* port :
              {chain.GetOutputPort(), chain.GetStageOutputPort(), chain.GetSummedOutputPort()})
             port->GetProducer()->Update();
+        objects->sectionImage->Update();
     }
     model.GetTopView()->GetOutputPort()->GetProducer()->Update();
 }
