@@ -79,8 +79,15 @@ void ModelBase::ApplyOverlays() {
     Vec3 cornerX, cornerY;
     GetOrigins(cornerX, cornerY);
     cornerX[0] = cornerY[0] = -GetTotalDepthOffset();
-    SetOrigins(cornerX, cornerY);
-    UpdateDepthRange();
+    // Without volumes there is no scene to lay out: an open applies the
+    // scan's stored overlays before it builds its volumes, and lays the scene
+    // out with their shift once it has.
+    if (scanObjectsX_->HasData() || scanObjectsY_->HasData()) {
+        SetOrigins(cornerX, cornerY);
+        UpdateDepthRange();
+    } else {
+        PlaceVolumes(cornerX, cornerY);
+    }
     NotifyChange(Overlays);
     NotifyChange(SceneData);
     RequestRender();

@@ -1,5 +1,6 @@
 #include "tests/base/model/GeneratedScans.h"
 #include "tests/base/model/ModelTestSupport.h"
+#include "tests/base/model/SettingsScans.h"
 
 #include "base/model/ScaleSet.h"
 #include "base/model/ScanObjects.h"
@@ -14,9 +15,12 @@
 #include <vtkRenderer.h>
 #include <vtkSmartPointer.h>
 
+#include <json/json.h>
+
 #include <array>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -238,6 +242,83 @@ TEST_F(Layout, ADepthChangeMovesTheRulersItKeeps) {
     const vtkSmartPointer<vtkAssembly> depth = scales.depth.GetAssembly();
     model.SetMaxVisibleDepth(model.GetMaxVisibleDepth() / 2);
     EXPECT_NE(scales.depth.GetAssembly(), depth);
+}
+
+// An open lays the scene out once its volumes are built: a scan of the last
+// one's length renews no ruler (image scans of a kind are cut to one
+// length), one of another length only the length rulers.
+TEST_F(Layout, AnOpenRenewsTheRulersOfTheMarksThatDifferFromTheLastScans) {
+    const struct {
+        const char* scan;
+        std::string options;
+        bool lengthRenewed;
+    } cases[] = {
+        {"the same scan again", ModelTest::ImageScan, false},
+        {"a scan of another length", ModelTest::QuickScan, true},
+        {"the first scan again", ModelTest::ImageScan, true},
+    };
+    Open(ModelTest::ImageScan);
+    const ScaleSet& scales = model.GetScaleSet();
+    const auto rulers = [&scales] {
+        return std::vector<vtkSmartPointer<vtkAssembly>>{
+            scales.quickScanLength.GetAssembly(), scales.topView.GetAssembly(),
+            scales.quickScanDepth.GetAssembly(), scales.imageScanDepthVertical.GetAssembly(),
+            scales.depth.GetAssembly()};
+    };
+    for (const auto& c : cases) {
+        // Held, so that no new ruler can take an old one's address.
+        const std::vector<vtkSmartPointer<vtkAssembly>> before = rulers();
+        Open(c.options.c_str());
+        const std::vector<vtkSmartPointer<vtkAssembly>> after = rulers();
+        for (std::size_t i = 0; i < after.size(); ++i)
+            EXPECT_EQ(after[i] != before[i], i < 2 && c.lengthRenewed) << c.scan << ", ruler " << i;
+        for (const auto& ruler : after)
+            EXPECT_TRUE(model.GetRenderer2D()->HasViewProp(ruler) ||
+                        model.GetRenderer3D()->HasViewProp(ruler))
+                << c.scan;
+        EXPECT_DOUBLE_EQ(scales.topView.GetAssembly()->GetPosition()[0], -model.GetTotalDepthOffset())
+            << c.scan;
+    }
+}
+
+// A scan's stored overlays shift the scene it opens as the same overlays set
+// on the open scan do: the open lays the scene out with them once its
+// volumes are built.
+TEST(LayoutOfOverlays, StoredOnesShiftTheOpenedSceneAsSetOnesDo) {
+    const char* const overlays = R"([{"Thickness":0.05,"Permittivity":4}])";
+    LayoutModel set;
+    set.OpenScan(ModelTest::GeneratedScans::Get(ModelTest::ImageScan), true);
+    ASSERT_TRUE(set.SetOverlays(overlays));
+    LayoutModel stored;
+    auto scan = ModelTest::SettingsScans::Read(ModelTest::GeneratedScans::Get(ModelTest::ImageScan));
+    Json::Value layers;
+    ASSERT_TRUE(Json::Reader().parse(overlays, layers));
+    scan->userSettings.application["Processing"]["Overlays"] = layers;
+    stored.VisualizeScan(scan);
+    ASSERT_GT(stored.GetOverlayDepthShift(), 0.0);
+    EXPECT_DOUBLE_EQ(stored.GetOverlayDepthShift(), set.GetOverlayDepthShift());
+    const Layout2D& got = stored.Get2DLayout();
+    const Layout2D& want = set.Get2DLayout();
+    EXPECT_DOUBLE_EQ(got.h, want.h);
+    EXPECT_DOUBLE_EQ(got.k, want.k);
+    ExpectNear(got.sectionLineY, want.sectionLineY);
+    Vec3 gotX, gotY, wantX, wantY;
+    stored.GetOrigins(gotX, gotY);
+    set.GetOrigins(wantX, wantY);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(gotX[i], wantX[i]) << i;
+        EXPECT_DOUBLE_EQ(gotY[i], wantY[i]) << i;
+    }
+    EXPECT_DOUBLE_EQ(stored.GetScaleSet().topView.GetAssembly()->GetPosition()[0],
+                     set.GetScaleSet().topView.GetAssembly()->GetPosition()[0]);
+    EXPECT_DOUBLE_EQ(stored.GetCutPlane2DActorX()->GetPosition()[2],
+                     set.GetCutPlane2DActorX()->GetPosition()[2]);
+    vtkPolyData* gotBand = stored.OverlayBand();
+    vtkPolyData* wantBand = set.OverlayBand();
+    ASSERT_EQ(gotBand->GetNumberOfPoints(), wantBand->GetNumberOfPoints());
+    for (vtkIdType p = 0; p < gotBand->GetNumberOfPoints(); ++p)
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(gotBand->GetPoint(p)[i], wantBand->GetPoint(p)[i], PointTolerance) << p << " " << i;
 }
 
 TEST_F(Layout, NothingVisibleLeavesTheStartBounds) {
