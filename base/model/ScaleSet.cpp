@@ -5,9 +5,9 @@
 #include <initializer_list>
 
 void ScaleSet::Rebuild(const Marks& marks) {
-    // An open places the scene once before the scan's volumes are built and
-    // once after: the depth rulers stay as they are, only the length rulers
-    // change in between.
+    // A ruler is renewed only when the marks it shows changed: a scan of
+    // another length keeps the depth rulers, another visible depth the
+    // length rulers.
     const auto changed = [&](auto Marks::*mark) { return !built_ || (*built_).*mark != marks.*mark; };
     const bool units = changed(&Marks::imperial);
     const bool depthMarks = units || changed(&Marks::depth);
