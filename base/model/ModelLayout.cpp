@@ -77,10 +77,13 @@ void ModelBase::SizeMarkersToFrame() {
     // The 2D view is framed to its layout's height, which for a quick scan
     // is the rulers' (no image needs to be processed for it). Its markers
     // take the share of that height that an image scan's take of its own.
-    double frame[6];
-    Compute2DBounds(frame, false);
-    const double size =
-        quickScan_ && frame[5] > frame[4] ? (frame[5] - frame[4]) / ImageScanFrameHeight : 1.0;
+    double size = 1.0;
+    if (quickScan_) {
+        double frame[6];
+        Compute2DBounds(frame, false);
+        if (frame[5] > frame[4])
+            size = (frame[5] - frame[4]) / ImageScanFrameHeight;
+    }
     if (size == markers_->GetSize())
         return;
     markers_->SetSize(size);

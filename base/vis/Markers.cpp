@@ -1,9 +1,7 @@
 #include "base/vis/Markers.h"
 #include "base/vis/LineGeometry.h"
-#include "base/vis/ViewHelpers.h"
 
 #include <vtkActor.h>
-#include <vtkAppendPolyData.h>
 #include <vtkAssembly.h>
 #include <vtkCellArray.h>
 #include <vtkGlyph3D.h>
@@ -144,27 +142,29 @@ vtkSmartPointer<vtkPolyData> AnnotationMarkers::Glyph() {
 
 DistanceMarkers::DistanceMarkers(vtkPoints* points)
     : assembly_(vtkSmartPointer<vtkAssembly>::New()), points_(points) {
-    assembly_->AddPart(vtkSmartPointer<vtkActor>::New());
+    // The actors stay for the markers' life, only their geometry follows the
+    // points: a change of the visible depth moves every distance marker.
+    for (vtkPolyDataMapper* mapper : {colouredMapper_.Get(), blackMapper_.Get()}) {
+        mapper->SetInputData(vtkSmartPointer<vtkPolyData>::New());
+        vtkNew<vtkActor> actor;
+        actor->SetMapper(mapper);
+        assembly_->AddPart(actor);
+    }
     SetColor(255, 255, 0);
+    Part(1)->GetProperty()->SetColor(0.0, 0.0, 0.0);
+}
+
+vtkActor* DistanceMarkers::Part(int index) const {
+    return vtkActor::SafeDownCast(assembly_->GetParts()->GetItemAsObject(index));
 }
 
 void DistanceMarkers::SetColor(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    if (vtkActor* first = FirstActorPart(assembly_))
-        first->GetProperty()->SetColor(r / 255.0, g / 255.0, b / 255.0);
+    Part(0)->GetProperty()->SetColor(r / 255.0, g / 255.0, b / 255.0);
 }
 
-void DistanceMarkers::GetColor(double rgb[3]) const {
-    if (vtkActor* first = FirstActorPart(assembly_))
-        first->GetProperty()->GetColor(rgb);
-}
+void DistanceMarkers::GetColor(double rgb[3]) const { Part(0)->GetProperty()->GetColor(rgb); }
 
 void DistanceMarkers::Update() {
-    const int visible = assembly_->GetVisibility();
-    const auto colour = FirstPartColorBytes(assembly_);
-    while (assembly_->GetParts()->GetNumberOfItems() > 0)
-        assembly_->RemovePart(vtkProp3D::SafeDownCast(assembly_->GetParts()->GetItemAsObject(0)));
-    points_->Modified();
-
     // The dashes alternate between the two actors and cover each line once.
     LineGeometry coloured, black;
     const vtkIdType count = points_->GetNumberOfPoints();
@@ -175,28 +175,15 @@ void DistanceMarkers::Update() {
         coloured.Dashes(a, b, Dash, Dash);
         black.Dashes(a, b, Dash, Dash, Dash);
     }
-
-    vtkNew<vtkAppendPolyData> append;
-    append->SetOutputPointsPrecision(vtkAlgorithm::DOUBLE_PRECISION);
-    append->AddInputData(coloured.PolyData());
     for (vtkIdType i = 0; i < count; ++i) {
         double p[3];
         points_->GetPoint(i, p);
         // The tip lies on the end point, the base away from the other end.
         const double s = i % 2 == 0 ? ArrowLength : -ArrowLength;
         const double x = p[0] - ArrowLift;
-        const double tip[3] = {x, p[1], p[2]};
-        const double left[3] = {x, p[1] - ArrowHalfWidth, p[2] + s};
-        const double right[3] = {x, p[1] + ArrowHalfWidth, p[2] + s};
-        append->AddInputData(CreateTriangle(tip, left, right, true));
+        coloured.Triangle({x, p[1], p[2]}, {x, p[1] - ArrowHalfWidth, p[2] + s},
+                          {x, p[1] + ArrowHalfWidth, p[2] + s});
     }
-
-    vtkNew<vtkActor> first, second;
-    first->SetMapper(MapperOf(append->GetOutputPort()));
-    second->SetMapper(MapperOf(black.PolyData()));
-    second->GetProperty()->SetColor(0.0, 0.0, 0.0);
-    assembly_->AddPart(first);
-    assembly_->AddPart(second);
-    assembly_->SetVisibility(visible);
-    SetColor(colour[0], colour[1], colour[2]);
+    colouredMapper_->SetInputData(coloured.PolyData());
+    blackMapper_->SetInputData(black.PolyData());
 }

@@ -4,6 +4,8 @@
 
 #include <vtkAssembly.h>
 #include <vtkGlyph3D.h>
+#include <vtkNew.h>
+#include <vtkPolyDataMapper.h>
 #include <vtkSmartPointer.h>
 
 #include <cstdint>
@@ -75,6 +77,11 @@ public:
     void Update();
 
 private:
+    // The coloured part (dashes and arrowheads) is the first, the black the second.
+    vtkActor* Part(int index) const;
+
     vtkSmartPointer<vtkAssembly> assembly_;
     vtkPoints* points_;
+    vtkNew<vtkPolyDataMapper> colouredMapper_;
+    vtkNew<vtkPolyDataMapper> blackMapper_;
 };

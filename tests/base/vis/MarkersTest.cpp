@@ -191,6 +191,35 @@ TEST_F(MarkersTest, UpdateKeepsVisibilityAndColour) {
     }
 }
 
+// The 2D view keeps drawing the same two actors: a change of the visible
+// depth moves every distance's lower end and redraws only the geometry.
+TEST_F(MarkersTest, UpdateKeepsItsActorsAndRedrawsWhereThePointsMoved) {
+    auto points = MakePoints(OneDistance);
+    DistanceMarkers marker(points);
+    marker.Update();
+    vtkAssembly* assembly = marker.GetAssembly();
+    vtkActor* const coloured = Part(assembly, 0);
+    vtkActor* const black = Part(assembly, 1);
+
+    points->SetPoint(1, -1600, 100, 415);
+    points->Modified();
+    marker.Update();
+
+    ASSERT_EQ(assembly->GetParts()->GetNumberOfItems(), 2);
+    EXPECT_EQ(Part(assembly, 0), coloured);
+    EXPECT_EQ(Part(assembly, 1), black);
+    const auto dashes = DashesAlongZ(assembly);
+    ASSERT_FALSE(dashes.empty());
+    EXPECT_EQ(dashes.front()[0], 15);
+    EXPECT_EQ(dashes.back()[1], 415);
+    vtkPolyData* drawn = DrawnPolyData(coloured);
+    ASSERT_EQ(drawn->GetNumberOfPolys(), 2);
+    const vtkIdType lowerTip = drawn->GetNumberOfPoints() - 3;
+    EXPECT_EQ((std::array<double, 3>{drawn->GetPoint(lowerTip)[0], drawn->GetPoint(lowerTip)[1],
+                                     drawn->GetPoint(lowerTip)[2]}),
+              (std::array<double, 3>{-1601, 100, 415}));
+}
+
 TEST_F(MarkersTest, GlyphsFollowTheModelsPoints) {
     auto points = MakePoints({});
     DrillholeMarkers marker(points);
