@@ -9,7 +9,6 @@
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkPolyDataMapper.h>
-#include <vtkProp3DCollection.h>
 #include <vtkProperty.h>
 
 #include <array>
@@ -142,27 +141,22 @@ vtkSmartPointer<vtkPolyData> AnnotationMarkers::Glyph() {
 
 DistanceMarkers::DistanceMarkers(vtkPoints* points)
     : assembly_(vtkSmartPointer<vtkAssembly>::New()), points_(points) {
-    // The actors stay for the markers' life, only their geometry follows the
-    // points: a change of the visible depth moves every distance marker.
-    for (vtkPolyDataMapper* mapper : {colouredMapper_.Get(), blackMapper_.Get()}) {
-        mapper->SetInputData(vtkSmartPointer<vtkPolyData>::New());
-        vtkNew<vtkActor> actor;
-        actor->SetMapper(mapper);
-        assembly_->AddPart(actor);
+    // A change of the visible depth moves every distance marker: the actors
+    // stay, their geometry is made anew.
+    for (Part* part : {&coloured_, &black_}) {
+        part->mapper->SetInputData(vtkSmartPointer<vtkPolyData>::New());
+        part->actor->SetMapper(part->mapper);
+        assembly_->AddPart(part->actor);
     }
     SetColor(255, 255, 0);
-    Part(1)->GetProperty()->SetColor(0.0, 0.0, 0.0);
-}
-
-vtkActor* DistanceMarkers::Part(int index) const {
-    return vtkActor::SafeDownCast(assembly_->GetParts()->GetItemAsObject(index));
+    black_.actor->GetProperty()->SetColor(0.0, 0.0, 0.0);
 }
 
 void DistanceMarkers::SetColor(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    Part(0)->GetProperty()->SetColor(r / 255.0, g / 255.0, b / 255.0);
+    coloured_.actor->GetProperty()->SetColor(r / 255.0, g / 255.0, b / 255.0);
 }
 
-void DistanceMarkers::GetColor(double rgb[3]) const { Part(0)->GetProperty()->GetColor(rgb); }
+void DistanceMarkers::GetColor(double rgb[3]) const { coloured_.actor->GetProperty()->GetColor(rgb); }
 
 void DistanceMarkers::Update() {
     // The dashes alternate between the two actors and cover each line once.
@@ -184,6 +178,6 @@ void DistanceMarkers::Update() {
         coloured.Triangle({x, p[1], p[2]}, {x, p[1] - ArrowHalfWidth, p[2] + s},
                           {x, p[1] + ArrowHalfWidth, p[2] + s});
     }
-    colouredMapper_->SetInputData(coloured.PolyData());
-    blackMapper_->SetInputData(black.PolyData());
+    coloured_.mapper->SetInputData(coloured.PolyData());
+    black_.mapper->SetInputData(black.PolyData());
 }

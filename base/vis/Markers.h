@@ -2,6 +2,7 @@
 
 #include "base/vis/Actor.h"
 
+#include <vtkActor.h>
 #include <vtkAssembly.h>
 #include <vtkGlyph3D.h>
 #include <vtkNew.h>
@@ -70,18 +71,23 @@ public:
 
     vtkAssembly* GetAssembly() const { return assembly_; }
     void SetColor(std::uint8_t r, std::uint8_t g, std::uint8_t b);
-    // Leaves the array untouched when there is nothing coloured.
     void GetColor(double rgb[3]) const;
     // Rebuilds the geometry from the points, keeping visibility and colour.
     // An unpaired last point gets its arrowhead and no line.
     void Update();
 
 private:
-    // The coloured part (dashes and arrowheads) is the first, the black the second.
-    vtkActor* Part(int index) const;
+    // An actor of the assembly, kept for the markers' life: only its
+    // geometry follows the points.
+    struct Part {
+        vtkNew<vtkPolyDataMapper> mapper;
+        vtkNew<vtkActor> actor;
+    };
 
     vtkSmartPointer<vtkAssembly> assembly_;
     vtkPoints* points_;
-    vtkNew<vtkPolyDataMapper> colouredMapper_;
-    vtkNew<vtkPolyDataMapper> blackMapper_;
+    // The dashes and arrowheads in the marker's colour, the assembly's first
+    // part; the black dashes between them, its second.
+    Part coloured_;
+    Part black_;
 };
