@@ -60,19 +60,32 @@ std::vector<Record> ReadRecords(const H5::DataSet& dataset, const H5::CompType& 
     return records;
 }
 
-// The A-scans the sweep's track datasets declare, each shape checked against
-// its cap; the sensor records may exceed them by a margin only.
-std::uint64_t MaxSensorRecords(const H5::Group& group) {
+// A sweep's track datasets, in track order, each opened once for both what
+// the budget and what the reader need of it: the samples they hold and the
+// sensor records they allow, which may exceed their A-scans by a margin only.
+// Each shape is checked against its cap.
+struct Tracks {
+    std::vector<H5::DataSet> datasets;
+    std::uint64_t samples = 0;
+    std::uint64_t maxSensorRecords = 0;
+};
+
+Tracks OpenTracks(const H5::Group& group) {
+    Tracks tracks;
+    tracks.datasets.reserve(TrackOrder.size());
     std::uint64_t aScans = 0;
     for (const int key : TrackOrder) {
-        const H5::DataSet dataset = group.openDataSet(ChannelName(key));
-        if (BScan::DatasetSamples(dataset, BScan::NoLimit) == 0)
+        const H5::DataSet& dataset = tracks.datasets.emplace_back(group.openDataSet(ChannelName(key)));
+        const std::uint64_t samples = BScan::DatasetSamples(dataset, BScan::NoLimit);
+        if (samples == 0)
             continue;
+        tracks.samples += samples;
         hsize_t dims[2] = {0, 0};
         dataset.getSpace().getSimpleExtentDims(dims);
         aScans = std::max<std::uint64_t>(aScans, dims[1]);
     }
-    return aScans + Limits::ExtraSensorRecords;
+    tracks.maxSensorRecords = aScans + Limits::ExtraSensorRecords;
+    return tracks;
 }
 
 // The bytes of a sensor record dataset; one the reader would skip counts 0.
@@ -187,12 +200,10 @@ std::uint64_t SweepListBytes(const H5::Group& axis, std::size_t count) {
         const std::string name = axis.getObjnameByIdx(i);
         ParseSweepNumber(name, count);
         const H5::Group group = axis.openGroup(name);
-        for (const int key : TrackOrder)
-            bytes += BScan::DatasetSamples(group.openDataSet(ChannelName(key)), BScan::NoLimit) *
-                     sizeof(std::int16_t);
-        const std::uint64_t maxRecords = MaxSensorRecords(group);
-        bytes += RecordBytes(group, "SensorTemp", CreateSensorTempType(), maxRecords);
-        bytes += RecordBytes(group, "SensorEM", CreateSensorEMType(), maxRecords);
+        const Tracks tracks = OpenTracks(group);
+        bytes += tracks.samples * sizeof(std::int16_t);
+        bytes += RecordBytes(group, "SensorTemp", CreateSensorTempType(), tracks.maxSensorRecords);
+        bytes += RecordBytes(group, "SensorEM", CreateSensorEMType(), tracks.maxSensorRecords);
     }
     return bytes;
 }
@@ -207,11 +218,11 @@ void ReadSweep(const H5::Group& group, Sweep& sweep, std::size_t limit, const Js
         Log::Stream(Log::debug, "ZEMF reader")
             << "DataState     : " << Enum<DataState>::ToString(sweep.dataState);
     }
-    const std::uint64_t maxRecords = MaxSensorRecords(group);
-    ReadTemperatures(group, maxRecords, sweep);
-    ReadEMRecords(group, maxRecords, sweep);
-    for (const int key : TrackOrder) {
-        sweep.GetBScan(key).ReadDataset(group.openDataSet(ChannelName(key)), limit, batch);
+    const Tracks tracks = OpenTracks(group);
+    ReadTemperatures(group, tracks.maxSensorRecords, sweep);
+    ReadEMRecords(group, tracks.maxSensorRecords, sweep);
+    for (std::size_t track = 0; track < TrackOrder.size(); ++track) {
+        sweep.GetBScan(TrackOrder[track]).ReadDataset(tracks.datasets[track], limit, batch);
         parts.Done();
     }
 }
