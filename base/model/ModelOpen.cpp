@@ -308,7 +308,11 @@ void ModelBase::BuildVolumes(HDF::Scan& scan, const Vec3& spacing) {
         vtkSmartPointer<vtkIntArray> firstValid = vtkSmartPointer<vtkIntArray>::New();
         vtkSmartPointer<vtkIntArray> validLength = vtkSmartPointer<vtkIntArray>::New();
     };
-    // Both volumes are checked before either chain gets one.
+    // The volumes of a discarded scan go before the next ones are made in
+    // their place; a chain that has a scan keeps its volume until it gets
+    // the next. Both volumes are checked before either chain gets one.
+    scanObjectsX_->chain->ReleaseInput();
+    scanObjectsY_->chain->ReleaseInput();
     Input inputs[2];
     for (int y = 0; y < 2; ++y) {
         if ((y == 1 ? scan.ySweeps : scan.xSweeps).size() == 0)

@@ -29,10 +29,9 @@ void Show(vtkRenderer* renderer, vtkProp* prop, bool shown) {
         renderer->RemoveActor(prop);
 }
 
-// Frees the data the algorithm and everything it reads from holds, the
-// arrays kept for the next run among them; an algorithm asked again runs
-// anew. The volume handed in is left to the next one: a source tells the
-// pipeline its extent from the data it holds.
+// Frees the data the algorithm and everything it reads from holds; an
+// algorithm asked again runs anew, into the arrays its stages let go of. A
+// source keeps its data, from which it tells the pipeline its extent.
 void ReleaseUpstream(vtkAlgorithm* algorithm, std::unordered_set<vtkAlgorithm*>& released) {
     if (algorithm == nullptr || algorithm->GetNumberOfInputPorts() == 0 || !released.insert(algorithm).second)
         return;

@@ -36,6 +36,17 @@ void PassedOnVolumes::Add(vtkAlgorithm* stage) {
     stages_.emplace_back(stage, stage->AddObserver(vtkCommand::StartEvent, this, &PassedOnVolumes::Starting));
 }
 
+void PassedOnVolumes::Release(vtkAlgorithm* maker) {
+    vtkImageData* made = Output(maker);
+    vtkDataArray* volume = Scalars(made);
+    if (!volume)
+        return;
+    for (const auto& [stage, tag] : stages_)
+        if (vtkImageData* output = stage ? Output(stage) : nullptr; output && Scalars(output) == volume)
+            output->ReleaseData();
+    made->ReleaseData();
+}
+
 void PassedOnVolumes::Starting(vtkObject* caller, unsigned long, void*) {
     auto* starting = static_cast<vtkAlgorithm*>(caller);
     // A stage that passes its input on makes no volume of its own.

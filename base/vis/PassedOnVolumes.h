@@ -24,6 +24,9 @@ public:
 
     // A stage added twice counts once.
     void Add(vtkAlgorithm* stage);
+    // Lets go of the volume the stage made and of each stage's copy of it
+    // passed on: it is out of date before the stage runs again.
+    void Release(vtkAlgorithm* maker);
 
 private:
     void Starting(vtkObject* caller, unsigned long, void*);

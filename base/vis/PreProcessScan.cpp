@@ -6,6 +6,7 @@
 #include "base/vis/StageProgress.h"
 
 #include <vtkAlgorithmOutput.h>
+#include <vtkCommand.h>
 #include <vtkImageChangeInformation.h>
 #include <vtkImageContinuousDilate3D.h>
 #include <vtkImageContinuousErode3D.h>
@@ -130,6 +131,8 @@ PreProcessScan::PreProcessScan(bool yDirection) : yDirection_(yDirection) {
         passedOn_.Add(stage);
     for (Out* out : {stageOut_.get(), mainOut_.get(), static_cast<Out*>(summedOut_.get())})
         out->AddStagesTo(passedOn_);
+    inputRunTag_ = Stages().front()->AddObserver(vtkCommand::StartEvent, this,
+                                                 &PreProcessScan::ReleaseOutputsAfterMigration);
 
     vtkAlgorithmOutput* port = LastStage()->GetOutputPort(0);
     stageOut_->SetInputConnection(port);
@@ -148,7 +151,7 @@ PreProcessScan::PreProcessScan(bool yDirection) : yDirection_(yDirection) {
     SetSumUpMax();
 }
 
-PreProcessScan::~PreProcessScan() = default;
+PreProcessScan::~PreProcessScan() { Stages().front()->RemoveObserver(inputRunTag_); }
 
 std::size_t PreProcessScan::IndexOf(vtkAlgorithm* stage) const {
     const auto& stages = Stages();
@@ -256,6 +259,11 @@ void PreProcessScan::SetInput(vtkSmartPointer<vtkImageData> volume, vtkIntArray*
     if (hadInput)
         Update();
     hasInput_ = true;
+}
+
+void PreProcessScan::ReleaseInput() {
+    if (!hasInput_ && input_)
+        input_->ReleaseData();
 }
 
 int PreProcessScan::GetInputSampleCount() const { return hasInput_ ? input_->GetDimensions()[0] : 0; }
@@ -459,6 +467,16 @@ void PreProcessScan::ReleaseOutputsBefore(vtkAlgorithm* shown) {
         if (stage == migration_)
             break;
     }
+}
+
+void PreProcessScan::ReleaseOutputsAfterMigration(vtkObject*, unsigned long, void*) {
+    // The chain runs from its input: every volume is made anew. Those after
+    // the migration, kept for the late re-runs, are out of date; let go of,
+    // their arrays take the volumes of the stages before them, and a change
+    // of the permittivity holds no volume more than the open.
+    const auto& stages = Stages();
+    for (std::size_t index = IndexOf(migration_) + 1; index < stages.size(); ++index)
+        passedOn_.Release(stages[index]);
 }
 
 vtkAlgorithmOutput* PreProcessScan::SelectRawOutput() {

@@ -47,6 +47,10 @@ public:
     // their last data but are no longer updated.
     void SetInput(vtkSmartPointer<vtkImageData> volume, vtkIntArray* firstValid, vtkIntArray* validCount);
     bool HasInput() const { return hasInput_; }
+    // Lets go of the memory of an input marked absent, once the outputs that
+    // were made from it are released: the next volume is made before it
+    // takes this one's place.
+    void ReleaseInput();
     // Samples per A-scan of the input volume; 0 without one.
     int GetInputSampleCount() const;
 
@@ -112,6 +116,8 @@ private:
     // migration once the next stage has read them, all but the one the stage
     // output shows.
     void ReleaseOutputsBefore(vtkAlgorithm* shown);
+    // Observes the first stage's start.
+    void ReleaseOutputsAfterMigration(vtkObject*, unsigned long, void*);
 
     vtkSmartPointer<vtkImageData> input_;
     // Stages that can be out of the chain are held here as well.
@@ -131,6 +137,7 @@ private:
     vtkAlgorithm* postMigration_ = nullptr;
 
     PassedOnVolumes passedOn_;
+    unsigned long inputRunTag_ = 0;
     std::unique_ptr<Out> stageOut_;
     std::unique_ptr<Out> mainOut_;
     std::unique_ptr<SummedOut> summedOut_;

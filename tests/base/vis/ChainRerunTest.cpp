@@ -4,8 +4,11 @@
 #include "VisTestSupport.h"
 #include "base/vis/PreProcessScan.h"
 #include "base/vis/PreProcessScanOut.h"
+#include "base/vis/ReusedOutputArrays.h"
 
 #include <vtkAlgorithmOutput.h>
+#include <vtkCallbackCommand.h>
+#include <vtkCommand.h>
 #include <vtkDataArray.h>
 #include <vtkTrivialProducer.h>
 
@@ -13,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -68,6 +72,17 @@ std::set<vtkDataArray*> StageArrays(PreProcessScan& chain) {
     return arrays;
 }
 
+// The chain's first stage: the one that reads the volume handed in.
+vtkAlgorithm* FirstStage(vtkAlgorithm* stage) {
+    while (stage->GetNumberOfInputConnections(0) > 0) {
+        vtkAlgorithm* upstream = stage->GetInputConnection(0, 0)->GetProducer();
+        if (vtkTrivialProducer::SafeDownCast(upstream))
+            break;
+        stage = upstream;
+    }
+    return stage;
+}
+
 class ChainRerunTest : public VisTest {};
 
 TEST_F(ChainRerunTest, RunningTheChainAgainGivesBitIdenticalOutputs) {
@@ -91,11 +106,13 @@ TEST_F(ChainRerunTest, RunsOfTheSameSizeWriteIntoTheArraysOfTheFirst) {
         chain.SetInput(Radar(512, 280, 10), nullptr, nullptr);
         const Outputs first = Read(chain);
         const std::set<vtkDataArray*> kept = StageArrays(chain);
+        const std::uint64_t made = ReusedOutputArrays::Made();
         for (int run = 1; run < 4; ++run) {
             chain.Modified();
             EXPECT_TRUE(Read(chain) == first) << "y direction " << y << ", run " << run;
             for (vtkDataArray* array : StageArrays(chain))
                 EXPECT_EQ(kept.count(array), 1u) << "y direction " << y << ", run " << run;
+            EXPECT_EQ(ReusedOutputArrays::Made(), made) << "y direction " << y << ", run " << run;
         }
         EXPECT_THAT(ErrorRecords(), ::testing::IsEmpty());
     }
@@ -109,16 +126,66 @@ TEST_F(ChainRerunTest, ATimeZeroASampleLaterWritesIntoTheKeptArrays) {
     chain.SetInput(Radar(512, 280, 10), nullptr, nullptr);
     const Outputs first = Read(chain);
     const std::set<vtkDataArray*> kept = StageArrays(chain);
+    const std::uint64_t made = ReusedOutputArrays::Made();
     for (const int timeZero : {2, 1, 2, 1}) {
         chain.SetTimeZero(static_cast<std::uint8_t>(timeZero));
         const Outputs outputs = Read(chain);
         for (vtkDataArray* array : StageArrays(chain))
             EXPECT_EQ(kept.count(array), 1u) << "time zero " << timeZero;
+        EXPECT_EQ(ReusedOutputArrays::Made(), made) << "time zero " << timeZero;
         if (timeZero == 1)
             EXPECT_TRUE(outputs == first);
         else
             EXPECT_LT(outputs.result.size(), first.result.size());
     }
+    EXPECT_THAT(ErrorRecords(), ::testing::IsEmpty());
+}
+
+// Both directions, as a scan has them: a run from the input lets go of the
+// volume after the migration before its first stage has made its own, and
+// the second direction's run writes into the arrays the first one let go
+// of. A change of the permittivity so holds the open's volumes, not one more.
+TEST_F(ChainRerunTest, ARunFromTheInputLetsGoOfTheVolumeAfterTheMigrationFirst) {
+    PreProcessScan x(false);
+    PreProcessScan y(true);
+    x.SetInput(Radar(512, 280, 10), nullptr, nullptr);
+    y.SetInput(Radar(512, 280, 10), nullptr, nullptr);
+    const Outputs firstX = Read(x);
+    const Outputs firstY = Read(y);
+    const std::uint64_t made = ReusedOutputArrays::Made();
+    // What the post-migration stage held when the first stage ended its run.
+    struct Seen {
+        vtkImageData* kept = nullptr;
+        int runs = 0;
+        bool held = false;
+    };
+    std::vector<std::pair<vtkAlgorithm*, unsigned long>> observed;
+    Seen seen[2];
+    for (PreProcessScan* chain : {&x, &y}) {
+        Seen& s = seen[chain == &y ? 1 : 0];
+        s.kept = vtkImageData::SafeDownCast(chain->GetPostMigrationStage()->GetOutputDataObject(0));
+        ASSERT_NE(s.kept->GetPointData()->GetScalars(), nullptr);
+        auto ended = vtkSmartPointer<vtkCallbackCommand>::New();
+        ended->SetClientData(&s);
+        ended->SetCallback([](vtkObject*, unsigned long, void* clientData, void*) {
+            auto& seen = *static_cast<Seen*>(clientData);
+            ++seen.runs;
+            seen.held = seen.held || seen.kept->GetPointData()->GetScalars() != nullptr;
+        });
+        vtkAlgorithm* first = FirstStage(chain->GetPostMigrationStage());
+        observed.emplace_back(first, first->AddObserver(vtkCommand::EndEvent, ended));
+    }
+    x.SetPermittivity(8.0f);
+    y.SetPermittivity(8.0f);
+    EXPECT_FALSE(Read(x) == firstX);
+    EXPECT_FALSE(Read(y) == firstY);
+    for (const Seen& s : seen) {
+        EXPECT_EQ(s.runs, 1);
+        EXPECT_FALSE(s.held);
+    }
+    EXPECT_EQ(ReusedOutputArrays::Made(), made);
+    for (const auto& [stage, tag] : observed)
+        stage->RemoveObserver(tag);
     EXPECT_THAT(ErrorRecords(), ::testing::IsEmpty());
 }
 

@@ -10,6 +10,7 @@
 #include <vtkIntArray.h>
 #include <vtkPointData.h>
 #include <vtkTrivialProducer.h>
+#include <vtkWeakPointer.h>
 
 #include <cmath>
 #include <map>
@@ -165,6 +166,26 @@ TEST_F(PreProcessScanTest, NullInputKeepsThePictureButStopsUpdates) {
     chain.Update();
     EXPECT_EQ(ChainStarts(), (std::vector<int>(std::size(chainStages), 0)));
     EXPECT_GT(before, 0.0);
+}
+
+// The volume of a discarded scan goes before the next one is made; the
+// volume of a scan still shown stays.
+TEST_F(PreProcessScanTest, OnlyAnAbsentInputsVolumeIsLetGoOf) {
+    PreProcessScan chain(false);
+    const vtkSmartPointer<vtkImageData> volume = Radar(64, 12, 10);
+    const vtkWeakPointer<vtkDataArray> values = volume->GetPointData()->GetScalars();
+    chain.SetInput(volume, nullptr, nullptr);
+    chain.Update();
+    chain.ReleaseInput();
+    ASSERT_NE(values, nullptr);
+    EXPECT_GT(MaxAbs(chain.GetMainOutput().GetImageOutput()), 0.0);
+    chain.SetInput(nullptr, nullptr, nullptr);
+    chain.ReleaseInput();
+    EXPECT_EQ(values, nullptr);
+    chain.SetInput(Radar(64, 12, 10), nullptr, nullptr);
+    chain.Update();
+    EXPECT_GT(MaxAbs(chain.GetMainOutput().GetImageOutput()), 0.0);
+    EXPECT_THAT(ErrorRecords(), ::testing::IsEmpty());
 }
 
 TEST_F(PreProcessScanTest, FailingAlgorithmGivesZeroOutputAndTheLogLine) {

@@ -7,7 +7,9 @@
 #include <vtkImageData.h>
 #include <vtkPointData.h>
 #include <vtkSmartPointer.h>
+#include <vtkWeakPointer.h>
 
+#include <cstdint>
 #include <set>
 
 namespace {
@@ -42,6 +44,57 @@ TEST(ReusedOutputArrays, AnUnheldOutputKeepsItsArray) {
         arrays.insert(cast->GetOutput()->GetPointData()->GetScalars());
     }
     EXPECT_EQ(arrays.size(), 1u);
+}
+
+// A stage that runs after another let go of its output writes into that
+// output's array. Each test has a size of its own: the arrays are the
+// process's.
+TEST(ReusedOutputArrays, AStageTakesTheArrayAnotherLetGoOf) {
+    auto first = vtkSmartPointer<CastToFloatFilter>::New();
+    first->SetInputData(Ramp(41, 1));
+    first->Update();
+    vtkDataArray* array = first->GetOutput()->GetPointData()->GetScalars();
+    first->GetOutput()->ReleaseData();
+    const std::uint64_t made = ReusedOutputArrays::Made();
+    auto second = vtkSmartPointer<CastToFloatFilter>::New();
+    second->SetInputData(Ramp(41, 2));
+    second->Update();
+    ExpectRamp(second->GetOutput(), 41, 2);
+    EXPECT_EQ(second->GetOutput()->GetPointData()->GetScalars(), array);
+    EXPECT_EQ(ReusedOutputArrays::Made(), made);
+}
+
+// A free array of another size would only keep its memory from the new one.
+TEST(ReusedOutputArrays, AFreeArrayOfAnotherSizeIsLetGoOfForANewOne) {
+    auto small = vtkSmartPointer<CastToFloatFilter>::New();
+    small->SetInputData(Ramp(43, 1));
+    small->Update();
+    vtkWeakPointer<vtkDataArray> free = small->GetOutput()->GetPointData()->GetScalars();
+    small->GetOutput()->ReleaseData();
+    ASSERT_NE(free, nullptr);
+    auto large = vtkSmartPointer<CastToFloatFilter>::New();
+    large->SetInputData(Ramp(430, 1));
+    large->Update();
+    ExpectRamp(large->GetOutput(), 430, 1);
+    EXPECT_EQ(free, nullptr);
+}
+
+// An eighth more than a run needs is kept for it; more is another size.
+TEST(ReusedOutputArrays, ARunUpToAnEighthSmallerWritesIntoTheArray) {
+    const struct {
+        int size;
+        bool same;
+    } runs[] = {{64, true}, {57, true}, {56, false}};
+    for (const auto& run : runs) {
+        auto cast = vtkSmartPointer<CastToFloatFilter>::New();
+        cast->SetInputData(Ramp(64, 1));
+        cast->Update();
+        vtkDataArray* array = cast->GetOutput()->GetPointData()->GetScalars();
+        cast->SetInputData(Ramp(run.size, 2));
+        cast->Update();
+        ExpectRamp(cast->GetOutput(), run.size, 2);
+        EXPECT_EQ(cast->GetOutput()->GetPointData()->GetScalars() == array, run.same) << run.size;
+    }
 }
 
 } // namespace
