@@ -7,6 +7,7 @@
 
 #include <vtkAlgorithmOutput.h>
 #include <vtkCommand.h>
+#include <vtkDataObject.h>
 #include <vtkImageChangeInformation.h>
 #include <vtkImageContinuousDilate3D.h>
 #include <vtkImageContinuousErode3D.h>
@@ -473,9 +474,20 @@ void PreProcessScan::ReleaseOutputsAfterMigration(vtkObject*, unsigned long, voi
     // The chain runs from its input: every volume is made anew. Those after
     // the migration, kept for the late re-runs, are out of date; let go of,
     // their arrays take the volumes of the stages before them, and a change
-    // of the permittivity holds no volume more than the open.
+    // of the permittivity holds no volume more than the open. The first
+    // stage also runs for a stage output that shows an earlier stage alone:
+    // then nothing up to the migration changed since they were made.
     const auto& stages = Stages();
-    for (std::size_t index = IndexOf(migration_) + 1; index < stages.size(); ++index)
+    const std::size_t migration = IndexOf(migration_);
+    if (migration + 1 >= stages.size())
+        return;
+    const vtkMTimeType made = stages[migration + 1]->GetOutputDataObject(0)->GetUpdateTime();
+    bool outOfDate = input_ && input_->GetMTime() > made;
+    for (std::size_t index = 0; index <= migration && !outOfDate; ++index)
+        outOfDate = stages[index]->GetMTime() > made;
+    if (!outOfDate)
+        return;
+    for (std::size_t index = migration + 1; index < stages.size(); ++index)
         passedOn_.Release(stages[index]);
 }
 

@@ -168,6 +168,30 @@ TEST_F(PreProcessScanTest, NullInputKeepsThePictureButStopsUpdates) {
     EXPECT_GT(before, 0.0);
 }
 
+// Showing an earlier stage runs the chain's first stages again for it alone:
+// the volumes after the migration are still those of the chain's input, and a
+// late change runs from them.
+TEST_F(PreProcessScanTest, ShowingAnEarlierStageKeepsTheVolumesAfterTheMigration) {
+    PreProcessScan chain(false);
+    Feed(chain);
+    for (const auto select : {&PreProcessScan::SelectRawOutput, &PreProcessScan::SelectFilteredOutput,
+                              &PreProcessScan::SelectGainedOutput, &PreProcessScan::SelectFocusedOutput}) {
+        (chain.*select)();
+        chain.GetStageOutput().GetImageOutput();
+        chain.GetStageOutput().GetOutputPort()->GetProducer()->Update();
+        auto* kept = vtkImageData::SafeDownCast(chain.GetPostMigrationStage()->GetOutputDataObject(0));
+        EXPECT_NE(kept->GetPointData()->GetScalars(), nullptr);
+        Forget();
+        chain.SetSumUpThickness(3);
+        chain.GetSummedOutput().GetOutputPort()->GetProducer()->Update();
+        EXPECT_EQ(ChainStarts(), StartsFrom(""));
+        EXPECT_EQ(Starts("VerticalSumUp"), 1);
+        chain.SetSumUpThickness(1);
+        chain.Update();
+    }
+    EXPECT_THAT(ErrorRecords(), ::testing::IsEmpty());
+}
+
 // The volume of a discarded scan goes before the next one is made; the
 // volume of a scan still shown stays.
 TEST_F(PreProcessScanTest, OnlyAnAbsentInputsVolumeIsLetGoOf) {
